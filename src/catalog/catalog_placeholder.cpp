@@ -1,0 +1,6 @@
+// Removed once the catalog has its own sources.
+namespace zarnik {
+int CatalogPlaceholder() {
+    return 0;
+}
+}  // namespace zarnik

@@ -1,0 +1,140 @@
+#include "file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+
+#include <utility>
+
+namespace zarnik {
+
+File::~File() {
+    Close();
+}
+
+File::File(File&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        Close();
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+bool File::Open(const std::filesystem::path& path, Mode mode) {
+    Close();
+    int flags = O_CLOEXEC;
+    switch (mode) {
+        case Mode::Read:
+            flags |= O_RDONLY;
+            break;
+        case Mode::ReadWrite:
+            flags |= O_RDWR;
+            break;
+        case Mode::CreateTruncate:
+            flags |= O_RDWR | O_CREAT | O_TRUNC;
+            break;
+    }
+    do {
+        m_fd = ::open(path.c_str(), flags, 0666);
+    } while (m_fd < 0 && errno == EINTR);
+    if (m_fd >= 0 && mode != Mode::CreateTruncate) {
+        // Opening a folder succeeds on this system; a portion or source never is one.
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+            Close();
+        }
+    }
+    return m_fd >= 0;
+}
+
+void File::Adopt(int fd) {
+    Close();
+    m_fd = fd;
+}
+
+bool File::Close() {
+    if (m_fd < 0) {
+        return true;
+    }
+    const int rc = ::close(m_fd);
+    m_fd = -1;
+    return rc == 0;
+}
+
+std::int64_t File::Read(void* data, std::size_t size) {
+    if (m_fd < 0) {
+        return -1;
+    }
+    for (;;) {
+        const ssize_t n = ::read(m_fd, data, size);
+        if (n >= 0) {
+            return n;
+        }
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
+}
+
+std::int64_t File::ReadFull(void* data, std::size_t size) {
+    auto* bytes = static_cast<unsigned char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const std::int64_t n = Read(bytes + done, size - done);
+        if (n < 0) {
+            return -1;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+bool File::Write(const void* data, std::size_t size) {
+    if (m_fd < 0) {
+        return false;
+    }
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(m_fd, bytes, size);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (n == 0) {
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool File::Seek(std::int64_t offset) {
+    return m_fd >= 0 && ::lseek(m_fd, offset, SEEK_SET) == offset;
+}
+
+bool File::SeekEnd() {
+    return m_fd >= 0 && ::lseek(m_fd, 0, SEEK_END) >= 0;
+}
+
+std::int64_t File::Position() const {
+    return m_fd >= 0 ? ::lseek(m_fd, 0, SEEK_CUR) : -1;
+}
+
+std::int64_t File::Size() const {
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0) {
+        return -1;
+    }
+    return st.st_size;
+}
+
+}  // namespace zarnik

@@ -1,0 +1,264 @@
+#include "core/format.h"
+
+#include <charconv>
+#include <system_error>
+
+namespace zarnik {
+namespace {
+
+// Reads bytes up to the next field end byte. False when the file ends or a read fails first.
+bool ReadField(File& in, std::string& field, std::int64_t& consumed) {
+    field.clear();
+    char buffer[512];
+    for (;;) {
+        const std::int64_t start = in.Position();
+        const std::int64_t n = in.Read(buffer, sizeof buffer);
+        if (n <= 0) {
+            return false;
+        }
+        for (std::int64_t i = 0; i < n; ++i) {
+            if (static_cast<unsigned char>(buffer[i]) == kFieldEnd) {
+                field.append(buffer, static_cast<std::size_t>(i));
+                consumed += static_cast<std::int64_t>(field.size()) + 1;
+                // Leave the file just behind the field end byte.
+                return in.Seek(start + i + 1);
+            }
+        }
+        field.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+HeaderStatus ReadMarkerAndFields(File& in, SplitHeader& header) {
+    unsigned char marker = 0;
+    const std::int64_t n = in.Read(&marker, 1);
+    if (n < 0) {
+        return HeaderStatus::Truncated;
+    }
+    if (n == 0 || (marker != kMarker15 && marker != kMarker10)) {
+        return HeaderStatus::NotSplitFile;
+    }
+    header = SplitHeader{};
+    header.format = marker == kMarker15 ? SplitFormat::V15 : SplitFormat::V10;
+    std::int64_t length = 1;
+    if (!ReadField(in, header.storedPath, length) || !ReadField(in, header.sizeText, length)) {
+        return HeaderStatus::Truncated;
+    }
+    header.headerLength = length;
+    return HeaderStatus::Ok;
+}
+
+}  // namespace
+
+HeaderStatus ReadHeaderFields(File& in, SplitHeader& header) {
+    return ReadMarkerAndFields(in, header);
+}
+
+HeaderStatus ReadSplitHeader(File& in, SplitHeader& header) {
+    const HeaderStatus status = ReadMarkerAndFields(in, header);
+    if (status != HeaderStatus::Ok) {
+        return status;
+    }
+    if (header.format == SplitFormat::V15) {
+        unsigned char flag = 0;
+        if (in.Read(&flag, 1) != 1) {
+            return HeaderStatus::Truncated;
+        }
+        header.compressed = flag != 0;
+        header.headerLength += 1;
+    }
+    const std::string& text = header.sizeText;
+    std::int64_t size = -1;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), size);
+    if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || size < 0) {
+        return HeaderStatus::BadSize;
+    }
+    header.originalSize = size;
+    return HeaderStatus::Ok;
+}
+
+std::string MakeSplitHeader(std::string_view storedPath, std::int64_t originalSize, bool compressed) {
+    std::string bytes;
+    bytes.reserve(storedPath.size() + 24);
+    bytes.push_back(static_cast<char>(kMarker15));
+    bytes.append(storedPath);
+    bytes.push_back(static_cast<char>(kFieldEnd));
+    bytes.append(std::to_string(originalSize));
+    bytes.push_back(static_cast<char>(kFieldEnd));
+    bytes.push_back(compressed ? '\x01' : '\x00');
+    return bytes;
+}
+
+std::int64_t WriteSplitHeader(File& out, std::string_view storedPath, std::int64_t originalSize,
+                              bool compressed) {
+    const std::string bytes = MakeSplitHeader(storedPath, originalSize, compressed);
+    if (!out.Write(bytes.data(), bytes.size())) {
+        return -1;
+    }
+    return static_cast<std::int64_t>(bytes.size());
+}
+
+std::array<std::int64_t, 4> StubSizes(const std::filesystem::path& folder) {
+    std::array<std::int64_t, 4> sizes{};
+    for (std::size_t i = 0; i < kStubFileNames.size(); ++i) {
+        File f;
+        if (f.Open(folder / kStubFileNames[i], File::Mode::Read)) {
+            sizes[i] = std::max<std::int64_t>(f.Size(), 0);
+        }
+    }
+    return sizes;
+}
+
+std::optional<std::int64_t> FindStubHeader(File& in, const std::array<std::int64_t, 4>& stubSizes) {
+    const std::int64_t fileSize = in.Size();
+    for (const std::int64_t offset : stubSizes) {
+        if (offset >= fileSize || offset < 0) {
+            continue;
+        }
+        unsigned char byte = 0;
+        if (in.Seek(offset) && in.Read(&byte, 1) == 1 && byte == kMarker15) {
+            in.Seek(offset);
+            return offset;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string PortionBaseName(std::string_view fileName) {
+    const auto dot = fileName.rfind('.');
+    if (dot == std::string_view::npos) {
+        return std::string(fileName);
+    }
+    return std::string(fileName.substr(0, dot + 1));
+}
+
+std::filesystem::path PortionName(const std::filesystem::path& folder, std::string_view base, std::int64_t n,
+                                  bool selfRebuilding) {
+    std::string name(base);
+    if (n == 1 && selfRebuilding) {
+        name += "exe";
+    } else {
+        name += std::to_string(n);
+    }
+    return folder / name;
+}
+
+namespace {
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+}  // namespace
+
+std::optional<std::filesystem::path> FindNoCase(const std::filesystem::path& folder, std::string_view name) {
+    std::error_code ec;
+    const std::filesystem::path exact = folder / std::string(name);
+    if (std::filesystem::is_regular_file(exact, ec)) {
+        return exact;
+    }
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (EqualNoCase(entry, name) && it->is_regular_file(ec)) {
+            return it->path();
+        }
+    }
+    return std::nullopt;
+}
+
+std::string StoredPathFileName(std::string_view storedPath) {
+    const auto cut = storedPath.find_last_of("/\\:");
+    return std::string(cut == std::string_view::npos ? storedPath : storedPath.substr(cut + 1));
+}
+
+namespace {
+bool IsValidUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t extra = 0;
+        if (c < 0x80) {
+            extra = 0;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+        } else {
+            return false;
+        }
+        if (extra > 0 && i + extra >= s.size()) {
+            return false;
+        }
+        for (std::size_t k = 1; k <= extra; ++k) {
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// Windows-1252 code points of the bytes 0x80 to 0x9F; the rest match Latin-1.
+constexpr char32_t kCp1252High[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                      0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+}  // namespace
+
+std::string DisplayText(std::string_view bytes) {
+    if (IsValidUtf8(bytes)) {
+        return std::string(bytes);
+    }
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x80 && c <= 0x9F) {
+            AppendUtf8(out, kCp1252High[c - 0x80]);
+        } else {
+            AppendUtf8(out, c);
+        }
+    }
+    return out;
+}
+
+std::string SafeOutputName(std::string_view storedPath, std::string_view portionBase) {
+    const std::string name = StoredPathFileName(storedPath);
+    const bool unsafe = name.empty() || name == "." || name == ".." ||
+                        name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos;
+    if (!unsafe) {
+        return DisplayText(name);
+    }
+    std::string base(portionBase);
+    if (!base.empty() && base.back() == '.') {
+        base.pop_back();
+    }
+    if (base.empty() || base == "." || base == "..") {
+        base = "rebuilt";
+    }
+    return DisplayText(base);
+}
+
+}  // namespace zarnik

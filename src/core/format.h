@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/file.h"
+
+namespace zarnik {
+
+// The split-file format: names of the portions, the first portion's header, the end marker.
+inline constexpr unsigned char kMarker15 = 0xED;  // current format, "1.5"
+inline constexpr unsigned char kMarker10 = 0xEC;  // older format "1.0 - 1.02", read only
+inline constexpr unsigned char kFieldEnd = 0x1A;
+inline constexpr std::string_view kEndMarker = "Zarnik, End of File";
+inline constexpr std::int64_t kEndMarkerLength = 19;
+
+// The four stub data files beside the program, in the order readers try their sizes.
+inline constexpr std::array<std::string_view, 4> kStubFileNames = {"Zarnikue.dat", "Zarnikuf.dat",
+                                                                   "Zarnikce.dat", "Zarnikcf.dat"};
+
+enum class SplitFormat { V15, V10 };
+
+struct SplitHeader {
+    SplitFormat format = SplitFormat::V15;
+    std::string storedPath;  // raw bytes as stored
+    std::string sizeText;    // the size field's digits as stored
+    std::int64_t originalSize = 0;
+    bool compressed = false;
+    std::int64_t headerLength = 0;  // marker to first data byte
+};
+
+enum class HeaderStatus {
+    Ok,
+    NotSplitFile,  // first byte is no format marker, or the file is empty
+    Truncated,     // the file ends inside the header (or a read failed there)
+    BadSize,       // the size field is not a decimal number that fits
+};
+
+// Reads a header from the current position of `in` (which stands at the format marker).
+// On success the file stands at the first data byte.
+HeaderStatus ReadSplitHeader(File& in, SplitHeader& header);
+
+// Reads only the marker, the stored path and the size text (no flag byte, no size check),
+// as the file lists do. `format` is set from the marker.
+HeaderStatus ReadHeaderFields(File& in, SplitHeader& header);
+
+// Writes the header: marker 0xED, path, 0x1A, size digits, 0x1A, flag. Returns H, or -1
+// when a write failed.
+std::int64_t WriteSplitHeader(File& out, std::string_view storedPath, std::int64_t originalSize,
+                              bool compressed);
+// The header bytes, for writers that assemble them in memory.
+std::string MakeSplitHeader(std::string_view storedPath, std::int64_t originalSize, bool compressed);
+
+// The sizes of the stub data files in `folder`, in the order of kStubFileNames; 0 for a
+// file that is missing or cannot be opened.
+std::array<std::int64_t, 4> StubSizes(const std::filesystem::path& folder);
+
+// The offset of the header behind a stub: the first stub size, smaller than the file's size,
+// at whose offset the byte 0xED stands. Only the current format is accepted there.
+std::optional<std::int64_t> FindStubHeader(File& in, const std::array<std::int64_t, 4>& stubSizes);
+
+// The name up to and including its last dot; a name without a dot is returned whole.
+std::string PortionBaseName(std::string_view fileName);
+
+// folder / (base + n). With n == 1 and selfRebuilding, folder / (base + "exe").
+std::filesystem::path PortionName(const std::filesystem::path& folder, std::string_view base, std::int64_t n,
+                                  bool selfRebuilding = false);
+
+// Finds `name` in `folder`: the exact spelling first, then any spelling that differs only
+// in letter case. Empty when there is none.
+std::optional<std::filesystem::path> FindNoCase(const std::filesystem::path& folder, std::string_view name);
+
+// The last component of a stored path: the text after its last '/', '\' or drive colon.
+std::string StoredPathFileName(std::string_view storedPath);
+// Text for display: the bytes as UTF-8 when valid, otherwise read as Windows-1252.
+std::string DisplayText(std::string_view bytes);
+// A safe name for the rebuilt file: the stored path's file name, unless it is empty, ".",
+// "..", or holds a separator or NUL; then the portion base name without its final dot.
+std::string SafeOutputName(std::string_view storedPath, std::string_view portionBase);
+
+}  // namespace zarnik

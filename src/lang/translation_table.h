@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zarnik {
+
+// A table of texts by key, one text per language (0 English, 1 French). The data is a flat
+// list of groups: key, English text, French text. Texts are UTF-8.
+class TranslationTable {
+public:
+    // Called with the missing key and the result (already set to the key), which it may change.
+    using NotFoundHandler = std::function<void(const std::string& id, std::string& result)>;
+    // Called when a language index outside the table is refused.
+    using RangeErrorHandler = std::function<void()>;
+
+    explicit TranslationTable(std::span<const std::string_view> words, std::uint8_t languages = 2);
+
+    std::string Translate(std::string_view id) const;
+
+    std::uint8_t ActiveLanguage() const { return m_active; }
+    // Refuses an index that is not below the number of languages (calls the range handler).
+    bool SetActiveLanguage(int index);
+    std::uint8_t Languages() const { return m_languages; }
+
+    void SetNotFoundHandler(NotFoundHandler handler) { m_notFound = std::move(handler); }
+    void SetRangeErrorHandler(RangeErrorHandler handler) { m_rangeError = std::move(handler); }
+
+    // True when the table holds the key (no handler is called).
+    bool Contains(std::string_view id) const;
+
+private:
+    std::span<const std::string_view> m_words;
+    std::uint8_t m_languages;
+    std::uint8_t m_active = 0;
+    NotFoundHandler m_notFound;
+    RangeErrorHandler m_rangeError;
+};
+
+// The data of the main table and of the destination chooser's table.
+std::span<const std::string_view> MainTableWords();
+std::span<const std::string_view> ChooserTableWords();
+
+}  // namespace zarnik

@@ -1,0 +1,93 @@
+#include "core/format.h"
+
+#include <gtest/gtest.h>
+
+#include "temp_dir.h"
+
+namespace zarnik {
+namespace {
+
+using test::TempDir;
+using test::WriteFile;
+
+TEST(Format, HeaderOfTheWorkedExampleIs28Bytes) {
+    const std::string h = MakeSplitHeader("/tmp/zk/REPORT.DOC", 100000, false);
+    ASSERT_EQ(h.size(), 28u);
+    EXPECT_EQ(static_cast<unsigned char>(h[0]), 0xED);
+    EXPECT_EQ(h.substr(1, 18), "/tmp/zk/REPORT.DOC");
+    EXPECT_EQ(h[19], '\x1A');
+    EXPECT_EQ(h.substr(20, 6), "100000");
+    EXPECT_EQ(h[26], '\x1A');
+    EXPECT_EQ(h[27], '\x00');
+}
+
+TEST(Format, ReadsBothFormatsAndRefusesOthers) {
+    TempDir dir;
+    struct Case {
+        std::string bytes;
+        HeaderStatus status;
+        SplitFormat format;
+        bool compressed;
+        std::int64_t length;
+    };
+    const Case cases[] = {
+        {MakeSplitHeader("C:\\DATA\\REPORT.DOC", 100000, true) + "data", HeaderStatus::Ok, SplitFormat::V15,
+         true, 28},
+        {std::string("\xED") + "p\x1A"
+                               "12\x1A\x07",
+         HeaderStatus::Ok, SplitFormat::V15, true, 7},
+        // The older format has no flag byte, whatever follows the size field.
+        {std::string("\xEC") + "p\x1A"
+                               "12\x1A\x01",
+         HeaderStatus::Ok, SplitFormat::V10, false, 6},
+        {"", HeaderStatus::NotSplitFile, SplitFormat::V15, false, 0},
+        {"MZ", HeaderStatus::NotSplitFile, SplitFormat::V15, false, 0},
+        {std::string("\xED") + "path-without-end", HeaderStatus::Truncated, SplitFormat::V15, false, 0},
+        {std::string("\xED") + "p\x1A"
+                               "12\x1A",
+         HeaderStatus::Truncated, SplitFormat::V15, false, 0},
+        {std::string("\xED") + std::string("p\x1A"
+                                           "1x\x1A\x00",
+                                           6),
+         HeaderStatus::BadSize, SplitFormat::V15, false, 0},
+    };
+    for (const Case& c : cases) {
+        WriteFile(dir / "x.1", c.bytes);
+        File f;
+        ASSERT_TRUE(f.Open(dir / "x.1", File::Mode::Read));
+        SplitHeader h;
+        EXPECT_EQ(ReadSplitHeader(f, h), c.status) << c.bytes;
+        if (c.status == HeaderStatus::Ok) {
+            EXPECT_EQ(h.format, c.format);
+            EXPECT_EQ(h.compressed, c.compressed);
+            EXPECT_EQ(h.headerLength, c.length);
+            EXPECT_EQ(f.Position(), c.length);
+        }
+    }
+}
+
+TEST(Format, NamesAndStubOffsets) {
+    EXPECT_EQ(PortionBaseName("REPORT.DOC.12"), "REPORT.DOC.");
+    EXPECT_EQ(PortionBaseName("REPORT.DOC.exe"), "REPORT.DOC.");
+    EXPECT_EQ(PortionBaseName("NODOT"), "NODOT");
+    EXPECT_EQ(PortionBaseName("ENDS."), "ENDS.");
+    EXPECT_EQ(PortionName("/d", "R.DOC.", 10), "/d/R.DOC.10");
+    EXPECT_EQ(PortionName("/d", "R.DOC.", 1, true), "/d/R.DOC.exe");
+    EXPECT_EQ(StoredPathFileName("C:\\DATA\\REPORT.DOC"), "REPORT.DOC");
+    EXPECT_EQ(StoredPathFileName("A:REPORT.DOC"), "REPORT.DOC");
+    EXPECT_EQ(StoredPathFileName("/home/u/report.doc"), "report.doc");
+    EXPECT_EQ(SafeOutputName("C:\\DATA\\..", "REPORT.DOC."), "REPORT.DOC");
+    EXPECT_EQ(SafeOutputName("C:\\DATA\\", "REPORT.DOC."), "REPORT.DOC");
+    EXPECT_EQ(DisplayText("caf\xE9"), "caf\xC3\xA9");
+
+    TempDir dir;
+    WriteFile(dir / "a.exe", std::string(10, 'x') + "\xED" + "rest");
+    File f;
+    ASSERT_TRUE(f.Open(dir / "a.exe", File::Mode::Read));
+    EXPECT_EQ(FindStubHeader(f, {5, 10, 0, 0}), 10);
+    EXPECT_EQ(FindStubHeader(f, {5, 200, 0, 0}), std::nullopt);
+    EXPECT_EQ(f.Size(), 15);
+}
+
+}  // namespace
+}  // namespace zarnik

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/host.h"
+
+namespace zarnik::test {
+
+// A Host that records every question and message and answers from a script. Unscripted
+// questions get the safe answer (Cancel), so a test never waits.
+class ScriptedHost : public Host {
+public:
+    enum class Kind { Box, Dialog, FileExists, EraseDisk };
+
+    struct Event {
+        Kind kind;
+        std::string text;  // message text, or the path of a file-exists question
+        std::string caption;
+        Buttons buttons = Buttons::Ok;
+        BoxIcon icon = BoxIcon::None;
+        DialogKind dialogKind = DialogKind::Information;
+        int helpTopic = 0;
+        FileExistsMode mode = FileExistsMode::Split;
+        bool continueVisible = false;
+        bool eraseOffered = false;
+    };
+
+    std::vector<Event> events;
+    std::deque<Answer> answers;                      // for boxes and dialogs
+    std::deque<FileExistsAnswer> fileExistsAnswers;  // for the file-exists question
+    std::deque<EraseAnswer> eraseAnswers;            // for the erase-disk question
+
+    // Called at every pump with the pump's number (0 first); may set `cancel`.
+    std::function<void(int)> onPump;
+    int pumps = 0;
+    bool cancel = false;
+
+    // Progress display as last set.
+    bool progressShown = false;
+    std::string heading, barLabel1, barLabel2, portionLine;
+    std::int64_t barMax[2] = {0, 0};
+    std::int64_t barPos[2] = {0, 0};
+    std::int64_t counter = 0;
+    std::string status[2];
+    bool busy = false;
+
+    Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons,
+                      BoxIcon icon) override {
+        Event e{Kind::Box, text, caption};
+        e.buttons = buttons;
+        e.icon = icon;
+        events.push_back(e);
+        return Next(buttons);
+    }
+    Answer MessageDialog(const std::string& text, DialogKind kind, Buttons buttons, int helpTopic) override {
+        Event e{Kind::Dialog, text, {}};
+        e.buttons = buttons;
+        e.dialogKind = kind;
+        e.helpTopic = helpTopic;
+        events.push_back(e);
+        return Next(buttons);
+    }
+    FileExistsAnswer AskFileExists(const std::string& path, FileExistsMode mode) override {
+        Event e{Kind::FileExists, path, {}};
+        e.mode = mode;
+        events.push_back(e);
+        if (fileExistsAnswers.empty()) {
+            return FileExistsAnswer::Cancel;
+        }
+        const FileExistsAnswer a = fileExistsAnswers.front();
+        fileExistsAnswers.pop_front();
+        return a;
+    }
+    EraseAnswer AskEraseDisk(const std::string& text, bool continueVisible, bool eraseOffered) override {
+        Event e{Kind::EraseDisk, text, {}};
+        e.continueVisible = continueVisible;
+        e.eraseOffered = eraseOffered;
+        events.push_back(e);
+        if (eraseAnswers.empty()) {
+            return EraseAnswer::Cancel;
+        }
+        const EraseAnswer a = eraseAnswers.front();
+        eraseAnswers.pop_front();
+        return a;
+    }
+
+    void ShowProgress() override { progressShown = true; }
+    void HideProgress() override { progressShown = false; }
+    void StopProgressTimer() override {}
+    void SetProgressHeading(const std::string& text) override { heading = text; }
+    void SetBarLabels(const std::string& first, const std::string& second) override {
+        barLabel1 = first;
+        barLabel2 = second;
+    }
+    void SetBarRange(Bar bar, std::int64_t maximum) override { barMax[Index(bar)] = maximum; }
+    void SetBarPosition(Bar bar, std::int64_t position) override { barPos[Index(bar)] = position; }
+    void SetPortionLine(const std::string& text) override { portionLine = text; }
+    void SetProgressCounter(std::int64_t bytes) override { counter = bytes; }
+    void SetStatusPanel(int panel, const std::string& text) override { status[panel == 0 ? 0 : 1] = text; }
+    void SetMainWindowBusy(bool b) override { busy = b; }
+
+    void Pump() override {
+        if (onPump) {
+            onPump(pumps);
+        }
+        ++pumps;
+    }
+    bool CancelRequested() const override { return cancel; }
+    void ClearCancel() override { cancel = false; }
+
+    // Messages (boxes and dialogs) only, in order.
+    std::vector<Event> Messages() const {
+        std::vector<Event> out;
+        for (const Event& e : events) {
+            if (e.kind == Kind::Box || e.kind == Kind::Dialog) {
+                out.push_back(e);
+            }
+        }
+        return out;
+    }
+
+private:
+    static int Index(Bar bar) { return bar == Bar::First ? 0 : 1; }
+    Answer Next(Buttons buttons) {
+        if (!answers.empty()) {
+            const Answer a = answers.front();
+            answers.pop_front();
+            return a;
+        }
+        switch (buttons) {
+            case Buttons::Ok:
+                return Answer::Ok;
+            case Buttons::OkCancel:
+                return Answer::Cancel;
+            case Buttons::AbortRetry:
+                return Answer::Abort;
+        }
+        return Answer::Cancel;
+    }
+};
+
+}  // namespace zarnik::test
