@@ -31,12 +31,18 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     const Args args(argv + 2, argv + argc);
-    if (command == "split") return RunSplit(args);
-    if (command == "info") return RunInfo(args);
-    if (command == "rebuild") return RunRebuild(args);
-    if (command == "compare") return RunCompare(args);
-    if (command == "list") return RunList(args);
-    if (command == "search") return RunSearch(args);
+    if (command == "split")
+        return RunSplit(args);
+    if (command == "info")
+        return RunInfo(args);
+    if (command == "rebuild")
+        return RunRebuild(args);
+    if (command == "compare")
+        return RunCompare(args);
+    if (command == "list")
+        return RunList(args);
+    if (command == "search")
+        return RunSearch(args);
     std::fprintf(stderr, "zarnik-cli: unknown command '%s'\n", command.c_str());
     std::fputs(kUsage, stderr);
     return 2;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QTreeView>
+
+class QFileSystemModel;
+
+namespace zarnik {
+
+// A folder tree of the drives (on this system, the filesystem from its root) and their
+// folders. Its current folder is a path that ends with a separator, or "?" when none.
+class DirTree : public QTreeView {
+    Q_OBJECT
+
+public:
+    explicit DirTree(QWidget* parent = nullptr);
+
+    // The current folder ending with "/", or "?" when no folder is selected.
+    QString currentFolder() const;
+    // Selects the folder; false (and nothing changes) when it is not a folder the tree shows.
+    bool setCurrentFolder(const QString& path);
+
+signals:
+    // The current folder changed (by the user or by setCurrentFolder).
+    void folderChanged(const QString& folder);
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    QFileSystemModel* m_model;
+    QString m_current;
+};
+
+}  // namespace zarnik
