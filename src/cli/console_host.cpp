@@ -1,0 +1,59 @@
+#include "cli/console_host.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+namespace zarnik::cli {
+
+void ConsoleHost::Print(const std::string& text) {
+    ++m_messages;
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+}
+
+Answer ConsoleHost::MessageBox(const std::string& text, const std::string&, Buttons buttons, BoxIcon) {
+    Print(text);
+    if (buttons == Buttons::OkCancel) {
+        // The next-disk prompt: only a person at a terminal can change the disk.
+        if (!::isatty(STDIN_FILENO)) {
+            return Answer::Cancel;
+        }
+        std::fputs("[Enter] OK, [Ctrl+D] Cancel: ", stderr);
+        std::string line;
+        return std::getline(std::cin, line) ? Answer::Ok : Answer::Cancel;
+    }
+    if (buttons == Buttons::AbortRetry) {
+        return Answer::Abort;
+    }
+    return Answer::Ok;
+}
+
+Answer ConsoleHost::MessageDialog(const std::string& text, DialogKind, Buttons buttons, int) {
+    Print(text);
+    switch (buttons) {
+        case Buttons::Ok:
+            return Answer::Ok;
+        case Buttons::OkCancel:
+            return Answer::Cancel;
+        case Buttons::AbortRetry:
+            return Answer::Abort;
+    }
+    return Answer::Cancel;
+}
+
+FileExistsAnswer ConsoleHost::AskFileExists(const std::string& path, FileExistsMode mode) {
+    if (m_overwrite) {
+        return mode == FileExistsMode::Split ? FileExistsAnswer::All : FileExistsAnswer::Overwrite;
+    }
+    std::fprintf(stderr, "%s: file exists (use --overwrite to replace it)\n", path.c_str());
+    return FileExistsAnswer::Cancel;
+}
+
+EraseAnswer ConsoleHost::AskEraseDisk(const std::string& text, bool, bool) {
+    Print(text);
+    return EraseAnswer::Cancel;
+}
+
+}  // namespace zarnik::cli

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+
+#include "core/host.h"
+
+namespace zarnik::cli {
+
+// The terminal's Host: messages go to stderr, one per line; questions are answered from the
+// command's flags. Answers never destroy data: a name clash cancels unless overwriting was
+// asked for, an erase is never chosen, and a next-disk prompt waits for Enter on a terminal
+// and cancels without one.
+class ConsoleHost : public Host {
+public:
+    explicit ConsoleHost(bool overwrite) : m_overwrite(overwrite) {}
+
+    Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons,
+                      BoxIcon icon) override;
+    Answer MessageDialog(const std::string& text, DialogKind kind, Buttons buttons, int helpTopic) override;
+    FileExistsAnswer AskFileExists(const std::string& path, FileExistsMode mode) override;
+    EraseAnswer AskEraseDisk(const std::string& text, bool continueVisible, bool eraseOffered) override;
+
+    void ShowProgress() override {}
+    void HideProgress() override {}
+    void StopProgressTimer() override {}
+    void SetProgressHeading(const std::string&) override {}
+    void SetBarLabels(const std::string&, const std::string&) override {}
+    void SetBarRange(Bar, std::int64_t) override {}
+    void SetBarPosition(Bar, std::int64_t) override {}
+    void SetPortionLine(const std::string&) override {}
+    void SetProgressCounter(std::int64_t) override {}
+    void SetStatusPanel(int, const std::string&) override {}
+    void SetMainWindowBusy(bool) override {}
+    void Pump() override {}
+    bool CancelRequested() const override { return false; }
+    void ClearCancel() override {}
+
+    // How many messages were shown; a command that showed one has failed or been cancelled
+    // unless it was the success message.
+    int messages() const { return m_messages; }
+
+private:
+    void Print(const std::string& text);
+    bool m_overwrite;
+    int m_messages = 0;
+};
+
+}  // namespace zarnik::cli
