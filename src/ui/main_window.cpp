@@ -1,0 +1,328 @@
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "ui/dir_tree.h"
+
+namespace zarnik {
+namespace {
+
+const char* const kHintProperty = "zarnikHint";
+
+// The window's own hint: shown for every control that has none.
+QString BannerHint() {
+    return QStringLiteral(
+        "Zarnik 1.5: cut files into portions, rebuild them and compare them with their originals");
+}
+
+}  // namespace
+
+MainWindow::MainWindow(TranslationTable& table, Drives& drives, QWidget* parent)
+    : QMainWindow(parent), m_table(table), m_drives(drives) {
+    setObjectName(QStringLiteral("TForm1"));
+    setWindowTitle(QStringLiteral("Zarnik"));
+    setProperty(kHintProperty, QString(QLatin1Char('|') + BannerHint()));
+    m_messageHook = [this](const QString& text, const QString& caption) {
+        QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, this);
+        box.exec();
+    };
+    m_table.SetNotFoundHandler([this](const std::string& id, std::string&) {
+        if (m_messageHook) {
+            m_messageHook(QString::fromStdString(id), QStringLiteral("LangError"));
+        }
+    });
+
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("ClientArea"));
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    buildPages();
+    buildConfigPage();
+    buildToolBar();
+    column->addWidget(m_speedBar);
+    column->addWidget(m_pages, 1);
+    setCentralWidget(central);
+    buildMenus();
+    buildStatusBar();
+    connectSignals();
+    setMinimumSize(640, 490);
+
+    // Hints follow the mouse; the labels of the portion size group act on a click.
+    qApp->installEventFilter(this);
+    m_tmrClock->start();
+    tmrClockTimer();
+}
+
+MainWindow::~MainWindow() {
+    m_table.SetNotFoundHandler(nullptr);
+}
+
+QString MainWindow::T(const char* key) const {
+    return QString::fromStdString(m_table.Translate(key));
+}
+
+QString MainWindow::ShortHint(const QString& hint) {
+    const auto bar = hint.indexOf(QLatin1Char('|'));
+    return bar < 0 ? QString() : hint.left(bar);
+}
+
+QString MainWindow::LongHint(const QString& hint) {
+    const auto bar = hint.indexOf(QLatin1Char('|'));
+    return bar < 0 ? hint : hint.mid(bar + 1);
+}
+
+void MainWindow::setHint(QWidget* widget, const QString& hint) {
+    widget->setProperty(kHintProperty, hint);
+    if (qobject_cast<QToolButton*>(widget)) {
+        widget->setToolTip(ShortHint(hint));
+    }
+}
+
+QString MainWindow::hintFor(const QWidget* widget) const {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QString hint = w->property(kHintProperty).toString();
+        if (!LongHint(hint).isEmpty()) {
+            return LongHint(hint);
+        }
+        if (w == this) {
+            break;
+        }
+    }
+    return BannerHint();
+}
+
+void MainWindow::DisplayHint(const QWidget* widget) {
+    setStatusPanel(0, hintFor(widget));
+}
+
+// ---- Creation, showing, closing ----
+
+void MainWindow::FormCreate() {
+    setSpinValue(60000);
+    move(0, 0);
+    resize(640, 480);
+    DoFormResize();
+    m_languageName = QStringLiteral("English");
+    const LoadedOptions stored = LoadSettings();
+
+    const bool toolBarChanged = m_checkBox2->isChecked() != stored.toolBarOn;
+    m_checkBox2->setChecked(stored.toolBarOn);
+    m_mnuToolBarVisible->setChecked(stored.toolBarOn);
+    if (toolBarChanged) {
+        CheckBox2Click(false);
+    }
+    const bool wallpaperChanged = m_chkToolBarWallpaper->isChecked() != stored.wallpaperOn;
+    m_chkToolBarWallpaper->setChecked(stored.wallpaperOn);
+    m_mnuToolBarWallpaper->setChecked(stored.wallpaperOn);
+    if (wallpaperChanged) {
+        chkToolBarWallpaperClick(false);
+    }
+    applyWallpaper(stored.wallpaperOn);
+    if (!m_checkBox4->isChecked()) {
+        m_label4->setEnabled(false);
+        m_comboBox2->setEnabled(false);
+    }
+    if (m_comboBox1->currentIndex() == 3) {
+        m_spnDiskSize->show();
+    }
+    ApplyTexts();
+    DoFormResize();
+    m_created = true;
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (event->spontaneous()) {
+        return;
+    }
+    FormShow();
+    if (!m_centred) {
+        m_centred = true;
+        if (const QScreen* s = screen()) {
+            const QRect area = s->availableGeometry();
+            move(area.center() - rect().center());
+        }
+    }
+}
+
+void MainWindow::FormShow() {
+    if (m_splash) {
+        m_splash->hide();
+        delete m_splash;
+        m_splash = nullptr;
+    }
+    ApplyTexts();
+    const QSignalBlocker quiet(m_pages);
+    m_pages->setCurrentWidget(m_splitPage);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    FormClose();
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::FormClose() {
+    if (m_chkSaveSettingsOnExit->isChecked()) {
+        SaveExitSettings();
+    }
+    if (m_host) {
+        m_host->StopProgressTimer();
+    }
+    emit closed();
+}
+
+void MainWindow::mnuExitClick() {
+    close();
+}
+
+// ---- Events ----
+
+bool MainWindow::event(QEvent* event) {
+    // Hints go to status panel 0 through DisplayHint, never as a status-bar message that
+    // would cover the panels.
+    if (event->type() == QEvent::StatusTip) {
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && (widget == this || isAncestorOf(widget))) {
+        switch (event->type()) {
+            case QEvent::Enter:
+                DisplayHint(widget);
+                break;
+            case QEvent::Leave:
+                if (widget != this) {
+                    DisplayHint(widget->parentWidget());
+                }
+                break;
+            case QEvent::MouseButtonRelease:
+                if (widget == m_label1 || widget == m_label3) {
+                    Label1Click();
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+QPushButton* MainWindow::pageDefaultButton() const {
+    QWidget* page = m_pages->currentWidget();
+    if (page == m_splitPage) {
+        return m_btnSplit;
+    }
+    if (page == m_buildPage) {
+        return m_btnBuild;
+    }
+    if (page == m_comparePage) {
+        return m_btnCompare;
+    }
+    return m_button2;
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // A focused button takes the key itself; otherwise the page's default button.
+        auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        QPushButton* target = focused && isAncestorOf(focused) ? focused : pageDefaultButton();
+        if (target->isEnabled()) {
+            target->click();
+        }
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+// ---- Host side ----
+
+void MainWindow::setStatusPanel(int panel, const QString& text) {
+    if (panel == 0 || panel == 1) {
+        m_panel[panel]->setText(text);
+    }
+}
+
+QString MainWindow::statusPanel(int panel) const {
+    return panel == 0 || panel == 1 ? m_panel[panel]->text() : QString();
+}
+
+void MainWindow::setBusy(bool busy) {
+    setEnabled(!busy);
+    if (busy) {
+        m_tmrClock->stop();
+    } else {
+        m_tmrClock->start();
+    }
+}
+
+bool MainWindow::clockRunning() const {
+    return m_tmrClock->isActive();
+}
+
+void MainWindow::tmrClockTimer() {
+    const QLocale locale = QLocale::system();
+    const QDateTime now = QDateTime::currentDateTime();
+    setStatusPanel(1, locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                          locale.toString(now.time(), QLocale::LongFormat));
+}
+
+// ---- Flashing cue ----
+
+void MainWindow::startCue(const QString& target) {
+    m_cueTarget = target;
+    m_timer1->start();
+}
+
+void MainWindow::stopCue() {
+    m_timer1->stop();
+    m_cueTarget.clear();
+}
+
+void MainWindow::Timer1Timer() {
+    if (!m_mnuCues->isChecked() || m_mnuBars->isChecked() || m_cueTarget.isEmpty()) {
+        return;
+    }
+    const auto matches = findChildren<QWidget*>(m_cueTarget);
+    for (QWidget* w : matches) {
+        if (qobject_cast<QTreeWidget*>(w) || qobject_cast<QGroupBox*>(w) || qobject_cast<DirTree*>(w)) {
+            w->setHidden(!w->isHidden());
+            if (w->isVisible()) {
+                w->repaint();
+            }
+        }
+    }
+}
+
+}  // namespace zarnik

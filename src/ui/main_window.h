@@ -1,0 +1,308 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "core/drives.h"
+#include "core/host.h"
+#include "core/temp_file.h"
+#include "lang/translation_table.h"
+#include "ui/host_window.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QSplitter;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+
+namespace zarnik {
+
+class DirTree;
+
+// The program's working window ("TForm1"): the Split, Build, Compare and Config pages, the
+// main menu, the tool bar, the status bar with hints and a clock, and the commands that the
+// pages, menus and tool buttons start. Its parts live in main_window_*.cpp by concern.
+class MainWindow : public QMainWindow, public HostWindow {
+    Q_OBJECT
+
+public:
+    // Shows a plain box (text, caption, OK only); tests replace it so that nothing blocks.
+    using MessageHook = std::function<void(const QString& text, const QString& caption)>;
+    // Opens the help file (empty topic: its contents).
+    using HelpHook = std::function<void(const QString& file, int topic)>;
+
+    MainWindow(TranslationTable& table, Drives& drives, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Wiring done by start-up (or a test) before FormCreate.
+    void setHost(Host* host) { m_host = host; }
+    void setMessageHook(MessageHook hook) { m_messageHook = std::move(hook); }
+    void setHelpHook(HelpHook hook) { m_helpHook = std::move(hook); }
+    void setProgramFolder(const QString& folder) { m_programFolder = folder; }
+    void setSplash(QWidget* splash) { m_splash = splash; }
+    void setAboutBox(QDialog* about) { m_aboutBox = about; }
+    void setProgressWindow(QWidget* progress) { m_progressWindow = progress; }
+
+    // Creation steps of the window, in the order start-up runs them.
+    void FormCreate();
+    // Re-applies every text of the main window (and of the progress window, once it exists).
+    void ApplyTexts();
+    // The layout pass of the pages (see main_window_layout.cpp).
+    void DoFormResize();
+
+    // Lists of the three pages.
+    void RefreshSourceList();
+    void RefreshBuildList();
+    void RefreshCompareList();
+
+    // True while the status bar's clock runs (it stops while a command runs).
+    bool clockRunning() const;
+
+    // HostWindow
+    void setStatusPanel(int panel, const QString& text) override;
+    void setBusy(bool busy) override;
+    QString statusPanel(int panel) const;
+
+    // State that the commands read.
+    bool progressBarsOn() const { return m_progressBarsOn; }
+    bool flashingCuesOn() const { return m_flashingCuesOn; }
+    const QString& languageName() const { return m_languageName; }
+    const QString& helpFolder() const { return m_helpFolder; }
+    const QString& helpFile() const { return m_helpFile; }
+    const QString& selectedSourceName() const { return m_selectedSourceName; }
+    std::int64_t portionSize() const { return m_portionSize; }
+    const QString& cueTarget() const { return m_cueTarget; }
+    const TranslationTable& table() const { return m_table; }
+
+    // The flashing cue: blinks the control named `target` while a message about it is shown.
+    void startCue(const QString& target);
+    void stopCue();
+
+    // The long part of the hint of `widget`, of its nearest parent with one, or the banner.
+    QString hintFor(const QWidget* widget) const;
+    void DisplayHint(const QWidget* widget);
+
+    // Texts of a hint: the short part (tool tip) and the long part (status bar).
+    static QString ShortHint(const QString& hint);
+    static QString LongHint(const QString& hint);
+
+signals:
+    // The window was closed: the program ends.
+    void closed();
+
+public slots:
+    // Commands.
+    void btnSplitClick();
+    void btnBuildClick();
+    void btnCompareClick();
+    void Button7Click();
+    void btnSearchCompareClick();
+    // Options.
+    void mnuEnglishClick();
+    void mnuFrenchClick();
+    void mnuBarsClick();
+    void mnuCuesClick();
+    void mnuHelpTopicsClick();
+    void mnuAboutClick();
+    void mnuExitClick();
+    void SpeedButton9Click();
+    void CheckBox2Click(bool fromPopup = false);
+    void chkToolBarWallpaperClick(bool fromPopup = false);
+    void chkSaveSettingsOnExitClick();
+    void CheckBox4Click();
+    void rbtnSameDirAsSourceClick();
+    void rbtnSpecifyDestClick();
+    void DirTree3Change();
+    // Portion size.
+    void ComboBox1Change();
+    void Label1Click();
+    void spnDiskSizeExit();
+    // Pages and lists.
+    void PageControl1Change();
+    void ListView1Click();
+    void ListView1ColumnClick(int column);
+    void FileListColumnClick(QTreeWidget* list, int column);
+    // Timers.
+    void Timer1Timer();
+    void tmrClockTimer();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // What the settings store hands back for the creation steps to apply afterwards.
+    struct LoadedOptions {
+        bool toolBarOn = true;
+        bool wallpaperOn = false;
+    };
+    LoadedOptions LoadSettings();
+    void SaveExitSettings();
+    void storeOption(const char* name, bool on);
+    void storeLanguage(const QString& name);
+
+    // Construction, by area (main_window_pages.cpp, main_window_chrome.cpp).
+    void buildPages();
+    void buildFilePage(QWidget* page, const char* group, const char* panel, const char* tree,
+                       const char* splitter, const char* list, const char* defaultButton,
+                       const char* refreshButton, const char* searchButton, const char* animation);
+    void buildConfigPage();
+    void buildMenus();
+    void buildToolBar();
+    void buildStatusBar();
+    void connectSignals();
+    void FormShow();
+    void FormClose();
+    void FormResize();
+    void applyWallpaper(bool on);
+    void setLanguage(bool french);
+
+    QString T(const char* key) const;
+    void setHint(QWidget* widget, const QString& hint);
+    void setSpinValue(int value);
+    QPushButton* pageDefaultButton() const;
+    void setListColumns(QTreeWidget* list, const char* const keys[4]);
+
+    enum class RebuildMode { Build, Compare };
+    // The smallest portion a split accepts.
+    static constexpr std::int64_t kSmallestPortion = 60000;
+    static QString folderOf(const DirTree* tree);
+    void runSplit(const QString& source, const QString& destination);
+    void showSplitOutcome(int outcome, std::int64_t portion);
+    void rebuildCommand(RebuildMode mode);
+    void RebuildSplitFile(RebuildMode mode);
+
+    // Cue messages of the split command (main_window_commands.cpp).
+    void SplitListCue(const QString& text);
+    void DestinationCue(const QString& text);
+    void cueMessage(const QString& target, QWidget* page, const QString& text, int helpTopic,
+                    QWidget* control);
+    void showBox(const QString& text, const QString& caption, BoxIcon icon);
+
+    TranslationTable& m_table;
+    Drives& m_drives;
+    Host* m_host = nullptr;
+    TempFileRecord m_tempFile;
+    MessageHook m_messageHook;
+    HelpHook m_helpHook;
+    QString m_programFolder;
+    QWidget* m_splash = nullptr;
+    QDialog* m_aboutBox = nullptr;
+    QWidget* m_progressWindow = nullptr;
+
+    // Window state.
+    bool m_progressBarsOn = false;
+    bool m_flashingCuesOn = false;
+    QString m_languageName = QStringLiteral("English");
+    QString m_helpFolder;
+    QString m_helpFile;
+    QString m_selectedSourceName;
+    std::int64_t m_portionSize = 730112;
+    QString m_cueTarget;
+    bool m_created = false;
+    bool m_centred = false;
+    bool m_inResize = false;
+    int m_splitSortCode = 0;
+    int m_fileSortCode = 0;
+
+    // Chrome.
+    QFrame* m_speedBar = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QTabWidget* m_pages = nullptr;
+    QLabel* m_panel[2] = {nullptr, nullptr};
+    QMenu* m_fileMenu = nullptr;
+    QMenu* m_optionsMenu = nullptr;
+    QMenu* m_helpMenu = nullptr;
+    QMenu* m_popup = nullptr;
+    QAction* m_mnuSplit = nullptr;
+    QAction* m_mnuRebuild = nullptr;
+    QAction* m_mnuCompare = nullptr;
+    QAction* m_mnuExit = nullptr;
+    QAction* m_mnuCues = nullptr;
+    QAction* m_mnuBars = nullptr;
+    QAction* m_mnuEnglish = nullptr;
+    QAction* m_mnuFrench = nullptr;
+    QAction* m_mnuHelpTopics = nullptr;
+    QAction* m_mnuAbout = nullptr;
+    QAction* m_mnuToolBarVisible = nullptr;
+    QAction* m_mnuToolBarWallpaper = nullptr;
+    QToolButton* m_si[10] = {};
+    QTimer* m_timer1 = nullptr;
+    QTimer* m_tmrClock = nullptr;
+
+    // Pages.
+    QWidget* m_splitPage = nullptr;
+    QWidget* m_buildPage = nullptr;
+    QWidget* m_comparePage = nullptr;
+    QWidget* m_configPage = nullptr;
+    QGroupBox* m_groupBox1 = nullptr;
+    DirTree* m_tree1 = nullptr;
+    QTreeWidget* m_listView1 = nullptr;
+    QPushButton* m_btnSplit = nullptr;
+    QPushButton* m_btnSplitRefreshInfo = nullptr;
+    QGroupBox* m_groupBox7 = nullptr;
+    DirTree* m_tree2 = nullptr;
+    QTreeWidget* m_lvBuild = nullptr;
+    QPushButton* m_btnBuild = nullptr;
+    QPushButton* m_btnBuildRefresh = nullptr;
+    QPushButton* m_button7 = nullptr;
+    QWidget* m_animate2 = nullptr;
+    QGroupBox* m_gbCompare = nullptr;
+    DirTree* m_tree4 = nullptr;
+    QTreeWidget* m_lvCompare = nullptr;
+    QPushButton* m_btnCompare = nullptr;
+    QPushButton* m_btnRefreshCompare = nullptr;
+    QPushButton* m_btnSearchCompare = nullptr;
+    QWidget* m_animate1 = nullptr;
+    // Config page.
+    QGroupBox* m_groupBox2 = nullptr;
+    QComboBox* m_comboBox1 = nullptr;
+    QLabel* m_label3 = nullptr;
+    QLabel* m_label1 = nullptr;
+    QSpinBox* m_spnDiskSize = nullptr;
+    QGroupBox* m_groupBox8 = nullptr;
+    QRadioButton* m_radioButton3 = nullptr;
+    QRadioButton* m_radioButton6 = nullptr;
+    QGroupBox* m_groupBox4 = nullptr;
+    QFrame* m_panel13 = nullptr;
+    QRadioButton* m_rbtnSameDir = nullptr;
+    QRadioButton* m_rbtnSpecifyDest = nullptr;
+    DirTree* m_tree3 = nullptr;
+    QFrame* m_panel6 = nullptr;
+    QLabel* m_label5 = nullptr;
+    QGroupBox* m_groupBox5 = nullptr;
+    QCheckBox* m_checkBox1 = nullptr;
+    QGroupBox* m_groupBox10 = nullptr;
+    QCheckBox* m_checkBox2 = nullptr;
+    QCheckBox* m_chkToolBarWallpaper = nullptr;
+    QCheckBox* m_chkOnlySplittable = nullptr;
+    QGroupBox* m_gbDriveSettings = nullptr;
+    QCheckBox* m_chkSaveSettingsOnExit = nullptr;
+    QGroupBox* m_groupBox3 = nullptr;
+    QCheckBox* m_checkBox4 = nullptr;
+    QLabel* m_label4 = nullptr;
+    QComboBox* m_comboBox2 = nullptr;
+    QGroupBox* m_gbPerformance = nullptr;
+    QCheckBox* m_chkSplitMethod = nullptr;
+    QPushButton* m_button2 = nullptr;
+};
+
+}  // namespace zarnik

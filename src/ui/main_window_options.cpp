@@ -1,0 +1,229 @@
+// The user-interface options of the main window (language, progress bars, flashing cues,
+// tool bar, wallpaper, save on exit), the Config page's handlers, the page change, help and
+// about, and the settings the window loads at creation and saves at exit.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QPalette>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "core/numbers.h"
+#include "ui/dir_tree.h"
+#include "ui/main_window.h"
+
+namespace zarnik {
+
+// ---- Settings ----
+
+MainWindow::LoadedOptions MainWindow::LoadSettings() {
+    // Until the settings store is wired in, every start is a first start: the controls keep
+    // the states of the window definition and of the creation steps.
+    return {};
+}
+
+void MainWindow::SaveExitSettings() {}
+
+void MainWindow::storeOption(const char* name, bool on) {
+    Q_UNUSED(name);
+    Q_UNUSED(on);
+}
+
+void MainWindow::storeLanguage(const QString& name) {
+    Q_UNUSED(name);
+}
+
+// ---- Language ----
+
+void MainWindow::mnuEnglishClick() {
+    setLanguage(false);
+}
+
+void MainWindow::mnuFrenchClick() {
+    setLanguage(true);
+}
+
+void MainWindow::setLanguage(bool french) {
+    QAction* item = french ? m_mnuFrench : m_mnuEnglish;
+    QAction* other = french ? m_mnuEnglish : m_mnuFrench;
+    if (item->isChecked()) {
+        return;
+    }
+    item->setChecked(true);
+    m_languageName = french ? QStringLiteral("French") : QStringLiteral("English");
+    other->setChecked(false);
+    storeLanguage(french ? QStringLiteral("Français") : QStringLiteral("English"));
+    m_table.SetActiveLanguage(french ? 1 : 0);
+    m_helpFile =
+        m_helpFolder + (french ? QStringLiteral("Zarnik French.Hlp") : QStringLiteral("Zarnik English.Hlp"));
+    m_si[5]->setEnabled(french);
+    m_si[6]->setEnabled(!french);
+    (french ? m_radioButton6 : m_radioButton3)->setChecked(true);
+    ApplyTexts();
+    DoFormResize();
+}
+
+// ---- Progress bars and flashing cues ----
+
+void MainWindow::mnuBarsClick() {
+    m_progressBarsOn = !m_progressBarsOn;
+    m_mnuBars->setChecked(m_progressBarsOn);
+    storeOption("Progress", m_progressBarsOn);
+    setHint(m_si[3], T("BarsHint"));
+}
+
+void MainWindow::mnuCuesClick() {
+    m_flashingCuesOn = !m_flashingCuesOn;
+    m_mnuCues->setChecked(m_flashingCuesOn);
+    storeOption("Flash", m_flashingCuesOn);
+    setHint(m_si[4], T("FlashHint"));
+}
+
+// ---- Tool bar and wallpaper ----
+
+void MainWindow::CheckBox2Click(bool fromPopup) {
+    if (fromPopup) {
+        // The popup item stands for the check box: flip the box, then act on its state.
+        m_checkBox2->setChecked(!m_checkBox2->isChecked());
+    }
+    const bool on = m_checkBox2->isChecked();
+    storeOption("ToolBarOn", on);
+    m_speedBar->setVisible(on);
+    m_mnuToolBarVisible->setChecked(on);
+    DoFormResize();
+}
+
+void MainWindow::chkToolBarWallpaperClick(bool fromPopup) {
+    if (fromPopup) {
+        m_chkToolBarWallpaper->setChecked(!m_chkToolBarWallpaper->isChecked());
+    }
+    const bool on = m_chkToolBarWallpaper->isChecked();
+    storeOption("ToolBarWallpaper", on);
+    applyWallpaper(on);
+    m_mnuToolBarWallpaper->setChecked(on);
+    DoFormResize();
+}
+
+void MainWindow::applyWallpaper(bool on) {
+    const QPixmap wallpaper(QStringLiteral(":/BACKGROUND"));
+    if (on && !wallpaper.isNull()) {
+        QPalette palette = m_speedBar->palette();
+        palette.setBrush(QPalette::Window, QBrush(wallpaper));
+        m_speedBar->setPalette(palette);
+        m_speedBar->setAutoFillBackground(true);
+    } else {
+        m_speedBar->setPalette(QPalette());
+        m_speedBar->setAutoFillBackground(false);
+    }
+    m_speedBar->update();
+}
+
+void MainWindow::chkSaveSettingsOnExitClick() {
+    storeOption("SaveSettings", m_chkSaveSettingsOnExit->isChecked());
+}
+
+// ---- Config page ----
+
+void MainWindow::CheckBox4Click() {
+    const bool on = m_checkBox4->isChecked();
+    m_label4->setEnabled(on);
+    m_comboBox2->setEnabled(on);
+}
+
+void MainWindow::rbtnSameDirAsSourceClick() {
+    m_tree3->setEnabled(false);
+    QPalette palette = m_tree3->palette();
+    palette.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
+    m_tree3->setPalette(palette);
+}
+
+void MainWindow::rbtnSpecifyDestClick() {
+    m_tree3->setEnabled(true);
+    m_tree3->setPalette(QPalette());
+}
+
+void MainWindow::DirTree3Change() {
+    m_label5->setText(m_tree3->currentFolder());
+}
+
+void MainWindow::setSpinValue(int value) {
+    m_spnDiskSize->setValue(value);
+}
+
+// ---- Portion size ----
+
+void MainWindow::ComboBox1Change() {
+    static constexpr std::int64_t kSizes[5] = {730112, 1457664, 1716224, 0, -1};
+    const int index = m_comboBox1->currentIndex();
+    if (index == 3) {
+        if (m_spnDiskSize->value() < 0) {
+            m_spnDiskSize->setValue(0);
+        }
+        m_portionSize = m_spnDiskSize->value();
+        m_spnDiskSize->show();
+    } else {
+        m_spnDiskSize->hide();
+        if (index >= 0 && index < 5) {
+            m_portionSize = kSizes[index];
+        }
+    }
+    m_label1->setText(QString::fromStdString(FormatThousands(m_spnDiskSize->text().toStdString(), m_table)) +
+                      QLatin1Char(' ') + T("BytesText"));
+    RefreshSourceList();
+}
+
+void MainWindow::Label1Click() {
+    m_comboBox1->setCurrentIndex(3);
+    ComboBox1Change();
+}
+
+void MainWindow::spnDiskSizeExit() {
+    m_portionSize = m_spnDiskSize->value();
+    m_label1->setText(m_spnDiskSize->text());
+}
+
+// ---- Pages, help, about ----
+
+void MainWindow::PageControl1Change() {
+    DoFormResize();
+    DoFormResize();
+    QWidget* page = m_pages->currentWidget();
+    if (page == m_splitPage) {
+        RefreshSourceList();
+        m_listView1->setFocus();
+    } else if (page == m_buildPage) {
+        RefreshBuildList();
+    } else if (page == m_comparePage) {
+        RefreshCompareList();
+    }
+}
+
+void MainWindow::SpeedButton9Click() {
+    {
+        const QSignalBlocker quiet(m_pages);
+        m_pages->setCurrentWidget(m_configPage);
+    }
+    DoFormResize();
+}
+
+void MainWindow::mnuHelpTopicsClick() {
+    if (!m_helpFile.isEmpty() && m_helpHook) {
+        m_helpHook(m_helpFile, 0);
+    }
+}
+
+void MainWindow::mnuAboutClick() {
+    if (m_aboutBox) {
+        m_aboutBox->exec();
+    }
+}
+
+}  // namespace zarnik

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+
+#include "lang/translation_table.h"
+#include "support/fake_drives.h"
+#include "support/scripted_host.h"
+#include "support/temp_dir.h"
+#include "ui/main_window.h"
+
+namespace zarnik::test {
+
+// A main window as start-up makes it, with its messages recorded instead of shown and its
+// settings in a folder of the test's own.
+struct WindowFixture {
+    TempDir settingsDir;
+    TranslationTable table{MainTableWords()};
+    FakeDrives drives;
+    ScriptedHost host;
+    QStringList langErrors;
+    std::unique_ptr<MainWindow> window;
+
+    explicit WindowFixture(bool show = true) {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString(settingsDir.path().string()));
+        window = std::make_unique<MainWindow>(table, drives);
+        window->setHost(&host);
+        window->setMessageHook([this](const QString& text, const QString&) { langErrors << text; });
+        window->FormCreate();
+        if (show) {
+            window->show();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    template <typename W>
+    W* find(const char* name) const {
+        return window->findChild<W*>(QString::fromLatin1(name));
+    }
+
+    QString tr(const char* key) const { return QString::fromStdString(table.Translate(key)); }
+};
+
+}  // namespace zarnik::test
