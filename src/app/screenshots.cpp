@@ -1,0 +1,98 @@
+// Saves a picture of the main window on each page, in English and in French, on the
+// offscreen platform: the way to look at the windows on a machine without a display.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <fstream>
+
+#include "ui/dir_tree.h"
+#include "ui/main_window.h"
+
+namespace {
+
+// Pictures need no real drives: every folder is on a fixed drive with room to spare.
+class PictureDrives : public zarnik::Drives {
+public:
+    zarnik::DriveType Type(const std::filesystem::path&) override { return zarnik::DriveType::Fixed; }
+    std::int64_t FreeSpace(const std::filesystem::path&) override { return std::int64_t{1} << 34; }
+    std::filesystem::path Root(const std::filesystem::path& path) override { return path.root_path(); }
+    void Erase(const std::filesystem::path&) override {}
+};
+
+void Save(QWidget* widget, const QString& folder, const QString& name) {
+    QApplication::processEvents();
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (!widget->grab().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    }
+}
+
+// A folder with a few files of different sizes for the lists to show.
+void MakeSamples(const QString& folder) {
+    const std::pair<const char*, std::size_t> files[] = {
+        {"REPORT.DOC", 2500000}, {"holiday.jpg", 1457664}, {"notes.txt", 1200}, {"archive.tar", 5300000}};
+    for (const auto& [name, size] : files) {
+        std::ofstream out((folder + QLatin1Char('/') + QString::fromLatin1(name)).toStdString(),
+                          std::ios::binary);
+        const std::string block(4096, 'x');
+        for (std::size_t written = 0; written < size; written += block.size()) {
+            out.write(block.data(), static_cast<std::streamsize>(std::min(block.size(), size - written)));
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    QDir().mkpath(out);
+    QTemporaryDir scratch;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch.path());
+    MakeSamples(scratch.path());
+
+    zarnik::TranslationTable table(zarnik::MainTableWords());
+    PictureDrives drives;
+    zarnik::MainWindow window(table, drives);
+    window.setMessageHook([](const QString& text, const QString& caption) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
+    });
+    window.setProgramFolder(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    window.FormCreate();
+    window.show();
+    for (const char* tree :
+         {"DirectoryOutline1", "DirectoryOutline2", "DirectoryOutline3", "DirectoryOutline4"}) {
+        window.findChild<zarnik::DirTree*>(QString::fromLatin1(tree))->setCurrentFolder(scratch.path());
+    }
+
+    auto* pages = window.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    auto* sizes = window.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+    for (const bool french : {false, true}) {
+        if (french) {
+            window.mnuFrenchClick();
+        }
+        const QString lang = french ? QStringLiteral("fr") : QStringLiteral("en");
+        static const char* const kPages[4] = {"split", "build", "compare", "config"};
+        for (int page = 0; page < 4; ++page) {
+            pages->setCurrentIndex(page);
+            Save(&window, out, QStringLiteral("main_%1_%2").arg(lang, QString::fromLatin1(kPages[page])));
+        }
+        for (int choice = 0; choice < 5; ++choice) {
+            sizes->setCurrentIndex(choice);
+            window.ComboBox1Change();
+            Save(&window, out, QStringLiteral("config_%1_size%2").arg(lang).arg(choice));
+        }
+        sizes->setCurrentIndex(1);
+        window.ComboBox1Change();
+        window.resize(900, 640);
+        pages->setCurrentIndex(3);
+        Save(&window, out, QStringLiteral("main_%1_config_large").arg(lang));
+        window.resize(640, 490);
+    }
+    return 0;
+}
