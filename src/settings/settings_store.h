@@ -30,6 +30,8 @@ struct MainOptions {
     int buildWidth = 150;    // Build page's folder-tree panel
     int compareWidth = 150;  // Compare page's folder-tree panel
     bool saveSettings = true;
+
+    bool operator==(const MainOptions&) const = default;
 };
 
 // The Drives key. Folders are ready for the trees: the root folder stands for the default "\"
@@ -48,6 +50,8 @@ struct DriveSettings {
     bool splittableOnly = true;
     int compressionLevel = 1;  // 0 Fastest, 1 Normal, 2 Best; a stored index outside the list reads as 0
     int diskSize = 0;          // 0..4 as in the disk size list; a stored index outside the list reads as 0
+
+    bool operator==(const DriveSettings&) const = default;
 };
 
 // What start-up needs from the store. A section that was not read is absent, and the window

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "settings/settings_store.h"
+#include "settings/stored_values.h"
 
 namespace zarnik {
 
@@ -360,6 +361,36 @@ private slots:
         QCOMPARE(loaded.options->splitWidth, 150);
         QCOMPARE(*loaded.helpFolder, QStringLiteral("Test"));
         QCOMPARE(loaded.options->language, StoredLanguage::Unchanged);
+    }
+
+    // The structs' own initial values are the stored defaults, so a window that starts from a
+    // default-constructed struct sees what a load of missing values would give.
+    void structDefaultsAreTheStoredDefaults() {
+        Plant(QStringLiteral("Options/Unrelated"), QStringLiteral("1"));
+        Plant(QStringLiteral("Drives/Unrelated/Value"), QStringLiteral("1"));
+        const LoadedSettings loaded = Store().LoadSettings();
+        QVERIFY(loaded.options && loaded.drives);
+        QVERIFY(*loaded.options == MainOptions{});
+        DriveSettings expected;
+        expected.splitFolder = expected.buildFolder = expected.destFolder = expected.compareFolder =
+            QDir::rootPath();
+        QVERIFY(*loaded.drives == expected);
+    }
+
+    void tableHasOneSpellingPerValue() {
+        for (std::size_t i = 0; i < std::size(stored::kAllValues); ++i) {
+            for (std::size_t j = i + 1; j < std::size(stored::kAllValues); ++j) {
+                const stored::ValueSpec& a = stored::kAllValues[i];
+                const stored::ValueSpec& b = stored::kAllValues[j];
+                // Names are matched in any case, so two values of one section may not differ by
+                // case only, and the two keys' Options sections share no value name.
+                const bool sameName =
+                    QString::fromLatin1(a.name.data(), qsizetype(a.name.size()))
+                        .compare(QString::fromLatin1(b.name.data(), qsizetype(b.name.size())),
+                                 Qt::CaseInsensitive) == 0;
+                QVERIFY2(!(sameName && a.section == b.section), a.name.data());
+            }
+        }
     }
 
     void refusedWritesAreReported() {
