@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <functional>
 
+#include "catalog/list_sort.h"
 #include "core/drives.h"
 #include "core/host.h"
 #include "core/temp_file.h"
 #include "lang/translation_table.h"
+#include "settings/settings_store.h"
 #include "ui/host_window.h"
 
 class QAction;
@@ -68,6 +70,9 @@ public:
     void RefreshSourceList();
     void RefreshBuildList();
     void RefreshCompareList();
+    // The Date / Time text of the lists: short date, a blank and long time; the time is left
+    // out at exactly midnight.
+    static QString DateTimeText(std::int64_t modifiedTime);
 
     // True while the status bar's clock runs (it stops while a command runs).
     bool clockRunning() const;
@@ -156,8 +161,6 @@ private:
     };
     LoadedOptions LoadSettings();
     void SaveExitSettings();
-    void storeOption(const char* name, bool on);
-    void storeLanguage(const QString& name);
 
     // Construction, by area (main_window_pages.cpp, main_window_chrome.cpp).
     void buildPages();
@@ -179,6 +182,9 @@ private:
     void setHint(QWidget* widget, const QString& hint);
     void setSpinValue(int value);
     QPushButton* pageDefaultButton() const;
+    void refreshSplitFileList(QTreeWidget* list, DirTree* tree);
+    void applyDriveSettings(const DriveSettings& drives);
+    void applyMainOptions(const MainOptions& options);
     void setListColumns(QTreeWidget* list, const char* const keys[4]);
 
     enum class RebuildMode { Build, Compare };
@@ -220,8 +226,13 @@ private:
     bool m_created = false;
     bool m_centred = false;
     bool m_inResize = false;
+    // Sort orders: the Split list's own, and one shared by the Build and Compare lists. The
+    // plain values are what the rows' comparisons read.
+    SortCode m_splitSort;
+    SortCode m_fileSort;
     int m_splitSortCode = 0;
     int m_fileSortCode = 0;
+    SettingsStore m_store;
 
     // Chrome.
     QFrame* m_speedBar = nullptr;

@@ -1,6 +1,6 @@
 // The user-interface options of the main window (language, progress bars, flashing cues,
 // tool bar, wallpaper, save on exit), the Config page's handlers, the page change, help and
-// about, and the settings the window loads at creation and saves at exit.
+// about.
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,25 +22,6 @@
 
 namespace zarnik {
 
-// ---- Settings ----
-
-MainWindow::LoadedOptions MainWindow::LoadSettings() {
-    // Until the settings store is wired in, every start is a first start: the controls keep
-    // the states of the window definition and of the creation steps.
-    return {};
-}
-
-void MainWindow::SaveExitSettings() {}
-
-void MainWindow::storeOption(const char* name, bool on) {
-    Q_UNUSED(name);
-    Q_UNUSED(on);
-}
-
-void MainWindow::storeLanguage(const QString& name) {
-    Q_UNUSED(name);
-}
-
 // ---- Language ----
 
 void MainWindow::mnuEnglishClick() {
@@ -60,7 +41,7 @@ void MainWindow::setLanguage(bool french) {
     item->setChecked(true);
     m_languageName = french ? QStringLiteral("French") : QStringLiteral("English");
     other->setChecked(false);
-    storeLanguage(french ? QStringLiteral("Français") : QStringLiteral("English"));
+    m_store.StoreLanguage(french ? SettingsStore::FrenchName() : SettingsStore::EnglishName());
     m_table.SetActiveLanguage(french ? 1 : 0);
     m_helpFile =
         m_helpFolder + (french ? QStringLiteral("Zarnik French.Hlp") : QStringLiteral("Zarnik English.Hlp"));
@@ -76,14 +57,14 @@ void MainWindow::setLanguage(bool french) {
 void MainWindow::mnuBarsClick() {
     m_progressBarsOn = !m_progressBarsOn;
     m_mnuBars->setChecked(m_progressBarsOn);
-    storeOption("Progress", m_progressBarsOn);
+    m_store.StoreProgressBars(m_progressBarsOn);
     setHint(m_si[3], T("BarsHint"));
 }
 
 void MainWindow::mnuCuesClick() {
     m_flashingCuesOn = !m_flashingCuesOn;
     m_mnuCues->setChecked(m_flashingCuesOn);
-    storeOption("Flash", m_flashingCuesOn);
+    m_store.StoreFlashingCues(m_flashingCuesOn);
     setHint(m_si[4], T("FlashHint"));
 }
 
@@ -95,7 +76,7 @@ void MainWindow::CheckBox2Click(bool fromPopup) {
         m_checkBox2->setChecked(!m_checkBox2->isChecked());
     }
     const bool on = m_checkBox2->isChecked();
-    storeOption("ToolBarOn", on);
+    m_store.StoreToolBarOn(on);
     m_speedBar->setVisible(on);
     m_mnuToolBarVisible->setChecked(on);
     DoFormResize();
@@ -106,7 +87,7 @@ void MainWindow::chkToolBarWallpaperClick(bool fromPopup) {
         m_chkToolBarWallpaper->setChecked(!m_chkToolBarWallpaper->isChecked());
     }
     const bool on = m_chkToolBarWallpaper->isChecked();
-    storeOption("ToolBarWallpaper", on);
+    m_store.StoreToolBarWallpaper(on);
     applyWallpaper(on);
     m_mnuToolBarWallpaper->setChecked(on);
     DoFormResize();
@@ -127,7 +108,7 @@ void MainWindow::applyWallpaper(bool on) {
 }
 
 void MainWindow::chkSaveSettingsOnExitClick() {
-    storeOption("SaveSettings", m_chkSaveSettingsOnExit->isChecked());
+    m_store.StoreSaveSettings(m_chkSaveSettingsOnExit->isChecked());
 }
 
 // ---- Config page ----
