@@ -226,6 +226,7 @@ private:
     bool m_created = false;
     bool m_centred = false;
     bool m_inResize = false;
+    bool m_inLayout = false;
     // Sort orders: the Split list's own, and one shared by the Build and Compare lists. The
     // plain values are what the rows' comparisons read.
     SortCode m_splitSort;

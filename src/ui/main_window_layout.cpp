@@ -68,6 +68,10 @@ void PlaceCheck(QCheckBox* check, int left, int top, int width) {
 }  // namespace
 
 void MainWindow::DoFormResize() {
+    if (m_inLayout) {
+        return;
+    }
+    m_inLayout = true;
     // Painting is suspended for the pass so that the controls do not move one by one.
     setUpdatesEnabled(false);
     statusBar()->setFixedHeight(24);
@@ -169,6 +173,7 @@ void MainWindow::DoFormResize() {
 
     setUpdatesEnabled(true);
     update();
+    m_inLayout = false;
 }
 
 void MainWindow::FormResize() {

@@ -1,0 +1,131 @@
+// The tool-bar and wallpaper toggles, the option commands and the flashing cue's rules.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPalette>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "main_window_fixture.h"
+#include "ui/dir_tree.h"
+
+using namespace zarnik;
+using namespace zarnik::test;
+
+class OptionsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void toolBarFromThePopupAndFromTheCheckBox() {
+        WindowFixture f;
+        auto* bar = f.find<QWidget>("SpeedBar1");
+        auto* box = f.find<QCheckBox>("CheckBox2");
+        auto* item = f.find<QAction>("mnuToolBarVisible");
+        auto* pages = f.find<QWidget>("PageControl1");
+        const int topWithBar = pages->mapTo(f.window.get(), QPoint(0, 0)).y();
+
+        item->trigger();
+        QCoreApplication::processEvents();
+        QVERIFY(!box->isChecked());
+        QVERIFY(!item->isChecked());
+        QVERIFY(!bar->isVisible());
+        QVERIFY(pages->mapTo(f.window.get(), QPoint(0, 0)).y() < topWithBar);
+
+        box->click();
+        QCoreApplication::processEvents();
+        QVERIFY(box->isChecked());
+        QVERIFY(item->isChecked());
+        QVERIFY(bar->isVisible());
+        QCOMPARE(pages->mapTo(f.window.get(), QPoint(0, 0)).y(), topWithBar);
+    }
+
+    void wallpaperFromThePopupAndFromTheCheckBox() {
+        WindowFixture f;
+        auto* box = f.find<QCheckBox>("chkToolBarWallpaper");
+        auto* item = f.find<QAction>("mnuToolBarWallpaper");
+        item->trigger();
+        QVERIFY(box->isChecked());
+        QVERIFY(item->isChecked());
+        box->click();
+        QVERIFY(!box->isChecked());
+        QVERIFY(!item->isChecked());
+    }
+
+    void barsAndCuesTickTheirItems() {
+        WindowFixture f;
+        f.find<QAction>("mnuBars")->trigger();
+        QVERIFY(f.window->progressBarsOn());
+        QVERIFY(f.find<QAction>("mnuBars")->isChecked());
+        f.find<QAction>("mnuBars")->trigger();
+        QVERIFY(!f.window->progressBarsOn());
+        QVERIFY(!f.find<QAction>("mnuBars")->isChecked());
+        f.find<QAction>("mnuCues")->trigger();
+        QVERIFY(f.window->flashingCuesOn());
+        QVERIFY(f.find<QAction>("mnuCues")->isChecked());
+    }
+
+    void flashingCueRules() {
+        WindowFixture f;
+        auto* list = f.find<QTreeWidget>("ListView1");
+        auto* group = f.find<QGroupBox>("GroupBox4");
+        auto step = [&](const char* target) {
+            f.window->startCue(QString::fromLatin1(target));
+            f.window->Timer1Timer();
+            f.window->stopCue();
+        };
+        // Flashing Cues off: nothing blinks.
+        step("ListView1");
+        QVERIFY(!list->isHidden());
+        f.window->mnuCuesClick();
+        step("ListView1");
+        QVERIFY(list->isHidden());
+        step("ListView1");
+        QVERIFY(!list->isHidden());
+        step("GroupBox4");
+        QVERIFY(group->isHidden());
+        step("GroupBox4");
+        // A control of another kind is left alone even when its name matches.
+        step("btnSplit");
+        QVERIFY(!f.find<QWidget>("btnSplit")->isHidden());
+        // An empty target blinks nothing.
+        step("");
+        // Progress Bars on: nothing blinks.
+        f.window->mnuBarsClick();
+        step("ListView1");
+        QVERIFY(!list->isHidden());
+    }
+
+    void destinationRadios() {
+        WindowFixture f;
+        auto* tree = f.find<DirTree>("DirectoryOutline3");
+        f.find<QRadioButton>("rbtnSpecifyDest")->click();
+        QVERIFY(tree->isEnabled());
+        f.find<QRadioButton>("rbtnSameDirAsSource")->click();
+        QVERIFY(!tree->isEnabled());
+        QCOMPARE(tree->palette().color(QPalette::Base), QColor(0xC0, 0xC0, 0xC0));
+    }
+
+    void compressionEnablesItsLevel() {
+        WindowFixture f;
+        f.find<QCheckBox>("CheckBox4")->click();
+        QVERIFY(f.find<QWidget>("ComboBox2")->isEnabled());
+        QVERIFY(f.find<QWidget>("Label4")->isEnabled());
+        f.find<QCheckBox>("CheckBox4")->click();
+        QVERIFY(!f.find<QWidget>("ComboBox2")->isEnabled());
+    }
+
+    void optionsButtonShowsConfigWithoutThePageChange() {
+        WindowFixture f;
+        auto* pages = f.find<QTabWidget>("PageControl1");
+        QSignalSpy changes(pages, &QTabWidget::currentChanged);
+        f.find<QWidget>("siOptions")->metaObject()->invokeMethod(f.find<QWidget>("siOptions"), "click");
+        QCOMPARE(pages->currentWidget(), f.find<QWidget>("Config"));
+        QCOMPARE(changes.count(), 0);
+    }
+};
+
+QTEST_MAIN(OptionsTest)
+#include "main_window_options_test.moc"
