@@ -100,7 +100,7 @@ void DestChooser::showMessage(const QString& text, const QString& caption) {
 
 void DestChooser::btnOKClick() {
     const QString folder = m_tree->currentFolder();
-    if (folder == QStringLiteral("?")) {
+    if (!m_tree->currentIndex().isValid() || folder == QStringLiteral("?")) {
         showMessage(Tr("SelFolder"), Tr("Error"));
         return;
     }

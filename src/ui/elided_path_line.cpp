@@ -18,7 +18,20 @@ void ElidedPathLine::setPath(const QString& path) {
 }
 
 QString ElidedPathLine::displayedText() const {
-    return fontMetrics().elidedText(m_path, Qt::ElideMiddle, contentsRect().width() - 4);
+    const QFontMetrics metrics = fontMetrics();
+    const int width = contentsRect().width() - 4;
+    if (metrics.horizontalAdvance(m_path) <= width) {
+        return m_path;
+    }
+    // Path ellipsis: the file name stays whole and the folders lose their end, so the line
+    // shows where the path starts and which file it names.
+    const qsizetype cut = m_path.lastIndexOf(QLatin1Char('/')) + 1;
+    const QString name = m_path.mid(cut);
+    const int folderWidth = width - metrics.horizontalAdvance(name);
+    if (cut > 0 && folderWidth > 3 * metrics.horizontalAdvance(QChar(0x2026))) {
+        return metrics.elidedText(m_path.left(cut), Qt::ElideRight, folderWidth) + name;
+    }
+    return metrics.elidedText(m_path, Qt::ElideMiddle, width);
 }
 
 QSize ElidedPathLine::sizeHint() const {

@@ -49,8 +49,9 @@ private slots:
 
     void eachButtonAnswers() {
         EraseDiskDialog dialog(m_table);
-        const std::pair<const char*, EraseAnswer> cases[] = {
-            {"btnErase", EraseAnswer::Erase}, {"btnContinue", EraseAnswer::Continue}, {"btnCancel", EraseAnswer::Cancel}};
+        const std::pair<const char*, EraseAnswer> cases[] = {{"btnErase", EraseAnswer::Erase},
+                                                             {"btnContinue", EraseAnswer::Continue},
+                                                             {"btnCancel", EraseAnswer::Cancel}};
         for (const auto& [name, answer] : cases) {
             dialog.prepare(QStringLiteral("text"), true, true);
             dialog.show();

@@ -40,10 +40,13 @@ private slots:
         QCOMPARE(dialog.objectName(), QStringLiteral("TForm2"));
         QCOMPARE(dialog.windowTitle(), Tr("fmFileExistCap"));
         QCOMPARE(Child<QLabel>(dialog, "Label3")->text(), Tr("fmFileExistText3"));
-        QCOMPARE(Child<QLabel>(dialog, "Label1")->text(), Tr(build ? "fmFileExistText1" : "fmFileExistText4"));
-        QCOMPARE(Child<QLabel>(dialog, "Label2")->text(), Tr(build ? "fmFileExistText2" : "fmFileExistText5"));
+        QCOMPARE(Child<QLabel>(dialog, "Label1")->text(),
+                 Tr(build ? "fmFileExistText1" : "fmFileExistText4"));
+        QCOMPARE(Child<QLabel>(dialog, "Label2")->text(),
+                 Tr(build ? "fmFileExistText2" : "fmFileExistText5"));
         QCOMPARE(Child<QPushButton>(dialog, "Button1")->text(), Tr("fmFileExistOver"));
-        QCOMPARE(Child<QPushButton>(dialog, "Button2")->text(), Tr(build ? "fmFileExistRena" : "fmFileExistAll"));
+        QCOMPARE(Child<QPushButton>(dialog, "Button2")->text(),
+                 Tr(build ? "fmFileExistRena" : "fmFileExistAll"));
         QCOMPARE(Child<QPushButton>(dialog, "Button3")->text(), Tr("fmFileExistCanc"));
         QVERIFY(Child<QPushButton>(dialog, "Button2")->isDefault());
         QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
@@ -61,9 +64,12 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::newRow("overwrite") << FileExistsMode::Build << QStringLiteral("Button1")
                                    << int(FileExistsAnswer::Overwrite);
-        QTest::newRow("rename") << FileExistsMode::Build << QStringLiteral("Button2") << int(FileExistsAnswer::Rename);
-        QTest::newRow("all") << FileExistsMode::Split << QStringLiteral("Button2") << int(FileExistsAnswer::All);
-        QTest::newRow("cancel") << FileExistsMode::Split << QStringLiteral("Button3") << int(FileExistsAnswer::Cancel);
+        QTest::newRow("rename") << FileExistsMode::Build << QStringLiteral("Button2")
+                                << int(FileExistsAnswer::Rename);
+        QTest::newRow("all") << FileExistsMode::Split << QStringLiteral("Button2")
+                             << int(FileExistsAnswer::All);
+        QTest::newRow("cancel") << FileExistsMode::Split << QStringLiteral("Button3")
+                                << int(FileExistsAnswer::Cancel);
     }
     void buttonsGiveTheirAnswers() {
         QFETCH(FileExistsMode, mode);

@@ -13,7 +13,9 @@ class ProgressWindowTest : public QObject {
     Q_OBJECT
 
     QString Tr(const char* key) const { return QString::fromStdString(m_table.Translate(key)); }
-    QString Speed(const char* rate) const { return Tr("BytesSec1") + QString::fromLatin1(rate) + Tr("BytesSec2"); }
+    QString Speed(const char* rate) const {
+        return Tr("BytesSec1") + QString::fromLatin1(rate) + Tr("BytesSec2");
+    }
 
     TranslationTable m_table{MainTableWords()};
 
@@ -102,7 +104,8 @@ private slots:
         QCOMPARE(geometry("Label3").top(), geometry("Button1").top());
         QVERIFY(geometry("Label1").top() > geometry("Label3").bottom());
         QVERIFY(!geometry("Label3").intersects(geometry("Button1")));
-        QCOMPARE(window.height(), std::max(geometry("Button1").bottom(), geometry("Label1").bottom()) + 1 + 8);
+        QCOMPARE(window.height(),
+                 std::max(geometry("Button1").bottom(), geometry("Label1").bottom()) + 1 + 8);
     }
 };
 

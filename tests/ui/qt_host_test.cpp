@@ -37,8 +37,9 @@ private slots:
             return a;
         });
 
-        QCOMPARE(host.MessageBox("Please insert next disk", "Zarnik 1.5", Buttons::OkCancel, BoxIcon::Information),
-                 Answer::Cancel);
+        QCOMPARE(
+            host.MessageBox("Please insert next disk", "Zarnik 1.5", Buttons::OkCancel, BoxIcon::Information),
+            Answer::Cancel);
         QCOMPARE(host.MessageDialog("Zarnik Error 19 : é", DialogKind::Warning, Buttons::AbortRetry, 250),
                  Answer::Retry);
         m_table.SetActiveLanguage(1);
