@@ -46,6 +46,7 @@ FileExistsDialog::FileExistsDialog(const TranslationTable& table, QWidget* paren
     setObjectName(QStringLiteral("TForm2"));
     setModal(true);
     m_listBox1->setObjectName(QStringLiteral("ListBox1"));
+    m_label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_button2->setDefault(true);
     connect(m_button1, &QPushButton::clicked, this, [this] { answerWith(FileExistsAnswer::Overwrite); });
     connect(m_button2, &QPushButton::clicked, this, [this] {
@@ -85,34 +86,39 @@ FileExistsAnswer FileExistsDialog::ask(const QString& path, FileExistsMode mode)
 }
 
 void FileExistsDialog::layoutDialog() {
-    // The designed places on a 290 x 121 client area; a text that needs more lines in the
-    // current font pushes what lies below it down instead of being cut.
-    const int width = kClientWidth;
-    const int textWidth = width - 1;
-    const int label1Height = std::max(17, m_label1->heightForWidth(textWidth));
-    m_label1->setGeometry(0, 0, textWidth, label1Height);
-    const int lineHeight = std::max(17, m_listBox1->sizeHint().height());
-    const int listTop = std::max(16, label1Height);
-    m_listBox1->setGeometry(0, listTop, width, lineHeight);
+    // The designed order on a client area of at least 290 x 121. The texts keep a small
+    // margin, the area widens until the one-line statement fits, and a text that needs more
+    // lines pushes what lies below it down instead of being cut.
+    constexpr int kSide = 8;
     m_label3->setWordWrap(false);
-    m_label3->adjustSize();
-    if (m_label3->width() > width) {
-        m_label3->setWordWrap(true);
-    }
-    const int label3Top = std::max(40, listTop + lineHeight + 6);
-    const int label3Height = m_label3->wordWrap() ? m_label3->heightForWidth(width) : m_label3->height();
-    m_label3->setGeometry(0, label3Top, width, label3Height);
-    const int label2Top = std::max(60, label3Top + label3Height + 4);
+    const int width = std::clamp(m_label3->sizeHint().width() + 2 * kSide, kClientWidth, 2 * kClientWidth);
+    const int textWidth = width - 2 * kSide;
+    m_label3->setWordWrap(m_label3->sizeHint().width() > textWidth);
+
+    int top = 6;
+    const int label1Height = std::max(17, m_label1->heightForWidth(textWidth));
+    m_label1->setGeometry(kSide, top, textWidth, label1Height);
+    top += label1Height + 2;
+    const int lineHeight = std::max(17, m_listBox1->sizeHint().height() + 2);
+    m_listBox1->setGeometry(0, top, width, lineHeight);
+    m_listBox1->setContentsMargins(kSide - 2, 0, kSide - 2, 0);
+    top += lineHeight + 6;
+    const int label3Height =
+        m_label3->wordWrap() ? m_label3->heightForWidth(textWidth) : m_label3->sizeHint().height();
+    m_label3->setGeometry(kSide, top, textWidth, label3Height);
+    top += label3Height + 8;
     const int label2Height = std::max(29, m_label2->heightForWidth(textWidth));
-    m_label2->setGeometry(0, label2Top, textWidth, label2Height);
-    const int buttonTop = std::max(92, label2Top + label2Height + 3);
+    m_label2->setGeometry(kSide, top, textWidth, label2Height);
+    top += label2Height + 8;
+
+    // Overwrite at the left, the middle answer centred, Cancel at the right.
+    const int buttonWidth = std::max({kButtonWidth, m_button1->sizeHint().width(),
+                                      m_button2->sizeHint().width(), m_button3->sizeHint().width()});
     const int buttonHeight = std::max(kButtonHeight, m_button1->sizeHint().height());
-    int left = 8;
-    for (QPushButton* button : {m_button1, m_button2, m_button3}) {
-        button->setGeometry(left, buttonTop, kButtonWidth, buttonHeight);
-        left += 100;
-    }
-    setFixedSize(width, std::max(kClientHeight, buttonTop + buttonHeight + 4));
+    m_button1->setGeometry(kSide, top, buttonWidth, buttonHeight);
+    m_button2->setGeometry((width - buttonWidth) / 2, top, buttonWidth, buttonHeight);
+    m_button3->setGeometry(width - kSide - buttonWidth, top, buttonWidth, buttonHeight);
+    setFixedSize(width, std::max(kClientHeight, top + buttonHeight + kSide));
 }
 
 void FileExistsDialog::answerWith(FileExistsAnswer answer) {

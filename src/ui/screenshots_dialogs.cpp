@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include "core/drives.h"
 #include "lang/translation_table.h"
@@ -59,7 +61,8 @@ void GrabDialogs(const QString& folder, const TranslationTable& table) {
     WriteBytes(original, QByteArray(100'000, 'z'));
     WriteBytes(rebuilt, QByteArray(100'000, 'z'));
     const QString splitFile = files.filePath(QStringLiteral("REPORT.DOC.1"));
-    WriteBytes(splitFile, QByteArray("\xED/home/user/documents/REPORT.DOC\x1A" "1234567\x1A\x01"));
+    WriteBytes(splitFile, QByteArray("\xED/home/user/documents/REPORT.DOC\x1A"
+                                     "1234567\x1A\x01"));
 
     ProgressWindow progress(table);
     progress.setHeading(Tr(table, "Compressing"));
@@ -79,8 +82,9 @@ void GrabDialogs(const QString& folder, const TranslationTable& table) {
     FileExistsDialog fileExists(table);
     fileExists.prepare(QStringLiteral("/home/user/documents/REPORT.DOC"), FileExistsMode::Build);
     Save(fileExists, folder, QStringLiteral("TForm2-build"), language);
-    fileExists.prepare(QStringLiteral("/media/user/FLOPPY/backups/2026/december/quarterly/REPORT-FINAL.DOC.3"),
-                       FileExistsMode::Split);
+    fileExists.prepare(
+        QStringLiteral("/media/user/FLOPPY/backups/2026/december/quarterly/REPORT-FINAL.DOC.3"),
+        FileExistsMode::Split);
     Save(fileExists, folder, QStringLiteral("TForm2-split"), language);
 
     EraseDiskDialog erase(table);
@@ -95,6 +99,16 @@ void GrabDialogs(const QString& folder, const TranslationTable& table) {
     DestChooser chooser(drives);
     chooser.SetFileName(QStringLiteral("REPORT.DOC"));
     chooser.prepare(table.ActiveLanguage());
+    // The folder tree fills itself in the background; give it a moment to show the root.
+    if (auto* tree = chooser.findChild<QTreeView*>(QStringLiteral("dirtree1"))) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 2000 && tree->model()->rowCount(tree->currentIndex()) == 0) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        tree->expand(tree->currentIndex());
+        QCoreApplication::processEvents();
+    }
     Save(chooser, folder, QStringLiteral("TfrmDest"), language);
 
     CompareWindow compare(table);

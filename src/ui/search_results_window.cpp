@@ -108,15 +108,33 @@ void SearchResultsWindow::layoutWindow() {
     m_ok->setGeometry(m_cancel->x() - kGap - buttonWidth, buttonTop, buttonWidth, buttonHeight);
 
     const int line = m_label2->fontMetrics().height() + 2;
-    const int infoHeight = 4 + line + 4 + line + 4;
+    // Left column at 4, right column at half the area's width. When a text is too wide for
+    // its half (long names, the French captions), the four lines stand one under the other
+    // across the whole width instead of being cut.
+    const int half = width / 2;
+    bool twoColumns = true;
+    for (QLabel* label : {m_label2, m_label3}) {
+        twoColumns = twoColumns && label->sizeHint().width() <= half - 8;
+    }
+    for (QLabel* label : {m_label4, m_label5}) {
+        twoColumns = twoColumns && label->sizeHint().width() <= width - half - 4;
+    }
+    const int rows = twoColumns ? 2 : 4;
+    const int infoHeight = 4 + rows * (line + 4);
     const int infoTop = buttonTop - kGap - infoHeight;
     m_info->setGeometry(kGap, infoTop, width, infoHeight);
-    // Left column at 4, right column at half the area's width.
-    const int half = width / 2;
-    m_label2->setGeometry(4, 4, half - 8, line);
-    m_label3->setGeometry(4, m_label2->geometry().bottom() + 1 + 4, half - 8, line);
-    m_label4->setGeometry(half, m_label2->y(), width - half - 4, line);
-    m_label5->setGeometry(half, m_label3->y(), width - half - 4, line);
+    if (twoColumns) {
+        m_label2->setGeometry(4, 4, half - 8, line);
+        m_label3->setGeometry(4, 4 + line + 4, half - 8, line);
+        m_label4->setGeometry(half, m_label2->y(), width - half - 4, line);
+        m_label5->setGeometry(half, m_label3->y(), width - half - 4, line);
+    } else {
+        int top = 4;
+        for (QLabel* label : {m_label2, m_label3, m_label4, m_label5}) {
+            label->setGeometry(4, top, width - 8, line);
+            top += line + 4;
+        }
+    }
 
     const int listTop = m_label1->geometry().bottom() + 1 + kGap;
     m_list->setGeometry(kGap, listTop, width, infoTop - kGap - listTop);
@@ -141,6 +159,11 @@ void SearchResultsWindow::ListBox1Click() {
     if (path.isEmpty()) {
         return;
     }
+    showHeader(path);
+    layoutWindow();
+}
+
+void SearchResultsWindow::showHeader(const QString& path) {
     m_splitFile = true;
     m_label2->setText(Tr("frm10Lab2Cap") + QLatin1Char(' ') + QFileInfo(path).fileName());
     const QString blank = QStringLiteral(" ");

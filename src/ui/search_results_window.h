@@ -50,6 +50,7 @@ protected:
 private:
     void FormShow();
     void layoutWindow();
+    void showHeader(const QString& path);
     QString Tr(const char* key) const;
     void showMessage(const QString& text, const QString& caption);
 

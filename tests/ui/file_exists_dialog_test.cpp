@@ -102,7 +102,7 @@ private slots:
 
         dialog.prepare(QStringLiteral("/data/A.1"), FileExistsMode::Build);
         QCOMPARE(line->displayedText(), QStringLiteral("/data/A.1"));
-        QCOMPARE(dialog.width(), 290);
+        QVERIFY(dialog.width() >= 290);
         QVERIFY(dialog.height() >= 121);
     }
 };
