@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <memory>
 
 #include "lang/translation_table.h"
 #include "ui/erase_disk_dialog.h"
@@ -23,57 +24,54 @@ bool French(const TranslationTable& table) {
     return table.ActiveLanguage() == 1;
 }
 
-// The standard buttons in the active language: Qt's own words follow its translator,
-// which this program does not load; the two languages are the table's.
-struct ButtonSet {
-    QPushButton* ok = nullptr;
-    QPushButton* cancel = nullptr;
-    QPushButton* abort = nullptr;
-    QPushButton* retry = nullptr;
-};
+const char* const kAnswerProperty = "zarnikAnswer";
+const char* const kHelpProperty = "zarnikHelp";
 
-ButtonSet AddButtons(QMessageBox& box, Buttons buttons, bool french) {
-    ButtonSet set;
-    switch (buttons) {
-        case Buttons::Ok:
-            set.ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-            box.setDefaultButton(set.ok);
-            box.setEscapeButton(set.ok);
-            break;
-        case Buttons::OkCancel:
-            set.ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-            set.cancel = box.addButton(french ? QStringLiteral("Annuler") : QStringLiteral("Cancel"),
-                                       QMessageBox::RejectRole);
-            box.setDefaultButton(set.ok);
-            box.setEscapeButton(set.cancel);
-            break;
-        case Buttons::AbortRetry:
-            set.abort = box.addButton(french ? QStringLiteral("Abandonner") : QStringLiteral("Abort"),
-                                      QMessageBox::RejectRole);
-            set.retry = box.addButton(french ? QStringLiteral("Réessayer") : QStringLiteral("Retry"),
-                                      QMessageBox::AcceptRole);
-            box.setDefaultButton(set.retry);
-            box.setEscapeButton(set.abort);
-            break;
-    }
-    return set;
+QPushButton* AddButton(QMessageBox& box, const QString& text, QMessageBox::ButtonRole role, Answer answer,
+                       const char* name) {
+    QPushButton* button = box.addButton(text, role);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setProperty(kAnswerProperty, static_cast<int>(answer));
+    return button;
 }
 
-Answer AnswerOf(const QMessageBox& box, const ButtonSet& set, Buttons buttons) {
-    const auto* clicked = box.clickedButton();
-    if (clicked == set.ok) {
-        return Answer::Ok;
+// The standard buttons in the active language: Qt's own words follow its translator,
+// which this program does not load; the two languages are the table's.
+void AddButtons(QMessageBox& box, Buttons buttons, bool french) {
+    switch (buttons) {
+        case Buttons::Ok: {
+            QPushButton* ok =
+                AddButton(box, QStringLiteral("OK"), QMessageBox::AcceptRole, Answer::Ok, "OKButton");
+            box.setDefaultButton(ok);
+            box.setEscapeButton(ok);
+            break;
+        }
+        case Buttons::OkCancel: {
+            QPushButton* ok =
+                AddButton(box, QStringLiteral("OK"), QMessageBox::AcceptRole, Answer::Ok, "OKButton");
+            QPushButton* cancel =
+                AddButton(box, french ? QStringLiteral("Annuler") : QStringLiteral("Cancel"),
+                          QMessageBox::RejectRole, Answer::Cancel, "CancelButton");
+            box.setDefaultButton(ok);
+            box.setEscapeButton(cancel);
+            break;
+        }
+        case Buttons::AbortRetry: {
+            QPushButton* abort =
+                AddButton(box, french ? QStringLiteral("Abandonner") : QStringLiteral("Abort"),
+                          QMessageBox::RejectRole, Answer::Abort, "AbortButton");
+            QPushButton* retry =
+                AddButton(box, french ? QStringLiteral("Réessayer") : QStringLiteral("Retry"),
+                          QMessageBox::AcceptRole, Answer::Retry, "RetryButton");
+            box.setDefaultButton(retry);
+            box.setEscapeButton(abort);
+            break;
+        }
     }
-    if (clicked == set.retry) {
-        return Answer::Retry;
-    }
-    if (clicked == set.abort) {
-        return Answer::Abort;
-    }
-    if (clicked == set.cancel) {
-        return Answer::Cancel;
-    }
-    // Closed some other way: the answer that changes nothing.
+}
+
+// Closed some other way than by a button: the answer that changes nothing.
+Answer SafeAnswer(Buttons buttons) {
     switch (buttons) {
         case Buttons::Ok:
             return Answer::Ok;
@@ -130,43 +128,51 @@ Answer QtHost::MessageDialog(const std::string& text, DialogKind kind, Buttons b
     record.buttons = buttons;
     record.dialogKind = kind;
     record.helpTopic = helpTopic;
-    return m_interceptor ? m_interceptor(record) : ShowDialog(record);
+    return m_interceptor ? m_interceptor(record) : ShowBox(record);
+}
+
+std::unique_ptr<QMessageBox> QtHost::makeBox(const MessageRecord& record) const {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    if (record.kind == MessageRecord::Kind::Box) {
+        icon = record.icon == BoxIcon::Information ? QMessageBox::Information : QMessageBox::NoIcon;
+    } else if (record.dialogKind == DialogKind::Information) {
+        icon = QMessageBox::Information;
+    } else if (record.dialogKind == DialogKind::Warning) {
+        icon = QMessageBox::Warning;
+    } else {
+        icon = QMessageBox::Critical;
+    }
+    auto box = std::make_unique<QMessageBox>(icon, record.caption, record.text, QMessageBox::NoButton,
+                                             m_dialogParent);
+    box->setObjectName(record.kind == MessageRecord::Kind::Box ? QStringLiteral("MessageBox")
+                                                               : QStringLiteral("MessageDialog"));
+    const bool french = French(m_table);
+    AddButtons(*box, record.buttons, french);
+    if (record.kind == MessageRecord::Kind::Dialog && record.helpTopic != 0 && m_openHelp) {
+        QPushButton* help =
+            box->addButton(french ? QStringLiteral("Aide") : QStringLiteral("Help"), QMessageBox::HelpRole);
+        help->setObjectName(QStringLiteral("HelpButton"));
+        help->setProperty(kHelpProperty, true);
+    }
+    return box;
 }
 
 Answer QtHost::ShowBox(const MessageRecord& record) {
-    QMessageBox box(record.icon == BoxIcon::Information ? QMessageBox::Information : QMessageBox::NoIcon,
-                    record.caption, record.text, QMessageBox::NoButton, m_dialogParent);
-    box.setObjectName(QStringLiteral("MessageBox"));
-    const ButtonSet set = AddButtons(box, record.buttons, French(m_table));
-    box.exec();
-    return AnswerOf(box, set, record.buttons);
-}
-
-Answer QtHost::ShowDialog(const MessageRecord& record) {
-    QMessageBox::Icon icon = QMessageBox::Information;
-    if (record.dialogKind == DialogKind::Warning) {
-        icon = QMessageBox::Warning;
-    } else if (record.dialogKind == DialogKind::Error) {
-        icon = QMessageBox::Critical;
-    }
-    QMessageBox box(icon, record.caption, record.text, QMessageBox::NoButton, m_dialogParent);
-    box.setObjectName(QStringLiteral("MessageDialog"));
-    const ButtonSet set = AddButtons(box, record.buttons, French(m_table));
-    QPushButton* help = nullptr;
-    if (record.helpTopic != 0 && m_openHelp) {
-        help = box.addButton(French(m_table) ? QStringLiteral("Aide") : QStringLiteral("Help"),
-                             QMessageBox::HelpRole);
-    }
+    const std::unique_ptr<QMessageBox> box = makeBox(record);
     // A message box closes on any button; Help opens the topic and brings the same
     // question back, so the user still has to answer it.
     for (;;) {
-        box.exec();
-        if (help == nullptr || box.clickedButton() != help) {
-            break;
+        box->exec();
+        const QAbstractButton* clicked = box->clickedButton();
+        if (clicked == nullptr) {
+            return SafeAnswer(record.buttons);
+        }
+        if (!clicked->property(kHelpProperty).toBool()) {
+            const QVariant answer = clicked->property(kAnswerProperty);
+            return answer.isValid() ? static_cast<Answer>(answer.toInt()) : SafeAnswer(record.buttons);
         }
         m_openHelp(record.helpTopic);
     }
-    return AnswerOf(box, set, record.buttons);
 }
 
 FileExistsAnswer QtHost::AskFileExists(const std::string& path, FileExistsMode mode) {

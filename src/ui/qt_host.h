@@ -3,9 +3,11 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 #include "core/host.h"
 
+class QMessageBox;
 class QWidget;
 
 namespace zarnik {
@@ -50,6 +52,9 @@ public:
 
     // The caption of a typed dialog of this kind in the active language.
     QString dialogCaption(DialogKind kind) const;
+    // The box or typed dialog as it would be shown, not yet shown (tests look at it). Typed
+    // dialogs with a help topic carry a Help button ("HelpButton").
+    std::unique_ptr<QMessageBox> makeBox(const MessageRecord& record) const;
 
     Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons,
                       BoxIcon icon) override;
@@ -76,7 +81,6 @@ public:
 
 private:
     Answer ShowBox(const MessageRecord& record);
-    Answer ShowDialog(const MessageRecord& record);
 
     const TranslationTable& m_table;
     HostWindow* m_window;

@@ -1,3 +1,4 @@
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
@@ -77,6 +78,48 @@ private slots:
             QCOMPARE(host.dialogCaption(c.kind), QString::fromLatin1(c.french));
             m_table.SetActiveLanguage(0);
         }
+    }
+
+    void shownBoxesCarryTheirButtonsIconAndHelp() {
+        int helpTopic = 0;
+        QtHost host(m_table, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    [&helpTopic](int t) { helpTopic = t; });
+        const auto text = [](QMessageBox& box, const char* name) {
+            auto* button = box.findChild<QPushButton*>(QString::fromLatin1(name));
+            return button ? button->text() : QStringLiteral("(none)");
+        };
+
+        MessageRecord dialog;
+        dialog.kind = MessageRecord::Kind::Dialog;
+        dialog.text = QStringLiteral("Erreur Zarnik 19");
+        dialog.dialogKind = DialogKind::Warning;
+        dialog.caption = host.dialogCaption(DialogKind::Warning);
+        dialog.buttons = Buttons::AbortRetry;
+        dialog.helpTopic = 250;
+        m_table.SetActiveLanguage(1);
+        auto box = host.makeBox(dialog);
+        m_table.SetActiveLanguage(0);
+        QCOMPARE(box->icon(), QMessageBox::Warning);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Warning"));
+        QCOMPARE(box->text(), dialog.text);
+        QCOMPARE(text(*box, "AbortButton"), QStringLiteral("Abandonner"));
+        QCOMPARE(text(*box, "RetryButton"), QStringLiteral("Réessayer"));
+        QCOMPARE(text(*box, "HelpButton"), QStringLiteral("Aide"));
+        QCOMPARE(box->defaultButton()->objectName(), QStringLiteral("RetryButton"));
+
+        MessageRecord plain;
+        plain.text = QStringLiteral("Operation Cancelled");
+        plain.caption = QStringLiteral("Zarnik 1.5");
+        box = host.makeBox(plain);
+        QCOMPARE(box->icon(), QMessageBox::NoIcon);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Zarnik 1.5"));
+        QCOMPARE(box->buttons().size(), 1);
+        QCOMPARE(text(*box, "OKButton"), QStringLiteral("OK"));
+        QCOMPARE(text(*box, "HelpButton"), QStringLiteral("(none)"));
+
+        dialog.helpTopic = 0;  // no topic, no Help
+        QCOMPARE(text(*host.makeBox(dialog), "HelpButton"), QStringLiteral("(none)"));
+        QCOMPARE(helpTopic, 0);
     }
 
     void questionsGoToTheirInterceptors() {
