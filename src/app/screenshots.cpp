@@ -12,6 +12,7 @@
 
 #include "ui/dir_tree.h"
 #include "ui/main_window.h"
+#include "ui/screenshots_dialogs.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ int main(int argc, char* argv[]) {
             window.mnuFrenchClick();
         }
         const QString lang = french ? QStringLiteral("fr") : QStringLiteral("en");
+        zarnik::GrabDialogs(out, table);
         static const char* const kPages[4] = {"split", "build", "compare", "config"};
         for (int page = 0; page < 4; ++page) {
             pages->setCurrentIndex(page);

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -24,7 +25,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "ui/compare_window.h"
+#include "ui/dest_chooser.h"
 #include "ui/dir_tree.h"
+#include "ui/search_results_window.h"
 
 namespace zarnik {
 namespace {
@@ -48,6 +52,19 @@ MainWindow::MainWindow(TranslationTable& table, Drives& drives, QWidget* parent)
         QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, this);
         box.exec();
     };
+    m_modal.chooseDestination = [](DestChooser& chooser, int language) { return chooser.Execute(language); };
+    m_modal.saveAs = [this] {
+        QFileDialog dialog(this);
+        dialog.setObjectName(QStringLiteral("SaveDialog1"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(QStringLiteral("All Files (*)"));
+        dialog.setOption(QFileDialog::ReadOnly, false);
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                   ? dialog.selectedFiles().first()
+                   : QString();
+    };
+    m_modal.compare = [](CompareWindow& compare) { compare.CompareFiles(); };
+    m_modal.searchResults = [](SearchResultsWindow& results) { return results.execute(); };
     m_table.SetNotFoundHandler([this](const std::string& id, std::string&) {
         if (m_messageHook) {
             m_messageHook(QString::fromStdString(id), QStringLiteral("LangError"));

@@ -33,7 +33,12 @@ class QTreeWidget;
 
 namespace zarnik {
 
+class CompareWindow;
+class DestChooser;
 class DirTree;
+class ProgressWindow;
+class SearchResultsWindow;
+enum class SearchOutcome;
 
 // The program's working window ("TForm1"): the Split, Build, Compare and Config pages, the
 // main menu, the tool bar, the status bar with hints and a clock, and the commands that the
@@ -57,7 +62,21 @@ public:
     void setProgramFolder(const QString& folder) { m_programFolder = folder; }
     void setSplash(QWidget* splash) { m_splash = splash; }
     void setAboutBox(QDialog* about) { m_aboutBox = about; }
-    void setProgressWindow(QWidget* progress) { m_progressWindow = progress; }
+    void setProgressWindow(ProgressWindow* progress) { m_progressWindow = progress; }
+    void setDestChooser(DestChooser* chooser) { m_destChooser = chooser; }
+    void setCompareWindow(CompareWindow* compare) { m_compareWindow = compare; }
+    void setSearchResults(SearchResultsWindow* results) { m_searchResults = results; }
+
+    // The modal steps of the commands. Start-up leaves the defaults (the real dialogs);
+    // tests answer them without blocking.
+    struct ModalSteps {
+        std::function<bool(DestChooser& chooser, int language)> chooseDestination;
+        // The save dialog of a Rename: the chosen file, or empty when dismissed.
+        std::function<QString()> saveAs;
+        std::function<void(CompareWindow& compare)> compare;
+        std::function<SearchOutcome(SearchResultsWindow& results)> searchResults;
+    };
+    ModalSteps& modalSteps() { return m_modal; }
 
     // Creation steps of the window, in the order start-up runs them.
     void FormCreate();
@@ -194,6 +213,9 @@ private:
     void runSplit(const QString& source, const QString& destination);
     void showSplitOutcome(int outcome, std::int64_t portion);
     void rebuildCommand(RebuildMode mode);
+    void searchCommand(DirTree* tree, QTreeWidget* list, QPushButton* button, QWidget* animation,
+                       bool alignLeft);
+    void selectFoundFile(DirTree* tree, QTreeWidget* list, const QString& path);
     void RebuildSplitFile(RebuildMode mode);
 
     // Cue messages of the split command (main_window_commands.cpp).
@@ -212,7 +234,11 @@ private:
     QString m_programFolder;
     QWidget* m_splash = nullptr;
     QDialog* m_aboutBox = nullptr;
-    QWidget* m_progressWindow = nullptr;
+    ProgressWindow* m_progressWindow = nullptr;
+    DestChooser* m_destChooser = nullptr;
+    CompareWindow* m_compareWindow = nullptr;
+    SearchResultsWindow* m_searchResults = nullptr;
+    ModalSteps m_modal;
 
     // Window state.
     bool m_progressBarsOn = false;

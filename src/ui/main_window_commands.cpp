@@ -2,14 +2,17 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "catalog/drive_search.h"
 #include "core/engine_context.h"
 #include "ui/dir_tree.h"
 #include "ui/main_window.h"
+#include "ui/search_results_window.h"
 
 namespace zarnik {
 
@@ -159,8 +162,67 @@ void MainWindow::RebuildSplitFile(RebuildMode mode) {
     // The rebuild engine is wired in here.
 }
 
-void MainWindow::Button7Click() {}
+void MainWindow::Button7Click() {
+    searchCommand(m_tree2, m_lvBuild, m_button7, m_animate2, false);
+}
 
-void MainWindow::btnSearchCompareClick() {}
+void MainWindow::btnSearchCompareClick() {
+    searchCommand(m_tree4, m_lvCompare, m_btnSearchCompare, m_animate1, true);
+}
+
+void MainWindow::searchCommand(DirTree* tree, QTreeWidget* list, QPushButton* button, QWidget* animation,
+                               bool alignLeft) {
+    QApplication::processEvents();
+    setEnabled(false);
+    animation->move(alignLeft ? button->x() : animation->x(), button->geometry().bottom() + 1 + 8);
+    animation->show();
+    animation->raise();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+
+    // The whole drive (filesystem) that holds the page's folder is walked, not only the folder.
+    QStringList found;
+    const std::filesystem::path root =
+        SearchRoot(std::filesystem::path(folderOf(tree).toStdString()), m_drives);
+    SearchForSplitFiles(
+        root, [&found](const std::filesystem::path& path) { found << QString::fromStdString(path.string()); },
+        [] { QApplication::processEvents(); });
+
+    animation->hide();
+    QApplication::restoreOverrideCursor();
+    if (found.isEmpty()) {
+        showBox(T("NoFilesFound"), QString::fromLatin1(kAppTitle), BoxIcon::None);
+    } else if (m_searchResults) {
+        m_searchResults->setResults(found);
+        m_searchResults->setOutcome(SearchOutcome::None);
+        if (m_modal.searchResults(*m_searchResults) == SearchOutcome::Chosen) {
+            // Enabled first: a disabled window cannot give its list the focus.
+            setEnabled(true);
+            selectFoundFile(tree, list, m_searchResults->selectedPath());
+        }
+    }
+    setEnabled(true);
+}
+
+void MainWindow::selectFoundFile(DirTree* tree, QTreeWidget* list, const QString& path) {
+    const auto slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = path.left(slash + 1);
+    const QString name = path.mid(slash + 1);
+    // The tree refreshes the page's list when its folder changes; when it already showed
+    // that folder, the list is refreshed here so that it shows the file.
+    if (tree->currentFolder() == folder || !tree->setCurrentFolder(folder)) {
+        refreshSplitFileList(list, tree);
+    }
+    list->clearSelection();
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = list->topLevelItem(row);
+        if (item->text(0).compare(name, Qt::CaseInsensitive) == 0) {
+            list->setCurrentItem(item);
+            item->setSelected(true);
+            list->scrollToItem(item);
+            break;
+        }
+    }
+    list->setFocus();
+}
 
 }  // namespace zarnik

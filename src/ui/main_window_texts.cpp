@@ -16,6 +16,7 @@
 
 #include "core/numbers.h"
 #include "ui/main_window.h"
+#include "ui/progress_window.h"
 
 namespace zarnik {
 
@@ -151,17 +152,7 @@ void MainWindow::ApplyTexts() {
     setListColumns(m_lvCompare, kFileColumns);
 
     if (m_progressWindow) {
-        m_progressWindow->setWindowTitle(T("InProgress"));
-        if (auto* cancel = m_progressWindow->findChild<QPushButton*>(QStringLiteral("Button1"))) {
-            cancel->setText(T("Button3Text"));
-            cancel->setToolTip(ShortHint(T("Button3Hint")));
-        }
-        if (auto* total = m_progressWindow->findChild<QLabel*>(QStringLiteral("Label4"))) {
-            total->setText(T("F5L4Cap"));
-        }
-        if (auto* file = m_progressWindow->findChild<QLabel*>(QStringLiteral("Label5"))) {
-            file->setText(T("F5L5Cap"));
-        }
+        m_progressWindow->applyTexts(m_table);
     }
 
     m_comboBox1->setCurrentIndex(diskSizeIndex);

@@ -3,24 +3,52 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+#include "ui/compare_window.h"
+#include "ui/dest_chooser.h"
+#include "ui/erase_disk_dialog.h"
+#include "ui/file_exists_dialog.h"
 #include "ui/main_window.h"
+#include "ui/progress_window.h"
+#include "ui/qt_host.h"
+#include "ui/search_results_window.h"
 
 namespace zarnik {
 
 StartUp::StartUp(Drives& drives) : m_drives(drives), m_table(MainTableWords()) {}
 
-StartUp::~StartUp() = default;
+StartUp::~StartUp() {
+    // The host refers to the windows; the main window refers to the host and the dialogs.
+    if (m_main) {
+        m_main->setHost(nullptr);
+    }
+    m_host.reset();
+}
 
 void StartUp::Start() {
     // The splash paints before anything else is created.
     QCoreApplication::processEvents();
 
-    // The dialogs that the main window's commands use come first, then the main window.
+    // The dialogs that the commands use come first, then the main window, which is shown as
+    // soon as it is created; the remaining windows follow, hidden.
+    m_eraseDisk = std::make_unique<EraseDiskDialog>(m_table);
+    m_compare = std::make_unique<CompareWindow>(m_table);
+    m_chooser = std::make_unique<DestChooser>(m_drives);
     m_main = std::make_unique<MainWindow>(m_table, m_drives);
     m_main->setProgramFolder(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    m_main->setDestChooser(m_chooser.get());
+    m_main->setCompareWindow(m_compare.get());
     QObject::connect(m_main.get(), &MainWindow::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     m_main->FormCreate();
     m_main->show();
+
+    m_fileExists = std::make_unique<FileExistsDialog>(m_table);
+    m_progress = std::make_unique<ProgressWindow>(m_table);
+    m_searchResults = std::make_unique<SearchResultsWindow>(m_table);
+    m_host = std::make_unique<QtHost>(m_table, m_main.get(), m_progress.get(), m_fileExists.get(),
+                                      m_eraseDisk.get(), nullptr, [](int) {});
+    m_main->setProgressWindow(m_progress.get());
+    m_main->setSearchResults(m_searchResults.get());
+    m_main->setHost(m_host.get());
 }
 
 }  // namespace zarnik

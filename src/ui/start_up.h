@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <memory>
 
 #include "core/drives.h"
@@ -8,7 +7,14 @@
 
 namespace zarnik {
 
+class CompareWindow;
+class DestChooser;
+class EraseDiskDialog;
+class FileExistsDialog;
 class MainWindow;
+class ProgressWindow;
+class QtHost;
+class SearchResultsWindow;
 
 // The program's start: the splash first, then every window once, in a fixed order, each
 // living until the program ends. The main window's closing ends the program.
@@ -28,7 +34,15 @@ public:
 private:
     Drives& m_drives;
     TranslationTable m_table;
+    // In the order of creation; destroyed in the reverse order.
+    std::unique_ptr<EraseDiskDialog> m_eraseDisk;
+    std::unique_ptr<CompareWindow> m_compare;
+    std::unique_ptr<DestChooser> m_chooser;
     std::unique_ptr<MainWindow> m_main;
+    std::unique_ptr<FileExistsDialog> m_fileExists;
+    std::unique_ptr<ProgressWindow> m_progress;
+    std::unique_ptr<SearchResultsWindow> m_searchResults;
+    std::unique_ptr<QtHost> m_host;
 };
 
 }  // namespace zarnik
