@@ -32,8 +32,11 @@ public:
     void SetStatusPanel(int, const std::string&) override {}
     void SetMainWindowBusy(bool) override {}
     void Pump() override {}
-    bool CancelRequested() const override { return false; }
-    void ClearCancel() override {}
+    // Ctrl+C is the terminal's Cancel button once CatchInterrupt has run: the split stops at
+    // its next block and cleans up (partial portion and staging file removed).
+    bool CancelRequested() const override;
+    void ClearCancel() override;
+    void CatchInterrupt();
 
     // How many messages were shown; a command that showed one has failed or been cancelled
     // unless it was the success message.
