@@ -181,8 +181,15 @@ void SplitWriter::Cut(File& data, std::int64_t total, CutWriter writer, Phase ph
             StopAtPrompt();
             return;
         }
-        // In free-space mode the room is what the disk has once the empty file exists.
-        room = m_job.freeSpaceMode ? m_job.ctx.drives.FreeSpace(m_job.destination) : m_job.portionSize;
+        // In free-space mode the room is what the disk has once the empty file exists. A disk
+        // with no room at all (the user chose Continue) gets the portion size instead, as in
+        // the fixed-size mode, so that the write fails there rather than empty portions follow
+        // one another without end.
+        room = m_job.portionSize;
+        if (m_job.freeSpaceMode) {
+            const std::int64_t free = m_job.ctx.drives.FreeSpace(m_job.destination);
+            room = free > 0 ? free : m_job.portionSize;
+        }
     }
 }
 
