@@ -69,8 +69,18 @@ TEST(SplitCut, WorkedExamples) {
         {"exactly one portion", CutWriter::Plain, 60000 - 28, 59972, 60000, {59972}},
         // Exactly `room` left: the compressed writer ends with a portion of the marker alone
         // only when the room is a whole number of blocks; the plain writer never does.
-        {"compressed 0-byte remainder", CutWriter::Compressed, 59972 + 65536, 59972, 65536, {59972, 65536, 0}},
-        {"compressed room not whole blocks", CutWriter::Compressed, 59972 + 60000, 59972, 60000, {59972, 60000}},
+        {"compressed 0-byte remainder",
+         CutWriter::Compressed,
+         59972 + 65536,
+         59972,
+         65536,
+         {59972, 65536, 0}},
+        {"compressed room not whole blocks",
+         CutWriter::Compressed,
+         59972 + 60000,
+         59972,
+         60000,
+         {59972, 60000}},
         {"plain exactly room left", CutWriter::Plain, 59972 + 65536, 59972, 65536, {59972, 65536}},
     };
     for (const CutCase& c : cases) {
@@ -80,7 +90,8 @@ TEST(SplitCut, WorkedExamples) {
 
 TEST(SplitCut, ClosedFormMatchesTheBlockLoop) {
     std::mt19937_64 random(7);
-    const std::vector<std::int64_t> near = {0, 1, B - 1, B, B + 1, 2 * B - 1, 2 * B, 2 * B + 1, 5 * B, 5 * B + 3};
+    const std::vector<std::int64_t> near = {0,         1,     B - 1,     B,     B + 1,
+                                            2 * B - 1, 2 * B, 2 * B + 1, 5 * B, 5 * B + 3};
     for (const CutWriter writer : {CutWriter::Plain, CutWriter::Compressed}) {
         for (const std::int64_t remaining : near) {
             for (const std::int64_t room : near) {

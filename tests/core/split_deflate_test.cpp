@@ -46,7 +46,9 @@ TEST(DeflateStream, RoundTripsAtEveryLevelAndPieceSize) {
             // The zlib format: CMF 0x78, and the header check of RFC 1950.
             ASSERT_GE(stream.size(), 6u);
             EXPECT_EQ(static_cast<unsigned char>(stream[0]), 0x78);
-            EXPECT_EQ((static_cast<unsigned char>(stream[0]) * 256 + static_cast<unsigned char>(stream[1])) % 31, 0);
+            EXPECT_EQ(
+                (static_cast<unsigned char>(stream[0]) * 256 + static_cast<unsigned char>(stream[1])) % 31,
+                0);
             EXPECT_LT(stream.size(), data.size() / 3);
             std::string back;
             ASSERT_TRUE(Inflate(stream, back, 777));
