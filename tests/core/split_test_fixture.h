@@ -45,7 +45,7 @@ inline std::string TextBytes(std::int64_t size) {
 // A sandbox per test: source and destination folders, a temporary folder of its own (TMPDIR)
 // so that a staging file left behind shows, a scripted host and drives played by folders.
 class SplitFixture : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         m_tmp = dir / "tmp";
         std::filesystem::create_directories(m_tmp);
