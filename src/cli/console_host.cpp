@@ -75,7 +75,8 @@ FileExistsAnswer ConsoleHost::AskFileExists(const std::string& path, FileExistsM
     if (m_overwrite) {
         return mode == FileExistsMode::Split ? FileExistsAnswer::All : FileExistsAnswer::Overwrite;
     }
-    std::fprintf(stderr, "%s: file exists (use --overwrite to replace it)\n", path.c_str());
+    const std::string exists = m_table ? m_table->Translate("fmFileExistText3") : std::string("file exists");
+    std::fprintf(stderr, "%s: %s (--overwrite)\n", path.c_str(), exists.c_str());
     return FileExistsAnswer::Cancel;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/host.h"
+#include "lang/translation_table.h"
 
 namespace zarnik::cli {
 
@@ -13,6 +14,8 @@ namespace zarnik::cli {
 class ConsoleHost : public Host {
 public:
     explicit ConsoleHost(bool overwrite) : m_overwrite(overwrite) {}
+    // The table whose texts the host's own lines use (the name-clash notice); optional.
+    void SetTexts(const TranslationTable* table) { m_table = table; }
 
     Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons,
                       BoxIcon icon) override;
@@ -45,6 +48,7 @@ public:
 private:
     void Print(const std::string& text);
     bool m_overwrite;
+    const TranslationTable* m_table = nullptr;
     int m_messages = 0;
 };
 

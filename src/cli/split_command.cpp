@@ -132,6 +132,7 @@ int RunSplit(const Args& args) {
     TranslationTable table(MainTableWords());
     table.SetActiveLanguage(options.language);
     ConsoleHost host(options.overwrite);
+    host.SetTexts(&table);
     host.CatchInterrupt();
     SystemDrives drives;
     TempFileRecord tempFile;
