@@ -69,7 +69,7 @@ TEST_F(WorkedExamples, PlainPortionsByteForByte) {
 }
 
 // Splits and checks that the data areas give back the source; returns the portion sizes.
-std::vector<std::int64_t> RoundTrip(SplitFixture& f, ScriptedHost& host, EngineContext& ctx,
+std::vector<std::int64_t> RoundTrip(ScriptedHost& host, EngineContext& ctx,
                                     const std::filesystem::path& source, const std::string& data,
                                     const SplitRequest& request) {
     const std::size_t events = host.events.size();
@@ -77,7 +77,6 @@ std::vector<std::int64_t> RoundTrip(SplitFixture& f, ScriptedHost& host, EngineC
     EXPECT_EQ(SplitFile(request, ctx, &report), kSplitDone);
     EXPECT_TRUE(report.completed);
     EXPECT_EQ(host.events.size(), events + 1);  // the success box alone
-    (void)f;
     const std::string base = source.filename().string() + ".";
     std::vector<std::string> portions;
     {
@@ -148,7 +147,7 @@ TEST_F(RoundTrips, PlainAroundTheCutBoundaries) {
             WriteFile(probe, data);
             SplitRequest request = Request(probe, P);
             request.ioChunk = chunk;
-            const auto lengths = RoundTrip(*this, host, ctx, probe, data, request);
+            const auto lengths = RoundTrip(host, ctx, probe, data, request);
             // Every portion but the last is exactly the portion size.
             for (std::size_t i = 0; i + 1 < lengths.size(); ++i) {
                 EXPECT_EQ(lengths[i], P) << size;
@@ -170,7 +169,7 @@ TEST_F(RoundTrips, CompressedAtEveryLevel) {
             request.compressed = true;
             request.level = level;
             request.ioChunk = 50000;
-            RoundTrip(*this, host, ctx, source, data, request);
+            RoundTrip(host, ctx, source, data, request);
             EXPECT_EQ(host.heading, table.Translate("Compressing"));
         }
     }
@@ -214,7 +213,7 @@ TEST_F(RoundTrips, CompressedLastPortionOfTheMarkerAlone) {
         SplitRequest request = Request(source, P);
         request.compressed = true;
         request.level = CompressionLevel::Fastest;
-        const auto lengths = RoundTrip(*this, host, ctx, source, data, request);
+        const auto lengths = RoundTrip(host, ctx, source, data, request);
         EXPECT_EQ(lengths, (std::vector<std::int64_t>{P, P, 19}));
     }
     EXPECT_TRUE(found);
