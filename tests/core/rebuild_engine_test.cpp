@@ -37,6 +37,10 @@ TEST(RebuildEngine, SetsComeBackWhole) {
     markerInside.replace(1000 - 19, 19, kMarker);
     std::string bigMarker = Pattern(kMiB + 5000);
     bigMarker.replace(kMiB - 5, 19, kMarker);
+    // Marker text that ends exactly where a read of the portion ends, well inside the portion
+    // (a check of each block's end would stop there), compressed as well.
+    std::string readEnd = Pattern(2 * kMiB + 100);
+    readEnd.replace(kMiB - 19, 19, kMarker);
     const std::string text = Compressible(300000);
     const std::size_t deflated1 = Deflate(text, 1).size();
     const std::size_t deflated6 = Deflate(text).size();
@@ -55,6 +59,8 @@ TEST(RebuildEngine, SetsComeBackWhole) {
     add("stored, empty file, marker alone in portion 2", "", false, 0, {0});
     add("stored, marker text in the data at a portion end", markerInside, false, 0, {1000, 1000});
     add("stored, marker text at a read boundary", bigMarker, false, 0, {kMiB + 14});
+    add("stored, marker text ending a read", readEnd, false, 0, {2 * kMiB});
+    add("compressed, marker text ending a read", readEnd, true, 0, {});
     add("stored, portions over several reads", Pattern(3 * kMiB + 7), false, 0, {kMiB + 1, kMiB + 18});
     add("format 1.0, byte 0 after the size field", std::string(1, '\0') + small, false, 0, {50000},
         "REPORT.DOC.1", Header10("C:\\DATA\\REPORT.DOC", small.size() + 1));
