@@ -62,6 +62,9 @@ struct State {
     char folder[kPathMax];
     char base[kPathMax];  // portion base name, final dot included
     char outPath[kPathMax];
+    // The data goes to a temporary file beside the output, renamed over it only once the
+    // whole file is verified: a failed rebuild never costs the user an existing file.
+    char partPath[kPathMax + 16];
     FILE* out = nullptr;
     long long expected = 0;
     long long written = 0;
@@ -123,7 +126,7 @@ int Fail(State& s, const char* format, const char* arg) {
     if (s.out != nullptr) {
         std::fclose(s.out);
         s.out = nullptr;
-        std::remove(s.outPath);
+        std::remove(s.partPath);
     }
     return 1;
 }
@@ -238,8 +241,11 @@ int main() {
     struct stat st {};
     struct stat me {};
     if (::stat(s.outPath, &st) == 0) {
-        // Never write over this very file while reading it.
-        if (::stat(self, &me) == 0 && me.st_ino == st.st_ino && me.st_dev == st.st_dev) {
+        // Never replace a portion of this set: this very file, or base + a number.
+        const size_t baseLength = std::strlen(s.base);
+        const bool numbered = std::strncmp(name, s.base, baseLength) == 0 && name[baseLength] != '\0' &&
+                              std::strspn(name + baseLength, "0123456789") == std::strlen(name + baseLength);
+        if (numbered || (::stat(self, &me) == 0 && me.st_ino == st.st_ino && me.st_dev == st.st_dev)) {
             std::fclose(in);
             std::fprintf(stderr, kRefused, s.outPath);
             return 1;
@@ -259,7 +265,9 @@ int main() {
     }
     std::printf(kRebuilding, s.outPath);
     std::fflush(stdout);
-    s.out = std::fopen(s.outPath, "wb");
+    std::snprintf(s.partPath, sizeof s.partPath, "%s.partXXXXXX", s.outPath);
+    const int partFd = ::mkstemp(s.partPath);
+    s.out = partFd >= 0 ? ::fdopen(partFd, "wb") : nullptr;
     if (s.out == nullptr) {
         std::fclose(in);
         std::fprintf(stderr, kCreateFail, s.outPath);
@@ -322,9 +330,13 @@ int main() {
     if (s.written != s.expected) {
         return Fail(s, s.written < s.expected ? kShort : kDamaged, "");
     }
-    if (std::fclose(s.out) != 0) {
+    // The permissions a newly created file would get, not mkstemp's owner-only ones.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(::fileno(s.out), 0666 & ~mask);
+    if (std::fclose(s.out) != 0 || std::rename(s.partPath, s.outPath) != 0) {
         s.out = nullptr;
-        std::remove(s.outPath);
+        std::remove(s.partPath);
         std::fprintf(stderr, kWriteFail, s.outPath);
         return 1;
     }

@@ -121,6 +121,21 @@ TEST(Stub, DamagedSetsFailCleanly) {
         EXPECT_NE(RunStub(set.path(), elsewhere.path()), 0) << c.name;
         EXPECT_FALSE(std::filesystem::exists(set / "REPORT.DOC")) << c.name;
         EXPECT_FALSE(ReadFile(elsewhere / "log").empty()) << c.name;
+        // Nothing but the portions is left in the folder.
+        for (const auto& entry : std::filesystem::directory_iterator(set.path())) {
+            EXPECT_EQ(entry.path().filename().string().rfind("NAME.", 0), 0u) << entry.path();
+        }
+    }
+}
+
+TEST(Stub, NeverWritesOverAPortionOfItsSet) {
+    const std::string original = Data(5000);
+    for (const std::string stored : {"/d/NAME.2", "/d/NAME.exe"}) {
+        TempDir set, elsewhere;
+        MakeSet(set.path(), "Zarnikue.dat", stored, original, false);
+        const std::string before = ReadFile(set / "NAME.2");
+        EXPECT_NE(RunStub(set.path(), elsewhere.path()), 0) << stored;
+        EXPECT_EQ(ReadFile(set / "NAME.2"), before) << stored;
     }
 }
 
