@@ -4,9 +4,9 @@
 #include <string>
 #include <system_error>
 
-#include "core/inflate_stream.h"
 #include "core/progress.h"
 #include "core/temp_file.h"
+#include "core/zlib_inflater.h"
 
 namespace zarnik {
 namespace {
@@ -237,7 +237,7 @@ RebuildTransfer::Step RebuildTransfer::Inflate() {
         return Step::Failed;
     }
     std::vector<unsigned char> input(kReadSize);
-    InflateStream stream;
+    ZlibInflater stream;
     std::int64_t consumed = 0;
     bool inputDone = false;
     for (;;) {
@@ -252,16 +252,16 @@ RebuildTransfer::Step RebuildTransfer::Inflate() {
             stream.SetInput(input.data(), static_cast<std::size_t>(n));
         }
         std::size_t produced = 0;
-        const InflateStream::Status status = stream.Inflate(m_buffer.data(), kReadSize, produced);
+        const ZlibInflater::Status status = stream.Inflate(m_buffer.data(), kReadSize, produced);
         if (produced > 0 && !m_output.Write(m_buffer.data(), produced)) {
             ShowInfo("UnableWriteOut", 44);
             return Step::Failed;
         }
         m_outputBytes += static_cast<std::int64_t>(produced);
-        if (status == InflateStream::Status::End) {
+        if (status == ZlibInflater::Status::End) {
             break;
         }
-        if (status != InflateStream::Status::Ok) {
+        if (status != ZlibInflater::Status::Ok) {
             ShowInfo("DamagedData", 41);
             return Step::Failed;
         }

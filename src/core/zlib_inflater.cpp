@@ -1,4 +1,4 @@
-#include "core/inflate_stream.h"
+#include "core/zlib_inflater.h"
 
 #include <zlib.h>
 
@@ -7,34 +7,34 @@
 
 namespace zarnik {
 
-struct InflateStream::State {
+struct ZlibInflater::State {
     z_stream stream{};
     bool ready = false;
     bool ended = false;
 };
 
-InflateStream::InflateStream() : m_state(std::make_unique<State>()) {
+ZlibInflater::ZlibInflater() : m_state(std::make_unique<State>()) {
     // inflateInit reads the zlib header itself; the Adler-32 trailer is checked at the end.
     m_state->ready = inflateInit(&m_state->stream) == Z_OK;
 }
 
-InflateStream::~InflateStream() {
+ZlibInflater::~ZlibInflater() {
     if (m_state->ready) {
         inflateEnd(&m_state->stream);
     }
 }
 
-void InflateStream::SetInput(const void* data, std::size_t size) {
+void ZlibInflater::SetInput(const void* data, std::size_t size) {
     // zlib only reads the input; its field is not const-qualified.
     m_state->stream.next_in = const_cast<Bytef*>(static_cast<const Bytef*>(data));
     m_state->stream.avail_in = static_cast<uInt>(std::min<std::size_t>(size, UINT_MAX));
 }
 
-std::size_t InflateStream::InputLeft() const {
+std::size_t ZlibInflater::InputLeft() const {
     return m_state->stream.avail_in;
 }
 
-InflateStream::Status InflateStream::Inflate(void* out, std::size_t capacity, std::size_t& produced) {
+ZlibInflater::Status ZlibInflater::Inflate(void* out, std::size_t capacity, std::size_t& produced) {
     produced = 0;
     if (!m_state->ready) {
         return Status::Failed;

@@ -7,7 +7,7 @@ namespace zarnik {
 
 // One zlib stream (RFC 1950) being inflated: input is handed in piece by piece, output
 // taken out into the caller's buffer. Errors come back as values.
-class InflateStream {
+class ZlibInflater {
 public:
     enum class Status {
         Ok,         // progress made, or more input needed
@@ -16,10 +16,10 @@ public:
         Failed,     // the library could not start or ran out of memory
     };
 
-    InflateStream();
-    ~InflateStream();
-    InflateStream(const InflateStream&) = delete;
-    InflateStream& operator=(const InflateStream&) = delete;
+    ZlibInflater();
+    ~ZlibInflater();
+    ZlibInflater(const ZlibInflater&) = delete;
+    ZlibInflater& operator=(const ZlibInflater&) = delete;
 
     // The next input; it must stay valid until InputLeft() is 0.
     void SetInput(const void* data, std::size_t size);
