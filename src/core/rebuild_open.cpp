@@ -33,7 +33,12 @@ std::optional<RebuildJob> OpenSplitFile(EngineContext& ctx, const std::filesyste
     // Whatever portion was chosen, the set is rebuilt from its first. Names on this system are
     // case-sensitive, so the exact spelling is tried first, then any letter case.
     const std::string firstName = job.baseName + (job.selfRebuilding ? "EXE" : "1");
-    const auto found = FindNoCase(folder, firstName);
+    auto found = FindNoCase(folder, firstName);
+    if (!found && !job.selfRebuilding) {
+        // A later portion of a self-rebuilding set: its first portion is base + "exe".
+        found = FindNoCase(folder, job.baseName + "EXE");
+        job.selfRebuilding = found.has_value();
+    }
     job.firstPortionPath = found ? *found : folder / firstName;
     if (!job.portion.Open(job.firstPortionPath, File::Mode::Read)) {
         ShowInfo(ctx, "UnableOpenRead", 43);

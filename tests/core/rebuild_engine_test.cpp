@@ -127,15 +127,9 @@ TEST(RebuildEngine, SelfRebuildingFirstPortions) {
                 std::string(stubSize, '\xEC') +
                 MakeSplitHeader("/home/u/NAME", static_cast<std::int64_t>(original.size()), compressed);
             WriteSet(f.folder(), spelling, "NAME.", prefix, stream, {20000, 20000});
-            // Any entry of the set works, in any letter case of its extension.
+            // Any entry of the set works: the first portion in any letter case, or a later
+            // portion, whose set starts at NAME.exe when there is no NAME.1.
             const auto r = f.Run(variant == 2 ? "NAME.2" : "NAME.exe");
-            if (variant == 2) {
-                // Portion 2 names the set's plain first portion NAME.1, which does not exist.
-                EXPECT_FALSE(r.opened);
-                ASSERT_EQ(f.host.Messages().size(), 1u);
-                EXPECT_EQ(f.host.Messages()[0].helpTopic, 43);
-                continue;
-            }
             ASSERT_TRUE(r.opened) << variant << spelling;
             EXPECT_EQ(r.outcome, RebuildOutcome::RebuildCompleted) << variant << spelling;
             EXPECT_TRUE(r.output == original) << variant << spelling;

@@ -87,6 +87,7 @@ public:
         RebuildOutcome outcome = RebuildOutcome::RebuildFailed;
         std::string output;
         bool outputExists = false;
+        std::filesystem::path outputPath;
         SplitHeader header;
     };
 
@@ -107,6 +108,7 @@ public:
             ADD_FAILURE() << "cannot create " << outputPath;
             return r;
         }
+        r.outputPath = outputPath;
         r.outcome = Rebuild(m_ctx, *job, std::move(output), outputPath);
         std::error_code ec;
         r.outputExists = std::filesystem::is_regular_file(outputPath, ec);
