@@ -5,24 +5,31 @@
 # Prints medians, ratios and peak memory (max RSS).
 #   bench/rebuild.sh [SIZE_MIB] [RUNS]       (defaults 200 and 5)
 # ZARNIK_CLI may name the program; otherwise build/bin/zarnik-cli of this tree is used.
+# Called by bench/run without arguments, it uses that run's text data ($BENCH_TEXT), its
+# folder ($BENCH_DIR) and its number of runs ($BENCH_RUNS).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 size_mib=${1:-200}
-runs=${2:-5}
+runs=${2:-${BENCH_RUNS:-5}}
 cli=${ZARNIK_CLI:-$top/build/bin/zarnik-cli}
 [ -x "$cli" ] || { echo "no $cli: build first (scripts/build)" >&2; exit 1; }
-work=$(mktemp -d "${TMPDIR:-/tmp}/zarnik-bench-rebuild.XXXXXX")
+work=$(mktemp -d "${BENCH_DIR:-${TMPDIR:-/tmp}}/zarnik-bench-rebuild.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 portion=1457664
 
 # Source: a quarter random bytes, the rest text that compresses about as office files do.
 src=$work/SOURCE.DAT
-{
-    head -c $((size_mib * 1048576 / 4)) /dev/urandom
-    # seq stops on SIGPIPE once head has enough.
-    (seq 1 1000000000 || true) | head -c $((size_mib * 1048576 - size_mib * 1048576 / 4))
-} >"$src"
-bytes=$(stat -c %s "$src")
+if [ $# -eq 0 ] && [ -s "${BENCH_TEXT:-}" ]; then
+    ln -s "$BENCH_TEXT" "$src"
+    size_mib=$(($(stat -L -c %s "$src") / 1048576))
+else
+    {
+        head -c $((size_mib * 1048576 / 4)) /dev/urandom
+        # seq stops on SIGPIPE once head has enough.
+        (seq 1 1000000000 || true) | head -c $((size_mib * 1048576 - size_mib * 1048576 / 4))
+    } >"$src"
+fi
+bytes=$(stat -L -c %s "$src")
 
 # Cuts `stream` into a set named BASE.1, BASE.2 ... behind `header`, marker at the end.
 make_set() {
