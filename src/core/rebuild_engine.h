@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "core/engine_context.h"
+#include "core/file.h"
+#include "core/rebuild_job.h"
+
+namespace zarnik {
+
+// Finds and opens the first portion of the set that `entryName` (a bare file name) belongs
+// to in `folder`, and reads its header. On failure the message has been shown through the
+// host and nothing is left open.
+std::optional<RebuildJob> OpenSplitFile(EngineContext& ctx, const std::filesystem::path& folder,
+                                        std::string_view entryName);
+
+// Joins a stored set into `output`, which the caller created empty at `outputPath`. From
+// here on the engine owns the output and closes it on every path; it shows every failure
+// itself. A cancelled rebuild leaves the output for the caller to delete.
+RebuildOutcome RebuildPlain(EngineContext& ctx, RebuildJob& job, File output,
+                            const std::filesystem::path& outputPath);
+// Joins a compressed set into a temporary file (recorded in ctx.tempFile, deleted on every
+// path) and inflates it into `output`.
+RebuildOutcome RebuildCompressed(EngineContext& ctx, RebuildJob& job, File output,
+                                 const std::filesystem::path& outputPath);
+// RebuildCompressed or RebuildPlain, as the header says.
+RebuildOutcome Rebuild(EngineContext& ctx, RebuildJob& job, File output,
+                       const std::filesystem::path& outputPath);
+
+}  // namespace zarnik

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "core/file.h"
+#include "core/format.h"
+
+namespace zarnik {
+
+enum class RebuildOutcome { RebuildCompleted, RebuildFailed, RebuildCancelled };
+
+// One rebuild, from OpenSplitFile to the end of the transfer.
+struct RebuildJob {
+    std::filesystem::path portionFolder;
+    // The portion base name: the first portion's name up to and including its last dot.
+    std::string baseName;
+    std::int64_t portionNumber = 1;
+    // The open portion; after OpenSplitFile it stands at the first data byte.
+    File portion;
+    SplitHeader header;
+    bool selfRebuilding = false;
+    std::filesystem::path firstPortionPath;
+    // The whole first-portion file, stub and header included.
+    std::int64_t firstPortionSize = 0;
+    // Offset of the first data byte in the first portion (stub and header before it).
+    std::int64_t firstDataOffset = 0;
+};
+
+}  // namespace zarnik

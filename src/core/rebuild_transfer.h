@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "core/engine_context.h"
+#include "core/file.h"
+#include "core/rebuild_job.h"
+
+namespace zarnik {
+
+// The transfer of one rebuild: reads the data of every portion in turn into the output
+// (stored sets) or into a joined temporary file that is then inflated (compressed sets).
+class RebuildTransfer {
+public:
+    RebuildTransfer(EngineContext& ctx, RebuildJob& job, File output, std::filesystem::path outputPath);
+
+    RebuildOutcome RunPlain();
+    RebuildOutcome RunCompressed();
+
+private:
+    enum class Step { Ok, Failed, Cancelled };
+
+    Step CopyPortions(File& sink, bool compressed);
+    Step CopyPortion(File& sink, bool compressed, bool& endReached);
+    Step NextPortion(bool compressed);
+    Step Inflate();
+    void Progress(bool compressed);
+
+    void ShowInfo(std::string_view key, int topic);
+    // Closes everything; removes the output when asked (only a regular file is ever removed)
+    // and the joined file always.
+    void CloseAll(bool removeOutput);
+
+    EngineContext& m_ctx;
+    RebuildJob& m_job;
+    File m_output;
+    std::filesystem::path m_outputPath;
+    File m_joined;
+
+    std::vector<unsigned char> m_buffer;
+    std::int64_t m_counter = 0;           // bytes read from portions
+    std::int64_t m_sinkBytes = 0;         // bytes written to the output or the joined file
+    std::int64_t m_outputBytes = 0;       // bytes written to the output
+    std::int64_t m_readFromPortion = 0;   // data bytes read from the open portion
+    std::int64_t m_portionDataStart = 0;  // offset of the open portion's first data byte
+    // The last portion read ended with the end-marker text while a stored set still lacked
+    // data, so those bytes were taken as data.
+    bool m_markerTakenAsData = false;
+};
+
+}  // namespace zarnik

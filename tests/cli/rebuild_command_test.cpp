@@ -1,0 +1,166 @@
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/format.h"
+#include "lang/translation_table.h"
+#include "temp_dir.h"
+
+namespace zarnik {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+namespace fs = std::filesystem;
+
+struct CliRun {
+    int rc = -1;
+    std::string out;
+};
+
+// Runs zarnik-cli with `arguments` (already quoted), TMPDIR pointing at `tmp`, no terminal.
+CliRun Cli(const std::string& arguments, const fs::path& tmp) {
+    const std::string command = "TMPDIR='" + tmp.string() + "' '" + ZARNIK_BIN_DIR + "/zarnik-cli' " +
+                                arguments + " </dev/null 2>/dev/null";
+    CliRun r;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::array<char, 4096> buffer{};
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+        r.out.append(buffer.data(), n);
+    }
+    const int status = ::pclose(pipe);
+    r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string Q(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
+
+std::string Text(std::string_view key, int language = 0) {
+    TranslationTable table(MainTableWords());
+    table.SetActiveLanguage(language);
+    return table.Translate(key) + "\n";
+}
+
+class RebuildCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        original = std::string(70000, 'r');
+        for (std::size_t i = 0; i < original.size(); i += 7) {
+            original[i] = static_cast<char>(i);
+        }
+        WriteFile(src / "REPORT.DOC", original);
+        MakeSet((src / "REPORT.DOC").string());
+    }
+    void MakeSet(const std::string& storedPath) {
+        const std::string header =
+            MakeSplitHeader(storedPath, static_cast<std::int64_t>(original.size()), false);
+        WriteFile(set / "REPORT.DOC.1", header + original.substr(0, 30000));
+        WriteFile(set / "REPORT.DOC.2", original.substr(30000) + std::string(kEndMarker));
+    }
+    TempDir set, src, dest, tmp;
+    std::string original;
+};
+
+TEST_F(RebuildCommand, RebuildsWhereAsked) {
+    const CliRun r = Cli("rebuild " + Q(set / "REPORT.DOC.2"), tmp.path());
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.out, Text("RebuildOK"));
+    EXPECT_TRUE(ReadFile(set / "REPORT.DOC") == original);
+
+    EXPECT_EQ(Cli("rebuild " + Q(set / "REPORT.DOC.1") + " --dest " + Q(dest.path()), tmp.path()).rc, 0);
+    EXPECT_TRUE(ReadFile(dest / "REPORT.DOC") == original);
+
+    const CliRun fr = Cli("rebuild " + Q(set / "REPORT.DOC.1") + " --output " + Q(dest / "other") + " --lang fr",
+                       tmp.path());
+    EXPECT_EQ(fr.rc, 0);
+    EXPECT_EQ(fr.out, Text("RebuildOK", 1));
+    EXPECT_TRUE(ReadFile(dest / "other") == original);
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
+}
+
+TEST_F(RebuildCommand, AClashCancelsUnlessOverwriting) {
+    WriteFile(dest / "REPORT.DOC", "keep");
+    const std::string args = "rebuild " + Q(set / "REPORT.DOC.1") + " --dest " + Q(dest.path());
+    EXPECT_EQ(Cli(args, tmp.path()).rc, 1);
+    EXPECT_EQ(ReadFile(dest / "REPORT.DOC"), "keep");
+    EXPECT_EQ(Cli(args + " --overwrite", tmp.path()).rc, 0);
+    EXPECT_TRUE(ReadFile(dest / "REPORT.DOC") == original);
+}
+
+TEST_F(RebuildCommand, NeverWritesOverAPortionOrOutsideItsFolder) {
+    // A header that names a portion of the set, or a path that climbs out of the folder.
+    MakeSet("C:\\DATA\\REPORT.DOC.2");
+    const std::string portion2 = ReadFile(set / "REPORT.DOC.2");
+    EXPECT_EQ(Cli("rebuild " + Q(set / "REPORT.DOC.1") + " --overwrite", tmp.path()).rc, 1);
+    EXPECT_EQ(ReadFile(set / "REPORT.DOC.2"), portion2);
+
+    MakeSet("/x/..");
+    EXPECT_EQ(Cli("rebuild " + Q(set / "REPORT.DOC.1"), tmp.path()).rc, 0);
+    EXPECT_TRUE(ReadFile(set / "REPORT.DOC") == original);
+}
+
+TEST_F(RebuildCommand, FailuresAndBadUsage) {
+    EXPECT_EQ(Cli("rebuild " + Q(set / "OTHER.1"), tmp.path()).rc, 1);
+    EXPECT_EQ(Cli("rebuild " + Q(set / "REPORT.DOC.1") + " --output /dev/full", tmp.path()).rc, 1);
+    EXPECT_TRUE(fs::exists("/dev/full"));
+    EXPECT_EQ(Cli("rebuild", tmp.path()).rc, 2);
+    EXPECT_EQ(Cli("rebuild a b", tmp.path()).rc, 2);
+    EXPECT_EQ(Cli("rebuild a --dest x --output y", tmp.path()).rc, 2);
+    EXPECT_EQ(Cli("rebuild a --lang de", tmp.path()).rc, 2);
+    EXPECT_EQ(Cli("rebuild a --bogus", tmp.path()).rc, 2);
+    EXPECT_EQ(Cli("compare", tmp.path()).rc, 2);
+    EXPECT_EQ(Cli("compare a b c", tmp.path()).rc, 2);
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
+}
+
+TEST_F(RebuildCommand, CompareTwoFiles) {
+    WriteFile(dest / "a", "same");
+    WriteFile(dest / "b", "same");
+    WriteFile(dest / "c", "diff");
+    CliRun r = Cli("compare " + Q(dest / "a") + " " + Q(dest / "b"), tmp.path());
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.out, Text("CompareSame"));
+    r = Cli("compare " + Q(dest / "a") + " " + Q(dest / "c") + " --lang fr", tmp.path());
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.out, Text("CompareDifferent", 1));
+    r = Cli("compare " + Q(dest / "missing") + " " + Q(dest / "a"), tmp.path());
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.out, Text("CompareCantOpen1"));
+}
+
+TEST_F(RebuildCommand, CompareASplitSetWithItsOriginal) {
+    CliRun r = Cli("compare " + Q(set / "REPORT.DOC.2"), tmp.path());
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.out, Text("CompareSame"));
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
+
+    WriteFile(src / "REPORT.DOC", original + "x");
+    r = Cli("compare " + Q(set / "REPORT.DOC.1"), tmp.path());
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.out, Text("CompareDifferent"));
+
+    fs::remove(src / "REPORT.DOC");
+    r = Cli("compare " + Q(set / "REPORT.DOC.1"), tmp.path());
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.out, Text("CompareCantOpen1"));
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
+
+    // A set that fails to rebuild leaves nothing behind either.
+    fs::remove(set / "REPORT.DOC.2");
+    EXPECT_EQ(Cli("compare " + Q(set / "REPORT.DOC.1"), tmp.path()).rc, 1);
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
+}
+
+}  // namespace
+}  // namespace zarnik

@@ -1,0 +1,143 @@
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/format.h"
+#include "temp_dir.h"
+
+namespace zarnik {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+std::string Data(std::size_t size) {
+    std::string s(size, '\0');
+    std::uint32_t x = 12345;
+    for (std::size_t i = 0; i < size; ++i) {
+        x = x * 1664525u + 1013904223u;
+        s[i] = i % 3 == 0 ? 'a' : static_cast<char>(x >> 24);
+    }
+    return s;
+}
+
+std::string Deflate(const std::string& data) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+              static_cast<uLong>(data.size()), 6);
+    out.resize(size);
+    return out;
+}
+
+// Builds a self-rebuilding set by hand: the real stub data file, the header, then the data
+// stream cut over three portions, the end marker closing the last.
+void MakeSet(const std::filesystem::path& folder, const std::string& stubFile, const std::string& storedPath,
+             const std::string& original, bool compressed, const std::string& streamOverride = {}) {
+    const std::string stub = ReadFile(std::filesystem::path(ZARNIK_BIN_DIR) / stubFile);
+    ASSERT_FALSE(stub.empty()) << stubFile;
+    const std::string stream = !streamOverride.empty() ? streamOverride
+                               : compressed            ? Deflate(original)
+                                                       : original;
+    const std::size_t third = stream.size() / 3;
+    const auto header = MakeSplitHeader(storedPath, static_cast<std::int64_t>(original.size()), compressed);
+    WriteFile(folder / "NAME.exe", stub + header + stream.substr(0, third));
+    WriteFile(folder / "NAME.2", stream.substr(third, third));
+    WriteFile(folder / "NAME.3", stream.substr(2 * third) + std::string(kEndMarker));
+    ::chmod((folder / "NAME.exe").c_str(), 0755);
+}
+
+// Runs the stub from another folder, without a terminal; returns its exit code.
+int RunStub(const std::filesystem::path& folder, const std::filesystem::path& workDir) {
+    const std::string command = "cd '" + workDir.string() + "' && '" + (folder / "NAME.exe").string() +
+                                "' </dev/null >'" + (workDir / "log").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Stub, EachVariantRebuildsItsSet) {
+    struct Variant {
+        const char* file;
+        bool compressed;
+        const char* word;  // a word of its language in what it says
+    };
+    const Variant variants[] = {{"Zarnikue.dat", false, "Rebuilt"},
+                                {"Zarnikuf.dat", false, "reconstruit"},
+                                {"Zarnikce.dat", true, "Rebuilt"},
+                                {"Zarnikcf.dat", true, "reconstruit"}};
+    const std::string original = Data(300000);
+    for (const Variant& v : variants) {
+        EXPECT_LT(std::filesystem::file_size(std::filesystem::path(ZARNIK_BIN_DIR) / v.file), 32768u)
+            << v.file;
+        TempDir set, elsewhere;
+        MakeSet(set.path(), v.file, "C:\\DATA\\REPORT.DOC", original, v.compressed);
+        ASSERT_EQ(RunStub(set.path(), elsewhere.path()), 0) << v.file << ReadFile(elsewhere / "log");
+        EXPECT_TRUE(ReadFile(set / "REPORT.DOC") == original) << v.file;
+        EXPECT_NE(ReadFile(elsewhere / "log").find(v.word), std::string::npos) << ReadFile(elsewhere / "log");
+        // A second run finds the file there and, without a terminal to ask, leaves it alone.
+        WriteFile(set / "REPORT.DOC", "keep");
+        EXPECT_NE(RunStub(set.path(), elsewhere.path()), 0) << v.file;
+        EXPECT_EQ(ReadFile(set / "REPORT.DOC"), "keep") << v.file;
+    }
+}
+
+TEST(Stub, UnsafeStoredNamesAreReplaced) {
+    TempDir set, elsewhere;
+    MakeSet(set.path(), "Zarnikue.dat", "/home/u/..", "data", false);
+    ASSERT_EQ(RunStub(set.path(), elsewhere.path()), 0) << ReadFile(elsewhere / "log");
+    EXPECT_EQ(ReadFile(set / "NAME"), "data");
+}
+
+TEST(Stub, DamagedSetsFailCleanly) {
+    const std::string original = Data(100000);
+    std::string damaged = Deflate(original);
+    damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x5A);
+    struct Case {
+        const char* name;
+        const char* file;
+        bool compressed;
+        std::string stream;
+        int removePortion;
+    };
+    const Case cases[] = {
+        {"damaged compressed data", "Zarnikce.dat", true, damaged, 0},
+        {"compressed set cut short", "Zarnikcf.dat", true, Deflate(original).substr(0, 30000), 0},
+        {"stored set shorter than its header", "Zarnikue.dat", false, original.substr(0, 90000), 0},
+        {"missing portion", "Zarnikuf.dat", false, original, 2},
+    };
+    for (const Case& c : cases) {
+        TempDir set, elsewhere;
+        MakeSet(set.path(), c.file, "/data/REPORT.DOC", original, c.compressed, c.stream);
+        if (c.removePortion > 0) {
+            std::filesystem::remove(set / ("NAME." + std::to_string(c.removePortion)));
+        }
+        EXPECT_NE(RunStub(set.path(), elsewhere.path()), 0) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(set / "REPORT.DOC")) << c.name;
+        EXPECT_FALSE(ReadFile(elsewhere / "log").empty()) << c.name;
+        // Nothing but the portions is left in the folder.
+        for (const auto& entry : std::filesystem::directory_iterator(set.path())) {
+            EXPECT_EQ(entry.path().filename().string().rfind("NAME.", 0), 0u) << entry.path();
+        }
+    }
+}
+
+TEST(Stub, NeverWritesOverAPortionOfItsSet) {
+    const std::string original = Data(5000);
+    for (const std::string stored : {"/d/NAME.2", "/d/NAME.exe"}) {
+        TempDir set, elsewhere;
+        MakeSet(set.path(), "Zarnikue.dat", stored, original, false);
+        const std::string before = ReadFile(set / "NAME.2");
+        EXPECT_NE(RunStub(set.path(), elsewhere.path()), 0) << stored;
+        EXPECT_EQ(ReadFile(set / "NAME.2"), before) << stored;
+    }
+}
+
+}  // namespace
+}  // namespace zarnik
