@@ -7,7 +7,9 @@
 
 #include "catalog/list_sort.h"
 #include "core/drives.h"
+#include "core/engine_context.h"
 #include "core/host.h"
+#include "core/rebuild_job.h"
 #include "core/temp_file.h"
 #include "lang/translation_table.h"
 #include "settings/settings_store.h"
@@ -213,6 +215,8 @@ private:
     void runSplit(const QString& source, const QString& destination);
     void showSplitOutcome(int outcome, std::int64_t portion);
     void rebuildCommand(RebuildMode mode);
+    EngineContext engineContext();
+    bool chooseOutput(const RebuildJob& job, std::filesystem::path& outputPath);
     void searchCommand(DirTree* tree, QTreeWidget* list, QPushButton* button, QWidget* animation,
                        bool alignLeft);
     void selectFoundFile(DirTree* tree, QTreeWidget* list, const QString& path);

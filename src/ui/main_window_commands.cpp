@@ -1,17 +1,29 @@
 // The commands of the main window: split, rebuild, compare and the drive search.
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "catalog/drive_search.h"
+#include "core/deflate_stream.h"
 #include "core/engine_context.h"
+#include "core/format.h"
+#include "core/progress.h"
+#include "core/rebuild_engine.h"
+#include "core/split_engine.h"
+#include "core/split_request.h"
+#include "ui/compare_window.h"
+#include "ui/dest_chooser.h"
 #include "ui/dir_tree.h"
 #include "ui/main_window.h"
+#include "ui/progress_window.h"
 #include "ui/search_results_window.h"
 
 namespace zarnik {
@@ -80,7 +92,6 @@ void MainWindow::btnSplitClick() {
             DestinationCue(T("ROMedia1") + QString::fromStdString(DriveTypeName(type)) + T("ROMedia2"));
         } else {
             runSplit(source, destination);
-            m_tempFile.RemoveLeftover();
         }
     }
 
@@ -95,12 +106,42 @@ void MainWindow::btnSplitClick() {
     }
 }
 
+EngineContext MainWindow::engineContext() {
+    return EngineContext{*m_host, m_drives, m_table, std::filesystem::path(m_programFolder.toStdString()),
+                         m_tempFile};
+}
+
 void MainWindow::runSplit(const QString& source, const QString& destination) {
-    Q_UNUSED(source);
-    Q_UNUSED(destination);
-    // The split engine is wired in here; without it nothing is split.
-    const int outcome = -4;
-    showSplitOutcome(outcome, 0);
+    if (!m_host) {
+        return;
+    }
+    SplitRequest request;
+    request.source = std::filesystem::path(source.toStdString());
+    request.destination = std::filesystem::path(destination.toStdString());
+    request.portionSize = m_portionSize;
+    request.selfRebuilding = m_checkBox1->isChecked();
+    request.compressed = m_checkBox4->isChecked();
+    static constexpr CompressionLevel kLevels[3] = {CompressionLevel::Fastest, CompressionLevel::Normal,
+                                                    CompressionLevel::Best};
+    request.level = kLevels[std::clamp(m_comboBox2->currentIndex(), 0, 2)];
+    request.progressBars = m_progressBarsOn;
+    if (m_progressWindow) {
+        m_progressWindow->setCancelEnabled(true);
+    }
+    EngineContext ctx = engineContext();
+    SplitReport report;
+    int outcome = kSplitCancelled;
+    try {
+        outcome = SplitFile(request, ctx, &report);
+    } catch (...) {
+        // Whatever escapes the split counts as a cancelled one.
+        outcome = kSplitCancelled;
+    }
+    showSplitOutcome(outcome, report.portionNumber);
+    m_tempFile.RemoveLeftover();
+    if (m_progressWindow) {
+        m_progressWindow->setCancelEnabled(false);
+    }
 }
 
 void MainWindow::showSplitOutcome(int outcome, std::int64_t portion) {
@@ -131,12 +172,22 @@ void MainWindow::btnCompareClick() {
 }
 
 void MainWindow::rebuildCommand(RebuildMode mode) {
+    if (m_progressWindow) {
+        m_progressWindow->setCancelEnabled(true);
+    }
     m_tmrClock->stop();
     hide();
     setEnabled(false);
-    RebuildSplitFile(mode);
+    try {
+        RebuildSplitFile(mode);
+    } catch (...) {
+        // The engines show their own failures; nothing may escape to the event loop.
+    }
     m_tempFile.RemoveLeftover();
     m_tmrClock->start();
+    if (m_progressWindow) {
+        m_progressWindow->setCancelEnabled(false);
+    }
     if (m_host) {
         m_host->HideProgress();
     }
@@ -146,20 +197,122 @@ void MainWindow::rebuildCommand(RebuildMode mode) {
 }
 
 void MainWindow::RebuildSplitFile(RebuildMode mode) {
-    if (m_host) {
-        m_host->ClearCancel();
+    if (!m_host) {
+        return;
     }
+    Host& host = *m_host;
+    host.ClearCancel();
     const bool build = mode == RebuildMode::Build;
     QTreeWidget* list = build ? m_lvBuild : m_lvCompare;
     const QList<QTreeWidgetItem*> selected = list->selectedItems();
     if (selected.isEmpty()) {
-        if (m_host) {
-            m_host->MessageDialog(T(build ? "SelectFileToRebuild" : "SelectFileToCompare").toStdString(),
-                                  DialogKind::Information, Buttons::Ok, 43);
+        host.MessageDialog(T(build ? "SelectFileToRebuild" : "SelectFileToCompare").toStdString(),
+                           DialogKind::Information, Buttons::Ok, 43);
+        return;
+    }
+    const std::filesystem::path folder(folderOf(build ? m_tree2 : m_tree4).toStdString());
+    const std::string entry =
+        std::filesystem::path(selected.first()->text(0).toStdString()).filename().string();
+    EngineContext ctx = engineContext();
+    std::optional<RebuildJob> job = OpenSplitFile(ctx, folder, entry);
+    if (!job) {
+        return;
+    }
+
+    // The output: a temporary file to compare, or a file in a folder of the user's choice.
+    std::filesystem::path outputPath;
+    File output;
+    if (!build) {
+        outputPath = CreateTempFile(output);
+        if (outputPath.empty()) {
+            host.MessageDialog(T("UnableOpenWrite").toStdString(), DialogKind::Information, Buttons::Ok, 40);
+            return;
+        }
+    } else {
+        if (!chooseOutput(*job, outputPath)) {
+            return;
+        }
+        if (!output.Open(outputPath, File::Mode::CreateTruncate)) {
+            host.MessageDialog(T("UnableOpenWrite").toStdString(), DialogKind::Information, Buttons::Ok, 40);
+            return;
+        }
+    }
+
+    setStatusPanel(1, QStringLiteral("1 ") + T("PortionText"));
+    setStatusPanel(0, T("InProgress"));
+    repaint();
+    if (m_progressBarsOn && m_progressWindow) {
+        m_progressWindow->setBarLabels(T("Read"), T("Written"));
+        m_progressWindow->setHeading(T(build ? "F5L6Rebuild" : "F5L6Compare"));
+        m_progressWindow->layoutProgress();
+        m_progressWindow->setPortionLine(T("PortionsProcessed") + QStringLiteral("1"));
+        m_progressWindow->showProgress();
+        QApplication::processEvents();
+    }
+
+    const RebuildOutcome outcome = Rebuild(ctx, *job, std::move(output), outputPath);
+    host.StopProgressTimer();
+    std::error_code ignored;
+    if (outcome == RebuildOutcome::RebuildCancelled || host.CancelRequested()) {
+        ResetProgress(host, m_table, 0, 0, 0, 0, 0);
+        host.MessageBox(T("Cancelled").toStdString(), kAppTitle, Buttons::Ok, BoxIcon::None);
+        std::filesystem::remove(outputPath, ignored);
+        return;
+    }
+    if (outcome == RebuildOutcome::RebuildFailed) {
+        ResetProgress(host, m_table, 0, 0, 0, 0, 0);
+        if (!build) {
+            std::filesystem::remove(outputPath, ignored);
         }
         return;
     }
-    // The rebuild engine is wired in here.
+    host.MessageBox(T("RebuildOK").toStdString(), kAppTitle, Buttons::Ok, BoxIcon::Information);
+    ResetProgress(host, m_table, 0, 0, 0, 0, 0);
+    if (!build) {
+        if (m_compareWindow) {
+            m_compareWindow->setPaths(QString::fromStdString(job->header.storedPath),
+                                      QString::fromStdString(outputPath.string()));
+            m_modal.compare(*m_compareWindow);
+        }
+        std::filesystem::remove(outputPath, ignored);
+    }
+}
+
+bool MainWindow::chooseOutput(const RebuildJob& job, std::filesystem::path& outputPath) {
+    Host& host = *m_host;
+    const auto cancelled = [&] {
+        host.MessageBox(T("Cancelled").toStdString(), kAppTitle, Buttons::Ok, BoxIcon::None);
+        return false;
+    };
+    if (!m_destChooser) {
+        return false;
+    }
+    // The name comes from the header, so it is made safe before it names a file.
+    m_destChooser->SetFileSize(job.header.originalSize);
+    m_destChooser->SetFileName(QString::fromStdString(SafeOutputName(job.header.storedPath, job.baseName)));
+    // The chooser can be left with Cancel, so that a user whose drives are all full is not trapped.
+    if (!m_modal.chooseDestination(*m_destChooser, m_table.ActiveLanguage())) {
+        return cancelled();
+    }
+    outputPath = std::filesystem::path(m_destChooser->GetFileName().toStdString());
+    std::error_code ec;
+    if (!std::filesystem::exists(outputPath, ec)) {
+        return true;
+    }
+    switch (host.AskFileExists(outputPath.string(), FileExistsMode::Build)) {
+        case FileExistsAnswer::Overwrite:
+            return true;
+        case FileExistsAnswer::Rename: {
+            const QString chosen = m_modal.saveAs();
+            if (chosen.isEmpty()) {
+                return cancelled();
+            }
+            outputPath = std::filesystem::path(chosen.toStdString());
+            return true;
+        }
+        default:
+            return cancelled();
+    }
 }
 
 void MainWindow::Button7Click() {

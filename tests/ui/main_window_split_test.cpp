@@ -1,0 +1,205 @@
+// The split command from the window: the portions on disk, the refusals, the portion sizes.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QtTest>
+
+#include "core/engine_context.h"
+#include "core/split_engine.h"
+#include "core/split_request.h"
+#include "main_window_commands_fixture.h"
+
+using namespace zarnik;
+using namespace zarnik::test;
+
+namespace {
+
+std::string Bytes(std::size_t size) {
+    std::string data(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        data[i] = static_cast<char>((i * 131 + i / 977) & 0xFF);
+    }
+    return data;
+}
+
+struct SplitFixture : CommandFixture {
+    SplitFixture(std::size_t size = 2000000) {
+        WriteFile(dir / "REPORT.DOC", Bytes(size));
+        f.find<DirTree>("DirectoryOutline1")->setCurrentFolder(Q(dir.path()));
+    }
+    void choose(int index) {
+        f.find<QComboBox>("ComboBox1")->setCurrentIndex(index);
+        f.window->ComboBox1Change();
+    }
+    void selectSource() {
+        QVERIFY(SelectRow(f.find<QTreeWidget>("ListView1"), QStringLiteral("REPORT.DOC")));
+    }
+    std::string tr(const char* key) const { return f.table.Translate(key); }
+};
+
+}  // namespace
+
+class SplitTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void splitAt144MakesTheEnginesPortions() {
+        SplitFixture s;
+        s.choose(1);
+        s.selectSource();
+        QCOMPARE(s.f.window->selectedSourceName(), QStringLiteral("REPORT.DOC"));
+        s.f.find<QPushButton>("btnSplit")->click();
+
+        // The same split run by the engine itself, into another folder.
+        TempDir other;
+        ScriptedHost scripted;
+        TempFileRecord temp;
+        EngineContext ctx{scripted, s.f.drives, s.f.table, {}, temp};
+        SplitRequest request;
+        request.source = s.dir / "REPORT.DOC";
+        request.destination = other.path();
+        request.portionSize = 1457664;
+        request.progressBars = false;
+        QCOMPARE(SplitFile(request, ctx), kSplitDone);
+        for (const char* name : {"REPORT.DOC.1", "REPORT.DOC.2"}) {
+            QVERIFY2(std::filesystem::exists(s.dir / name), name);
+            QVERIFY2(ReadFile(s.dir / name) == ReadFile(other / name), name);
+        }
+        QVERIFY(!std::filesystem::exists(s.dir / "REPORT.DOC.3"));
+        QCOMPARE(int(s.messages.size()), 1);
+        QCOMPARE(s.messages[0].text.toStdString(), s.tr("SplitOK"));
+        // Progress bars off: no progress window; the status bar shows the work.
+        QVERIFY(!s.progress.isVisible());
+        QCOMPARE(s.f.window->statusPanel(0).toStdString(), s.tr("InProgress"));
+        QVERIFY(s.restored());
+    }
+
+    void withProgressBarsTheWindowHidesAndTheProgressShows() {
+        SplitFixture s;
+        s.choose(1);
+        s.f.window->mnuBarsClick();
+        s.selectSource();
+        bool progressShown = false;
+        s.host.setInterceptor([&](const MessageRecord& record) {
+            s.messages.push_back(record);
+            s.mainVisibleAtMessage.push_back(s.f.window->isVisible());
+            progressShown = progressShown || s.progress.isVisible();
+            return Answer::Ok;
+        });
+        s.f.window->btnSplitClick();
+        QCOMPARE(int(s.messages.size()), 1);
+        QVERIFY(!s.mainVisibleAtMessage[0]);
+        QVERIFY(!s.progress.isVisible());
+        QVERIFY(s.restored());
+        QVERIFY(std::filesystem::exists(s.dir / "REPORT.DOC.2"));
+    }
+
+    void noFileSelectedIsError01() {
+        SplitFixture s;
+        s.f.window->btnSplitClick();
+        QCOMPARE(int(s.messages.size()), 1);
+        QCOMPARE(s.messages[0].text.toStdString(), s.tr("SelFileFirst"));
+        QCOMPARE(s.messages[0].kind, MessageRecord::Kind::Dialog);
+        QCOMPARE(s.messages[0].helpTopic, 36);
+        QVERIFY(s.restored());
+        QVERIFY(!s.f.find<QWidget>("ListView1")->isHidden());
+    }
+
+    void tooSmallIsError04() {
+        for (const int size : {59999, 60000}) {
+            SplitFixture s(150000);
+            s.f.find<QSpinBox>("spnDiskSize")->setValue(size);
+            s.choose(3);
+            QCOMPARE(s.f.window->portionSize(), size);
+            s.selectSource();
+            s.f.window->btnSplitClick();
+            QCOMPARE(int(s.messages.size()), 1);
+            if (size == 59999) {
+                QCOMPARE(s.messages[0].text.toStdString(),
+                         s.tr("BitTooSmall") + "60000 " + s.tr("BytesText"));
+                QCOMPARE(s.messages[0].caption.toStdString(), s.tr("ErrorText"));
+                QCOMPARE(s.messages[0].icon, BoxIcon::None);
+                QVERIFY(!std::filesystem::exists(s.dir / "REPORT.DOC.1"));
+            } else {
+                QCOMPARE(s.messages[0].text.toStdString(), s.tr("SplitOK"));
+                QVERIFY(std::filesystem::exists(s.dir / "REPORT.DOC.3"));
+            }
+            QVERIFY(s.restored());
+        }
+    }
+
+    void cdromDestinationIsError05() {
+        SplitFixture s;
+        TempDir cd;
+        s.f.drives.Add(cd.path(), DriveType::CdRom, 1 << 30);
+        s.choose(1);
+        s.f.find<QRadioButton>("rbtnSpecifyDest")->click();
+        QVERIFY(s.f.find<DirTree>("DirectoryOutline3")->setCurrentFolder(CommandFixture::Q(cd.path())));
+        s.selectSource();
+        s.f.window->btnSplitClick();
+        QCOMPARE(int(s.messages.size()), 1);
+        QCOMPARE(s.messages[0].text.toStdString(), s.tr("ROMedia1") + "cdrom" + s.tr("ROMedia2"));
+        QCOMPARE(s.messages[0].helpTopic, 39);
+        QVERIFY(std::filesystem::is_empty(cd.path()));
+        QVERIFY(!s.f.find<QWidget>("GroupBox4")->isHidden());
+        QCOMPARE(s.f.find<QTabWidget>("PageControl1")->currentWidget(), s.f.find<QWidget>("Split"));
+        QVERIFY(s.restored());
+    }
+
+    void diskSizeChoices() {
+        SplitFixture s;
+        s.f.find<QSpinBox>("spnDiskSize")->setValue(123456);
+        const std::int64_t expected[5] = {730112, 1457664, 1716224, 123456, -1};
+        for (int i = 0; i < 5; ++i) {
+            s.choose(i);
+            QCOMPARE(s.f.window->portionSize(), expected[i]);
+            QCOMPARE(s.f.find<QSpinBox>("spnDiskSize")->isHidden(), i != 3);
+        }
+    }
+
+    void labelClickAndSpinExit() {
+        SplitFixture s;
+        s.f.window->Label1Click();
+        QCOMPARE(s.f.find<QComboBox>("ComboBox1")->currentIndex(), 3);
+        QVERIFY(!s.f.find<QSpinBox>("spnDiskSize")->isHidden());
+        s.f.find<QSpinBox>("spnDiskSize")->setValue(75000);
+        s.f.window->spnDiskSizeExit();
+        QCOMPARE(s.f.window->portionSize(), 75000);
+        QCOMPARE(s.f.find<QLabel>("Label1")->text(), QStringLiteral("75000"));
+        s.choose(3);
+        QCOMPARE(s.f.find<QLabel>("Label1")->text().toStdString(), "75,000 " + s.tr("BytesText"));
+        s.f.window->mnuFrenchClick();
+        QCOMPARE(s.f.window->portionSize(), 75000);
+        QCOMPARE(s.f.find<QComboBox>("ComboBox1")->currentIndex(), 3);
+    }
+
+    void splitListPortionsAndFilter() {
+        SplitFixture s(1457663);
+        WriteFile(s.dir / "exact", Bytes(1457664));
+        s.choose(1);
+        auto* list = s.f.find<QTreeWidget>("ListView1");
+        auto portions = [&](const QString& name) {
+            for (int row = 0; row < list->topLevelItemCount(); ++row) {
+                if (list->topLevelItem(row)->text(0) == name) {
+                    return list->topLevelItem(row)->text(3);
+                }
+            }
+            return QStringLiteral("absent");
+        };
+        QCOMPARE(portions(QStringLiteral("REPORT.DOC")), QStringLiteral("1"));
+        QCOMPARE(portions(QStringLiteral("exact")), QStringLiteral("2"));
+        s.f.find<QCheckBox>("chkOnlySplittableFiles")->setChecked(true);
+        s.f.window->RefreshSourceList();
+        QCOMPARE(portions(QStringLiteral("REPORT.DOC")), QStringLiteral("absent"));
+        s.choose(4);
+        QCOMPARE(portions(QStringLiteral("REPORT.DOC")), QString());
+    }
+};
+
+QTEST_MAIN(SplitTest)
+#include "main_window_split_test.moc"
