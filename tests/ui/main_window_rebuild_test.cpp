@@ -1,0 +1,190 @@
+// The rebuild and compare commands from the window.
+
+#include <QTabWidget>
+#include <QtTest>
+
+#include "core/engine_context.h"
+#include "core/split_engine.h"
+#include "core/split_request.h"
+#include "main_window_commands_fixture.h"
+#include "ui/compare_window.h"
+#include "ui/dest_chooser.h"
+
+using namespace zarnik;
+using namespace zarnik::test;
+
+namespace {
+
+// A split set of REPORT.DOC (three portions) in `sets`, the original left in `originals`, and
+// the window's Build and Compare pages standing in `sets`.
+struct RebuildFixture : CommandFixture {
+    TempDir originals, sets, out, temp;
+    std::string data;
+    DestChooser chooser{f.drives};
+    CompareWindow compare{f.table};
+    QByteArray oldTemp = qgetenv("TMPDIR");
+
+    RebuildFixture() {
+        qputenv("TMPDIR", QByteArray::fromStdString(temp.path().string()));
+        f.drives.Add(out.path(), DriveType::Fixed, std::int64_t{1} << 32);
+        data.resize(300000);
+        for (std::size_t i = 0; i < data.size(); ++i) {
+            data[i] = static_cast<char>(i % 251);
+        }
+        WriteFile(originals / "REPORT.DOC", data);
+        ScriptedHost scripted;
+        TempFileRecord record;
+        EngineContext ctx{scripted, f.drives, f.table, {}, record};
+        SplitRequest request;
+        request.source = originals / "REPORT.DOC";
+        request.destination = sets.path();
+        request.portionSize = 120000;
+        request.progressBars = false;
+        SplitFile(request, ctx);
+        f.window->setDestChooser(&chooser);
+        f.window->setCompareWindow(&compare);
+        f.window->modalSteps().chooseDestination = [this](DestChooser& c, int language) {
+            c.setStartFolder(Q(out.path()));
+            c.prepare(language);
+            c.btnOKClick();
+            return c.accepted();
+        };
+        f.find<DirTree>("DirectoryOutline2")->setCurrentFolder(Q(sets.path()));
+        f.find<DirTree>("DirectoryOutline4")->setCurrentFolder(Q(sets.path()));
+    }
+    ~RebuildFixture() {
+        if (oldTemp.isEmpty()) {
+            qunsetenv("TMPDIR");
+        } else {
+            qputenv("TMPDIR", oldTemp);
+        }
+    }
+
+    void select(const char* list) {
+        QVERIFY(SelectRow(f.find<QTreeWidget>(list), QStringLiteral("REPORT.DOC.1")));
+    }
+    std::string tr(const char* key) const { return f.table.Translate(key); }
+    bool backOnSplitPage() const {
+        return f.find<QTabWidget>("PageControl1")->currentWidget() == f.find<QWidget>("Split") && restored();
+    }
+    bool noTempFileLeft() const { return std::filesystem::is_empty(temp.path()); }
+};
+
+}  // namespace
+
+class RebuildTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void noSelectionIsError09Or10() {
+        RebuildFixture r;
+        r.f.window->btnBuildClick();
+        r.f.window->btnCompareClick();
+        QCOMPARE(int(r.messages.size()), 2);
+        QCOMPARE(r.messages[0].text.toStdString(), r.tr("SelectFileToRebuild"));
+        QCOMPARE(r.messages[1].text.toStdString(), r.tr("SelectFileToCompare"));
+        QCOMPARE(r.messages[0].helpTopic, 43);
+        QVERIFY(r.backOnSplitPage());
+    }
+
+    void rebuildIntoTheChosenFolder() {
+        RebuildFixture r;
+        r.f.find<QTabWidget>("PageControl1")->setCurrentWidget(r.f.find<QWidget>("Build"));
+        r.select("lvBuild");
+        r.f.window->btnBuildClick();
+        QCOMPARE(int(r.messages.size()), 1);
+        QCOMPARE(r.messages[0].text.toStdString(), r.tr("RebuildOK"));
+        QCOMPARE(r.messages[0].icon, BoxIcon::Information);
+        QVERIFY(!r.mainVisibleAtMessage[0]);
+        QVERIFY(ReadFile(r.out / "REPORT.DOC") == r.data);
+        QVERIFY(r.backOnSplitPage());
+        QVERIFY(r.noTempFileLeft());
+    }
+
+    void anExistingFile() {
+        struct Case {
+            FileExistsAnswer answer;
+            bool renamed;
+            bool cancelled;
+        };
+        for (const Case c :
+             {Case{FileExistsAnswer::Overwrite, false, false}, Case{FileExistsAnswer::Rename, true, false},
+              Case{FileExistsAnswer::Rename, false, true}, Case{FileExistsAnswer::Cancel, false, true}}) {
+            RebuildFixture r;
+            WriteFile(r.out / "REPORT.DOC", "old contents");
+            r.fileExistsAnswers = {c.answer};
+            r.f.window->modalSteps().saveAs = [&] {
+                return c.renamed ? CommandFixture::Q(r.out / "renamed.doc") : QString();
+            };
+            r.select("lvBuild");
+            r.f.window->btnBuildClick();
+            QCOMPARE(int(r.messages.size()), 1);
+            if (c.cancelled) {
+                QCOMPARE(r.messages[0].text.toStdString(), r.tr("Cancelled"));
+                QVERIFY(ReadFile(r.out / "REPORT.DOC") == "old contents");
+            } else if (c.renamed) {
+                QVERIFY(ReadFile(r.out / "REPORT.DOC") == "old contents");
+                QVERIFY(ReadFile(r.out / "renamed.doc") == r.data);
+            } else {
+                QVERIFY(ReadFile(r.out / "REPORT.DOC") == r.data);
+            }
+            QVERIFY(r.backOnSplitPage());
+            QVERIFY(r.noTempFileLeft());
+        }
+    }
+
+    void leavingTheChooserCancels() {
+        RebuildFixture r;
+        r.f.window->modalSteps().chooseDestination = [](DestChooser&, int) { return false; };
+        r.select("lvBuild");
+        r.f.window->btnBuildClick();
+        QCOMPARE(int(r.messages.size()), 1);
+        QCOMPARE(r.messages[0].text.toStdString(), r.tr("Cancelled"));
+        QVERIFY(std::filesystem::is_empty(r.out.path()));
+        QVERIFY(r.backOnSplitPage());
+    }
+
+    void compareWithTheOriginal() {
+        for (const bool deleted : {false, true}) {
+            RebuildFixture r;
+            if (deleted) {
+                std::filesystem::remove(r.originals / "REPORT.DOC");
+            }
+            QString first, second;
+            CompareResult result = CompareResult::Cancelled;
+            r.f.window->modalSteps().compare = [&](CompareWindow& window) {
+                window.setStartInterval(0);
+                window.startNonModal();
+                QTRY_VERIFY(window.finished());
+                result = window.result();
+                window.hide();
+            };
+            r.select("lvCompare");
+            r.f.window->btnCompareClick();
+            QCOMPARE(int(r.messages.size()), 1);
+            QCOMPARE(r.messages[0].text.toStdString(), r.tr("RebuildOK"));
+            QCOMPARE(result, deleted ? CompareResult::CantOpen1 : CompareResult::Same);
+            QVERIFY(r.backOnSplitPage());
+            QVERIFY(r.noTempFileLeft());
+        }
+    }
+
+    void cancelDuringACompare() {
+        RebuildFixture r;
+        r.f.window->mnuBarsClick();
+        bool compared = false;
+        r.f.window->modalSteps().compare = [&](CompareWindow&) { compared = true; };
+        // Cancel is pressed as soon as the progress window shows.
+        QTimer::singleShot(0, &r.progress, [&r] { r.progress.Button1Click(); });
+        r.select("lvCompare");
+        r.f.window->btnCompareClick();
+        QVERIFY(!compared);
+        QCOMPARE(int(r.messages.size()), 1);
+        QCOMPARE(r.messages[0].text.toStdString(), r.tr("Cancelled"));
+        QVERIFY(r.backOnSplitPage());
+        QVERIFY(r.noTempFileLeft());
+    }
+};
+
+QTEST_MAIN(RebuildTest)
+#include "main_window_rebuild_test.moc"
