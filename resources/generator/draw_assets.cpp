@@ -51,8 +51,8 @@ void DrawSplit(QPainter& p, const Ink& ink) {
     // A page cut in two: the halves drift apart along the cut, scissors at its start.
     p.setPen(QPen(ink.outline, 1.0));
     p.setBrush(ink.paper);
-    p.drawPolygon(QPolygonF({QPointF(6.5, 0.8), QPointF(15.0, 0.8), QPointF(18.5, 4.3), QPointF(18.5, 8.3),
-                             QPointF(6.5, 8.3)}));
+    p.drawPolygon(QPolygonF(
+        {QPointF(6.5, 0.8), QPointF(15.0, 0.8), QPointF(18.5, 4.3), QPointF(18.5, 8.3), QPointF(6.5, 8.3)}));
     p.drawRect(QRectF(5.0, 11.7, 12.0, 7.5));
     p.setPen(QPen(ink.text, 0.9));
     for (qreal y : {3.6, 5.9}) {
@@ -198,16 +198,36 @@ QImage DrawToolBarPicture(int index, bool hot) {
     p.setRenderHint(QPainter::TextAntialiasing);
     p.scale(kOversize, kOversize);
     switch (index) {
-        case 0: DrawSplit(p, ink); break;
-        case 1: DrawBuild(p, ink); break;
-        case 2: DrawBars(p, ink); break;
-        case 3: DrawCues(p, ink); break;
-        case 4: DrawTag(p, ink, ink.primary, QStringLiteral("EN")); break;
-        case 5: DrawTag(p, ink, ink.accent, QStringLiteral("FR")); break;
-        case 6: DrawOptions(p, ink); break;
-        case 7: DrawHelp(p, ink); break;
-        case 8: DrawExit(p, ink); break;
-        default: DrawCompare(p, ink); break;
+        case 0:
+            DrawSplit(p, ink);
+            break;
+        case 1:
+            DrawBuild(p, ink);
+            break;
+        case 2:
+            DrawBars(p, ink);
+            break;
+        case 3:
+            DrawCues(p, ink);
+            break;
+        case 4:
+            DrawTag(p, ink, ink.primary, QStringLiteral("EN"));
+            break;
+        case 5:
+            DrawTag(p, ink, ink.accent, QStringLiteral("FR"));
+            break;
+        case 6:
+            DrawOptions(p, ink);
+            break;
+        case 7:
+            DrawHelp(p, ink);
+            break;
+        case 8:
+            DrawExit(p, ink);
+            break;
+        default:
+            DrawCompare(p, ink);
+            break;
     }
     p.end();
     QImage small = big.scaled(kGrid, kGrid, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -233,18 +253,20 @@ int main(int argc, char* argv[]) {
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
     bool ok = true;
-    static const char* const kNames[] = {"split", "build", "bars",  "cues", "english",
+    static const char* const kNames[] = {"split",  "build",   "bars", "cues", "english",
                                          "french", "options", "help", "exit", "compare"};
     for (int i = 0; i < 10; ++i) {
         const QString name = QStringLiteral("%1_%2").arg(i).arg(QString::fromLatin1(kNames[i]));
-        ok &= Save(DrawToolBarPicture(i, false), out + QStringLiteral("/toolbar/") + name + QStringLiteral(".png"));
+        ok &= Save(DrawToolBarPicture(i, false),
+                   out + QStringLiteral("/toolbar/") + name + QStringLiteral(".png"));
         ok &= Save(DrawToolBarPicture(i, true),
                    out + QStringLiteral("/toolbar/") + name + QStringLiteral("_hot.png"));
     }
     ok &= Save(zarnik::draw::Wallpaper(), out + QStringLiteral("/BACKGROUND.png"));
     ok &= Save(zarnik::draw::Logo(), out + QStringLiteral("/Logo.Bmp"), "BMP");
     for (int f = 0; f < zarnik::draw::kSearchFrames; ++f) {
-        ok &= Save(zarnik::draw::SearchFrame(f), out + QStringLiteral("/search/frame_%1.png").arg(f, 2, 10, QLatin1Char('0')));
+        ok &= Save(zarnik::draw::SearchFrame(f),
+                   out + QStringLiteral("/search/frame_%1.png").arg(f, 2, 10, QLatin1Char('0')));
     }
     for (int size : {16, 32, 48, 64, 128, 256}) {
         ok &= Save(zarnik::draw::AppIcon(size), out + QStringLiteral("/icons/zarnik-%1.png").arg(size));

@@ -25,9 +25,9 @@ QImage AddGlow(const QImage& picture);
 
 constexpr int kSearchFrames = 12;
 
-QImage Wallpaper();           // 640 x 125, 256 colours
-QImage Logo();                // 279 x 402
+QImage Wallpaper();             // 640 x 125, 256 colours
+QImage Logo();                  // 279 x 402
 QImage SearchFrame(int frame);  // 64 x 48, transparent
-QImage AppIcon(int size);     // square, transparent corners
+QImage AppIcon(int size);       // square, transparent corners
 
 }  // namespace zarnik::draw

@@ -71,9 +71,10 @@ AboutBox::AboutBox(const TranslationTable& table, QWidget* parent)
     m_ok->setGeometry((kClientWidth - 75) / 2, kClientHeight - 33, 75, 25);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 
-    m_timer.setObjectName(QStringLiteral("Timer1"));
-    m_timer.setInterval(1000);
-    connect(&m_timer, &QTimer::timeout, this, &AboutBox::refresh);
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(1000);
+    connect(m_timer, &QTimer::timeout, this, &AboutBox::refresh);
     layoutLabels();
 }
 
@@ -87,14 +88,14 @@ void AboutBox::showEvent(QShowEvent* event) {
     }
     // The picture is read again at every showing: the file may have come or gone meanwhile.
     loadLogo();
-    m_timer.start();
+    m_timer->start();
     refresh();
 }
 
 void AboutBox::hideEvent(QHideEvent* event) {
     // Whatever closed the box (OK, Escape, the close box), nothing is queried while it is closed.
     if (!event->spontaneous()) {
-        m_timer.stop();
+        m_timer->stop();
     }
     QDialog::hideEvent(event);
 }
@@ -120,7 +121,8 @@ void AboutBox::refresh() {
         return FormatMemorySize(total, m_table) + QStringLiteral(" / ") +
                FormatMemorySize(total - available, m_table);
     };
-    m_labels[0]->setText(Tr(m_table, "AbtLb1Cap") + QString::number(memory.loadPercent) + QStringLiteral(" %"));
+    m_labels[0]->setText(Tr(m_table, "AbtLb1Cap") + QString::number(memory.loadPercent) +
+                         QStringLiteral(" %"));
     m_labels[1]->setText(Tr(m_table, "AbtLb2Cap") + pair(memory.totalPhysical, memory.availablePhysical));
     m_labels[2]->setText(Tr(m_table, "AbtLb3Cap") + pair(memory.totalPageFile, memory.availablePageFile));
     m_labels[3]->setText(Tr(m_table, "AbtLb4Cap") + pair(memory.totalVirtual, memory.availableVirtual));

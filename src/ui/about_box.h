@@ -50,7 +50,7 @@ private:
     QLabel* m_image;
     QLabel* m_labels[4];
     QPushButton* m_ok;
-    QTimer m_timer;
+    QTimer* m_timer;
 };
 
 }  // namespace zarnik

@@ -71,7 +71,8 @@ MemoryStatus QueryMemoryStatus() {
     std::int64_t addressSpace = kUnlimitedAddressSpace;
     rlimit limit{};
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-        addressSpace = std::min<std::int64_t>(kUnlimitedAddressSpace, static_cast<std::int64_t>(limit.rlim_cur));
+        addressSpace =
+            std::min<std::int64_t>(kUnlimitedAddressSpace, static_cast<std::int64_t>(limit.rlim_cur));
     }
     const std::string meminfo = ReadWhole("/proc/meminfo");
     MemoryStatus status = ParseMemoryStatus(meminfo, ReadWhole("/proc/self/status"), addressSpace);
@@ -85,7 +86,8 @@ MemoryStatus QueryMemoryStatus() {
             status.totalPageFile = static_cast<std::int64_t>(info.totalswap) * unit;
             status.availablePageFile = static_cast<std::int64_t>(info.freeswap) * unit;
             if (status.totalPhysical > 0) {
-                status.loadPercent = (status.totalPhysical - status.availablePhysical) * 100 / status.totalPhysical;
+                status.loadPercent =
+                    (status.totalPhysical - status.availablePhysical) * 100 / status.totalPhysical;
             }
         }
     }

@@ -20,8 +20,8 @@ void EnsureResources() {
     (void)registered;
 }
 
-const char* const kPictureNames[kToolBarPictures] = {"split",   "build",   "bars", "cues", "english",
-                                                     "french",  "options", "help", "exit", "compare"};
+const char* const kPictureNames[kToolBarPictures] = {"split",  "build",   "bars", "cues", "english",
+                                                     "french", "options", "help", "exit", "compare"};
 
 }  // namespace
 
