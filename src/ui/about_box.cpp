@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -16,6 +17,20 @@ constexpr int kClientWidth = 304;
 constexpr int kClientHeight = 221;
 constexpr int kLabelTop = 100;
 constexpr int kLabelGap = 4;
+constexpr int kLabelPixels = 11;
+constexpr int kSmallestLabelPixels = 8;
+
+// A memory line must fit the 300-pixel label whole: large figures (terabytes of address space)
+// and the longer French captions get a smaller font rather than losing their ends.
+void FitToWidth(QLabel* label, int width) {
+    QFont font = label->font();
+    font.setPixelSize(kLabelPixels);
+    while (font.pixelSize() > kSmallestLabelPixels &&
+           QFontMetrics(font).horizontalAdvance(label->text()) > width) {
+        font.setPixelSize(font.pixelSize() - 1);
+    }
+    label->setFont(font);
+}
 
 QString Tr(const TranslationTable& table, const char* key) {
     return QString::fromStdString(table.Translate(key));
@@ -115,7 +130,6 @@ void AboutBox::layoutLabels() {
 }
 
 void AboutBox::refresh() {
-    layoutLabels();
     const MemoryStatus memory = m_query();
     const auto pair = [this](std::int64_t total, std::int64_t available) {
         return FormatMemorySize(total, m_table) + QStringLiteral(" / ") +
@@ -126,6 +140,10 @@ void AboutBox::refresh() {
     m_labels[1]->setText(Tr(m_table, "AbtLb2Cap") + pair(memory.totalPhysical, memory.availablePhysical));
     m_labels[2]->setText(Tr(m_table, "AbtLb3Cap") + pair(memory.totalPageFile, memory.availablePageFile));
     m_labels[3]->setText(Tr(m_table, "AbtLb4Cap") + pair(memory.totalVirtual, memory.availableVirtual));
+    for (QLabel* label : m_labels) {
+        FitToWidth(label, kClientWidth - 4);
+    }
+    layoutLabels();
 }
 
 }  // namespace zarnik

@@ -81,6 +81,38 @@ private slots:
         QCOMPARE(text("Label3"), Tr(table, "AbtLb3Cap") + QStringLiteral("1024octets / 1024octets"));
     }
 
+    // The longest lines (French captions, a 47-bit address space) are shown whole.
+    void longLinesFitTheirLabels() {
+        static constexpr std::string_view kWords[] = {
+            "BytesText",
+            "bytes",
+            "octets",
+            "AbtLb2Cap",
+            "Physical memory available / used:",
+            "Mémoire physique totale / utilisée :",
+            "AbtLb4Cap",
+            "Virtual memory available / used:",
+            "Mémoire virtuelle totale / utilisée :",
+        };
+        TranslationTable table(kWords);
+        table.SetActiveLanguage(1);
+        AboutBox box(table);
+        box.setMemoryQuery([] {
+            MemoryStatus status;
+            status.totalPhysical = std::int64_t{1} << 40;
+            status.availablePhysical = 1;
+            status.totalVirtual = kUnlimitedAddressSpace;
+            status.availableVirtual = 1;
+            return status;
+        });
+        box.refresh();
+        for (int i = 1; i <= 4; ++i) {
+            const QLabel* label = box.findChild<QLabel*>(QStringLiteral("Label%1").arg(i));
+            QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(),
+                     qPrintable(label->text()));
+        }
+    }
+
     void layoutFollowsTheRules() {
         TranslationTable table(MainTableWords());
         AboutBox box(table);
