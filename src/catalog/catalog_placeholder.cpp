@@ -1,6 +1,0 @@
-// Removed once the catalog has its own sources.
-namespace zarnik {
-int CatalogPlaceholder() {
-    return 0;
-}
-}  // namespace zarnik

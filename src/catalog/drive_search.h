@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+namespace zarnik {
+
+class Drives;
+
+// Called with the full path of each ".1" file, in the order the walk meets them.
+using FoundFileCallback = std::function<void(const std::filesystem::path& path)>;
+// Called at the start of every folder and after every entry, so that windows keep painting.
+using PumpCallback = std::function<void()>;
+
+// True when the text from the name's last dot on is exactly ".1".
+bool HasSplitFileExtension(std::string_view name);
+
+// Walks every folder below `root`, depth first, entering a subfolder where the listing meets
+// it, and reports every regular file whose extension is ".1". Folders named X.1 are searched,
+// not reported. The walk reads no file contents. Entries of each folder are taken in the
+// order of their names' bytes, so the same tree always gives the same order.
+//
+// The walk stays on the filesystem that holds `root` and never follows a symbolic link,
+// neither to a folder (which could lead back into the walk or across the whole system) nor
+// to a file (the link is not the split file; the file it leads to is found where it lies).
+// A folder that a bind mount makes its own descendant is not walked again inside itself. Folders that cannot
+// be listed are skipped silently. `root` itself may be a link: it is the folder asked for.
+void SearchForSplitFiles(const std::filesystem::path& root, const FoundFileCallback& found,
+                         const PumpCallback& pump);
+
+// The root of the search run from a page whose folder tree shows `treeFolder`: the root of the
+// drive that holds it (on this system the mount point of its filesystem). A tree without a
+// current folder ("?") gives an empty path, under which nothing is found.
+std::filesystem::path SearchRoot(const std::filesystem::path& treeFolder, Drives& drives);
+
+}  // namespace zarnik

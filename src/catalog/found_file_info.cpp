@@ -1,0 +1,65 @@
+#include "catalog/found_file_info.h"
+
+#include "catalog/header_probe.h"
+#include "core/file.h"
+#include "core/format.h"
+#include "core/numbers.h"
+#include "lang/translation_table.h"
+
+namespace zarnik {
+
+FoundFileInfo DescribeFoundFile(const std::filesystem::path& path) {
+    FoundFileInfo info;
+    info.fileName = path.filename().string();
+    File file;
+    if (!OpenRegularFile(path, file)) {
+        return info;
+    }
+    const HeaderProbe probe = ProbeHeader(file);
+    switch (probe.status) {
+        case HeaderProbe::Status::ReadFailed:
+            info.status = FoundFileInfo::Status::Error;
+            return info;
+        case HeaderProbe::Status::NotSplitFile:
+        case HeaderProbe::Status::CutShort:
+            info.status = FoundFileInfo::Status::No;
+            return info;
+        case HeaderProbe::Status::SplitFile:
+            break;
+    }
+    info.status =
+        probe.format == SplitFormat::V10 ? FoundFileInfo::Status::Zarnik10 : FoundFileInfo::Status::Zarnik15;
+    info.originalName = DisplayText(StoredPathFileName(probe.storedPath));
+    info.sizeText = probe.sizeText;
+    info.splitFile = true;
+    return info;
+}
+
+std::array<std::string, 4> FoundFileLabels(const FoundFileInfo& info, const TranslationTable& text) {
+    std::array<std::string, 4> labels = {text.Translate("frm10Lab2Cap"), text.Translate("frm10Lab3Cap"),
+                                         text.Translate("frm10Lab4Cap"), text.Translate("frm10Lab5Cap")};
+    labels[0] += " " + DisplayText(info.fileName);
+    switch (info.status) {
+        case FoundFileInfo::Status::Error: {
+            const std::string error = " " + text.Translate("ErrorText");
+            for (std::size_t i = 1; i < labels.size(); ++i) {
+                labels[i] += error;
+            }
+            break;
+        }
+        case FoundFileInfo::Status::No:
+            labels[1] += " " + text.Translate("No");
+            break;
+        case FoundFileInfo::Status::Zarnik10:
+        case FoundFileInfo::Status::Zarnik15:
+            labels[1] +=
+                " " + text.Translate(info.status == FoundFileInfo::Status::Zarnik10 ? "Zarnik10File"
+                                                                                    : "Zarnik15File");
+            labels[2] += " " + info.originalName;
+            labels[3] += " " + FormatThousands(info.sizeText, text) + " " + text.Translate("BytesText");
+            break;
+    }
+    return labels;
+}
+
+}  // namespace zarnik

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "core/file.h"
+#include "core/format.h"
+
+namespace zarnik {
+
+// The first portion's header as the file lists and the search results read it: the format
+// marker, the stored path and the size text; the compressed flag is not read.
+struct HeaderProbe {
+    enum class Status {
+        SplitFile,     // a marker and both fields
+        NotSplitFile,  // the first byte is no format marker
+        CutShort,      // empty, or the file ends before the second field end byte
+        ReadFailed,    // the system refused a read
+    };
+    Status status = Status::NotSplitFile;
+    SplitFormat format = SplitFormat::V15;
+    std::string storedPath;  // bytes as stored
+    std::string sizeText;    // bytes as stored
+};
+
+// A header field longer than this is not believed: no path or size of a real split set comes
+// near it, and a large foreign file that happens to start with a marker byte is then not read
+// to its end in search of a field end byte.
+inline constexpr std::size_t kMaxHeaderField = 65536;
+
+// Opens a regular file for reading. Pipes, sockets and devices are refused without waiting
+// for a writer, so a list never hangs on a pipe that carries a candidate's name.
+bool OpenRegularFile(const std::filesystem::path& path, File& file);
+
+// Reads the header from the file's current position: one byte, and the two fields only when
+// that byte is a format marker.
+HeaderProbe ProbeHeader(File& in);
+
+}  // namespace zarnik

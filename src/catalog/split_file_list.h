@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zarnik {
+
+class TranslationTable;
+
+// One row of the Build or Compare list.
+struct SplitFileRow {
+    enum class Kind {
+        SplitFile,      // all four columns
+        ReadError,      // status row: the candidate could not be opened or its header is cut short
+        NotZarnikFile,  // status row: a ".1" file that does not start with a format marker
+    };
+    Kind kind = Kind::SplitFile;
+    std::string name;               // Name: the file name as listed, without folder (bytes)
+    std::int64_t modifiedTime = 0;  // Date / Time: seconds since 1970 UTC, even
+    bool selfRebuilding = false;    // found by the "*.exe" pass
+    // Original Name: the last component of the stored path as display text, or the status text.
+    std::string originalName;
+    // Original Size: the header's size text grouped with the separator of the language active
+    // at the refresh. Absent on status rows.
+    std::optional<std::string> originalSize;
+    // The header's size text as stored; what the Original Size order reads.
+    std::string sizeDigits;
+};
+
+// The rows of the Build and Compare lists for `folder` (the folder tree's current folder; "?"
+// or an empty path gives no rows): first the "*.1" candidates, then the self-rebuilding
+// "*.exe" first portions found behind one of the stub sizes measured in `stubFolder`, each
+// pass in the order of the names' bytes. Reads only what recognition needs and shows no
+// message. Texts come from `text` in its active language.
+std::vector<SplitFileRow> ListSplitFiles(const std::filesystem::path& folder,
+                                         const std::filesystem::path& stubFolder,
+                                         const TranslationTable& text);
+
+}  // namespace zarnik

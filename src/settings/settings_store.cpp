@@ -1,0 +1,299 @@
+#include "settings/settings_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStringList>
+#include <QVariant>
+
+#include <algorithm>
+
+#include "settings/stored_values.h"
+#include "settings/value_encoding.h"
+
+namespace zarnik {
+namespace {
+
+using stored::StoreKey;
+using stored::ValueSpec;
+
+QString FromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString GroupOf(const ValueSpec& spec) {
+    const QString section = FromView(spec.section);
+    return spec.key == StoreKey::Drives ? QStringLiteral("Drives/") + section : section;
+}
+
+// Value names are matched without regard to case, as the registry does, so a value written
+// under another spelling by an older version is still found. The exact spelling wins.
+QString FindStoredName(QSettings& settings, const ValueSpec& spec) {
+    settings.beginGroup(GroupOf(spec));
+    const QStringList names = settings.childKeys();
+    settings.endGroup();
+    const QString wanted = FromView(spec.name);
+    if (names.contains(wanted)) {
+        return wanted;
+    }
+    const auto found = std::find_if(names.begin(), names.end(), [&](const QString& name) {
+        return name.compare(wanted, Qt::CaseInsensitive) == 0;
+    });
+    return found == names.end() ? QString() : *found;
+}
+
+// The stored text, or nullopt when the value is missing or is not text (a value some other
+// tool stored with another type reads as its default).
+std::optional<QString> ReadStoredText(QSettings& settings, const ValueSpec& spec) {
+    const QString name = FindStoredName(settings, spec);
+    if (name.isEmpty()) {
+        return std::nullopt;
+    }
+    const QVariant value = settings.value(GroupOf(spec) + QLatin1Char('/') + name);
+    switch (value.typeId()) {
+        case QMetaType::QString:
+            return value.toString();
+        case QMetaType::QStringList:
+            // An INI file edited by hand splits an unquoted text at its commas.
+            return value.toStringList().join(QLatin1Char(','));
+        default:
+            return std::nullopt;
+    }
+}
+
+QString ReadText(QSettings& settings, const ValueSpec& spec) {
+    return ReadStoredText(settings, spec).value_or(FromView(spec.defaultText));
+}
+
+std::int64_t ReadInteger(QSettings& settings, const ValueSpec& spec) {
+    const std::optional<QString> text = ReadStoredText(settings, spec);
+    std::optional<std::int64_t> value;
+    if (text) {
+        value = ParseStoredInteger(text->toStdString());
+    }
+    return value ? *value : ParseStoredInteger(spec.defaultText).value_or(0);
+}
+
+int ReadInt32(QSettings& settings, const ValueSpec& spec) {
+    const std::optional<QString> text = ReadStoredText(settings, spec);
+    std::optional<int> value;
+    if (text) {
+        value = ParseStoredInt32(text->toStdString());
+    }
+    return value ? *value : ParseStoredInt32(spec.defaultText).value_or(0);
+}
+
+bool ReadBoolean(QSettings& settings, const ValueSpec& spec) {
+    return ReadInteger(settings, spec) != 0;
+}
+
+// Writes one value under its one spelling, dropping any other spelling of the same name so
+// that the section never holds two.
+void WriteValue(QSettings& settings, const ValueSpec& spec, const QString& text) {
+    settings.beginGroup(GroupOf(spec));
+    const QString wanted = FromView(spec.name);
+    for (const QString& name : settings.childKeys()) {
+        if (name != wanted && name.compare(wanted, Qt::CaseInsensitive) == 0) {
+            settings.remove(name);
+        }
+    }
+    settings.setValue(wanted, text);
+    settings.endGroup();
+}
+
+void WriteInteger(QSettings& settings, const ValueSpec& spec, std::int64_t value) {
+    WriteValue(settings, spec, QString::fromStdString(EncodeStoredInteger(value)));
+}
+
+void WriteBoolean(QSettings& settings, const ValueSpec& spec, bool value) {
+    WriteValue(settings, spec, QString::fromStdString(EncodeStoredBoolean(value)));
+}
+
+bool Flush(QSettings& settings) {
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+// "\" names the root folder of the current drive and a stored "?" (a tree that had no folder)
+// the first drive's root; here both are the root folder.
+QString FolderForTree(const QString& stored) {
+    if (stored == QLatin1String("\\") || stored == QLatin1String("?")) {
+        return QDir::rootPath();
+    }
+    return stored;
+}
+
+int IndexInList(int index, int count) {
+    return index >= 0 && index < count ? index : 0;
+}
+
+MainOptions ReadMainOptions(QSettings& settings) {
+    MainOptions options;
+    const QString language = ReadText(settings, stored::kLanguage);
+    if (language == SettingsStore::EnglishName()) {
+        options.language = StoredLanguage::English;
+    } else if (language == SettingsStore::FrenchName()) {
+        options.language = StoredLanguage::French;
+    }
+    options.progressBars = ReadBoolean(settings, stored::kProgress);
+    options.flashingCues = ReadBoolean(settings, stored::kFlash);
+    options.splitWidth = ReadInt32(settings, stored::kSplitWidth);
+    options.buildWidth = ReadInt32(settings, stored::kBuildWidth);
+    options.compareWidth = ReadInt32(settings, stored::kCompareWidth);
+    options.saveSettings = ReadBoolean(settings, stored::kSaveSettings);
+    return options;
+}
+
+DriveSettings ReadDriveSettings(QSettings& settings) {
+    DriveSettings drives;
+    drives.splitFolder = FolderForTree(ReadText(settings, stored::kSplitFolder));
+    drives.buildFolder = FolderForTree(ReadText(settings, stored::kBuildFolder));
+    drives.destFolder = FolderForTree(ReadText(settings, stored::kDestFolder));
+    drives.compareFolder = FolderForTree(ReadText(settings, stored::kCompareFolder));
+    drives.sameDirAsSource = ReadBoolean(settings, stored::kRadio8);
+    drives.specifyDest = ReadBoolean(settings, stored::kRadio9);
+    drives.selfExt = ReadBoolean(settings, stored::kSelfExt);
+    drives.fileSize = ReadInteger(settings, stored::kFileSize);
+    drives.compression = ReadBoolean(settings, stored::kCompression);
+    drives.splittableOnly = ReadBoolean(settings, stored::kSplittableOnly);
+    drives.compressionLevel = IndexInList(ReadInt32(settings, stored::kCompressionLevel), 3);
+    drives.diskSize = IndexInList(ReadInt32(settings, stored::kDiskSize), 5);
+    return drives;
+}
+
+bool HasSubsections(QSettings& settings, const QString& group) {
+    settings.beginGroup(group);
+    const bool any = !settings.childGroups().isEmpty();
+    settings.endGroup();
+    return any;
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore() = default;
+
+SettingsStore::SettingsStore(QString iniFilePath) : m_iniFilePath(std::move(iniFilePath)) {}
+
+std::unique_ptr<QSettings> SettingsStore::Open() const {
+    if (!m_iniFilePath.isEmpty()) {
+        return std::make_unique<QSettings>(m_iniFilePath, QSettings::IniFormat);
+    }
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Moxel"),
+                                       QStringLiteral("Zarnik 1.5"));
+}
+
+bool SettingsStore::IsRegistry() const {
+#ifdef Q_OS_WIN
+    return m_iniFilePath.isEmpty();
+#else
+    return false;
+#endif
+}
+
+QString SettingsStore::Location() const {
+    return Open()->fileName();
+}
+
+QString SettingsStore::EnglishName() {
+    return QStringLiteral("English");
+}
+
+QString SettingsStore::FrenchName() {
+    return QStringLiteral("Français");
+}
+
+LoadedSettings SettingsStore::LoadSettings() const {
+    LoadedSettings loaded;
+    const std::unique_ptr<QSettings> settings = Open();
+
+    // On Linux the main key is a file. QSettings writes no file for an empty store, so the
+    // file is created empty at the first start: afterwards it exists, as the main key does.
+    if (IsRegistry()) {
+        loaded.mainKeyExisted = !settings->allKeys().isEmpty();
+    } else {
+        const QFileInfo file(settings->fileName());
+        loaded.mainKeyExisted = file.exists();
+        if (!loaded.mainKeyExisted && QDir().mkpath(file.absolutePath())) {
+            QFile(file.absoluteFilePath()).open(QIODevice::WriteOnly);
+        }
+    }
+
+    // Sections are visited in the registry's order, alphabetical, so the help folder is known
+    // before the stored language's command forms the help file's path. Names are compared
+    // exactly; other sections are ignored.
+    QStringList sections = settings->childGroups();
+    std::sort(sections.begin(), sections.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    for (const QString& section : sections) {
+        if (section == QLatin1String("Drives")) {
+            // A Drives key without any section (values directly in it, or nothing) is skipped.
+            if (HasSubsections(*settings, section)) {
+                loaded.drives = ReadDriveSettings(*settings);
+                loaded.sections.push_back(LoadSection::Drives);
+            }
+        } else if (section == QLatin1String("Help")) {
+            loaded.helpFolder = ReadText(*settings, stored::kHelpPath);
+            loaded.sections.push_back(LoadSection::Help);
+        } else if (section == QLatin1String("Options")) {
+            loaded.options = ReadMainOptions(*settings);
+            loaded.toolBarOn = ReadBoolean(*settings, stored::kToolBarOn);
+            loaded.toolBarWallpaper = ReadBoolean(*settings, stored::kToolBarWallpaper);
+            loaded.sections.push_back(LoadSection::Options);
+        }
+    }
+    return loaded;
+}
+
+bool SettingsStore::StoreOne(const stored::ValueSpec& spec, const QString& text) const {
+    const std::unique_ptr<QSettings> settings = Open();
+    WriteValue(*settings, spec, text);
+    return Flush(*settings);
+}
+
+bool SettingsStore::StoreLanguage(const QString& name) const {
+    return StoreOne(stored::kLanguage, name);
+}
+
+bool SettingsStore::StoreProgressBars(bool on) const {
+    return StoreOne(stored::kProgress, QString::fromStdString(EncodeStoredBoolean(on)));
+}
+
+bool SettingsStore::StoreFlashingCues(bool on) const {
+    return StoreOne(stored::kFlash, QString::fromStdString(EncodeStoredBoolean(on)));
+}
+
+bool SettingsStore::StoreToolBarOn(bool on) const {
+    return StoreOne(stored::kToolBarOn, QString::fromStdString(EncodeStoredBoolean(on)));
+}
+
+bool SettingsStore::StoreToolBarWallpaper(bool on) const {
+    return StoreOne(stored::kToolBarWallpaper, QString::fromStdString(EncodeStoredBoolean(on)));
+}
+
+bool SettingsStore::StoreSaveSettings(bool on) const {
+    return StoreOne(stored::kSaveSettings, QString::fromStdString(EncodeStoredBoolean(on)));
+}
+
+bool SettingsStore::SaveExitSettings(const ExitSettings& exit) const {
+    const std::unique_ptr<QSettings> settings = Open();
+    WriteValue(*settings, stored::kSplitFolder, exit.splitFolder);
+    WriteValue(*settings, stored::kBuildFolder, exit.buildFolder);
+    WriteValue(*settings, stored::kDestFolder, exit.destFolder);
+    WriteValue(*settings, stored::kCompareFolder, exit.compareFolder);
+    WriteBoolean(*settings, stored::kRadio8, exit.radio8);
+    WriteBoolean(*settings, stored::kRadio9, exit.radio9);
+    WriteBoolean(*settings, stored::kSelfExt, exit.selfExt);
+    WriteInteger(*settings, stored::kFileSize, exit.fileSize);
+    WriteBoolean(*settings, stored::kCompression, exit.compression);
+    WriteInteger(*settings, stored::kCompressionLevel, exit.compressionLevel);
+    WriteInteger(*settings, stored::kDiskSize, exit.diskSize);
+    WriteBoolean(*settings, stored::kSplitMethod, exit.splitMethod);
+    WriteBoolean(*settings, stored::kSplittableOnly, exit.splittableOnly);
+    WriteInteger(*settings, stored::kSplitWidth, exit.splitWidth);
+    WriteInteger(*settings, stored::kBuildWidth, exit.buildWidth);
+    WriteInteger(*settings, stored::kCompareWidth, exit.compareWidth);
+    return Flush(*settings);
+}
+
+}  // namespace zarnik

@@ -1,0 +1,147 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QSettings;
+
+namespace zarnik {
+
+namespace stored {
+struct ValueSpec;
+}
+
+// The stored language, as start-up acts on it: only the two stored names switch the language.
+enum class StoredLanguage { Unchanged, English, French };
+
+// The sections of the main key that a load delivers, in the order the store visits them.
+enum class LoadSection { Drives, Help, Options };
+
+// Main key, section Options.
+struct MainOptions {
+    StoredLanguage language = StoredLanguage::Unchanged;
+    bool progressBars = true;
+    bool flashingCues = true;
+    int splitWidth = 150;    // Split page's folder-tree panel
+    int buildWidth = 150;    // Build page's folder-tree panel
+    int compareWidth = 150;  // Compare page's folder-tree panel
+    bool saveSettings = true;
+
+    bool operator==(const MainOptions&) const = default;
+};
+
+// The Drives key. Folders are ready for the trees: the root folder stands for the default "\"
+// and for a stored "?"; any other text is handed on as stored, and a folder the tree cannot show
+// is the tree's to ignore.
+struct DriveSettings {
+    QString splitFolder;
+    QString buildFolder;
+    QString destFolder;
+    QString compareFolder;
+    bool sameDirAsSource = false;  // Radio8: rbtnSameDirAsSource
+    bool specifyDest = false;      // Radio9: rbtnSpecifyDest
+    bool selfExt = false;
+    std::int64_t fileSize = 50000;
+    bool compression = false;
+    bool splittableOnly = true;
+    int compressionLevel = 1;  // 0 Fastest, 1 Normal, 2 Best; a stored index outside the list reads as 0
+    int diskSize = 0;          // 0..4 as in the disk size list; a stored index outside the list reads as 0
+
+    bool operator==(const DriveSettings&) const = default;
+};
+
+// What start-up needs from the store. A section that was not read is absent, and the window
+// keeps the states it was created with.
+struct LoadedSettings {
+    bool mainKeyExisted = false;          // false at the very first start
+    std::vector<LoadSection> sections;    // delivered sections in visiting order; empty: nothing read
+    bool toolBarOn = true;                // stored tool-bar choice (on unless Options says otherwise)
+    bool toolBarWallpaper = false;        // stored wallpaper choice (off unless Options says otherwise)
+    std::optional<QString> helpFolder;    // Help: text put in front of the help file names
+    std::optional<MainOptions> options;   // Options of the main key
+    std::optional<DriveSettings> drives;  // absent when the Drives key has no section
+};
+
+// What the main window hands over at exit when "Save on exit" is on.
+struct ExitSettings {
+    QString splitFolder;  // each as its tree reports it, "?" for a tree without a folder
+    QString buildFolder;
+    QString destFolder;
+    QString compareFolder;
+    bool radio8 = false;  // rbtnSameDirAsSource
+    bool radio9 = false;  // rbtnSpecifyDest
+    bool selfExt = false;
+    std::int64_t fileSize = 0;
+    bool compression = false;
+    int compressionLevel = 0;  // selected index, −1 when none
+    int diskSize = 0;          // selected index, −1 when none
+    bool splitMethod = false;
+    bool splittableOnly = false;
+    int splitWidth = 0;
+    int buildWidth = 0;
+    int compareWidth = 0;
+};
+
+// The user's settings between runs. Nothing is cached: every operation opens the store, reads
+// or writes, and closes it, so two running copies share it value by value.
+//
+// The main window uses it like this:
+//
+//     const LoadedSettings s = store.LoadSettings();
+//     for (LoadSection section : s.sections) {
+//         switch (section) {
+//         case LoadSection::Drives:   // trees' folders, radios, check boxes, lists; then the disk
+//             ...                     // size change handler and one destination radio's handler
+//         case LoadSection::Help: m_helpFolder = *s.helpFolder; break;
+//         case LoadSection::Options:  // language command, then Progress and Flash restored by
+//             ...                     // flipping the flag and running the toggle, widths, "Save on exit"
+//         }
+//     }
+//     // then the tool-bar and wallpaper check boxes from s.toolBarOn and s.toolBarWallpaper
+//
+// and calls the Store* operations from the commands that change an option.
+class SettingsStore {
+public:
+    // The user's store: QSettings native format, organisation "Moxel", application "Zarnik 1.5"
+    // (on Linux ~/.config/Moxel/Zarnik 1.5.conf).
+    SettingsStore();
+    // A store in the given INI file, for tests and portable use.
+    explicit SettingsStore(QString iniFilePath);
+
+    // Where the store lives (a file, or a registry path on Windows).
+    QString Location() const;
+
+    // Reads everything start-up needs. Reads only: the values that the window's commands store
+    // again (Progress, Flash, Language) are written by those commands. When the store does not
+    // exist yet it is created empty, so it exists after the first start.
+    LoadedSettings LoadSettings() const;
+
+    // Each writes one value of the main key's Options section. False when the store refused it.
+    bool StoreLanguage(const QString& name) const;  // "English" or "Français"
+    bool StoreProgressBars(bool on) const;
+    bool StoreFlashingCues(bool on) const;
+    bool StoreToolBarOn(bool on) const;
+    bool StoreToolBarWallpaper(bool on) const;
+    bool StoreSaveSettings(bool on) const;
+
+    // Writes the Drives key and the three panel widths.
+    bool SaveExitSettings(const ExitSettings& settings) const;
+
+    // The stored names of the two languages; the French one differs from the window's
+    // internal language name "French".
+    static QString EnglishName();
+    static QString FrenchName();
+
+private:
+    std::unique_ptr<QSettings> Open() const;
+    bool IsRegistry() const;
+    bool StoreOne(const stored::ValueSpec& spec, const QString& text) const;
+
+    QString m_iniFilePath;  // empty: the user's store
+};
+
+}  // namespace zarnik
