@@ -13,6 +13,7 @@ constexpr std::string_view kChooserWords[] = {
     "SelOtherFolder", "Please select a folder on another drive", "Veuillez sélectionner un dossier sur un autre lecteur",
     "NotEnoughSpace", "There is not enough space on the drive you have selected for the rebuilt file.", "Il n'y a pas assez d'espace libre sur le disque que vous avez sélectionné pour le fichier.",
     "Error", "Error", "Erreur",
+    "btnCancelCap", "Cancel", "Annuler",
     // clang-format on
 };
 

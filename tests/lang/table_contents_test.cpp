@@ -337,7 +337,7 @@ TEST(MainTableContents, NumberedErrorsNameTheProductAndTheirNumber) {
     }
 }
 
-TEST(ChooserTableContents, HoldsItsSevenKeysInBothLanguages) {
+TEST(ChooserTableContents, HoldsItsKeysInBothLanguages) {
     struct Case {
         std::string_view key;
         std::string_view english;
@@ -354,6 +354,8 @@ TEST(ChooserTableContents, HoldsItsSevenKeysInBothLanguages) {
         {"NotEnoughSpace", "There is not enough space on the drive you have selected for the rebuilt file.",
          "Il n'y a pas assez d'espace libre sur le disque que vous avez sélectionné pour le fichier."},
         {"Error", "Error", "Erreur"},
+        // The chooser's Cancel button, the way out when no drive has room.
+        {"btnCancelCap", "Cancel", "Annuler"},
     };
     TranslationTable table(ChooserTableWords());
     ASSERT_EQ(ChooserTableWords().size(), std::size(cases) * 3);

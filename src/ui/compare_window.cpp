@@ -1,0 +1,232 @@
+#include "ui/compare_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+
+#include "lang/translation_table.h"
+#include "ui/bar_scale.h"
+
+namespace zarnik {
+namespace {
+
+constexpr int kGap = 8;
+constexpr int kMinPanelWidth = 360;
+constexpr auto kPumpInterval = std::chrono::milliseconds(30);
+
+QLabel* MakeLabel(QWidget* parent, const char* name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+QFrame* MakePanel(QWidget* parent, const char* name) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return panel;
+}
+
+std::filesystem::path ToPath(const QString& path) {
+    return std::filesystem::path(path.toStdString());
+}
+
+}  // namespace
+
+CompareWindow::CompareWindow(const TranslationTable& table, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_table(table),
+      m_panel1(MakePanel(this, "Panel1")),
+      m_comparingLabel(MakeLabel(m_panel1, "lbComparing")),
+      m_file1(MakeLabel(m_panel1, "lbFile1")),
+      m_panel2(MakePanel(this, "Panel2")),
+      m_with(MakeLabel(m_panel2, "lbWith")),
+      m_file2(MakeLabel(m_panel2, "lbFile2")),
+      m_progress(new QProgressBar(this)),
+      m_button(new QPushButton(this)),
+      m_resultBox(new QGroupBox(this)),
+      m_resultLabel(MakeLabel(m_resultBox, "lbResult")),
+      m_hidden(new QPushButton(this)),
+      m_timer(new QTimer(this)) {
+    setObjectName(QStringLiteral("TfrmCompare"));
+    setModal(true);
+    m_progress->setObjectName(QStringLiteral("pbProgress"));
+    m_progress->setTextVisible(false);
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_button->setObjectName(QStringLiteral("btnCancel"));
+    m_resultBox->setObjectName(QStringLiteral("gbResult"));
+    m_hidden->setObjectName(QStringLiteral("hiddenbtn"));
+    m_hidden->hide();
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(1000);
+    connect(m_timer, &QTimer::timeout, this, &CompareWindow::Timer1Timer);
+    connect(m_button, &QPushButton::clicked, this, &CompareWindow::onButton);
+    connect(m_hidden, &QPushButton::clicked, this, &CompareWindow::hiddenbtnClick);
+}
+
+QString CompareWindow::Tr(const char* key) const {
+    return QString::fromStdString(m_table.Translate(key));
+}
+
+void CompareWindow::setPaths(const QString& first, const QString& second) {
+    m_first = first;
+    m_second = second;
+}
+
+void CompareWindow::setStartInterval(int milliseconds) {
+    m_timer->setInterval(milliseconds);
+}
+
+void CompareWindow::FormShow() {
+    setWindowTitle(Tr("frmCompareCap"));
+    m_comparingLabel->setText(Tr("lbComparingCap"));
+    m_with->setText(Tr("lbWithCap"));
+    m_resultBox->setTitle(Tr("gbResultCap"));
+    m_resultLabel->setText(Tr("CompareWorking"));
+    m_button->setText(Tr("btnCancelCap"));
+    m_file1->setText(m_first);
+    m_file2->setText(m_second);
+    m_file1->setToolTip(m_first);
+    m_file2->setToolTip(m_second);
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    // A new showing cancels before it closes, whatever the last one ended with.
+    m_finished = false;
+    m_cancelled = false;
+    m_result = CompareResult::Cancelled;
+    layoutWindow();
+    m_timer->start();
+}
+
+void CompareWindow::layoutWindow() {
+    for (QLabel* label : {m_comparingLabel, m_with, m_file1, m_file2, m_resultLabel}) {
+        label->adjustSize();
+    }
+    // Both captions end on one line, and both paths start 4 pixels right of it.
+    const int captionRight = 2 + std::max(m_comparingLabel->width(), m_with->width());
+    m_comparingLabel->move(captionRight - m_comparingLabel->width(), 2);
+    m_with->move(captionRight - m_with->width(), 2);
+    const int rowHeight = std::max(m_comparingLabel->height(), m_file1->height());
+    const int fileLeft = captionRight + 4;
+
+    // Wide enough for the longer path on one line; never wider than the screen, where a
+    // path then loses its middle (its full text stays in the tool tip).
+    int panelWidth =
+        std::max({kMinPanelWidth, fileLeft + m_file1->width() + 8, fileLeft + m_file2->width() + 8});
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        panelWidth = std::min(panelWidth, screen->availableGeometry().width() - 2 * kGap - 40);
+    }
+    const int fileWidth = panelWidth - fileLeft - 8;
+    for (auto [label, path] : {std::pair{m_file1, m_first}, std::pair{m_file2, m_second}}) {
+        label->setText(label->fontMetrics().elidedText(path, Qt::ElideMiddle, fileWidth));
+        label->setGeometry(fileLeft, 2, fileWidth, rowHeight);
+    }
+    m_panel1->setGeometry(kGap, kGap, panelWidth, rowHeight + 4);
+    m_panel2->setGeometry(kGap, m_panel1->geometry().bottom() + 1 + kGap, panelWidth, rowHeight + 4);
+
+    const int barHeight = m_progress->sizeHint().height();
+    m_progress->setGeometry(kGap, m_panel2->geometry().bottom() + 1 + kGap, panelWidth, barHeight);
+    const QSize button(std::max(75, m_button->sizeHint().width()),
+                       std::max(25, m_button->sizeHint().height()));
+    m_button->setGeometry(m_progress->geometry().right() + 1 - button.width(),
+                          m_progress->geometry().bottom() + 1 + kGap, button.width(), button.height());
+    const int boxHeight = std::max(50, 16 + m_resultLabel->height() + 12);
+    m_resultBox->setGeometry(kGap, m_button->geometry().bottom() + 1 + kGap, panelWidth, boxHeight);
+    m_resultLabel->setGeometry(8, 16 + 4, panelWidth - 16, m_resultLabel->height());
+    setFixedSize(panelWidth + 2 * kGap, m_resultBox->geometry().bottom() + 1 + 16);
+}
+
+int CompareWindow::CompareFiles() {
+    FormShow();
+    return exec();
+}
+
+void CompareWindow::startNonModal() {
+    FormShow();
+    show();
+}
+
+void CompareWindow::Timer1Timer() {
+    m_timer->stop();
+    DoCompare();
+}
+
+void CompareWindow::DoCompare() {
+    if (m_running || m_finished) {
+        return;
+    }
+    m_running = true;
+    m_cancelled = false;
+    m_shift = 0;
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    auto lastPump = std::chrono::steady_clock::time_point{};
+    CompareCallbacks callbacks;
+    callbacks.setMaximum = [this](std::int64_t maximum) {
+        m_shift = BarShift(maximum);
+        m_progress->setRange(0, BarValue(maximum, m_shift));
+    };
+    callbacks.progress = [this, &lastPump](std::int64_t position) {
+        m_progress->setValue(BarValue(position, m_shift));
+        // Events only every 30 ms: often enough for Cancel and painting, rare enough
+        // that they never slow the comparison of 4,097-byte blocks.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastPump >= kPumpInterval) {
+            lastPump = now;
+            QCoreApplication::processEvents();
+        }
+    };
+    callbacks.cancelled = [this] { return m_cancelled; };
+    m_result = zarnik::CompareFiles(ToPath(m_first), ToPath(m_second), callbacks);
+    if (m_result == CompareResult::Same || m_result == CompareResult::Cancelled) {
+        m_progress->setValue(0);
+    }
+    m_resultLabel->setText(Tr(CompareResultKey(m_result)));
+    m_resultLabel->adjustSize();
+    m_button->setText(Tr("btnCancelClose"));
+    m_running = false;
+    m_finished = true;
+}
+
+void CompareWindow::onButton() {
+    // The button's handler changes with the state: cancel while comparing, close afterwards.
+    if (m_finished) {
+        hiddenbtnClick();
+    } else {
+        btnCancelClick();
+    }
+}
+
+void CompareWindow::btnCancelClick() {
+    m_cancelled = true;
+}
+
+void CompareWindow::hiddenbtnClick() {
+    m_timer->stop();
+    accept();
+}
+
+void CompareWindow::reject() {
+    // Escape acts as the button does: it cancels while comparing and closes afterwards.
+    onButton();
+}
+
+void CompareWindow::closeEvent(QCloseEvent* event) {
+    if (!m_finished) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+}  // namespace zarnik

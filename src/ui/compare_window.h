@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <cstdint>
+
+#include "core/compare_engine.h"
+
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace zarnik {
+
+class TranslationTable;
+
+// The compare window (TfrmCompare): shows both paths in full, starts the byte-for-byte
+// comparison about a second after it appears, shows its progress and the verdict. Its one
+// button cancels while comparing and closes once the verdict is in; nothing else closes it.
+class CompareWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit CompareWindow(const TranslationTable& table, QWidget* parent = nullptr);
+
+    void setPaths(const QString& first, const QString& second);
+    // Shows the window modally; returns when the user closes it after the verdict.
+    int CompareFiles();
+    // Texts, layout and the start timer, shown without blocking (tests).
+    void startNonModal();
+
+    // The delay between showing and comparing (1,000 ms); tests shorten it.
+    void setStartInterval(int milliseconds);
+    bool finished() const { return m_finished; }
+    CompareResult result() const { return m_result; }
+
+public slots:
+    void Timer1Timer();
+    void DoCompare();
+    void btnCancelClick();
+    void hiddenbtnClick();
+
+protected:
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormShow();
+    void layoutWindow();
+    void onButton();
+    QString Tr(const char* key) const;
+
+    const TranslationTable& m_table;
+    QFrame* m_panel1;
+    QLabel* m_comparingLabel;
+    QLabel* m_file1;
+    QFrame* m_panel2;
+    QLabel* m_with;
+    QLabel* m_file2;
+    QProgressBar* m_progress;
+    QPushButton* m_button;
+    QGroupBox* m_resultBox;
+    QLabel* m_resultLabel;
+    QPushButton* m_hidden;
+    QTimer* m_timer;
+
+    QString m_first;
+    QString m_second;
+    int m_shift = 0;
+    bool m_finished = false;
+    bool m_cancelled = false;
+    bool m_running = false;
+    CompareResult m_result = CompareResult::Cancelled;
+};
+
+}  // namespace zarnik

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "lang/translation_table.h"
+
+class QLabel;
+class QPushButton;
+
+namespace zarnik {
+
+class DirTree;
+class Drives;
+
+// The destination folder chooser of a rebuild (TfrmDest), with its own small translation
+// table. A folder is accepted only when its drive has room for the file plus 8,096 bytes.
+// Unlike the first design it has a Cancel button, so a user whose drives are all full can
+// leave it; Execute then returns false.
+class DestChooser : public QDialog {
+    Q_OBJECT
+
+public:
+    // Shows a refusal (text, caption); tests record it instead of opening a box.
+    using MessageFunction = std::function<void(const QString& text, const QString& caption)>;
+
+    explicit DestChooser(Drives& drives, QWidget* parent = nullptr);
+
+    void SetFileName(const QString& name) { m_fileName = name; }
+    void SetFileSize(std::int64_t size) { m_fileSize = size; }
+    // Shows the chooser modally in the language given (0 English, 1 French), starting at the
+    // root every time; true when a folder was accepted, false on Cancel.
+    bool Execute(int language);
+    // The chosen folder (ending with a separator) followed by the file name.
+    QString GetFileName() const;
+
+    // What Execute does before it blocks: language, texts, layout, start folder; shows the
+    // chooser without blocking (tests).
+    void prepare(int language);
+    // The folder every showing starts at; the root unless a test says otherwise.
+    void setStartFolder(const QString& folder) { m_startFolder = folder; }
+    void setMessageFunction(MessageFunction function) { m_message = std::move(function); }
+    const TranslationTable& table() const { return m_table; }
+    bool accepted() const { return m_accepted; }
+
+public slots:
+    void btnOKClick();
+    void btnCancelClick();
+
+protected:
+    void reject() override;
+
+private:
+    void applyTexts();
+    void layoutChooser();
+    QString Tr(const char* key) const;
+    void showMessage(const QString& text, const QString& caption);
+
+    Drives& m_drives;
+    TranslationTable m_table;
+    QLabel* m_label;
+    DirTree* m_tree;
+    QPushButton* m_ok;
+    QPushButton* m_cancel;
+    QString m_fileName;
+    std::int64_t m_fileSize = 0;
+    QString m_startFolder;
+    MessageFunction m_message;
+    bool m_accepted = false;
+};
+
+}  // namespace zarnik

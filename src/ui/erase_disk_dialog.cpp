@@ -1,0 +1,106 @@
+#include "ui/erase_disk_dialog.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <algorithm>
+
+#include "core/engine_context.h"
+#include "lang/translation_table.h"
+
+namespace zarnik {
+namespace {
+
+constexpr int kClientWidth = 320;
+constexpr int kClientHeight = 150;
+constexpr int kMargin = 8;
+
+QPushButton* MakeButton(QWidget* parent, const char* name) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+}  // namespace
+
+EraseDiskDialog::EraseDiskDialog(const TranslationTable& table, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_table(table),
+      m_description(new QLabel(this)),
+      m_erase(MakeButton(this, "btnErase")),
+      m_continue(MakeButton(this, "btnContinue")),
+      m_cancel(MakeButton(this, "btnCancel")) {
+    setObjectName(QStringLiteral("TfrmEraseDisk"));
+    setModal(true);
+    m_description->setObjectName(QStringLiteral("lbDescription"));
+    m_description->setWordWrap(true);
+    m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    connect(m_erase, &QPushButton::clicked, this, [this] { answerWith(EraseAnswer::Erase); });
+    connect(m_continue, &QPushButton::clicked, this, [this] { answerWith(EraseAnswer::Continue); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { answerWith(EraseAnswer::Cancel); });
+}
+
+QString EraseDiskDialog::Tr(const char* key) const {
+    return QString::fromStdString(m_table.Translate(key));
+}
+
+void EraseDiskDialog::prepare(const QString& text, bool continueVisible, bool eraseOffered) {
+    m_answer = EraseAnswer::Cancel;
+    setWindowTitle(QString::fromUtf8(kAppTitle) + QStringLiteral(" : ") + Tr("btnEraseCap"));
+    m_erase->setText(Tr("btnEraseCap"));
+    m_continue->setText(Tr("btnContinueCap"));
+    m_cancel->setText(Tr("btnCancelCap"));
+    m_description->setText(text);
+    m_erase->setVisible(eraseOffered);
+    m_continue->setVisible(continueVisible);
+    // Enter never wipes a disk: the default is Continue when offered, otherwise Cancel.
+    for (QPushButton* button : {m_erase, m_continue, m_cancel}) {
+        button->setDefault(false);
+        button->setAutoDefault(false);
+    }
+    QPushButton* safe = continueVisible ? m_continue : m_cancel;
+    safe->setDefault(true);
+    safe->setFocus();
+    layoutDialog();
+}
+
+EraseAnswer EraseDiskDialog::ask(const QString& text, bool continueVisible, bool eraseOffered) {
+    prepare(text, continueVisible, eraseOffered);
+    exec();
+    return m_answer;
+}
+
+void EraseDiskDialog::layoutDialog() {
+    // Buttons in a column at the right edge in the order Erase Disk, Continue, Cancel, each
+    // hidden one leaving no gap; the description fills the rest.
+    int buttonWidth = 75;
+    int buttonHeight = 25;
+    for (QPushButton* button : {m_erase, m_continue, m_cancel}) {
+        buttonWidth = std::max(buttonWidth, button->sizeHint().width());
+        buttonHeight = std::max(buttonHeight, button->sizeHint().height());
+    }
+    const int left = kClientWidth - kMargin - buttonWidth;
+    int top = kMargin;
+    for (QPushButton* button : {m_erase, m_continue, m_cancel}) {
+        button->setGeometry(left, top, buttonWidth, buttonHeight);
+        if (!button->isHidden()) {
+            top += buttonHeight + kMargin;
+        }
+    }
+    const int labelWidth = kClientWidth - buttonWidth - 24;
+    const int height =
+        std::max({kClientHeight, top, m_description->heightForWidth(labelWidth) + 2 * kMargin});
+    m_description->setGeometry(kMargin, kMargin, labelWidth, height - 2 * kMargin);
+    setFixedSize(kClientWidth, height);
+}
+
+void EraseDiskDialog::answerWith(EraseAnswer answer) {
+    m_answer = answer;
+    done(answer == EraseAnswer::Cancel ? QDialog::Rejected : QDialog::Accepted);
+}
+
+void EraseDiskDialog::reject() {
+    m_answer = EraseAnswer::Cancel;
+    QDialog::reject();
+}
+
+}  // namespace zarnik

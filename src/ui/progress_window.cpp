@@ -1,0 +1,228 @@
+#include "ui/progress_window.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+
+#include "lang/translation_table.h"
+#include "ui/bar_scale.h"
+
+namespace zarnik {
+namespace {
+
+constexpr int kClientWidth = 380;
+constexpr int kTimerInterval = 100;
+
+QLabel* MakeLabel(QWidget* parent, const char* name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+QProgressBar* MakeBar(QWidget* parent, const char* name) {
+    auto* bar = new QProgressBar(parent);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setTextVisible(false);
+    return bar;
+}
+
+}  // namespace
+
+ProgressWindow::ProgressWindow(QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_heading(MakeLabel(this, "Label6")),
+      m_label4(MakeLabel(this, "Label4")),
+      m_bar1(MakeBar(this, "ProgressBar1")),
+      m_label5(MakeLabel(this, "Label5")),
+      m_bar2(MakeBar(this, "ProgressBar2")),
+      m_portionLine(MakeLabel(this, "Label1")),
+      m_speedLine(MakeLabel(this, "Label3")),
+      m_cancelButton(new QPushButton(this)),
+      m_timer(new QTimer(this)),
+      m_clock([] { return std::chrono::steady_clock::now(); }) {
+    setObjectName(QStringLiteral("TForm5"));
+    setModal(false);
+    QFont headingFont = m_heading->font();
+    headingFont.setBold(true);
+    m_heading->setFont(headingFont);
+    m_cancelButton->setObjectName(QStringLiteral("Button1"));
+    m_cancelButton->setAutoDefault(false);
+    m_cancelButton->setText(QStringLiteral("Cancel"));
+    m_label4->setText(QStringLiteral("Total"));
+    m_label5->setText(QStringLiteral("File"));
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(kTimerInterval);
+    connect(m_timer, &QTimer::timeout, this, &ProgressWindow::Timer1Timer);
+    connect(m_cancelButton, &QPushButton::clicked, this, &ProgressWindow::Button1Click);
+    m_start = m_clock();
+    layoutProgress();
+}
+
+ProgressWindow::ProgressWindow(const TranslationTable& table, QWidget* parent) : ProgressWindow(parent) {
+    applyTexts(table);
+}
+
+QProgressBar* ProgressWindow::bar(Bar which) const {
+    return which == Bar::First ? m_bar1 : m_bar2;
+}
+
+void ProgressWindow::setHeading(const QString& text) {
+    m_heading->setText(text);
+    m_heading->adjustSize();
+}
+
+void ProgressWindow::setBarLabels(const QString& first, const QString& second) {
+    m_label4->setText(first);
+    m_label5->setText(second);
+}
+
+void ProgressWindow::setBarRange(Bar which, std::int64_t maximum) {
+    const int i = which == Bar::First ? 0 : 1;
+    m_max[i] = std::max<std::int64_t>(maximum, 0);
+    m_shift[i] = BarShift(m_max[i]);
+    bar(which)->setRange(0, BarValue(m_max[i], m_shift[i]));
+    setBarPosition(which, std::min(m_pos[i], m_max[i]));
+}
+
+void ProgressWindow::setBarPosition(Bar which, std::int64_t position) {
+    const int i = which == Bar::First ? 0 : 1;
+    m_pos[i] = std::clamp<std::int64_t>(position, 0, m_max[i]);
+    bar(which)->setValue(BarValue(m_pos[i], m_shift[i]));
+}
+
+std::int64_t ProgressWindow::barMaximum(Bar which) const {
+    return m_max[which == Bar::First ? 0 : 1];
+}
+
+std::int64_t ProgressWindow::barPosition(Bar which) const {
+    return m_pos[which == Bar::First ? 0 : 1];
+}
+
+void ProgressWindow::setPortionLine(const QString& text) {
+    m_portionLine->setText(text);
+    m_portionLine->adjustSize();
+}
+
+void ProgressWindow::setCounter(std::int64_t bytes) {
+    m_counter = bytes;
+}
+
+void ProgressWindow::showProgress() {
+    m_start = m_clock();
+    m_timer->start();
+    if (!isVisible()) {
+        const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    show();
+    raise();
+}
+
+void ProgressWindow::hideProgress() {
+    m_timer->stop();
+    hide();
+}
+
+void ProgressWindow::stopTimer() {
+    m_timer->stop();
+}
+
+bool ProgressWindow::timerActive() const {
+    return m_timer->isActive();
+}
+
+void ProgressWindow::setCancelEnabled(bool enabled) {
+    m_cancelButton->setEnabled(enabled);
+}
+
+QString ProgressWindow::text(const char* key, const QString& fallback) const {
+    return m_table ? QString::fromStdString(m_table->Translate(key)) : fallback;
+}
+
+void ProgressWindow::applyTexts(const TranslationTable& table) {
+    m_table = &table;
+    setWindowTitle(text("InProgress", {}));
+    m_cancelButton->setText(text("Button3Text", {}));
+    // Hints are "short|long": the short part is the tool tip.
+    const QString hint = text("Button3Hint", {});
+    m_cancelButton->setToolTip(hint.section(QLatin1Char('|'), 0, 0));
+    m_cancelButton->setStatusTip(hint.section(QLatin1Char('|'), 1));
+    setBarLabels(text("F5L4Cap", {}), text("F5L5Cap", {}));
+    layoutProgress();
+}
+
+void ProgressWindow::layoutProgress() {
+    constexpr int kGap = 4;
+    for (QLabel* label : {m_heading, m_label4, m_label5, m_portionLine, m_speedLine}) {
+        label->adjustSize();
+    }
+    m_cancelButton->adjustSize();
+    const int barHeight = m_bar1->sizeHint().height();
+    // The width fits the heading and the labels, and never shrinks below the usual size.
+    const int labelWidth = std::max(m_label4->width(), m_label5->width());
+    const int width =
+        std::max({kClientWidth, m_heading->width() + 2 * kGap, m_portionLine->width() + 2 * kGap,
+                  m_speedLine->width() + 2 * kGap, labelWidth + 150});
+
+    m_heading->move(2, 2);
+    int top = m_heading->geometry().bottom() + 1 + kGap;
+    // Both bars start at the same place, right of the wider of their labels, so they line up.
+    const int barLeft = 2 + labelWidth + kGap;
+    const int barWidth = width - kGap - barLeft;
+    const int line1 = std::max(m_label4->height(), barHeight);
+    m_label4->move(2, top + (line1 - m_label4->height()) / 2);
+    m_bar1->setGeometry(barLeft, top + (line1 - barHeight) / 2, barWidth, barHeight);
+    top += line1 + kGap;
+    const int line2 = std::max(m_label5->height(), barHeight);
+    m_label5->move(2, top + (line2 - m_label5->height()) / 2);
+    m_bar2->setGeometry(barLeft, top + (line2 - barHeight) / 2, barWidth, barHeight);
+    top = m_bar2->geometry().bottom() + 1 + kGap;
+
+    const QSize button(std::max(75, m_cancelButton->sizeHint().width()), m_cancelButton->sizeHint().height());
+    m_cancelButton->setGeometry(m_bar2->geometry().right() + 1 - button.width(), top, button.width(),
+                                button.height());
+    m_speedLine->move(2, top);
+    m_portionLine->move(2, m_speedLine->geometry().bottom() + 1 + kGap);
+    const int bottom = std::max(m_cancelButton->geometry().bottom(), m_portionLine->geometry().bottom()) + 1;
+    setFixedSize(width, bottom + 8);
+}
+
+void ProgressWindow::Button1Click() {
+    m_cancel = true;
+    m_timer->stop();
+}
+
+void ProgressWindow::Timer1Timer() {
+    // Whole seconds on a steady clock: the rate stays 0 during the first second and a run
+    // that passes midnight or a clock change never gives a negative elapsed time.
+    const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(m_clock() - m_start).count();
+    const std::int64_t rate = elapsed > 0 ? m_counter / elapsed : 0;
+    m_speedLine->setText(text("BytesSec1", {}) + QString::number(rate / 1024) + text("BytesSec2", {}));
+    m_speedLine->adjustSize();
+}
+
+void ProgressWindow::closeEvent(QCloseEvent* event) {
+    // No title-bar buttons: the operation decides when the window goes (Alt+F4 included).
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void ProgressWindow::reject() {
+    // Escape must not hide the window under a running operation.
+}
+
+}  // namespace zarnik

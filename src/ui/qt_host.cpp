@@ -1,0 +1,280 @@
+#include "ui/qt_host.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <memory>
+
+#include "lang/translation_table.h"
+#include "ui/erase_disk_dialog.h"
+#include "ui/file_exists_dialog.h"
+#include "ui/host_window.h"
+#include "ui/progress_window.h"
+
+namespace zarnik {
+namespace {
+
+constexpr auto kPumpInterval = std::chrono::milliseconds(30);
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+bool French(const TranslationTable& table) {
+    return table.ActiveLanguage() == 1;
+}
+
+const char* const kAnswerProperty = "zarnikAnswer";
+const char* const kHelpProperty = "zarnikHelp";
+
+QPushButton* AddButton(QMessageBox& box, const QString& text, QMessageBox::ButtonRole role, Answer answer,
+                       const char* name) {
+    QPushButton* button = box.addButton(text, role);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setProperty(kAnswerProperty, static_cast<int>(answer));
+    return button;
+}
+
+// The standard buttons in the active language: Qt's own words follow its translator,
+// which this program does not load; the two languages are the table's.
+void AddButtons(QMessageBox& box, Buttons buttons, bool french) {
+    switch (buttons) {
+        case Buttons::Ok: {
+            QPushButton* ok =
+                AddButton(box, QStringLiteral("OK"), QMessageBox::AcceptRole, Answer::Ok, "OKButton");
+            box.setDefaultButton(ok);
+            box.setEscapeButton(ok);
+            break;
+        }
+        case Buttons::OkCancel: {
+            QPushButton* ok =
+                AddButton(box, QStringLiteral("OK"), QMessageBox::AcceptRole, Answer::Ok, "OKButton");
+            QPushButton* cancel =
+                AddButton(box, french ? QStringLiteral("Annuler") : QStringLiteral("Cancel"),
+                          QMessageBox::RejectRole, Answer::Cancel, "CancelButton");
+            box.setDefaultButton(ok);
+            box.setEscapeButton(cancel);
+            break;
+        }
+        case Buttons::AbortRetry: {
+            QPushButton* abort =
+                AddButton(box, french ? QStringLiteral("Abandonner") : QStringLiteral("Abort"),
+                          QMessageBox::RejectRole, Answer::Abort, "AbortButton");
+            QPushButton* retry =
+                AddButton(box, french ? QStringLiteral("Réessayer") : QStringLiteral("Retry"),
+                          QMessageBox::AcceptRole, Answer::Retry, "RetryButton");
+            box.setDefaultButton(retry);
+            box.setEscapeButton(abort);
+            break;
+        }
+    }
+}
+
+// Closed some other way than by a button: the answer that changes nothing.
+Answer SafeAnswer(Buttons buttons) {
+    switch (buttons) {
+        case Buttons::Ok:
+            return Answer::Ok;
+        case Buttons::OkCancel:
+            return Answer::Cancel;
+        case Buttons::AbortRetry:
+            return Answer::Abort;
+    }
+    return Answer::Cancel;
+}
+
+}  // namespace
+
+QtHost::QtHost(const TranslationTable& table, HostWindow* window, ProgressWindow* progress,
+               FileExistsDialog* fileExists, EraseDiskDialog* eraseDisk, QWidget* dialogParent,
+               HelpOpener openHelp)
+    : m_table(table),
+      m_window(window),
+      m_progress(progress),
+      m_fileExists(fileExists),
+      m_eraseDisk(eraseDisk),
+      m_dialogParent(dialogParent),
+      m_openHelp(std::move(openHelp)) {}
+
+QString QtHost::dialogCaption(DialogKind kind) const {
+    const bool french = French(m_table);
+    switch (kind) {
+        case DialogKind::Information:
+            return QStringLiteral("Information");
+        case DialogKind::Warning:
+            return french ? QStringLiteral("Avertissement") : QStringLiteral("Warning");
+        case DialogKind::Error:
+            return french ? QStringLiteral("Erreur") : QStringLiteral("Error");
+    }
+    return {};
+}
+
+Answer QtHost::MessageBox(const std::string& text, const std::string& caption, Buttons buttons,
+                          BoxIcon icon) {
+    MessageRecord record;
+    record.kind = MessageRecord::Kind::Box;
+    record.text = FromUtf8(text);
+    record.caption = FromUtf8(caption);
+    record.buttons = buttons;
+    record.icon = icon;
+    return m_interceptor ? m_interceptor(record) : ShowBox(record);
+}
+
+Answer QtHost::MessageDialog(const std::string& text, DialogKind kind, Buttons buttons, int helpTopic) {
+    MessageRecord record;
+    record.kind = MessageRecord::Kind::Dialog;
+    record.text = FromUtf8(text);
+    record.caption = dialogCaption(kind);
+    record.buttons = buttons;
+    record.dialogKind = kind;
+    record.helpTopic = helpTopic;
+    return m_interceptor ? m_interceptor(record) : ShowBox(record);
+}
+
+std::unique_ptr<QMessageBox> QtHost::makeBox(const MessageRecord& record) const {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    if (record.kind == MessageRecord::Kind::Box) {
+        icon = record.icon == BoxIcon::Information ? QMessageBox::Information : QMessageBox::NoIcon;
+    } else if (record.dialogKind == DialogKind::Information) {
+        icon = QMessageBox::Information;
+    } else if (record.dialogKind == DialogKind::Warning) {
+        icon = QMessageBox::Warning;
+    } else {
+        icon = QMessageBox::Critical;
+    }
+    auto box = std::make_unique<QMessageBox>(icon, record.caption, record.text, QMessageBox::NoButton,
+                                             m_dialogParent);
+    box->setObjectName(record.kind == MessageRecord::Kind::Box ? QStringLiteral("MessageBox")
+                                                               : QStringLiteral("MessageDialog"));
+    const bool french = French(m_table);
+    AddButtons(*box, record.buttons, french);
+    if (record.kind == MessageRecord::Kind::Dialog && record.helpTopic != 0 && m_openHelp) {
+        QPushButton* help =
+            box->addButton(french ? QStringLiteral("Aide") : QStringLiteral("Help"), QMessageBox::HelpRole);
+        help->setObjectName(QStringLiteral("HelpButton"));
+        help->setProperty(kHelpProperty, true);
+    }
+    return box;
+}
+
+Answer QtHost::ShowBox(const MessageRecord& record) {
+    const std::unique_ptr<QMessageBox> box = makeBox(record);
+    // A message box closes on any button; Help opens the topic and brings the same
+    // question back, so the user still has to answer it.
+    for (;;) {
+        box->exec();
+        const QAbstractButton* clicked = box->clickedButton();
+        if (clicked == nullptr) {
+            return SafeAnswer(record.buttons);
+        }
+        if (!clicked->property(kHelpProperty).toBool()) {
+            const QVariant answer = clicked->property(kAnswerProperty);
+            return answer.isValid() ? static_cast<Answer>(answer.toInt()) : SafeAnswer(record.buttons);
+        }
+        m_openHelp(record.helpTopic);
+    }
+}
+
+FileExistsAnswer QtHost::AskFileExists(const std::string& path, FileExistsMode mode) {
+    if (m_fileExistsInterceptor) {
+        return m_fileExistsInterceptor(FromUtf8(path), mode);
+    }
+    return m_fileExists ? m_fileExists->ask(FromUtf8(path), mode) : FileExistsAnswer::Cancel;
+}
+
+EraseAnswer QtHost::AskEraseDisk(const std::string& text, bool continueVisible, bool eraseOffered) {
+    if (m_eraseInterceptor) {
+        return m_eraseInterceptor(FromUtf8(text), continueVisible, eraseOffered);
+    }
+    return m_eraseDisk ? m_eraseDisk->ask(FromUtf8(text), continueVisible, eraseOffered)
+                       : EraseAnswer::Cancel;
+}
+
+void QtHost::ShowProgress() {
+    if (m_progress) {
+        m_progress->layoutProgress();
+        m_progress->showProgress();
+    }
+}
+
+void QtHost::HideProgress() {
+    if (m_progress) {
+        m_progress->hideProgress();
+    }
+}
+
+void QtHost::StopProgressTimer() {
+    if (m_progress) {
+        m_progress->stopTimer();
+    }
+}
+
+void QtHost::SetProgressHeading(const std::string& text) {
+    if (m_progress) {
+        m_progress->setHeading(FromUtf8(text));
+    }
+}
+
+void QtHost::SetBarLabels(const std::string& first, const std::string& second) {
+    if (m_progress) {
+        m_progress->setBarLabels(FromUtf8(first), FromUtf8(second));
+    }
+}
+
+void QtHost::SetBarRange(Bar bar, std::int64_t maximum) {
+    if (m_progress) {
+        m_progress->setBarRange(bar, maximum);
+    }
+}
+
+void QtHost::SetBarPosition(Bar bar, std::int64_t position) {
+    if (m_progress) {
+        m_progress->setBarPosition(bar, position);
+    }
+}
+
+void QtHost::SetPortionLine(const std::string& text) {
+    if (m_progress) {
+        m_progress->setPortionLine(FromUtf8(text));
+    }
+}
+
+void QtHost::SetProgressCounter(std::int64_t bytes) {
+    if (m_progress) {
+        m_progress->setCounter(bytes);
+    }
+}
+
+void QtHost::SetStatusPanel(int panel, const std::string& text) {
+    if (m_window) {
+        m_window->setStatusPanel(panel, FromUtf8(text));
+    }
+}
+
+void QtHost::SetMainWindowBusy(bool busy) {
+    if (m_window) {
+        m_window->setBusy(busy);
+    }
+}
+
+void QtHost::Pump() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastPump < kPumpInterval) {
+        return;
+    }
+    m_lastPump = now;
+    QCoreApplication::processEvents();
+}
+
+bool QtHost::CancelRequested() const {
+    return m_progress ? m_progress->cancelRequested() : m_cancel;
+}
+
+void QtHost::ClearCancel() {
+    if (m_progress) {
+        m_progress->clearCancel();
+    }
+    m_cancel = false;
+}
+
+}  // namespace zarnik

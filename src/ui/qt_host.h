@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "core/host.h"
+
+class QMessageBox;
+class QWidget;
+
+namespace zarnik {
+
+class EraseDiskDialog;
+class FileExistsDialog;
+class HostWindow;
+class ProgressWindow;
+class TranslationTable;
+
+// One message as the window layer would show it; given to an interceptor in tests.
+struct MessageRecord {
+    enum class Kind { Box, Dialog };
+    Kind kind = Kind::Box;
+    QString text;
+    QString caption;  // for a typed dialog: the caption of its kind in the active language
+    Buttons buttons = Buttons::Ok;
+    BoxIcon icon = BoxIcon::None;
+    DialogKind dialogKind = DialogKind::Information;
+    int helpTopic = 0;
+};
+
+// The Host of the desktop program: real message boxes, typed dialogs with a Help button,
+// the file-exists and erase-disk dialogs, the progress window and the main window's status
+// bar and busy state. Any window may be null (tests); its calls are then dropped.
+class QtHost : public Host {
+public:
+    using HelpOpener = std::function<void(int topic)>;
+    using Interceptor = std::function<Answer(const MessageRecord&)>;
+    using FileExistsInterceptor = std::function<FileExistsAnswer(const QString& path, FileExistsMode mode)>;
+    using EraseInterceptor =
+        std::function<EraseAnswer(const QString& text, bool continueVisible, bool eraseOffered)>;
+
+    QtHost(const TranslationTable& table, HostWindow* window, ProgressWindow* progress,
+           FileExistsDialog* fileExists, EraseDiskDialog* eraseDisk, QWidget* dialogParent,
+           HelpOpener openHelp);
+
+    // When set, called instead of showing a modal box or dialog; its answer is returned.
+    void setInterceptor(Interceptor interceptor) { m_interceptor = std::move(interceptor); }
+    void setFileExistsInterceptor(FileExistsInterceptor f) { m_fileExistsInterceptor = std::move(f); }
+    void setEraseInterceptor(EraseInterceptor f) { m_eraseInterceptor = std::move(f); }
+
+    // The caption of a typed dialog of this kind in the active language.
+    QString dialogCaption(DialogKind kind) const;
+    // The box or typed dialog as it would be shown, not yet shown (tests look at it). Typed
+    // dialogs with a help topic carry a Help button ("HelpButton").
+    std::unique_ptr<QMessageBox> makeBox(const MessageRecord& record) const;
+
+    Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons,
+                      BoxIcon icon) override;
+    Answer MessageDialog(const std::string& text, DialogKind kind, Buttons buttons, int helpTopic) override;
+    FileExistsAnswer AskFileExists(const std::string& path, FileExistsMode mode) override;
+    EraseAnswer AskEraseDisk(const std::string& text, bool continueVisible, bool eraseOffered) override;
+
+    void ShowProgress() override;
+    void HideProgress() override;
+    void StopProgressTimer() override;
+    void SetProgressHeading(const std::string& text) override;
+    void SetBarLabels(const std::string& first, const std::string& second) override;
+    void SetBarRange(Bar bar, std::int64_t maximum) override;
+    void SetBarPosition(Bar bar, std::int64_t position) override;
+    void SetPortionLine(const std::string& text) override;
+    void SetProgressCounter(std::int64_t bytes) override;
+    void SetStatusPanel(int panel, const std::string& text) override;
+    void SetMainWindowBusy(bool busy) override;
+
+    // Processes pending events, at most once every 30 ms, so that it never slows a job.
+    void Pump() override;
+    bool CancelRequested() const override;
+    void ClearCancel() override;
+
+private:
+    Answer ShowBox(const MessageRecord& record);
+
+    const TranslationTable& m_table;
+    HostWindow* m_window;
+    ProgressWindow* m_progress;
+    FileExistsDialog* m_fileExists;
+    EraseDiskDialog* m_eraseDisk;
+    QWidget* m_dialogParent;
+    HelpOpener m_openHelp;
+    Interceptor m_interceptor;
+    FileExistsInterceptor m_fileExistsInterceptor;
+    EraseInterceptor m_eraseInterceptor;
+    bool m_cancel = false;  // used only when there is no progress window
+    std::chrono::steady_clock::time_point m_lastPump{};
+};
+
+}  // namespace zarnik

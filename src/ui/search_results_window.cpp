@@ -1,0 +1,229 @@
+#include "ui/search_results_window.h"
+
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <algorithm>
+
+#include "core/file.h"
+#include "core/format.h"
+#include "core/numbers.h"
+#include "lang/translation_table.h"
+
+namespace zarnik {
+namespace {
+
+constexpr int kClientWidth = 397;
+constexpr int kClientHeight = 334;
+constexpr int kGap = 8;
+
+QLabel* MakeLabel(QWidget* parent, const char* name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+}  // namespace
+
+SearchResultsWindow::SearchResultsWindow(const TranslationTable& table, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_table(table),
+      m_label1(MakeLabel(this, "Label1")),
+      m_list(new QListWidget(this)),
+      m_info(new QFrame(this)),
+      m_label2(MakeLabel(m_info, "Label2")),
+      m_label3(MakeLabel(m_info, "Label3")),
+      m_label4(MakeLabel(m_info, "Label4")),
+      m_label5(MakeLabel(m_info, "Label5")),
+      m_ok(MakeButton(this, "Button1")),
+      m_cancel(MakeButton(this, "Button2")) {
+    setObjectName(QStringLiteral("TForm10"));
+    setModal(true);
+    m_label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_label1->setWordWrap(true);
+    m_list->setObjectName(QStringLiteral("ListBox1"));
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setTextElideMode(Qt::ElideMiddle);
+    m_info->setObjectName(QStringLiteral("InfoPanel"));
+    m_info->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_ok->setDefault(true);
+    m_cancel->setAutoDefault(false);
+    connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0) {
+            ListBox1Click();
+        }
+    });
+    connect(m_ok, &QPushButton::clicked, this, &SearchResultsWindow::Button1Click);
+    connect(m_cancel, &QPushButton::clicked, this, &SearchResultsWindow::Button2Click);
+}
+
+QString SearchResultsWindow::Tr(const char* key) const {
+    return QString::fromStdString(m_table.Translate(key));
+}
+
+void SearchResultsWindow::setResults(const QStringList& paths) {
+    m_list->clear();
+    m_list->addItems(paths);
+    m_list->setCurrentRow(-1);
+    m_list->clearSelection();
+}
+
+QString SearchResultsWindow::selectedPath() const {
+    const QList<QListWidgetItem*> selected = m_list->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+void SearchResultsWindow::FormShow() {
+    setWindowTitle(Tr("SearchResults"));
+    m_label1->setText(Tr("frm10Lab1Cap"));
+    m_label2->setText(Tr("frm10Lab2Cap"));
+    m_label3->setText(Tr("frm10Lab3Cap"));
+    m_label4->setText(Tr("frm10Lab4Cap"));
+    m_label5->setText(Tr("frm10Lab5Cap"));
+    m_ok->setText(QStringLiteral("OK"));
+    // The designed "Cancel" stays English; the table's Cancel follows the language.
+    m_cancel->setText(Tr("Button3Text"));
+    layoutWindow();
+}
+
+void SearchResultsWindow::layoutWindow() {
+    // Fixed client area, not scaled: the list takes what the texts and buttons leave.
+    const int width = kClientWidth - 2 * kGap;
+    const int label1Height = m_label1->heightForWidth(width);
+    m_label1->setGeometry(kGap, kGap, width, label1Height);
+
+    const int buttonHeight = std::max(25, m_ok->sizeHint().height());
+    const int buttonWidth = std::max({75, m_ok->sizeHint().width(), m_cancel->sizeHint().width()});
+    const int buttonTop = kClientHeight - kGap - buttonHeight;
+    m_cancel->setGeometry(kClientWidth - kGap - buttonWidth, buttonTop, buttonWidth, buttonHeight);
+    m_ok->setGeometry(m_cancel->x() - kGap - buttonWidth, buttonTop, buttonWidth, buttonHeight);
+
+    const int line = m_label2->fontMetrics().height() + 2;
+    // Left column at 4, right column at half the area's width. When a text is too wide for
+    // its half (long names, the French captions), the four lines stand one under the other
+    // across the whole width instead of being cut.
+    const int half = width / 2;
+    bool twoColumns = true;
+    for (QLabel* label : {m_label2, m_label3}) {
+        twoColumns = twoColumns && label->sizeHint().width() <= half - 8;
+    }
+    for (QLabel* label : {m_label4, m_label5}) {
+        twoColumns = twoColumns && label->sizeHint().width() <= width - half - 4;
+    }
+    const int rows = twoColumns ? 2 : 4;
+    const int infoHeight = 4 + rows * (line + 4);
+    const int infoTop = buttonTop - kGap - infoHeight;
+    m_info->setGeometry(kGap, infoTop, width, infoHeight);
+    if (twoColumns) {
+        m_label2->setGeometry(4, 4, half - 8, line);
+        m_label3->setGeometry(4, 4 + line + 4, half - 8, line);
+        m_label4->setGeometry(half, m_label2->y(), width - half - 4, line);
+        m_label5->setGeometry(half, m_label3->y(), width - half - 4, line);
+    } else {
+        int top = 4;
+        for (QLabel* label : {m_label2, m_label3, m_label4, m_label5}) {
+            label->setGeometry(4, top, width - 8, line);
+            top += line + 4;
+        }
+    }
+
+    const int listTop = m_label1->geometry().bottom() + 1 + kGap;
+    m_list->setGeometry(kGap, listTop, width, infoTop - kGap - listTop);
+    setFixedSize(kClientWidth, kClientHeight);
+}
+
+void SearchResultsWindow::prepare() {
+    m_outcome = SearchOutcome::None;
+    FormShow();
+    show();
+}
+
+SearchOutcome SearchResultsWindow::execute() {
+    m_outcome = SearchOutcome::None;
+    FormShow();
+    exec();
+    return m_outcome;
+}
+
+void SearchResultsWindow::ListBox1Click() {
+    const QString path = selectedPath();
+    if (path.isEmpty()) {
+        return;
+    }
+    showHeader(path);
+    layoutWindow();
+}
+
+void SearchResultsWindow::showHeader(const QString& path) {
+    m_splitFile = true;
+    m_label2->setText(Tr("frm10Lab2Cap") + QLatin1Char(' ') + QFileInfo(path).fileName());
+    const QString blank = QStringLiteral(" ");
+    File file;
+    if (!file.Open(std::filesystem::path(path.toStdString()), File::Mode::Read)) {
+        m_label3->setText(Tr("frm10Lab3Cap") + blank + Tr("ErrorText"));
+        m_label4->setText(Tr("frm10Lab4Cap") + blank + Tr("ErrorText"));
+        m_label5->setText(Tr("frm10Lab5Cap") + blank + Tr("ErrorText"));
+        m_splitFile = false;
+        return;
+    }
+    SplitHeader header;
+    const HeaderStatus status = ReadHeaderFields(file, header);
+    // A header cut short before both field ends is not a split file that could be rebuilt.
+    if (status == HeaderStatus::NotSplitFile || status == HeaderStatus::Truncated) {
+        m_label3->setText(Tr("frm10Lab3Cap") + blank + Tr("No"));
+        m_label4->setText(Tr("frm10Lab4Cap"));
+        m_label5->setText(Tr("frm10Lab5Cap"));
+        m_splitFile = false;
+        return;
+    }
+    m_label3->setText(Tr("frm10Lab3Cap") + blank +
+                      Tr(header.format == SplitFormat::V10 ? "Zarnik10File" : "Zarnik15File"));
+    m_label4->setText(Tr("frm10Lab4Cap") + blank +
+                      QString::fromStdString(DisplayText(StoredPathFileName(header.storedPath))));
+    m_label5->setText(Tr("frm10Lab5Cap") + blank +
+                      QString::fromStdString(FormatThousands(header.sizeText, m_table)) + blank +
+                      Tr("BytesText"));
+}
+
+void SearchResultsWindow::showMessage(const QString& text, const QString& caption) {
+    if (m_message) {
+        m_message(text, caption);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void SearchResultsWindow::Button1Click() {
+    if (selectedPath().isEmpty()) {
+        showMessage(Tr("SelAFile"), Tr("ErrorText"));
+        return;
+    }
+    if (!m_splitFile) {
+        showMessage(Tr("UnableRebuild"), Tr("ErrorText"));
+        return;
+    }
+    m_outcome = SearchOutcome::Chosen;
+    accept();
+}
+
+void SearchResultsWindow::Button2Click() {
+    m_outcome = SearchOutcome::Cancelled;
+    QDialog::reject();
+}
+
+void SearchResultsWindow::reject() {
+    // Escape is Cancel.
+    Button2Click();
+}
+
+}  // namespace zarnik

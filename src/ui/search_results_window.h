@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QFrame;
+
+namespace zarnik {
+
+class TranslationTable;
+
+enum class SearchOutcome { None, Chosen, Cancelled };
+
+// The results of a drive search (TForm10): the paths found, what the selected file's header
+// says, OK (only for a split file) and Cancel. It has no close box.
+class SearchResultsWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    // Shows a refusal (text, caption); tests record it instead of opening a box.
+    using MessageFunction = std::function<void(const QString& text, const QString& caption)>;
+
+    explicit SearchResultsWindow(const TranslationTable& table, QWidget* parent = nullptr);
+
+    // Fills the list (in the order found) and leaves no line selected.
+    void setResults(const QStringList& paths);
+    SearchOutcome outcome() const { return m_outcome; }
+    void setOutcome(SearchOutcome outcome) { m_outcome = outcome; }
+    // The selected line's path, or empty.
+    QString selectedPath() const;
+    // Outcome none, texts, layout, then modal; returns the outcome.
+    SearchOutcome execute();
+    // Outcome none, texts and layout, shown without blocking (tests).
+    void prepare();
+    bool isSplitFile() const { return m_splitFile; }
+    void setMessageFunction(MessageFunction function) { m_message = std::move(function); }
+
+public slots:
+    void ListBox1Click();
+    void Button1Click();
+    void Button2Click();
+
+protected:
+    void reject() override;
+
+private:
+    void FormShow();
+    void layoutWindow();
+    void showHeader(const QString& path);
+    QString Tr(const char* key) const;
+    void showMessage(const QString& text, const QString& caption);
+
+    const TranslationTable& m_table;
+    QLabel* m_label1;
+    QListWidget* m_list;
+    QFrame* m_info;
+    QLabel* m_label2;
+    QLabel* m_label3;
+    QLabel* m_label4;
+    QLabel* m_label5;
+    QPushButton* m_ok;
+    QPushButton* m_cancel;
+    MessageFunction m_message;
+    SearchOutcome m_outcome = SearchOutcome::None;
+    bool m_splitFile = false;
+};
+
+}  // namespace zarnik

@@ -1,0 +1,113 @@
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+#include "lang/translation_table.h"
+#include "ui/progress_window.h"
+
+using namespace zarnik;
+using namespace std::chrono_literals;
+
+class ProgressWindowTest : public QObject {
+    Q_OBJECT
+
+    QString Tr(const char* key) const { return QString::fromStdString(m_table.Translate(key)); }
+    QString Speed(const char* rate) const {
+        return Tr("BytesSec1") + QString::fromLatin1(rate) + Tr("BytesSec2");
+    }
+
+    TranslationTable m_table{MainTableWords()};
+
+private slots:
+    void speedLineDividesByWholeElapsedSeconds() {
+        ProgressWindow window;
+        window.applyTexts(m_table);
+        auto now = std::chrono::steady_clock::time_point{} + 1000h;
+        window.setClock([&now] { return now; });
+        auto* speed = window.findChild<QLabel*>(QStringLiteral("Label3"));
+        QVERIFY(speed);
+        QVERIFY(speed->text().isEmpty());
+
+        window.showProgress();
+        QVERIFY(window.timerActive());
+        window.setCounter(5'000'000);
+        window.Timer1Timer();
+        QCOMPARE(speed->text(), Speed("0"));
+        now += 999ms;  // still within the first second
+        window.Timer1Timer();
+        QCOMPARE(speed->text(), Speed("0"));
+
+        now += 9001ms;  // 10 s
+        window.setCounter(10'485'760);
+        window.Timer1Timer();
+        QCOMPARE(speed->text(), Speed("1024"));
+
+        // A new showing measures from its own start.
+        window.showProgress();
+        window.Timer1Timer();
+        QCOMPARE(speed->text(), Speed("0"));
+        window.hideProgress();
+        QVERIFY(!window.timerActive());
+        QVERIFY(!window.isVisible());
+    }
+
+    void cancelSetsTheFlagAndStopsTheTimer() {
+        ProgressWindow window(m_table);
+        window.showProgress();
+        QVERIFY(window.timerActive());
+        auto* cancel = window.findChild<QPushButton*>(QStringLiteral("Button1"));
+        QVERIFY(cancel);
+        QCOMPARE(cancel->text(), Tr("Button3Text"));
+        QVERIFY(!window.cancelRequested());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY(window.cancelRequested());
+        QVERIFY(!window.timerActive());
+        QVERIFY(window.isVisible());  // the operation hides it when it has stopped
+        window.clearCancel();
+        QVERIFY(!window.cancelRequested());
+        window.setCancelEnabled(false);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY(!window.cancelRequested());
+    }
+
+    void barsHoldSizesBeyondTwoGibibytes() {
+        ProgressWindow window;
+        auto* bar = window.findChild<QProgressBar*>(QStringLiteral("ProgressBar2"));
+        const std::int64_t size = std::int64_t{5} << 30;
+        window.setBarRange(Bar::Second, size);
+        window.setBarPosition(Bar::Second, size / 2);
+        QCOMPARE(window.barPosition(Bar::Second), size / 2);
+        QCOMPARE(window.barMaximum(Bar::Second), size);
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum() / 2);
+        window.setBarRange(Bar::Second, 100);
+        window.setBarPosition(Bar::Second, 37);
+        QCOMPARE(bar->maximum(), 100);
+        QCOMPARE(bar->value(), 37);
+    }
+
+    void layoutKeepsTheDesignedOrder() {
+        ProgressWindow window(m_table);
+        window.setHeading(QStringLiteral("Splitting file ..."));
+        window.setPortionLine(QStringLiteral("Portions processed: 1"));
+        window.layoutProgress();
+        const auto geometry = [&window](const char* name) {
+            return window.findChild<QWidget*>(QString::fromLatin1(name))->geometry();
+        };
+        QCOMPARE(window.windowTitle(), Tr("InProgress"));
+        QCOMPARE(geometry("Label6").topLeft(), QPoint(2, 2));
+        QVERIFY(geometry("ProgressBar1").top() > geometry("Label6").bottom());
+        QVERIFY(geometry("ProgressBar2").top() > geometry("ProgressBar1").bottom());
+        QCOMPARE(geometry("Button1").right(), geometry("ProgressBar2").right());
+        QCOMPARE(geometry("Button1").top(), geometry("ProgressBar2").bottom() + 1 + 4);
+        QCOMPARE(geometry("Label3").top(), geometry("Button1").top());
+        QVERIFY(geometry("Label1").top() > geometry("Label3").bottom());
+        QVERIFY(!geometry("Label3").intersects(geometry("Button1")));
+        QCOMPARE(window.height(),
+                 std::max(geometry("Button1").bottom(), geometry("Label1").bottom()) + 1 + 8);
+    }
+};
+
+QTEST_MAIN(ProgressWindowTest)
+#include "progress_window_test.moc"

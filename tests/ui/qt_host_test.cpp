@@ -1,0 +1,177 @@
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+#include "lang/translation_table.h"
+#include "ui/host_window.h"
+#include "ui/progress_window.h"
+#include "ui/qt_host.h"
+
+using namespace zarnik;
+
+namespace {
+
+class FakeHostWindow : public HostWindow {
+public:
+    void setStatusPanel(int panel, const QString& text) override { status[panel] = text; }
+    void setBusy(bool b) override { busy = b; }
+    QString status[2];
+    bool busy = false;
+};
+
+}  // namespace
+
+class QtHostTest : public QObject {
+    Q_OBJECT
+
+    TranslationTable m_table{MainTableWords()};
+
+private slots:
+    void boxesAndDialogsGoToTheInterceptor() {
+        QtHost host(m_table, nullptr, nullptr, nullptr, nullptr, nullptr, [](int) {});
+        std::vector<MessageRecord> records;
+        std::vector<Answer> answers = {Answer::Cancel, Answer::Retry, Answer::Ok};
+        host.setInterceptor([&](const MessageRecord& record) {
+            records.push_back(record);
+            const Answer a = answers.front();
+            answers.erase(answers.begin());
+            return a;
+        });
+
+        QCOMPARE(
+            host.MessageBox("Please insert next disk", "Zarnik 1.5", Buttons::OkCancel, BoxIcon::Information),
+            Answer::Cancel);
+        QCOMPARE(host.MessageDialog("Zarnik Error 19 : é", DialogKind::Warning, Buttons::AbortRetry, 250),
+                 Answer::Retry);
+        m_table.SetActiveLanguage(1);
+        QCOMPARE(host.MessageDialog("Erreur", DialogKind::Error, Buttons::Ok, 42), Answer::Ok);
+        m_table.SetActiveLanguage(0);
+
+        QCOMPARE(records.size(), std::size_t{3});
+        QCOMPARE(int(records[0].kind), int(MessageRecord::Kind::Box));
+        QCOMPARE(records[0].text, QStringLiteral("Please insert next disk"));
+        QCOMPARE(records[0].caption, QStringLiteral("Zarnik 1.5"));
+        QCOMPARE(int(records[0].buttons), int(Buttons::OkCancel));
+        QCOMPARE(int(records[0].icon), int(BoxIcon::Information));
+        QCOMPARE(int(records[1].kind), int(MessageRecord::Kind::Dialog));
+        QCOMPARE(records[1].text, QStringLiteral("Zarnik Error 19 : é"));  // UTF-8 kept
+        QCOMPARE(records[1].caption, QStringLiteral("Warning"));
+        QCOMPARE(int(records[1].dialogKind), int(DialogKind::Warning));
+        QCOMPARE(int(records[1].buttons), int(Buttons::AbortRetry));
+        QCOMPARE(records[1].helpTopic, 250);
+        QCOMPARE(records[2].caption, QStringLiteral("Erreur"));
+        QCOMPARE(records[2].helpTopic, 42);
+    }
+
+    void dialogCaptionsInBothLanguages() {
+        QtHost host(m_table, nullptr, nullptr, nullptr, nullptr, nullptr, {});
+        const struct {
+            DialogKind kind;
+            const char* english;
+            const char* french;
+        } cases[] = {{DialogKind::Information, "Information", "Information"},
+                     {DialogKind::Warning, "Warning", "Avertissement"},
+                     {DialogKind::Error, "Error", "Erreur"}};
+        for (const auto& c : cases) {
+            QCOMPARE(host.dialogCaption(c.kind), QString::fromLatin1(c.english));
+            m_table.SetActiveLanguage(1);
+            QCOMPARE(host.dialogCaption(c.kind), QString::fromLatin1(c.french));
+            m_table.SetActiveLanguage(0);
+        }
+    }
+
+    void shownBoxesCarryTheirButtonsIconAndHelp() {
+        int helpTopic = 0;
+        QtHost host(m_table, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    [&helpTopic](int t) { helpTopic = t; });
+        const auto text = [](QMessageBox& box, const char* name) {
+            auto* button = box.findChild<QPushButton*>(QString::fromLatin1(name));
+            return button ? button->text() : QStringLiteral("(none)");
+        };
+
+        MessageRecord dialog;
+        dialog.kind = MessageRecord::Kind::Dialog;
+        dialog.text = QStringLiteral("Erreur Zarnik 19");
+        dialog.dialogKind = DialogKind::Warning;
+        dialog.caption = host.dialogCaption(DialogKind::Warning);
+        dialog.buttons = Buttons::AbortRetry;
+        dialog.helpTopic = 250;
+        m_table.SetActiveLanguage(1);
+        auto box = host.makeBox(dialog);
+        m_table.SetActiveLanguage(0);
+        QCOMPARE(box->icon(), QMessageBox::Warning);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Warning"));
+        QCOMPARE(box->text(), dialog.text);
+        QCOMPARE(text(*box, "AbortButton"), QStringLiteral("Abandonner"));
+        QCOMPARE(text(*box, "RetryButton"), QStringLiteral("Réessayer"));
+        QCOMPARE(text(*box, "HelpButton"), QStringLiteral("Aide"));
+        QCOMPARE(box->defaultButton()->objectName(), QStringLiteral("RetryButton"));
+
+        MessageRecord plain;
+        plain.text = QStringLiteral("Operation Cancelled");
+        plain.caption = QStringLiteral("Zarnik 1.5");
+        box = host.makeBox(plain);
+        QCOMPARE(box->icon(), QMessageBox::NoIcon);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Zarnik 1.5"));
+        QCOMPARE(box->buttons().size(), 1);
+        QCOMPARE(text(*box, "OKButton"), QStringLiteral("OK"));
+        QCOMPARE(text(*box, "HelpButton"), QStringLiteral("(none)"));
+
+        dialog.helpTopic = 0;  // no topic, no Help
+        QCOMPARE(text(*host.makeBox(dialog), "HelpButton"), QStringLiteral("(none)"));
+        QCOMPARE(helpTopic, 0);
+    }
+
+    void questionsGoToTheirInterceptors() {
+        QtHost host(m_table, nullptr, nullptr, nullptr, nullptr, nullptr, {});
+        // Without a dialog and without an interceptor the safe answer comes back.
+        QCOMPARE(host.AskFileExists("/a/B.1", FileExistsMode::Split), FileExistsAnswer::Cancel);
+        QCOMPARE(host.AskEraseDisk("full", true, true), EraseAnswer::Cancel);
+        QString path;
+        host.setFileExistsInterceptor([&](const QString& p, FileExistsMode mode) {
+            path = p;
+            return mode == FileExistsMode::Split ? FileExistsAnswer::All : FileExistsAnswer::Rename;
+        });
+        bool offered = true;
+        host.setEraseInterceptor([&](const QString&, bool, bool eraseOffered) {
+            offered = eraseOffered;
+            return EraseAnswer::Continue;
+        });
+        QCOMPARE(host.AskFileExists("/a/B.1", FileExistsMode::Split), FileExistsAnswer::All);
+        QCOMPARE(path, QStringLiteral("/a/B.1"));
+        QCOMPARE(host.AskEraseDisk("full", true, false), EraseAnswer::Continue);
+        QVERIFY(!offered);
+    }
+
+    void progressStatusAndCancelReachTheWindows() {
+        ProgressWindow progress(m_table);
+        FakeHostWindow window;
+        QtHost host(m_table, &window, &progress, nullptr, nullptr, nullptr, {});
+        host.SetProgressHeading("Splitting file ...");
+        host.SetBarRange(Bar::First, 3'000'000'000);
+        host.SetBarPosition(Bar::First, 1'500'000'000);
+        host.SetProgressCounter(42);
+        host.ShowProgress();
+        QVERIFY(progress.isVisible());
+        QVERIFY(progress.timerActive());
+        QCOMPARE(progress.barPosition(Bar::First), std::int64_t{1'500'000'000});
+        QCOMPARE(progress.counter(), std::int64_t{42});
+        host.SetStatusPanel(1, "1 portions");
+        host.SetMainWindowBusy(true);
+        QCOMPARE(window.status[1], QStringLiteral("1 portions"));
+        QVERIFY(window.busy);
+
+        QVERIFY(!host.CancelRequested());
+        QTest::mouseClick(progress.findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+        host.Pump();
+        QVERIFY(host.CancelRequested());
+        host.ClearCancel();
+        QVERIFY(!host.CancelRequested());
+        host.HideProgress();
+        QVERIFY(!progress.isVisible());
+        QVERIFY(!progress.timerActive());
+    }
+};
+
+QTEST_MAIN(QtHostTest)
+#include "qt_host_test.moc"
