@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QScrollBar>
 #include <QUrl>
@@ -35,7 +36,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QTextBrowser(parent) {
 
 bool HelpWindow::showHelp(const QString& helpFile, int topic) {
     // Help opened from a modal message must be usable while that message is up.
-    if (!isVisible()) {
+    if (!isVisible() && windowModality() != Qt::ApplicationModal) {
         setWindowModality(QApplication::activeModalWidget() != nullptr ? Qt::ApplicationModal : Qt::NonModal);
     }
     const bool found = QFileInfo(helpFile).isFile();
@@ -62,6 +63,28 @@ bool HelpWindow::showHelp(const QString& helpFile, int topic) {
         scrollToAnchor(HelpTopicAnchor(topic));
     }
     return found;
+}
+
+bool HelpWindow::showHelpModal(const QString& helpFile, int topic) {
+    if (isVisible()) {
+        hide();
+    }
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    // Closing a top-level window hides it; the loop ends with it.
+    const QMetaObject::Connection done = connect(this, &HelpWindow::hidden, &loop, &QEventLoop::quit);
+    const bool found = showHelp(helpFile, topic);
+    if (isVisible()) {
+        loop.exec();
+    }
+    disconnect(done);
+    setWindowModality(Qt::NonModal);
+    return found;
+}
+
+void HelpWindow::hideEvent(QHideEvent* event) {
+    QTextBrowser::hideEvent(event);
+    emit hidden();
 }
 
 void HelpWindow::showMissing(const QString& helpFile) {

@@ -25,6 +25,15 @@ public:
     // or a topic the file does not hold. A missing file shows a short page that names it;
     // false then.
     bool showHelp(const QString& helpFile, int topic = 0);
+    // The same, modal, returning when the window is closed: for Help pressed in a message that
+    // is asked again afterwards (the message would otherwise block the help window).
+    bool showHelpModal(const QString& helpFile, int topic);
+
+signals:
+    void hidden();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void showMissing(const QString& helpFile);

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 #include <QtTest>
 
 #include "ui/help_window.h"
@@ -107,6 +108,20 @@ private slots:
         QVERIFY(window.showHelp(SourceHelp(true), 36));
         QCOMPARE(window.documentTitle(), QStringLiteral("Aide de Zarnik 1.5"));
         QVERIFY(window.verticalScrollBar()->value() > 0);
+    }
+
+    // The modal form returns once the window is closed and leaves it non-modal for the menu.
+    void modalHelpReturnsWhenClosed() {
+        HelpWindow window;
+        QTimer::singleShot(0, &window, [&window] {
+            QVERIFY(window.isVisible());
+            QCOMPARE(window.windowModality(), Qt::ApplicationModal);
+            QVERIFY(window.verticalScrollBar()->value() > 0);
+            window.close();
+        });
+        QVERIFY(window.showHelpModal(SourceHelp(false), 99));
+        QVERIFY(!window.isVisible());
+        QCOMPARE(window.windowModality(), Qt::NonModal);
     }
 
     void missingFileIsNamed() {
