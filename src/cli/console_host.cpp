@@ -2,10 +2,38 @@
 
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cstdio>
 #include <iostream>
 
 namespace zarnik::cli {
+namespace {
+
+// The cancel flag as a signal handler may set it.
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void OnInterrupt(int) {
+    g_interrupted = 1;
+}
+
+}  // namespace
+
+bool ConsoleHost::CancelRequested() const {
+    return g_interrupted != 0;
+}
+
+void ConsoleHost::ClearCancel() {
+    g_interrupted = 0;
+}
+
+void ConsoleHost::CatchInterrupt() {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
 
 void ConsoleHost::Print(const std::string& text) {
     ++m_messages;
@@ -47,7 +75,8 @@ FileExistsAnswer ConsoleHost::AskFileExists(const std::string& path, FileExistsM
     if (m_overwrite) {
         return mode == FileExistsMode::Split ? FileExistsAnswer::All : FileExistsAnswer::Overwrite;
     }
-    std::fprintf(stderr, "%s: file exists (use --overwrite to replace it)\n", path.c_str());
+    const std::string exists = m_table ? m_table->Translate("fmFileExistText3") : std::string("file exists");
+    std::fprintf(stderr, "%s: %s (--overwrite)\n", path.c_str(), exists.c_str());
     return FileExistsAnswer::Cancel;
 }
 

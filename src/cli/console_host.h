@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/host.h"
+#include "lang/translation_table.h"
 
 namespace zarnik::cli {
 
@@ -13,6 +14,8 @@ namespace zarnik::cli {
 class ConsoleHost : public Host {
 public:
     explicit ConsoleHost(bool overwrite) : m_overwrite(overwrite) {}
+    // The table whose texts the host's own lines use (the name-clash notice); optional.
+    void SetTexts(const TranslationTable* table) { m_table = table; }
 
     Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons,
                       BoxIcon icon) override;
@@ -32,8 +35,11 @@ public:
     void SetStatusPanel(int, const std::string&) override {}
     void SetMainWindowBusy(bool) override {}
     void Pump() override {}
-    bool CancelRequested() const override { return false; }
-    void ClearCancel() override {}
+    // Ctrl+C is the terminal's Cancel button once CatchInterrupt has run: the split stops at
+    // its next block and cleans up (partial portion and staging file removed).
+    bool CancelRequested() const override;
+    void ClearCancel() override;
+    void CatchInterrupt();
 
     // How many messages were shown; a command that showed one has failed or been cancelled
     // unless it was the success message.
@@ -42,6 +48,7 @@ public:
 private:
     void Print(const std::string& text);
     bool m_overwrite;
+    const TranslationTable* m_table = nullptr;
     int m_messages = 0;
 };
 

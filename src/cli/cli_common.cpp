@@ -1,0 +1,70 @@
+#include "cli/cli_common.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <system_error>
+#include <vector>
+
+#include "core/split_request.h"
+
+namespace zarnik::cli {
+
+std::optional<std::int64_t> ParsePortionSize(std::string_view text) {
+    if (text == "720K" || text == "720k") {
+        return 730112;
+    }
+    if (text == "1.44M" || text == "1.44m") {
+        return 1457664;
+    }
+    if (text == "1.63M" || text == "1.63m") {
+        return 1716224;
+    }
+    if (text == "free") {
+        return kFreeSpacePortion;
+    }
+    if (text.empty() || text.size() > 18) {
+        return std::nullopt;
+    }
+    std::int64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+std::optional<int> ParseLanguage(std::string_view text) {
+    if (text == "en") {
+        return 0;
+    }
+    if (text == "fr") {
+        return 1;
+    }
+    return std::nullopt;
+}
+
+std::filesystem::path ProgramFolder() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::current_path(ec) : self.parent_path();
+}
+
+bool ArgReader::Value(const std::string& option, std::string& value) {
+    if (Done()) {
+        std::fprintf(stderr, "zarnik-cli: %s needs a value\n", option.c_str());
+        return false;
+    }
+    value = Next();
+    return true;
+}
+
+int BadUsage(const std::string& text) {
+    std::fprintf(stderr, "zarnik-cli: %s\n", text.c_str());
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+}  // namespace zarnik::cli

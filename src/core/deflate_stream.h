@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace zarnik {
+
+// The only place that talks to zlib. One stream in the zlib format (header, deflate data,
+// Adler-32 trailer). Output goes to a sink, which returns false to stop with a failure.
+using ByteSink = std::function<bool(const unsigned char* data, std::size_t size)>;
+
+// The three levels of the compression choice.
+enum class CompressionLevel { Fastest, Normal, Best };
+int ZlibLevel(CompressionLevel level);
+
+class DeflateStream {
+public:
+    enum class Status { Ok, SinkFailed, ZlibFailed };
+
+    DeflateStream(CompressionLevel level, ByteSink sink);
+    ~DeflateStream();
+    DeflateStream(const DeflateStream&) = delete;
+    DeflateStream& operator=(const DeflateStream&) = delete;
+
+    // Feeds input without flushing.
+    Status Feed(const unsigned char* data, std::size_t size);
+    // Flushes the remaining output and the trailer.
+    Status Finish();
+
+private:
+    Status Run(int flush);
+    struct State;
+    std::unique_ptr<State> m_state;
+    ByteSink m_sink;
+};
+
+// Inflates one zlib stream fed in pieces. Done() once the trailer has been checked.
+class InflateStream {
+public:
+    enum class Status { Ok, SinkFailed, DataError };
+
+    explicit InflateStream(ByteSink sink);
+    ~InflateStream();
+    InflateStream(const InflateStream&) = delete;
+    InflateStream& operator=(const InflateStream&) = delete;
+
+    Status Feed(const unsigned char* data, std::size_t size);
+    bool Done() const { return m_done; }
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+    ByteSink m_sink;
+    bool m_done = false;
+};
+
+}  // namespace zarnik

@@ -1,0 +1,33 @@
+#include "core/split_cut.h"
+
+#include <algorithm>
+
+namespace zarnik {
+namespace {
+
+// How many whole blocks the transfer step copies before its end test: it copies while the
+// room exceeds one block and more than one block of data lies beyond the cursor.
+std::int64_t BlocksBefore(std::int64_t amount) {
+    return amount > kTransferBlock ? (amount - 1) / kTransferBlock : 0;
+}
+
+}  // namespace
+
+CutDecision DecideCut(std::int64_t remaining, std::int64_t room, CutWriter writer) {
+    room = std::max<std::int64_t>(room, 0);
+    const bool step = writer == CutWriter::Plain ? remaining > room : remaining > kTransferBlock;
+    if (!step) {
+        return {true, remaining};
+    }
+    const std::int64_t blocks = std::min(BlocksBefore(room), BlocksBefore(remaining));
+    const std::int64_t roomLeft = room - blocks * kTransferBlock;
+    const std::int64_t dataLeft = remaining - blocks * kTransferBlock;
+    // Less than a block left, or exactly one while the room is larger: the rest stays in
+    // this portion, which may then exceed its room by less than one block.
+    if (dataLeft < kTransferBlock || (dataLeft == kTransferBlock && roomLeft > kTransferBlock)) {
+        return {true, remaining};
+    }
+    return {false, room};
+}
+
+}  // namespace zarnik

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zarnik {
+
+// The cut rule of the split-file format, decided in steps of one transfer block.
+inline constexpr std::int64_t kTransferBlock = 32768;
+
+// Which writer asks: the plain writer cuts only when the unplaced data exceeds the room of the
+// current portion; the compressed writer whenever more than one block is left. The two differ
+// when exactly `room` bytes (more than one block) remain: the plain writer finishes in the
+// current portion, the compressed writer fills it and starts one that holds only the marker.
+enum class CutWriter { Plain, Compressed };
+
+// What the current portion gets: either exactly `take` data bytes, after which it is closed
+// and the next portion is started, or (last) all remaining data and the end marker.
+struct CutDecision {
+    bool last = false;
+    std::int64_t take = 0;
+};
+
+// `remaining` = data stream bytes not yet placed (T - cursor); `room` = the data bytes the
+// current portion may take (a negative room counts as none).
+CutDecision DecideCut(std::int64_t remaining, std::int64_t room, CutWriter writer);
+
+}  // namespace zarnik

@@ -1,0 +1,169 @@
+#include "core/split_engine.h"
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+
+#include "core/format.h"
+#include "core/numbers.h"
+#include "core/split_io.h"
+#include "core/split_job.h"
+#include "core/split_writer.h"
+#include "core/stub_provision.h"
+
+namespace zarnik {
+namespace {
+
+constexpr std::int64_t kSmallestPortion = 60000;
+constexpr std::int64_t kStubReserve = 512;
+
+bool Exists(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+// The bytes the stub would take from the first portion: its size plus 512, or 0 when the
+// split makes no stub (the data file is missing, which provisioning will report).
+std::int64_t ExpectedStubBytes(const SplitRequest& request, const EngineContext& ctx) {
+    if (!request.selfRebuilding) {
+        return 0;
+    }
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(StubDataPath(ctx, request.compressed), ec);
+    return ec ? 0 : static_cast<std::int64_t>(size) + kStubReserve;
+}
+
+void ShowProgressStart(SplitJob& job) {
+    Host& host = job.ctx.host;
+    EngineContext& ctx = job.ctx;
+    if (!job.request.progressBars) {
+        host.SetStatusPanel(1, "1 " + ctx.Tr("PortionText"));
+        host.SetStatusPanel(0, ctx.Tr("InProgress"));
+    }
+    host.SetBarRange(Bar::First, 100);
+    host.SetBarRange(Bar::Second, 100);
+    host.SetBarPosition(Bar::First, 0);
+    host.SetBarPosition(Bar::Second, 0);
+    if (job.request.progressBars) {
+        host.SetBarLabels(ctx.Tr("Read"), ctx.Tr("Written"));
+        host.SetProgressHeading(ctx.Tr(job.request.compressed ? "Compressing" : "Splitting"));
+        host.SetPortionLine(ctx.Tr("PortionsProcessed") + "1");
+        host.ShowProgress();
+        host.Pump();
+    }
+}
+
+int RunSplit(SplitJob& job) {
+    const SplitRequest& request = job.request;
+    EngineContext& ctx = job.ctx;
+    Host& host = ctx.host;
+
+    host.ClearCancel();
+    job.destination = request.destination;
+    job.removable = ctx.drives.Type(job.destination) == DriveType::Removable;
+    job.portionSize = request.portionSize;
+    if (job.portionSize == kFreeSpacePortion) {
+        job.freeSpaceMode = true;
+        job.portionSize = ctx.drives.FreeSpace(job.destination);
+    }
+    job.portionNumber = 1;
+
+    if (!job.source.Open(request.source, File::Mode::Read)) {
+        return kSplitCannotRead;
+    }
+    job.originalSize = job.source.Size();
+    if (job.originalSize < 0) {
+        return kSplitCannotRead;
+    }
+    if (job.originalSize < job.portionSize) {
+        return kSplitSourceTooSmall;
+    }
+    job.base = request.source.filename().string() + ".";
+
+    // A first portion without room for a single data byte is refused before anything exists.
+    const std::string storedPath = request.source.string();
+    const std::int64_t headerLength =
+        static_cast<std::int64_t>(MakeSplitHeader(storedPath, job.originalSize, request.compressed).size());
+    const std::int64_t stubBytes = ExpectedStubBytes(request, ctx);
+    if (job.portionSize - stubBytes - headerLength <= 0) {
+        host.MessageBox(ctx.Tr("BitTooSmall") +
+                            std::to_string(SmallestWorkingPortion(headerLength, stubBytes)) + " " +
+                            ctx.Tr("BytesText"),
+                        ctx.Tr("ErrorText"), Buttons::Ok, BoxIcon::None);
+        return kSplitDone;
+    }
+
+    const std::filesystem::path first = job.PortionPath();
+    if (Exists(first)) {
+        const FileExistsAnswer answer = host.AskFileExists(first.string(), FileExistsMode::Split);
+        if (answer == FileExistsAnswer::Cancel || answer == FileExistsAnswer::Rename) {
+            return kSplitCancelled;
+        }
+        if (answer == FileExistsAnswer::All) {
+            job.askOnClash = false;
+        }
+    }
+    if (!MakeRoom(job)) {
+        host.MessageBox(ctx.Tr("Cancelled"), kAppTitle, Buttons::Ok, BoxIcon::None);
+        return kSplitDone;
+    }
+    if (!CreatePortionFile(first, job.portion)) {
+        return kSplitCannotCreate;
+    }
+    ShowProgressStart(job);
+    host.SetMainWindowBusy(true);
+
+    const std::filesystem::path exePath = job.destination / (job.base + "exe");
+    const StubResult stub = ProvideStub(exePath, request.selfRebuilding, request.compressed, ctx);
+    std::error_code ec;
+    if (stub.kind != StubResult::Kind::None) {
+        // The header follows the stub in base + "exe"; base + "1" is not part of this set.
+        job.portion.Close();
+        std::filesystem::remove(first, ec);
+        if (stub.kind != StubResult::Kind::Copied) {
+            return stub.kind == StubResult::Kind::WriteFailed ? kSplitDone : kSplitCancelled;
+        }
+        job.selfRebuildingFirst = true;
+        if (!job.portion.Open(exePath, File::Mode::ReadWrite) || !job.portion.SeekEnd()) {
+            std::filesystem::remove(exePath, ec);
+            return kSplitCancelled;
+        }
+        job.firstPortionBytes = stub.bytes;
+    }
+
+    const std::int64_t written =
+        WriteSplitHeader(job.portion, storedPath, job.originalSize, request.compressed);
+    if (written < 0) {
+        host.MessageDialog(ctx.Tr("UnableWrite"), DialogKind::Information, Buttons::Ok, 42);
+        job.portion.Close();
+        std::filesystem::remove(job.PortionPath(), ec);
+        return kSplitDone;
+    }
+    job.firstPortionBytes += written;
+
+    SplitWriter writer(job);
+    if (request.compressed) {
+        writer.WriteCompressed();
+    } else {
+        writer.WritePlain();
+    }
+    return kSplitDone;
+}
+
+}  // namespace
+
+std::int64_t SmallestWorkingPortion(std::int64_t headerLength, std::int64_t stubBytes) {
+    return std::max(kSmallestPortion, headerLength + stubBytes + 1);
+}
+
+int SplitFile(const SplitRequest& request, EngineContext& ctx, SplitReport* report) {
+    SplitJob job(request, ctx);
+    const int outcome = RunSplit(job);
+    if (report != nullptr) {
+        report->completed = job.completed;
+        report->portionNumber = job.portionNumber;
+    }
+    return outcome;
+}
+
+}  // namespace zarnik

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+#include "core/deflate_stream.h"
+#include "core/split_io.h"
+
+namespace zarnik {
+
+// One split as the split command hands it to the driver.
+struct SplitRequest {
+    std::filesystem::path source;
+    std::filesystem::path destination;
+    // Bytes per portion, or kFreeSpacePortion for "Use free disk space".
+    std::int64_t portionSize = 1457664;
+    bool selfRebuilding = false;
+    bool compressed = false;
+    CompressionLevel level = CompressionLevel::Normal;
+    // The Progress Bars option: the progress window is shown (else only the status bar).
+    bool progressBars = true;
+    // Bytes moved per read or write, and between two cancel checks and pumps. Does not change
+    // a single byte of the output; tests make it small to cross the cut boundaries often.
+    std::size_t ioChunk = kCopyChunk;
+};
+
+inline constexpr std::int64_t kFreeSpacePortion = -1;
+
+// Outcome codes of SplitFile; the split command shows the message of each nonzero code.
+inline constexpr int kSplitDone = 0;             // ended, or stopped with its message shown
+inline constexpr int kSplitCannotRead = -1;      // error 02
+inline constexpr int kSplitSourceTooSmall = -2;  // error 03
+inline constexpr int kSplitCannotCreate = -3;    // error 06
+inline constexpr int kSplitCancelled = -4;       // "Operation Cancelled"
+
+// What else the caller may want to know about a split that returned kSplitDone.
+struct SplitReport {
+    bool completed = false;          // "Split completed successfully" was shown
+    std::int64_t portionNumber = 1;  // the last portion started
+};
+
+}  // namespace zarnik

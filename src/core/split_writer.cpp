@@ -1,0 +1,283 @@
+#include "core/split_writer.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "core/format.h"
+#include "core/temp_file.h"
+
+namespace zarnik {
+namespace {
+
+std::int64_t Percent(std::int64_t part, std::int64_t whole) {
+    return whole > 0 ? (part * 100 + whole / 2) / whole : 0;
+}
+
+bool Exists(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+// Removes the staging file on every way out and clears the record of it.
+class StagingGuard {
+public:
+    StagingGuard(File& file, TempFileRecord& record) : m_file(file), m_record(record) {}
+    ~StagingGuard() {
+        m_file.Close();
+        m_record.RemoveLeftover();
+    }
+    StagingGuard(const StagingGuard&) = delete;
+    StagingGuard& operator=(const StagingGuard&) = delete;
+
+private:
+    File& m_file;
+    TempFileRecord& m_record;
+};
+
+}  // namespace
+
+bool MakeRoom(SplitJob& job) {
+    EngineContext& ctx = job.ctx;
+    while (ctx.drives.FreeSpace(job.destination) < job.portionSize) {
+        const EraseAnswer first = ctx.host.AskEraseDisk(ctx.Tr("InsufficientSpace"), true, job.removable);
+        if (first == EraseAnswer::Continue) {
+            return true;
+        }
+        // Erase Disk is offered on removable drives only: wiping a fixed disk because a
+        // portion did not fit would be data loss.
+        if (first == EraseAnswer::Cancel || !job.removable) {
+            return false;
+        }
+        if (ctx.host.AskEraseDisk(ctx.Tr("WarningErase"), false, true) == EraseAnswer::Erase) {
+            ctx.drives.Erase(job.destination);
+        }
+    }
+    return true;
+}
+
+SplitWriter::SplitWriter(SplitJob& job) : m_job(job), m_copier(job.request.ioChunk) {}
+
+void SplitWriter::Progress(std::int64_t bar1, std::int64_t bar2, std::int64_t counter) {
+    Host& host = m_job.ctx.host;
+    host.SetBarPosition(Bar::First, bar1);
+    host.SetBarPosition(Bar::Second, bar2);
+    host.SetProgressCounter(counter);
+}
+
+void SplitWriter::ShowUnableWrite() {
+    m_job.ctx.host.MessageDialog(m_job.ctx.Tr("UnableWrite"), DialogKind::Information, Buttons::Ok, 42);
+}
+
+void SplitWriter::DropPortion() {
+    m_job.portion.Close();
+    std::error_code ec;
+    std::filesystem::remove(m_job.PortionPath(), ec);
+}
+
+void SplitWriter::CancelPortion() {
+    DropPortion();
+    m_job.ctx.host.MessageDialog(m_job.ctx.Tr("Cancelled"), DialogKind::Information, Buttons::Ok, 41);
+}
+
+void SplitWriter::StopAtPrompt() {
+    // The portions written so far stay; error 06 has been shown for a portion not created.
+    if (m_job.stop == SplitJob::Stop::CancelledAtPrompt) {
+        m_job.ctx.host.MessageDialog(m_job.ctx.Tr("Cancelled"), DialogKind::Information, Buttons::Ok, 41);
+    }
+}
+
+void SplitWriter::WritePlain() {
+    ::posix_fadvise(m_job.source.Descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    Cut(m_job.source, m_job.originalSize, CutWriter::Plain, Phase::Plain);
+    m_job.source.Close();
+}
+
+void SplitWriter::WriteCompressed() {
+    EngineContext& ctx = m_job.ctx;
+    File staging;
+    ctx.tempFile.path = CreateTempFile(staging);
+    StagingGuard guard(staging, ctx.tempFile);
+    if (ctx.tempFile.path.empty()) {
+        DropPortion();
+        ShowUnableWrite();
+        return;
+    }
+    bool sinkFailed = false;
+    std::int64_t staged = 0;
+    DeflateStream deflate(m_job.request.level, [&](const unsigned char* data, std::size_t size) {
+        if (!staging.Write(data, size)) {
+            sinkFailed = true;
+            return false;
+        }
+        staged += static_cast<std::int64_t>(size);
+        return true;
+    });
+
+    ::posix_fadvise(m_job.source.Descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    std::vector<unsigned char> buffer(m_job.request.ioChunk);
+    std::int64_t read = 0;
+    for (;;) {
+        if (ctx.host.CancelRequested()) {
+            break;
+        }
+        const std::int64_t n = m_job.source.Read(buffer.data(), buffer.size());
+        if (n < 0) {
+            DropPortion();
+            ctx.host.MessageDialog(ctx.Tr("UnexpEOF"), DialogKind::Information, Buttons::Ok, 41);
+            return;
+        }
+        if (n == 0) {
+            break;
+        }
+        read += n;
+        if (deflate.Feed(buffer.data(), static_cast<std::size_t>(n)) != DeflateStream::Status::Ok) {
+            break;
+        }
+        Progress(Percent(read, m_job.originalSize), Percent(staged, m_job.originalSize), staged);
+        ctx.host.Pump();
+    }
+    m_job.source.Close();
+    buffer = {};
+    if (ctx.host.CancelRequested()) {
+        // Nothing but the header (and the stub) is in the first portion: it goes.
+        CancelPortion();
+        return;
+    }
+    if (sinkFailed || deflate.Finish() != DeflateStream::Status::Ok) {
+        // The staging file could not take the data; no portion holds any yet.
+        DropPortion();
+        ShowUnableWrite();
+        return;
+    }
+    Cut(staging, staged, CutWriter::Compressed, Phase::Compressed);
+}
+
+void SplitWriter::Cut(File& data, std::int64_t total, CutWriter writer, Phase phase) {
+    std::int64_t cursor = 0;
+    std::int64_t room = m_job.portionSize - m_job.firstPortionBytes;
+    for (;;) {
+        const CutDecision cut = DecideCut(total - cursor, room, writer);
+        if (!CopyData(data, total, cursor, cut.last ? total - cursor : cut.take, phase)) {
+            return;
+        }
+        if (cut.last) {
+            if (m_job.ctx.host.CancelRequested()) {
+                CancelPortion();
+            } else {
+                FinishSplit();
+            }
+            return;
+        }
+        if (!m_job.portion.Close()) {
+            ShowUnableWrite();
+            return;
+        }
+        m_job.firstPortionBytes = 0;
+        if (!StartNextPortion()) {
+            StopAtPrompt();
+            return;
+        }
+        // In free-space mode the room is what the disk has once the empty file exists. A disk
+        // with no room at all (the user chose Continue) gets the portion size instead, as in
+        // the fixed-size mode, so that the write fails there rather than empty portions follow
+        // one another without end.
+        room = m_job.portionSize;
+        if (m_job.freeSpaceMode) {
+            const std::int64_t free = m_job.ctx.drives.FreeSpace(m_job.destination);
+            room = free > 0 ? free : m_job.portionSize;
+        }
+    }
+}
+
+bool SplitWriter::CopyData(File& data, std::int64_t total, std::int64_t& cursor, std::int64_t count,
+                           Phase phase) {
+    Host& host = m_job.ctx.host;
+    const std::int64_t chunk = static_cast<std::int64_t>(m_job.request.ioChunk);
+    while (count > 0) {
+        if (host.CancelRequested()) {
+            CancelPortion();
+            return false;
+        }
+        const std::int64_t n = std::min(count, chunk);
+        const CopyStatus status = m_copier.Copy(data, cursor, m_job.portion, n);
+        if (status == CopyStatus::ReadFailed) {
+            DropPortion();
+            host.MessageDialog(m_job.ctx.Tr("UnexpEOF"), DialogKind::Information, Buttons::Ok, 41);
+            return false;
+        }
+        if (status == CopyStatus::WriteFailed) {
+            // Disk full or removed: the user did not cancel. The portion stays as it is.
+            m_job.portion.Close();
+            ShowUnableWrite();
+            return false;
+        }
+        cursor += n;
+        count -= n;
+        if (phase == Phase::Plain) {
+            Progress(Percent(cursor, total), Percent(cursor, total), cursor);
+        } else {
+            Progress(50 + (total > 0 ? cursor * 50 / total : 0), Percent(cursor, total), cursor);
+        }
+        host.Pump();
+    }
+    return true;
+}
+
+bool SplitWriter::StartNextPortion() {
+    EngineContext& ctx = m_job.ctx;
+    ++m_job.portionNumber;
+    if (m_job.removable &&
+        ctx.host.MessageBox(ctx.Tr("NextDisk"), kAppTitle, Buttons::OkCancel, BoxIcon::None) != Answer::Ok) {
+        m_job.stop = SplitJob::Stop::CancelledAtPrompt;
+        return false;
+    }
+    const std::filesystem::path path = m_job.PortionPath();
+    if (m_job.askOnClash && Exists(path)) {
+        const FileExistsAnswer answer = ctx.host.AskFileExists(path.string(), FileExistsMode::Split);
+        if (answer == FileExistsAnswer::Cancel || answer == FileExistsAnswer::Rename) {
+            m_job.stop = SplitJob::Stop::CancelledAtPrompt;
+            return false;
+        }
+        if (answer == FileExistsAnswer::All) {
+            m_job.askOnClash = false;
+        }
+    }
+    if (!MakeRoom(m_job)) {
+        m_job.stop = SplitJob::Stop::CancelledAtPrompt;
+        return false;
+    }
+    if (!CreatePortionFile(path, m_job.portion)) {
+        ctx.host.MessageDialog(ctx.Tr("UnableOpenWrite"), DialogKind::Information, Buttons::Ok, 40);
+        m_job.stop = SplitJob::Stop::PortionNotCreated;
+        return false;
+    }
+    ctx.host.SetPortionLine(ctx.Tr("PortionsProcessed") + std::to_string(m_job.portionNumber));
+    return true;
+}
+
+void SplitWriter::FinishSplit() {
+    Host& host = m_job.ctx.host;
+    const bool written = m_job.portion.Write(kEndMarker.data(), kEndMarker.size());
+    if (!m_job.portion.Close() || !written) {
+        ShowUnableWrite();
+        DropPortion();
+        host.SetBarRange(Bar::First, 100);
+        host.SetBarRange(Bar::Second, 100);
+        host.SetBarPosition(Bar::First, 0);
+        host.SetBarPosition(Bar::Second, 0);
+        host.SetStatusPanel(1, "0 " + m_job.ctx.Tr("PortionText"));
+        return;
+    }
+    m_job.completed = true;
+    host.StopProgressTimer();
+    host.MessageBox(m_job.ctx.Tr("SplitOK"), kAppTitle, Buttons::Ok, BoxIcon::Information);
+    host.HideProgress();
+    host.SetMainWindowBusy(false);
+    host.SetBarPosition(Bar::First, 100);
+}
+
+}  // namespace zarnik

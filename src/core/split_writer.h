@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/split_cut.h"
+#include "core/split_io.h"
+#include "core/split_job.h"
+
+namespace zarnik {
+
+// The space loop of the driver and of every later portion: while the destination has less
+// free space than the portion size, ask (Continue, Cancel, and Erase Disk on removable drives
+// only). False when the user cancelled.
+bool MakeRoom(SplitJob& job);
+
+// Portion writing: produces every byte after the first portion's header, cuts the data
+// stream into portions by the cut rule, starts each next portion and ends the split with the
+// end marker. Every failure is shown here, once.
+class SplitWriter {
+public:
+    explicit SplitWriter(SplitJob& job);
+
+    // The data comes straight from the source: the bytes are those a staged copy would give.
+    void WritePlain();
+    // Deflates the source into a staging file in the temporary folder, then cuts that.
+    void WriteCompressed();
+
+private:
+    enum class Phase { Plain, Compressed };
+
+    void Cut(File& data, std::int64_t total, CutWriter writer, Phase phase);
+    bool CopyData(File& data, std::int64_t total, std::int64_t& cursor, std::int64_t count, Phase phase);
+    bool StartNextPortion();
+    void FinishSplit();
+    void StopAtPrompt();
+    void CancelPortion();
+    void DropPortion();
+    void ShowUnableWrite();
+    void Progress(std::int64_t bar1, std::int64_t bar2, std::int64_t counter);
+
+    SplitJob& m_job;
+    RangeCopier m_copier;
+};
+
+}  // namespace zarnik

@@ -1,0 +1,87 @@
+#include "core/stub_provision.h"
+
+#include <sys/stat.h>
+
+#include <system_error>
+#include <vector>
+
+#include "core/file.h"
+#include "core/format.h"
+#include "core/split_io.h"
+
+namespace zarnik {
+
+std::filesystem::path StubDataPath(const EngineContext& ctx, bool compressed) {
+    const bool french = ctx.text.ActiveLanguage() == 1;
+    // kStubFileNames holds ue, uf, ce, cf in that order.
+    const std::size_t index = (compressed ? 2 : 0) + (french ? 1 : 0);
+    return ctx.stubFolder / std::string(kStubFileNames[index]);
+}
+
+StubResult ProvideStub(const std::filesystem::path& target, bool selfRebuilding, bool compressed,
+                       EngineContext& ctx) {
+    if (!selfRebuilding) {
+        return {};
+    }
+    const std::filesystem::path stubPath = StubDataPath(ctx, compressed);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(stubPath, ec)) {
+        ctx.host.MessageBox(ctx.Tr("SelfExtNotFound"), kAppTitle, Buttons::Ok, BoxIcon::None);
+        return {};
+    }
+    // The program's folder may be read-only: read access is all the stub needs.
+    File stub;
+    if (!stub.Open(stubPath, File::Mode::Read)) {
+        return {StubResult::Kind::Failed, 0};
+    }
+    const std::int64_t stubSize = stub.Size();
+    if (stubSize < 0) {
+        return {StubResult::Kind::Failed, 0};
+    }
+    const std::filesystem::path folder = target.parent_path();
+    while (ctx.drives.FreeSpace(folder) < stubSize) {
+        const Answer answer =
+            ctx.host.MessageDialog(ctx.Tr("NoSpaceRebuilder"), DialogKind::Warning, Buttons::AbortRetry, 250);
+        if (answer != Answer::Retry) {
+            return {StubResult::Kind::Aborted, 0};
+        }
+    }
+    File out;
+    if (!CreatePortionFile(target, out)) {
+        return {StubResult::Kind::Failed, 0};
+    }
+    std::vector<unsigned char> buffer(kCopyChunk);
+    std::int64_t copied = 0;
+    for (;;) {
+        const std::int64_t n = stub.Read(buffer.data(), buffer.size());
+        if (n < 0) {
+            out.Close();
+            std::filesystem::remove(target, ec);
+            return {StubResult::Kind::Failed, 0};
+        }
+        if (n == 0) {
+            break;
+        }
+        if (!out.Write(buffer.data(), static_cast<std::size_t>(n))) {
+            // A short stub would hide the header from every reader: the set would be lost.
+            out.Close();
+            std::filesystem::remove(target, ec);
+            ctx.host.MessageDialog(ctx.Tr("UnableWrite"), DialogKind::Information, Buttons::Ok, 42);
+            return {StubResult::Kind::WriteFailed, 0};
+        }
+        copied += n;
+    }
+    // The first portion is started as a program.
+    struct stat st {};
+    if (::fstat(out.Descriptor(), &st) == 0) {
+        ::fchmod(out.Descriptor(), (st.st_mode & 07777) | ((st.st_mode & 0444) >> 2));
+    }
+    if (!out.Close()) {
+        std::filesystem::remove(target, ec);
+        ctx.host.MessageDialog(ctx.Tr("UnableWrite"), DialogKind::Information, Buttons::Ok, 42);
+        return {StubResult::Kind::WriteFailed, 0};
+    }
+    return {StubResult::Kind::Copied, copied + 512};
+}
+
+}  // namespace zarnik

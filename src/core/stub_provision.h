@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+#include "core/engine_context.h"
+
+namespace zarnik {
+
+// What stub provisioning did for the self-rebuilding first portion.
+struct StubResult {
+    enum class Kind {
+        None,         // self-rebuilding off, or the stub data file is missing (error 15 shown)
+        Copied,       // `bytes` = bytes copied + 512, counted against the first portion
+        Aborted,      // the user chose Abort at the disk-full prompt (error 19)
+        Failed,       // the stub could not be read or the target not created; nothing shown
+        WriteFailed,  // the copy ran short (disk full): error 07 shown, target removed
+    };
+    Kind kind = Kind::None;
+    std::int64_t bytes = 0;
+};
+
+// The stub data file a split would use: by data kind and the active language, in the
+// program's folder. It may not exist.
+std::filesystem::path StubDataPath(const EngineContext& ctx, bool compressed);
+
+// Copies the stub data file to `target` (destination + base + "exe"), making room first,
+// and marks the copy executable. Shows errors 15, 19 and 07 itself.
+StubResult ProvideStub(const std::filesystem::path& target, bool selfRebuilding, bool compressed,
+                       EngineContext& ctx);
+
+}  // namespace zarnik

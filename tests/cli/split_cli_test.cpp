@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "lang/translation_table.h"
+#include "temp_dir.h"
+
+namespace zarnik {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+struct CliRun {
+    int code;
+    std::string out, err;
+};
+
+// Runs zarnik-cli with the given arguments, stdin closed, in a temporary folder of its own.
+class Cli : public ::testing::Test {
+protected:
+    CliRun Exec(const std::string& args) {
+        const auto out = dir / "out.txt";
+        const auto err = dir / "err.txt";
+        const std::string command = "TMPDIR='" + (dir / "tmp").string() + "' '" +
+                                    std::string(ZARNIK_BIN_DIR) + "/zarnik-cli' " + args + " </dev/null >'" +
+                                    out.string() + "' 2>'" + err.string() + "'";
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+    }
+    void SetUp() override {
+        std::filesystem::create_directories(dir / "tmp");
+        std::filesystem::create_directories(dir / "out");
+        data = std::string(100000, '\0');
+        for (std::size_t i = 0; i < data.size(); ++i) {
+            data[i] = static_cast<char>((i * 7919) >> 3);
+        }
+        WriteFile(dir / "REPORT.DOC", data);
+    }
+    std::string Tr(const char* key, int language = 0) {
+        TranslationTable t(MainTableWords());
+        t.SetActiveLanguage(language);
+        return t.Translate(key);
+    }
+    std::string Q(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+    TempDir dir;
+    std::string data;
+};
+
+TEST_F(Cli, SplitsIntoTheSourceFolderAndRefusesToOverwriteWithoutBeingTold) {
+    CliRun r = Exec("split " + Q(dir / "REPORT.DOC") + " --size 60000");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, Tr("SplitOK") + "\n");
+    EXPECT_EQ(ReadFile(dir / "REPORT.DOC.1").size(), 60000u);
+    const std::string second = ReadFile(dir / "REPORT.DOC.2");
+    EXPECT_EQ(second.size(), 40000u + (dir / "REPORT.DOC").string().size() + 10 + 19);
+
+    WriteFile(dir / "REPORT.DOC.2", "mine");
+    r = Exec("split " + Q(dir / "REPORT.DOC") + " --size 60000");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(Tr("Cancelled")), std::string::npos);
+    EXPECT_EQ(ReadFile(dir / "REPORT.DOC.2"), "mine");
+
+    r = Exec("split " + Q(dir / "REPORT.DOC") + " --size 60000 --overwrite --compress best --lang fr");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, Tr("SplitOK", 1) + "\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
+
+    r = Exec("info " + Q(dir / "REPORT.DOC.1"));
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("format: 1.5"), std::string::npos);
+    EXPECT_NE(r.out.find("stored path: " + (dir / "REPORT.DOC").string()), std::string::npos);
+    EXPECT_NE(r.out.find("original size: 100000"), std::string::npos);
+    EXPECT_NE(r.out.find("compressed: yes"), std::string::npos);
+    EXPECT_NE(r.out.find("header length: " + std::to_string((dir / "REPORT.DOC").string().size() + 10)),
+              std::string::npos);
+}
+
+TEST_F(Cli, RefusalsAndBadUsage) {
+    struct Case {
+        std::string args;
+        int code;
+        std::string message;  // the whole of stderr, or empty to skip
+    };
+    const Case cases[] = {
+        {"split " + Q(dir / "REPORT.DOC") + " --size 59999", 1,
+         Tr("BitTooSmall") + "60000 " + Tr("BytesText") + "\n"},
+        {"split " + Q(dir / "REPORT.DOC") + " --size 59999 --lang fr", 1,
+         Tr("BitTooSmall", 1) + "60000 " + Tr("BytesText", 1) + "\n"},
+        {"split " + Q(dir / "NONE.DOC") + " --size 60000", 1, Tr("UnableOpenRead") + "\n"},
+        {"split " + Q(dir / "REPORT.DOC"), 1, Tr("FileSmallerThanPortion") + "\n"},
+        {"split " + Q(dir / "REPORT.DOC") + " --size 720K", 1, Tr("FileSmallerThanPortion") + "\n"},
+        {"split", 2, ""},
+        {"split " + Q(dir / "REPORT.DOC") + " --size 2K", 2, ""},
+        {"split " + Q(dir / "REPORT.DOC") + " --compress fast", 2, ""},
+        {"split " + Q(dir / "REPORT.DOC") + " --lang de", 2, ""},
+        {"split " + Q(dir / "REPORT.DOC") + " --dest " + Q(dir / "nowhere"), 2, ""},
+        {"split --help", 0, ""},
+        {"info " + Q(dir / "REPORT.DOC"), 1, Tr("NotZarnikFile") + "\n"},
+        {"info " + Q(dir / "NONE"), 1, Tr("UnableOpenRead") + "\n"},
+        {"info", 2, ""},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = Exec(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+        if (!c.message.empty()) {
+            EXPECT_EQ(r.err, c.message) << c.args;
+        }
+    }
+    // Nothing was written by any refusal.
+    EXPECT_FALSE(std::filesystem::exists(dir / "REPORT.DOC.1"));
+}
+
+TEST_F(Cli, FirstPortionThatCannotBeCreated) {
+    std::filesystem::create_directories(dir / "out" / "REPORT.DOC.1");
+    const CliRun r =
+        Exec("split " + Q(dir / "REPORT.DOC") + " --size 60000 --dest " + Q(dir / "out") + " --overwrite");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, Tr("UnableOpenWrite") + "1" + Tr("UnableOpenWrite2") + "\n");
+}
+
+}  // namespace
+}  // namespace zarnik
