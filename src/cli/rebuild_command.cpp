@@ -6,13 +6,14 @@
 #include <string>
 #include <system_error>
 
+#include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "cli/console_host.h"
 #include "core/compare_engine.h"
-#include "core/drives.h"
 #include "core/engine_context.h"
 #include "core/format.h"
 #include "core/rebuild_engine.h"
+#include "core/system_drives.h"
 #include "core/temp_file.h"
 #include "lang/translation_table.h"
 
@@ -20,16 +21,6 @@ namespace zarnik::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The terminal reads portions from wherever they are: every folder counts as a fixed
-// drive, so no next-disk prompt interrupts a scripted rebuild.
-class TerminalDrives : public Drives {
-public:
-    DriveType Type(const fs::path&) override { return DriveType::Fixed; }
-    std::int64_t FreeSpace(const fs::path&) override { return -1; }
-    fs::path Root(const fs::path& path) override { return path.root_path(); }
-    void Erase(const fs::path&) override {}
-};
 
 struct Options {
     std::vector<std::string> words;
@@ -84,12 +75,6 @@ int Parse(const Args& args, Options& options, bool allowDestination) {
     return 0;
 }
 
-fs::path ProgramFolder() {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::current_path(ec) : self.parent_path();
-}
-
 // Everything a rebuild from the terminal works with.
 struct Session {
     explicit Session(const Options& options)
@@ -101,7 +86,7 @@ struct Session {
     ~Session() { tempFile.RemoveLeftover(); }
 
     ConsoleHost host;
-    TerminalDrives drives;
+    SystemDrives drives;
     TranslationTable table;
     TempFileRecord tempFile;
     EngineContext ctx;

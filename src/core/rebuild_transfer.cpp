@@ -4,9 +4,9 @@
 #include <string>
 #include <system_error>
 
+#include "core/deflate_stream.h"
 #include "core/progress.h"
 #include "core/temp_file.h"
-#include "core/zlib_inflater.h"
 
 namespace zarnik {
 namespace {
@@ -236,52 +236,53 @@ RebuildTransfer::Step RebuildTransfer::Inflate() {
         ShowInfo("UnexpEOF", 41);
         return Step::Failed;
     }
-    std::vector<unsigned char> input(kReadSize);
-    ZlibInflater stream;
     std::int64_t consumed = 0;
-    bool inputDone = false;
+    // Each inflated block goes to the output; the window is served after each one.
+    InflateStream stream([&](const unsigned char* data, std::size_t size) {
+        if (!m_output.Write(data, size)) {
+            return false;
+        }
+        m_outputBytes += static_cast<std::int64_t>(size);
+        host.SetBarPosition(Bar::First, consumed);
+        host.SetBarPosition(Bar::Second, m_outputBytes);
+        host.Pump();
+        return true;
+    });
+    // The joined data is read through the transfer's buffer; the inflater keeps its own
+    // output block.
+    unsigned char* input = m_buffer.data();
     for (;;) {
-        if (stream.InputLeft() == 0 && !inputDone) {
-            const std::int64_t n = m_joined.Read(input.data(), input.size());
-            if (n < 0) {
-                ShowInfo("UnexpEOF", 41);
-                return Step::Failed;
-            }
-            inputDone = n == 0;
-            consumed += n;
-            stream.SetInput(input.data(), static_cast<std::size_t>(n));
-        }
-        std::size_t produced = 0;
-        const ZlibInflater::Status status = stream.Inflate(m_buffer.data(), kReadSize, produced);
-        if (produced > 0 && !m_output.Write(m_buffer.data(), produced)) {
-            ShowInfo("UnableWriteOut", 44);
-            return Step::Failed;
-        }
-        m_outputBytes += static_cast<std::int64_t>(produced);
-        if (status == ZlibInflater::Status::End) {
-            break;
-        }
-        if (status != ZlibInflater::Status::Ok) {
-            ShowInfo("DamagedData", 41);
-            return Step::Failed;
-        }
-        if (produced == 0 && stream.InputLeft() == 0 && inputDone) {
-            // The stream stopped before its end and check value: the set ended too early.
+        const std::int64_t n = m_joined.Read(input, kReadSize);
+        if (n < 0) {
             ShowInfo("UnexpEOF", 41);
             return Step::Failed;
         }
-        host.SetBarPosition(Bar::First, consumed - static_cast<std::int64_t>(stream.InputLeft()));
-        host.SetBarPosition(Bar::Second, m_outputBytes);
-        host.Pump();
+        if (n == 0) {
+            break;
+        }
+        consumed += n;
+        switch (stream.Feed(input, static_cast<std::size_t>(n))) {
+            case InflateStream::Status::Ok:
+                break;
+            case InflateStream::Status::SinkFailed:
+                ShowInfo("UnableWriteOut", 44);
+                return Step::Failed;
+            case InflateStream::Status::DataError:
+                // Invalid data, a check value that differs, or bytes after the stream's end.
+                ShowInfo("DamagedData", 41);
+                return Step::Failed;
+        }
     }
     host.SetBarPosition(Bar::First, joinedSize);
     host.SetBarPosition(Bar::Second, m_outputBytes);
     host.Pump();
-    // Bytes after the stream's end, or a length other than the header's, mean that what
-    // was inflated is not the original file.
-    unsigned char extra = 0;
-    const bool trailing = stream.InputLeft() > 0 || m_joined.Read(&extra, 1) != 0;
-    if (trailing || m_outputBytes != m_job.header.originalSize) {
+    if (!stream.Done()) {
+        // The stream stopped before its end and check value: the set ended too early.
+        ShowInfo("UnexpEOF", 41);
+        return Step::Failed;
+    }
+    if (m_outputBytes != m_job.header.originalSize) {
+        // A clean stream of another length than the header's is not the original file.
         ShowInfo("DamagedData", 41);
         return Step::Failed;
     }

@@ -91,6 +91,16 @@ TEST(CompareEngine, FilesThatCannotBeOpenedOrRead) {
     EXPECT_EQ(r.progressCalls, 0);
 }
 
+TEST(CompareEngine, ReadFailures) {
+    // The process's memory file opens, reports size 0 like an empty file, and fails every
+    // read at offset 0.
+    TempDir dir;
+    WriteFile(dir / "empty", "");
+    Recorder r;
+    EXPECT_EQ(CompareFiles("/proc/self/mem", dir / "empty", r.Callbacks()), CompareResult::CantRead1);
+    EXPECT_EQ(CompareFiles(dir / "empty", "/proc/self/mem", r.Callbacks()), CompareResult::CantRead2);
+}
+
 TEST(CompareEngine, CancelTakesEffectAfterTheBlockInHand) {
     constexpr std::size_t kBig = (std::size_t{1} << 20) * 3;
     TempDir dir;

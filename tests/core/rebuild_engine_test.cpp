@@ -354,6 +354,23 @@ TEST(RebuildEngine, TransfersThatFail) {
     }
 }
 
+TEST(RebuildEngine, ReadFailureOfAPortion) {
+    // Portion 2 is the process's memory file, whose reads at offset 0 fail.
+    for (const bool compressed : {false, true}) {
+        RebuildFixture f;
+        const std::string original = Pattern(30000);
+        const std::string stream = compressed ? Deflate(original) : original;
+        WriteSet(f.folder(), "R.1", "R.", MakeSplitHeader("/d/R", 30000, compressed), stream, {100, 100});
+        std::filesystem::remove(f.folder() / "R.2");
+        std::filesystem::create_symlink("/proc/self/mem", f.folder() / "R.2");
+        const auto r = f.Run("R.1");
+        EXPECT_EQ(r.outcome, RebuildOutcome::RebuildFailed);
+        ExpectOneMessage(f, {"UnexpEOF", DialogKind::Information, 41}, "read failure");
+        EXPECT_FALSE(r.outputExists);
+        EXPECT_TRUE(f.TempFolderEmpty());
+    }
+}
+
 TEST(RebuildEngine, NextDiskPromptOnRemovableDrives) {
     const std::string original = Pattern(40000);
     for (const bool compressed : {false, true}) {

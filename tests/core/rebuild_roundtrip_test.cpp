@@ -1,17 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "rebuild_fixture.h"
-
-#if __has_include("core/split_engine.h")
 #include "core/compare_engine.h"
 #include "core/split_engine.h"
-#define ZARNIK_HAVE_SPLIT 1
-#endif
+#include "rebuild_fixture.h"
 
 namespace zarnik {
 namespace {
-
-#ifdef ZARNIK_HAVE_SPLIT
 
 using test::Compressible;
 using test::Pattern;
@@ -88,14 +82,6 @@ TEST(RebuildRoundTrip, SplitThenRebuildGivesTheSource) {
         }
     }
 }
-
-#else
-
-TEST(RebuildRoundTrip, SplitThenRebuildGivesTheSource) {
-    GTEST_SKIP() << "the split engine is not part of this build";
-}
-
-#endif
 
 }  // namespace
 }  // namespace zarnik

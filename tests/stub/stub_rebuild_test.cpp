@@ -88,6 +88,29 @@ TEST(Stub, EachVariantRebuildsItsSet) {
     }
 }
 
+// The same through the real split: zarnik-cli split --self-rebuilding in each language and
+// data kind, then NAME.exe alone in a folder with its portions.
+TEST(Stub, RebuildsWhatTheSplitMade) {
+    const std::string original = Data(250000);
+    for (const std::string options :
+         {"", " --compress fastest", " --lang fr", " --compress best --lang fr"}) {
+        TempDir source, set, elsewhere;
+        WriteFile(source / "REPORT.DOC", original);
+        const std::string split = std::string("'") + ZARNIK_BIN_DIR + "/zarnik-cli' split '" +
+                                  (source / "REPORT.DOC").string() + "' --dest '" + set.path().string() +
+                                  "' --size 60000 --self-rebuilding" + options +
+                                  " </dev/null >/dev/null 2>&1";
+        ASSERT_EQ(std::system(split.c_str()), 0) << options;
+        ASSERT_TRUE(std::filesystem::exists(set / "REPORT.DOC.exe")) << options;
+        const std::string command = "cd '" + elsewhere.path().string() + "' && '" +
+                                    (set / "REPORT.DOC.exe").string() + "' </dev/null >'" +
+                                    (elsewhere / "log").string() + "' 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << options << ReadFile(elsewhere / "log");
+        EXPECT_TRUE(ReadFile(set / "REPORT.DOC") == original) << options;
+    }
+}
+
 TEST(Stub, UnsafeStoredNamesAreReplaced) {
     TempDir set, elsewhere;
     MakeSet(set.path(), "Zarnikue.dat", "/home/u/..", "data", false);

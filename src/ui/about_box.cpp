@@ -1,0 +1,149 @@
+#include "ui/about_box.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+#include "ui/resources.h"
+
+namespace zarnik {
+namespace {
+
+constexpr int kClientWidth = 304;
+constexpr int kClientHeight = 221;
+constexpr int kLabelTop = 100;
+constexpr int kLabelGap = 4;
+constexpr int kLabelPixels = 11;
+constexpr int kSmallestLabelPixels = 8;
+
+// A memory line must fit the 300-pixel label whole: large figures (terabytes of address space)
+// and the longer French captions get a smaller font rather than losing their ends.
+void FitToWidth(QLabel* label, int width) {
+    QFont font = label->font();
+    font.setPixelSize(kLabelPixels);
+    while (font.pixelSize() > kSmallestLabelPixels &&
+           QFontMetrics(font).horizontalAdvance(label->text()) > width) {
+        font.setPixelSize(font.pixelSize() - 1);
+    }
+    label->setFont(font);
+}
+
+QString Tr(const TranslationTable& table, const char* key) {
+    return QString::fromStdString(table.Translate(key));
+}
+
+}  // namespace
+
+QString FormatMemorySize(std::int64_t bytes, const TranslationTable& table) {
+    if (bytes <= 1024) {
+        return QString::number(bytes) + Tr(table, "BytesText");
+    }
+    const std::int64_t kib = bytes / 1024;
+    if (kib <= 1024) {
+        return QString::number(kib) + QStringLiteral(" K");
+    }
+    return QString::number(kib / 1024) + QStringLiteral(" M");
+}
+
+AboutBox::AboutBox(const TranslationTable& table, QWidget* parent)
+    : QDialog(parent), m_table(table), m_query(QueryMemoryStatus), m_logoFolder(ProgramFolder()) {
+    setObjectName(QStringLiteral("TAboutBox"));
+    setWindowTitle(QStringLiteral("About"));
+    // A dialog frame with only the close box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(kClientWidth, kClientHeight);
+
+    m_image = new QLabel(this);
+    m_image->setObjectName(QStringLiteral("Image1"));
+    m_image->setGeometry(2, 2, 80, 95);
+    m_image->setScaledContents(true);
+
+    auto* product = new QLabel(QStringLiteral("Zarnik"), this);
+    product->setObjectName(QStringLiteral("ProductName"));
+    QFont productFont(QStringLiteral("Arial"));
+    productFont.setBold(true);
+    productFont.setPixelSize(16);
+    product->setFont(productFont);
+    product->setGeometry(96, 22, 200, 22);
+
+    auto* version = new QLabel(QStringLiteral("Version 1.5"), this);
+    version->setObjectName(QStringLiteral("Version"));
+    version->setGeometry(96, 50, 200, 18);
+
+    for (int i = 0; i < 4; ++i) {
+        m_labels[i] = new QLabel(this);
+        m_labels[i]->setObjectName(QStringLiteral("Label%1").arg(i + 1));
+        m_labels[i]->setAlignment(Qt::AlignCenter);
+    }
+
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok->setObjectName(QStringLiteral("OKButton"));
+    m_ok->setDefault(true);
+    m_ok->setGeometry((kClientWidth - 75) / 2, kClientHeight - 33, 75, 25);
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(1000);
+    connect(m_timer, &QTimer::timeout, this, &AboutBox::refresh);
+    layoutLabels();
+}
+
+void AboutBox::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous()) {
+        return;
+    }
+    if (const QScreen* screen = this->screen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+    // The picture is read again at every showing: the file may have come or gone meanwhile.
+    loadLogo();
+    m_timer->start();
+    refresh();
+}
+
+void AboutBox::hideEvent(QHideEvent* event) {
+    // Whatever closed the box (OK, Escape, the close box), nothing is queried while it is closed.
+    if (!event->spontaneous()) {
+        m_timer->stop();
+    }
+    QDialog::hideEvent(event);
+}
+
+void AboutBox::loadLogo() {
+    const QString path = LogoPath(m_logoFolder);
+    m_image->setPixmap(QFile::exists(path) ? QPixmap(path) : QPixmap());
+}
+
+void AboutBox::layoutLabels() {
+    int top = kLabelTop;
+    for (QLabel* label : m_labels) {
+        const int height = label->fontMetrics().height();
+        label->setGeometry(2, top, kClientWidth - 4, height);
+        top += height + kLabelGap;
+    }
+}
+
+void AboutBox::refresh() {
+    const MemoryStatus memory = m_query();
+    const auto pair = [this](std::int64_t total, std::int64_t available) {
+        return FormatMemorySize(total, m_table) + QStringLiteral(" / ") +
+               FormatMemorySize(total - available, m_table);
+    };
+    m_labels[0]->setText(Tr(m_table, "AbtLb1Cap") + QString::number(memory.loadPercent) +
+                         QStringLiteral(" %"));
+    m_labels[1]->setText(Tr(m_table, "AbtLb2Cap") + pair(memory.totalPhysical, memory.availablePhysical));
+    m_labels[2]->setText(Tr(m_table, "AbtLb3Cap") + pair(memory.totalPageFile, memory.availablePageFile));
+    m_labels[3]->setText(Tr(m_table, "AbtLb4Cap") + pair(memory.totalVirtual, memory.availableVirtual));
+    for (QLabel* label : m_labels) {
+        FitToWidth(label, kClientWidth - 4);
+    }
+    layoutLabels();
+}
+
+}  // namespace zarnik

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QTextBrowser>
+#include <QUrl>
+
+namespace zarnik {
+
+// The help file of a language: "Zarnik English.Hlp" or "Zarnik French.Hlp" in the help folder.
+// The stored default folder "Test" names no real folder, and a new installation has none
+// stored: in both cases the help pages installed beside the program are used.
+QString HelpFilePath(const QString& helpFolder, bool french);
+
+// The anchor of a help topic in the help pages ("topic-42"); topic 0 is the contents.
+QString HelpTopicAnchor(int topic);
+
+// The program's help viewer: shows a help page (HTML) and scrolls to a topic.
+class HelpWindow : public QTextBrowser {
+    Q_OBJECT
+
+public:
+    explicit HelpWindow(QWidget* parent = nullptr);
+
+    // Opens the help file (shows the window) at the topic's anchor, or at the top for topic 0
+    // or a topic the file does not hold. A missing file shows a short page that names it;
+    // false then.
+    bool showHelp(const QString& helpFile, int topic = 0);
+    // The same, modal, returning when the window is closed: for Help pressed in a message that
+    // is asked again afterwards (the message would otherwise block the help window).
+    bool showHelpModal(const QString& helpFile, int topic);
+
+signals:
+    void hidden();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void showMissing(const QString& helpFile);
+
+    QUrl m_page;  // the help file on show, empty when none
+};
+
+}  // namespace zarnik
