@@ -12,6 +12,7 @@
 
 #include "ui/dir_tree.h"
 #include "ui/main_window.h"
+#include "ui/screenshots_assets.h"
 #include "ui/screenshots_dialogs.h"
 
 namespace {
@@ -79,6 +80,7 @@ int main(int argc, char* argv[]) {
         }
         const QString lang = french ? QStringLiteral("fr") : QStringLiteral("en");
         zarnik::GrabDialogs(out, table);
+        zarnik::GrabAssets(out, table);
         static const char* const kPages[4] = {"split", "build", "compare", "config"};
         for (int page = 0; page < 4; ++page) {
             pages->setCurrentIndex(page);

@@ -1,5 +1,7 @@
 #include "ui/main_window.h"
 
+#include "ui/help_window.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -144,6 +146,11 @@ void MainWindow::FormCreate() {
     DoFormResize();
     m_languageName = QStringLiteral("English");
     const LoadedOptions stored = LoadSettings();
+    // Help works from the first start: without a stored language no language command has
+    // named the help file yet, so it follows the language in force.
+    if (m_helpFile.isEmpty()) {
+        m_helpFile = HelpFilePath(m_helpFolder, m_languageName == QStringLiteral("French"));
+    }
 
     const bool toolBarChanged = m_checkBox2->isChecked() != stored.toolBarOn;
     m_checkBox2->setChecked(stored.toolBarOn);
@@ -179,8 +186,9 @@ void MainWindow::showEvent(QShowEvent* event) {
     if (!m_centred) {
         m_centred = true;
         if (const QScreen* s = screen()) {
-            const QRect area = s->availableGeometry();
-            move(area.center() - rect().center());
+            QRect frame = frameGeometry();
+            frame.moveCenter(s->availableGeometry().center());
+            move(frame.topLeft());
         }
     }
 }

@@ -22,17 +22,10 @@
 
 #include "ui/dir_tree.h"
 #include "ui/main_window.h"
+#include "ui/resources.h"
 
 namespace zarnik {
 namespace {
-
-// The tool-bar picture `picture` with its hot (mouse-over) version.
-QIcon ToolBarButtonIcon(int picture) {
-    // The pictures come from the program's resources once they are drawn; until then the
-    // buttons show their captions.
-    Q_UNUSED(picture);
-    return QIcon();
-}
 
 QAction* AddItem(QMenu* menu, const char* name, const QKeySequence& shortcut) {
     auto* action = menu->addAction(QString());
@@ -122,7 +115,7 @@ void MainWindow::buildToolBar() {
         button->setFixedSize(27, 26);
         button->setIconSize(QSize(20, 20));
         button->setFocusPolicy(Qt::NoFocus);
-        const QIcon icon = ToolBarButtonIcon(kButtons[i].picture);
+        const QIcon icon = ToolBarIcon(kButtons[i].picture, false);
         button->setIcon(icon);
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         m_toolBar->addWidget(button);

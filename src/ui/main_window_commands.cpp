@@ -24,6 +24,7 @@
 #include "ui/dir_tree.h"
 #include "ui/main_window.h"
 #include "ui/progress_window.h"
+#include "ui/search_animation.h"
 #include "ui/search_results_window.h"
 
 namespace zarnik {
@@ -330,6 +331,10 @@ void MainWindow::searchCommand(DirTree* tree, QTreeWidget* list, QPushButton* bu
     animation->move(alignLeft ? button->x() : animation->x(), button->geometry().bottom() + 1 + 8);
     animation->show();
     animation->raise();
+    auto* clip = qobject_cast<SearchAnimation*>(animation);
+    if (clip) {
+        clip->start();
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
     // The whole drive (filesystem) that holds the page's folder is walked, not only the folder.
@@ -340,6 +345,9 @@ void MainWindow::searchCommand(DirTree* tree, QTreeWidget* list, QPushButton* bu
         root, [&found](const std::filesystem::path& path) { found << QString::fromStdString(path.string()); },
         [] { QApplication::processEvents(); });
 
+    if (clip) {
+        clip->stop();
+    }
     animation->hide();
     QApplication::restoreOverrideCursor();
     if (found.isEmpty()) {

@@ -18,7 +18,9 @@
 
 #include "core/numbers.h"
 #include "ui/dir_tree.h"
+#include "ui/help_window.h"
 #include "ui/main_window.h"
+#include "ui/resources.h"
 
 namespace zarnik {
 
@@ -94,7 +96,7 @@ void MainWindow::chkToolBarWallpaperClick(bool fromPopup) {
 }
 
 void MainWindow::applyWallpaper(bool on) {
-    const QPixmap wallpaper(QStringLiteral(":/BACKGROUND"));
+    const QPixmap wallpaper = ToolBarWallpaper();
     if (on && !wallpaper.isNull()) {
         QPalette palette = m_speedBar->palette();
         palette.setBrush(QPalette::Window, QBrush(wallpaper));

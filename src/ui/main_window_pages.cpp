@@ -21,6 +21,7 @@
 
 #include "ui/dir_tree.h"
 #include "ui/main_window.h"
+#include "ui/search_animation.h"
 
 namespace zarnik {
 namespace {
@@ -90,8 +91,8 @@ void MainWindow::buildFilePage(QWidget* page, const char* group, const char* pan
     QWidget* anim = nullptr;
     if (animation) {
         // The search animation is placed and started by the search command.
-        anim = Make<QLabel>(page, animation);
-        anim->resize(75, 50);
+        anim = Make<SearchAnimation>(page, animation);
+        anim->adjustSize();
         anim->hide();
     }
 

@@ -126,7 +126,8 @@ private slots:
         QVERIFY(!f.find<QAction>("mnuFrench")->isChecked());
         QVERIFY(f.find<QToolButton>("siEnglish")->isEnabled());
         QVERIFY(f.find<QToolButton>("siFrench")->isEnabled());
-        QVERIFY(f.window->helpFile().isEmpty());
+        // Help works from the first start, in the language in force.
+        QVERIFY(f.window->helpFile().endsWith(QStringLiteral("Zarnik English.Hlp")));
         QVERIFY(!f.window->progressBarsOn());
         QVERIFY(!f.window->flashingCuesOn());
         QVERIFY(f.find<QWidget>("SpeedBar1")->isVisible());

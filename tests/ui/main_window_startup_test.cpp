@@ -1,0 +1,101 @@
+// The program's start: splash first and freed at the main window's first showing, every window
+// created once, the main window centred and at least 640 x 490, settings kept across a restart.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QScreen>
+#include <QSettings>
+#include <QtTest>
+
+#include "support/fake_drives.h"
+#include "support/temp_dir.h"
+#include "ui/dir_tree.h"
+#include "ui/main_window.h"
+#include "ui/splash_window.h"
+#include "ui/start_up.h"
+
+using namespace zarnik;
+using namespace zarnik::test;
+
+class StartUpTest : public QObject {
+    Q_OBJECT
+
+    TempDir m_settings;
+
+private slots:
+    void initTestCase() {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString(m_settings.path().string()));
+    }
+
+    void splashThenMainWindow() {
+        FakeDrives drives;
+        StartUp start(drives);
+        start.Start();
+        MainWindow& main = start.mainWindow();
+        QVERIFY(main.isVisible());
+        QVERIFY(!start.splash());
+        QVERIFY(main.width() >= 640 && main.height() >= 490);
+        const QRect area = main.screen()->availableGeometry();
+        QVERIFY(qAbs(main.frameGeometry().center().x() - area.center().x()) <= 1);
+        QVERIFY(qAbs(main.frameGeometry().center().y() - area.center().y()) <= 1);
+        // Every window exists once: none is created twice or on demand.
+        for (const char* name :
+             {"TfrmEraseDisk", "TfrmCompare", "TfrmDest", "TAboutBox", "TForm2", "TForm5", "TForm10"}) {
+            int count = 0;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                count += w->objectName() == QString::fromLatin1(name) ? 1 : 0;
+            }
+            QVERIFY2(count == 1, name);
+        }
+        main.close();
+    }
+
+    void optionsAndExitSettingsSurviveARestart() {
+        bool bars = false;
+        TempDir folder;
+        const QString path = QString::fromStdString(folder.path().string());
+        FakeDrives drives;
+        {
+            StartUp start(drives);
+            start.Start();
+            MainWindow& main = start.mainWindow();
+            main.mnuFrenchClick();
+            main.mnuBarsClick();
+            bars = main.progressBarsOn();
+            main.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setCurrentIndex(2);
+            main.ComboBox1Change();
+            QVERIFY(main.findChild<DirTree*>(QStringLiteral("DirectoryOutline2"))->setCurrentFolder(path));
+            main.close();
+        }
+        {
+            StartUp start(drives);
+            start.Start();
+            MainWindow& main = start.mainWindow();
+            QCOMPARE(main.languageName(), QStringLiteral("French"));
+            QCOMPARE(main.progressBarsOn(), bars);
+            QCOMPARE(main.portionSize(), 1716224);
+            QCOMPARE(main.findChild<DirTree*>(QStringLiteral("DirectoryOutline2"))->currentFolder(),
+                     path + QLatin1Char('/'));
+            // Without "Save on exit" the folders are not kept, the options are.
+            main.findChild<QCheckBox*>(QStringLiteral("chkSaveSettingsOnExit"))->click();
+            main.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setCurrentIndex(0);
+            main.ComboBox1Change();
+            main.mnuEnglishClick();
+            main.close();
+        }
+        {
+            StartUp start(drives);
+            start.Start();
+            MainWindow& main = start.mainWindow();
+            QCOMPARE(main.languageName(), QStringLiteral("English"));
+            QCOMPARE(main.portionSize(), 1716224);
+            QVERIFY(!main.findChild<QCheckBox*>(QStringLiteral("chkSaveSettingsOnExit"))->isChecked());
+            main.close();
+        }
+    }
+};
+
+QTEST_MAIN(StartUpTest)
+#include "main_window_startup_test.moc"
