@@ -46,6 +46,15 @@ void MakeSamples(const QString& folder) {
             out.write(block.data(), static_cast<std::streamsize>(std::min(block.size(), size - written)));
         }
     }
+    // First portions for the Build and Compare lists: the format marker, the stored path and
+    // the size text, each field ended by 0x1A, then the compressed flag.
+    const std::pair<const char*, const char*> sets[] = {{"REPORT.DOC.1", "/home/user/REPORT.DOC"},
+                                                        {"archive.tar.1", "/home/user/archive.tar"}};
+    for (const auto& [name, stored] : sets) {
+        std::ofstream out((folder + QLatin1Char('/') + QString::fromLatin1(name)).toStdString(),
+                          std::ios::binary);
+        out << '\xED' << stored << '\x1A' << "2500000" << '\x1A' << '0';
+    }
 }
 
 }  // namespace

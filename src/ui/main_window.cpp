@@ -330,7 +330,7 @@ void MainWindow::tmrClockTimer() {
     const QLocale locale = QLocale::system();
     const QDateTime now = QDateTime::currentDateTime();
     setStatusPanel(1, locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-                          locale.toString(now.time(), QLocale::LongFormat));
+                          locale.toString(now.time(), LongTimeFormat()));
 }
 
 // ---- Flashing cue ----

@@ -94,6 +94,7 @@ public:
     // The Date / Time text of the lists: short date, a blank and long time; the time is left
     // out at exactly midnight.
     static QString DateTimeText(std::int64_t modifiedTime);
+    static QString LongTimeFormat();
 
     // True while the status bar's clock runs (it stops while a command runs).
     bool clockRunning() const;

@@ -23,7 +23,8 @@
 namespace zarnik {
 namespace {
 
-// Width of the right-hand column of the Config page (the "Save on exit" group's width).
+// Width of the right-hand column of the Config page (the "Save on exit" group's width). It
+// grows when a caption in it would be cut, as far as the language group beside it allows.
 constexpr int kDriveSettingsWidth = 165;
 
 int Height(const QWidget* w) {
@@ -124,33 +125,39 @@ void MainWindow::DoFormResize() {
     // Language group, between the portion size group and the right-hand column.
     const int left8 = m_groupBox2->x() + m_groupBox2->width() + 4;
     const int top8 = GroupTop(m_groupBox8);
-    m_groupBox8->setGeometry(left8, 4, pageW - left8 - kDriveSettingsWidth - 8, height2);
+    int columnW = kDriveSettingsWidth;
+    for (const QCheckBox* check : {m_checkBox1, m_checkBox2, m_chkToolBarWallpaper, m_chkOnlySplittable,
+                                   m_chkSaveSettingsOnExit, m_chkSplitMethod, m_checkBox4}) {
+        columnW = std::max(columnW, check->sizeHint().width() + 16);
+    }
+    const int languageW =
+        std::max(m_radioButton3->sizeHint().width(), m_radioButton6->sizeHint().width()) + 16;
+    columnW = std::max(kDriveSettingsWidth, std::min(columnW, pageW - left8 - languageW - 8));
+    m_groupBox8->setGeometry(left8, 4, pageW - left8 - columnW - 8, height2);
     m_radioButton3->setGeometry(8, top8, m_groupBox8->width() - 16, Height(m_radioButton3));
     m_radioButton6->setGeometry(8, top8 + Height(m_radioButton3) + 2, m_groupBox8->width() - 16,
                                 Height(m_radioButton6));
 
     // Right-hand column, below the compression group.
     const int left3 = m_groupBox3->x();
-    const int inner = kDriveSettingsWidth - 16;
+    const int inner = columnW - 16;
     const int top5 = GroupTop(m_groupBox5);
     PlaceCheck(m_checkBox1, 8, top5, inner);
-    m_groupBox5->setGeometry(left3, m_groupBox3->height() + 8, kDriveSettingsWidth,
-                             top5 + m_checkBox1->height() + 8);
+    m_groupBox5->setGeometry(left3, m_groupBox3->height() + 8, columnW, top5 + m_checkBox1->height() + 8);
     const int top10 = GroupTop(m_groupBox10);
     PlaceCheck(m_checkBox2, 8, top10, inner);
     PlaceCheck(m_chkToolBarWallpaper, 8, m_checkBox2->y() + m_checkBox2->height() + 2, inner);
     PlaceCheck(m_chkOnlySplittable, 8, m_chkToolBarWallpaper->y() + m_chkToolBarWallpaper->height() + 2,
                inner);
-    m_groupBox10->setGeometry(left3, m_groupBox5->y() + m_groupBox5->height() + 4, kDriveSettingsWidth,
+    m_groupBox10->setGeometry(left3, m_groupBox5->y() + m_groupBox5->height() + 4, columnW,
                               m_chkOnlySplittable->y() + m_chkOnlySplittable->height() + 10);
     const int top11 = GroupTop(m_gbDriveSettings);
     PlaceCheck(m_chkSaveSettingsOnExit, 8, top11, inner);
-    m_gbDriveSettings->setGeometry(left3, m_groupBox10->y() + m_groupBox10->height() + 4, kDriveSettingsWidth,
+    m_gbDriveSettings->setGeometry(left3, m_groupBox10->y() + m_groupBox10->height() + 4, columnW,
                                    top11 + m_chkSaveSettingsOnExit->height() + 8);
     const int topP = GroupTop(m_gbPerformance);
     PlaceCheck(m_chkSplitMethod, 8, topP, inner);
-    m_gbPerformance->setGeometry(left3, m_gbDriveSettings->y() + m_gbDriveSettings->height() + 4,
-                                 kDriveSettingsWidth,
+    m_gbPerformance->setGeometry(left3, m_gbDriveSettings->y() + m_gbDriveSettings->height() + 4, columnW,
                                  m_chkSplitMethod->y() + m_chkSplitMethod->height() + 10);
 
     // Destination radio buttons.

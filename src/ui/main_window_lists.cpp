@@ -64,12 +64,20 @@ std::filesystem::path FolderPath(const DirTree* tree) {
 
 }  // namespace
 
+QString MainWindow::LongTimeFormat() {
+    // The locale's long time without the time zone's name, which the lists and the clock do
+    // not need and which would only widen them.
+    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return format.trimmed();
+}
+
 QString MainWindow::DateTimeText(std::int64_t modifiedTime) {
     const QLocale locale = QLocale::system();
     const QDateTime moment = QDateTime::fromSecsSinceEpoch(modifiedTime);
     QString text = locale.toString(moment.date(), QLocale::ShortFormat);
     if (moment.time() != QTime(0, 0)) {
-        text += QLatin1Char(' ') + locale.toString(moment.time(), QLocale::LongFormat);
+        text += QLatin1Char(' ') + locale.toString(moment.time(), LongTimeFormat());
     }
     return text;
 }

@@ -39,7 +39,14 @@ class LayoutTest : public QObject {
         QCOMPARE(language.x(), size.right() + 1 + 4);
         QCOMPARE(compression.x(), language.right() + 1 + 4);
         QCOMPARE(compression.right() + 1, page->width() - 4);
-        QCOMPARE(compression.width(), 165);
+        QVERIFY(compression.width() >= 165);
+        // The column is wide enough for its captions, at least in English.
+        for (const char* name : {"chkOnlySplittableFiles", "chkSaveSettingsOnExit", "CheckBox4"}) {
+            auto* check = f.find<QWidget>(name);
+            if (f.window->languageName() == QStringLiteral("English")) {
+                QVERIFY2(check->width() >= check->sizeHint().width(), name);
+            }
+        }
         QCOMPARE(dest.x(), 4);
         QCOMPARE(dest.width(), size.width());
         QCOMPARE(dest.y(), compression.bottom() + 1 + 4);
