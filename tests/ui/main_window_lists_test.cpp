@@ -1,0 +1,99 @@
+// The three file lists in the window: column widths, the sort toggles, the clicked file.
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "main_window_commands_fixture.h"
+
+using namespace zarnik;
+using namespace zarnik::test;
+
+namespace {
+
+std::string FirstPortion(const std::string& stored, const std::string& size) {
+    return std::string(1, '\xED') + stored + '\x1A' + size + '\x1A' + '0';
+}
+
+QStringList Names(const QTreeWidget* list) {
+    QStringList names;
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        names << list->topLevelItem(row)->text(0);
+    }
+    return names;
+}
+
+}  // namespace
+
+class ListsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void emptyFolderWidthsAreCaptionsPlus12() {
+        CommandFixture c;
+        c.f.find<DirTree>("DirectoryOutline2")->setCurrentFolder(CommandFixture::Q(c.dir.path()));
+        auto* list = c.f.find<QTreeWidget>("lvBuild");
+        const QFontMetrics metrics(list->font());
+        for (int column = 0; column < 4; ++column) {
+            QCOMPARE(list->columnWidth(column),
+                     metrics.horizontalAdvance(list->headerItem()->text(column)) + 12);
+        }
+    }
+
+    void buildAndCompareShareOneSortOrder() {
+        CommandFixture c;
+        WriteFile(c.dir / "b.1", FirstPortion("/x/b", "20"));
+        WriteFile(c.dir / "a.1", FirstPortion("/x/a", "10"));
+        WriteFile(c.dir / "c.1", FirstPortion("/x/c", "5"));
+        c.f.find<DirTree>("DirectoryOutline2")->setCurrentFolder(CommandFixture::Q(c.dir.path()));
+        c.f.find<DirTree>("DirectoryOutline4")->setCurrentFolder(CommandFixture::Q(c.dir.path()));
+        auto* build = c.f.find<QTreeWidget>("lvBuild");
+        auto* compare = c.f.find<QTreeWidget>("lvCompare");
+        const QStringList ascending{QStringLiteral("a.1"), QStringLiteral("b.1"), QStringLiteral("c.1")};
+        const QStringList descending{QStringLiteral("c.1"), QStringLiteral("b.1"), QStringLiteral("a.1")};
+        emit build->header()->sectionClicked(0);
+        QCOMPARE(Names(build), ascending);
+        // The Compare list continues from the Build list's order: descending first.
+        emit compare->header()->sectionClicked(0);
+        QCOMPARE(Names(compare), descending);
+        // Original Name orders by the file name and toggles with Name.
+        emit build->header()->sectionClicked(2);
+        QCOMPARE(Names(build), ascending);
+        // Original Size: ascending by the stored size, then descending.
+        emit build->header()->sectionClicked(3);
+        QCOMPARE(Names(build),
+                 (QStringList{QStringLiteral("c.1"), QStringLiteral("a.1"), QStringLiteral("b.1")}));
+        emit build->header()->sectionClicked(3);
+        QCOMPARE(Names(build),
+                 (QStringList{QStringLiteral("b.1"), QStringLiteral("a.1"), QStringLiteral("c.1")}));
+    }
+
+    void splitListSizeAndPortionsShareTheToggle() {
+        CommandFixture c;
+        WriteFile(c.dir / "big", std::string(3000, 'x'));
+        WriteFile(c.dir / "small", std::string(10, 'x'));
+        WriteFile(c.dir / "mid", std::string(500, 'x'));
+        c.f.find<DirTree>("DirectoryOutline1")->setCurrentFolder(CommandFixture::Q(c.dir.path()));
+        auto* list = c.f.find<QTreeWidget>("ListView1");
+        emit list->header()->sectionClicked(1);
+        QCOMPARE(Names(list),
+                 (QStringList{QStringLiteral("small"), QStringLiteral("mid"), QStringLiteral("big")}));
+        emit list->header()->sectionClicked(3);
+        QCOMPARE(Names(list),
+                 (QStringList{QStringLiteral("big"), QStringLiteral("mid"), QStringLiteral("small")}));
+    }
+
+    void theClickedFileSurvivesARefresh() {
+        CommandFixture c;
+        WriteFile(c.dir / "one", "1");
+        c.f.find<DirTree>("DirectoryOutline1")->setCurrentFolder(CommandFixture::Q(c.dir.path()));
+        QVERIFY(CommandFixture::SelectRow(c.f.find<QTreeWidget>("ListView1"), QStringLiteral("one")));
+        c.f.window->RefreshSourceList();
+        QCOMPARE(c.f.window->selectedSourceName(), QStringLiteral("one"));
+        QVERIFY(c.f.find<QTreeWidget>("ListView1")->selectedItems().isEmpty());
+    }
+};
+
+QTEST_MAIN(ListsTest)
+#include "main_window_lists_test.moc"
