@@ -37,7 +37,7 @@ private slots:
         QVERIFY(f.find<QRadioButton>("RadioButton6")->isChecked());
         QVERIFY(f.find<QToolButton>("siEnglish")->isEnabled());
         QVERIFY(!f.find<QToolButton>("siFrench")->isEnabled());
-        QCOMPARE(f.find<QMenu>("Help1")->title(), f.tr("HelpText"));
+        QCOMPARE(f.find<QMenu>("Help1")->title(), QStringLiteral("&?"));
         QCOMPARE(f.find<QMenu>("Options1")->title(), QStringLiteral("Options"));
         QCOMPARE(sizes->currentIndex(), 3);
         QCOMPARE(levels->currentIndex(), 2);

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include "core/engine_context.h"
@@ -97,6 +98,26 @@ private slots:
         QVERIFY(!s.progress.isVisible());
         QVERIFY(s.restored());
         QVERIFY(std::filesystem::exists(s.dir / "REPORT.DOC.2"));
+    }
+
+    void cancelInTheProgressWindow() {
+        for (const bool compressed : {false, true}) {
+            SplitFixture s(3000000);
+            s.choose(1);
+            s.f.window->mnuBarsClick();
+            if (compressed) {
+                s.f.find<QCheckBox>("CheckBox4")->click();
+            }
+            s.selectSource();
+            // Cancel is pressed at the first moment the split lets events through.
+            QTimer::singleShot(0, &s.progress, [&s] { s.progress.Button1Click(); });
+            s.f.window->btnSplitClick();
+            QCOMPARE(int(s.messages.size()), 1);
+            QCOMPARE(s.messages[0].text.toStdString(), s.tr("Cancelled"));
+            QVERIFY(!std::filesystem::exists(s.dir / "REPORT.DOC.3"));
+            QVERIFY(!s.progress.isVisible());
+            QVERIFY(s.restored());
+        }
     }
 
     void noFileSelectedIsError01() {
