@@ -192,9 +192,18 @@ void MainWindow::rebuildCommand(RebuildMode mode) {
     if (m_host) {
         m_host->HideProgress();
     }
-    // Showing the window again re-applies its texts and brings back the Split page.
+    // Showing the window again re-applies its texts (which refills the Split list) and brings
+    // back the Split page; the Split list's selected row stays selected.
+    const QList<QTreeWidgetItem*> selected = m_listView1->selectedItems();
+    const QString keep = selected.isEmpty() ? QString() : selected.first()->text(0);
     setEnabled(true);
     show();
+    for (int row = 0; !keep.isEmpty() && row < m_listView1->topLevelItemCount(); ++row) {
+        if (m_listView1->topLevelItem(row)->text(0) == keep) {
+            m_listView1->setCurrentItem(m_listView1->topLevelItem(row));
+            break;
+        }
+    }
 }
 
 void MainWindow::RebuildSplitFile(RebuildMode mode) {

@@ -89,9 +89,16 @@ private slots:
 
     void rebuildIntoTheChosenFolder() {
         RebuildFixture r;
+        WriteFile(r.originals / "other", "x");
+        r.f.find<DirTree>("DirectoryOutline1")->setCurrentFolder(CommandFixture::Q(r.originals.path()));
+        QVERIFY(CommandFixture::SelectRow(r.f.find<QTreeWidget>("ListView1"), QStringLiteral("other")));
         r.f.find<QTabWidget>("PageControl1")->setCurrentWidget(r.f.find<QWidget>("Build"));
         r.select("lvBuild");
         r.f.window->btnBuildClick();
+        // The Split list's selected row is still selected.
+        const auto kept = r.f.find<QTreeWidget>("ListView1")->selectedItems();
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first()->text(0), QStringLiteral("other"));
         QCOMPARE(int(r.messages.size()), 1);
         QCOMPARE(r.messages[0].text.toStdString(), r.tr("RebuildOK"));
         QCOMPARE(r.messages[0].icon, BoxIcon::Information);
