@@ -16,24 +16,24 @@ namespace zarnik {
 namespace {
 
 using stored::StoreKey;
-using stored::ValueSpec;
+using stored::StoredValue;
 
 QString FromView(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString GroupOf(const ValueSpec& spec) {
-    const QString section = FromView(spec.section);
-    return spec.key == StoreKey::Drives ? QStringLiteral("Drives/") + section : section;
+QString GroupOf(const StoredValue& entry) {
+    const QString section = FromView(entry.section);
+    return entry.key == StoreKey::Drives ? QStringLiteral("Drives/") + section : section;
 }
 
 // Value names are matched without regard to case, as the registry does, so a value written
 // under another spelling by an older version is still found. The exact spelling wins.
-QString FindStoredName(QSettings& settings, const ValueSpec& spec) {
-    settings.beginGroup(GroupOf(spec));
+QString FindStoredName(QSettings& settings, const StoredValue& entry) {
+    settings.beginGroup(GroupOf(entry));
     const QStringList names = settings.childKeys();
     settings.endGroup();
-    const QString wanted = FromView(spec.name);
+    const QString wanted = FromView(entry.name);
     if (names.contains(wanted)) {
         return wanted;
     }
@@ -45,12 +45,12 @@ QString FindStoredName(QSettings& settings, const ValueSpec& spec) {
 
 // The stored text, or nullopt when the value is missing or is not text (a value some other
 // tool stored with another type reads as its default).
-std::optional<QString> ReadStoredText(QSettings& settings, const ValueSpec& spec) {
-    const QString name = FindStoredName(settings, spec);
+std::optional<QString> ReadStoredText(QSettings& settings, const StoredValue& entry) {
+    const QString name = FindStoredName(settings, entry);
     if (name.isEmpty()) {
         return std::nullopt;
     }
-    const QVariant value = settings.value(GroupOf(spec) + QLatin1Char('/') + name);
+    const QVariant value = settings.value(GroupOf(entry) + QLatin1Char('/') + name);
     switch (value.typeId()) {
         case QMetaType::QString:
             return value.toString();
@@ -62,37 +62,37 @@ std::optional<QString> ReadStoredText(QSettings& settings, const ValueSpec& spec
     }
 }
 
-QString ReadText(QSettings& settings, const ValueSpec& spec) {
-    return ReadStoredText(settings, spec).value_or(FromView(spec.defaultText));
+QString ReadText(QSettings& settings, const StoredValue& entry) {
+    return ReadStoredText(settings, entry).value_or(FromView(entry.defaultText));
 }
 
-std::int64_t ReadInteger(QSettings& settings, const ValueSpec& spec) {
-    const std::optional<QString> text = ReadStoredText(settings, spec);
+std::int64_t ReadInteger(QSettings& settings, const StoredValue& entry) {
+    const std::optional<QString> text = ReadStoredText(settings, entry);
     std::optional<std::int64_t> value;
     if (text) {
         value = ParseStoredInteger(text->toStdString());
     }
-    return value ? *value : ParseStoredInteger(spec.defaultText).value_or(0);
+    return value ? *value : ParseStoredInteger(entry.defaultText).value_or(0);
 }
 
-int ReadInt32(QSettings& settings, const ValueSpec& spec) {
-    const std::optional<QString> text = ReadStoredText(settings, spec);
+int ReadInt32(QSettings& settings, const StoredValue& entry) {
+    const std::optional<QString> text = ReadStoredText(settings, entry);
     std::optional<int> value;
     if (text) {
         value = ParseStoredInt32(text->toStdString());
     }
-    return value ? *value : ParseStoredInt32(spec.defaultText).value_or(0);
+    return value ? *value : ParseStoredInt32(entry.defaultText).value_or(0);
 }
 
-bool ReadBoolean(QSettings& settings, const ValueSpec& spec) {
-    return ReadInteger(settings, spec) != 0;
+bool ReadBoolean(QSettings& settings, const StoredValue& entry) {
+    return ReadInteger(settings, entry) != 0;
 }
 
 // Writes one value under its one spelling, dropping any other spelling of the same name so
 // that the section never holds two.
-void WriteValue(QSettings& settings, const ValueSpec& spec, const QString& text) {
-    settings.beginGroup(GroupOf(spec));
-    const QString wanted = FromView(spec.name);
+void WriteValue(QSettings& settings, const StoredValue& entry, const QString& text) {
+    settings.beginGroup(GroupOf(entry));
+    const QString wanted = FromView(entry.name);
     for (const QString& name : settings.childKeys()) {
         if (name != wanted && name.compare(wanted, Qt::CaseInsensitive) == 0) {
             settings.remove(name);
@@ -102,12 +102,12 @@ void WriteValue(QSettings& settings, const ValueSpec& spec, const QString& text)
     settings.endGroup();
 }
 
-void WriteInteger(QSettings& settings, const ValueSpec& spec, std::int64_t value) {
-    WriteValue(settings, spec, QString::fromStdString(EncodeStoredInteger(value)));
+void WriteInteger(QSettings& settings, const StoredValue& entry, std::int64_t value) {
+    WriteValue(settings, entry, QString::fromStdString(EncodeStoredInteger(value)));
 }
 
-void WriteBoolean(QSettings& settings, const ValueSpec& spec, bool value) {
-    WriteValue(settings, spec, QString::fromStdString(EncodeStoredBoolean(value)));
+void WriteBoolean(QSettings& settings, const StoredValue& entry, bool value) {
+    WriteValue(settings, entry, QString::fromStdString(EncodeStoredBoolean(value)));
 }
 
 bool Flush(QSettings& settings) {
@@ -245,9 +245,9 @@ LoadedSettings SettingsStore::LoadSettings() const {
     return loaded;
 }
 
-bool SettingsStore::StoreOne(const stored::ValueSpec& spec, const QString& text) const {
+bool SettingsStore::StoreOne(const stored::StoredValue& entry, const QString& text) const {
     const std::unique_ptr<QSettings> settings = Open();
-    WriteValue(*settings, spec, text);
+    WriteValue(*settings, entry, text);
     return Flush(*settings);
 }
 

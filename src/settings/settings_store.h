@@ -12,7 +12,7 @@ class QSettings;
 namespace zarnik {
 
 namespace stored {
-struct ValueSpec;
+struct StoredValue;
 }
 
 // The stored language, as start-up acts on it: only the two stored names switch the language.
@@ -139,7 +139,7 @@ public:
 private:
     std::unique_ptr<QSettings> Open() const;
     bool IsRegistry() const;
-    bool StoreOne(const stored::ValueSpec& spec, const QString& text) const;
+    bool StoreOne(const stored::StoredValue& entry, const QString& text) const;
 
     QString m_iniFilePath;  // empty: the user's store
 };

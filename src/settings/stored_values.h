@@ -14,7 +14,7 @@ enum class StoreKey { Main, Drives };
 // Every value is stored as text; the type says how that text is read and written.
 enum class ValueType { Text, Integer, Boolean };
 
-struct ValueSpec {
+struct StoredValue {
     StoreKey key;
     std::string_view section;
     std::string_view name;  // the one spelling written; reading matches it in any letter case
@@ -24,42 +24,42 @@ struct ValueSpec {
 
 // Main key, section Options: the interface options, stored the moment they change, and the
 // panel widths, stored at exit.
-inline constexpr ValueSpec kLanguage{StoreKey::Main, "Options", "Language", ValueType::Text, ""};
-inline constexpr ValueSpec kProgress{StoreKey::Main, "Options", "Progress", ValueType::Boolean, "1"};
-inline constexpr ValueSpec kFlash{StoreKey::Main, "Options", "Flash", ValueType::Boolean, "1"};
-inline constexpr ValueSpec kSplitWidth{StoreKey::Main, "Options", "SplitWidth", ValueType::Integer, "150"};
-inline constexpr ValueSpec kBuildWidth{StoreKey::Main, "Options", "BuildWidth", ValueType::Integer, "150"};
-inline constexpr ValueSpec kCompareWidth{StoreKey::Main, "Options", "CompareWidth", ValueType::Integer,
+inline constexpr StoredValue kLanguage{StoreKey::Main, "Options", "Language", ValueType::Text, ""};
+inline constexpr StoredValue kProgress{StoreKey::Main, "Options", "Progress", ValueType::Boolean, "1"};
+inline constexpr StoredValue kFlash{StoreKey::Main, "Options", "Flash", ValueType::Boolean, "1"};
+inline constexpr StoredValue kSplitWidth{StoreKey::Main, "Options", "SplitWidth", ValueType::Integer, "150"};
+inline constexpr StoredValue kBuildWidth{StoreKey::Main, "Options", "BuildWidth", ValueType::Integer, "150"};
+inline constexpr StoredValue kCompareWidth{StoreKey::Main, "Options", "CompareWidth", ValueType::Integer,
                                          "150"};
-inline constexpr ValueSpec kToolBarOn{StoreKey::Main, "Options", "ToolBarOn", ValueType::Boolean, "1"};
+inline constexpr StoredValue kToolBarOn{StoreKey::Main, "Options", "ToolBarOn", ValueType::Boolean, "1"};
 // Older versions read this value as "ToolBarWallPaper"; the case-insensitive match finds it.
-inline constexpr ValueSpec kToolBarWallpaper{StoreKey::Main, "Options", "ToolBarWallpaper",
+inline constexpr StoredValue kToolBarWallpaper{StoreKey::Main, "Options", "ToolBarWallpaper",
                                              ValueType::Boolean, "1"};
-inline constexpr ValueSpec kSaveSettings{StoreKey::Main, "Options", "SaveSettings", ValueType::Boolean, "1"};
+inline constexpr StoredValue kSaveSettings{StoreKey::Main, "Options", "SaveSettings", ValueType::Boolean, "1"};
 
 // Main key, section Help: read only; nothing in the program writes it.
-inline constexpr ValueSpec kHelpPath{StoreKey::Main, "Help", "Path", ValueType::Text, "Test"};
+inline constexpr StoredValue kHelpPath{StoreKey::Main, "Help", "Path", ValueType::Text, "Test"};
 
 // Drives key: the folders and split choices, stored at exit when "Save on exit" is on.
 // A stored "\" (the default) or "?" names the root folder.
-inline constexpr ValueSpec kSplitFolder{StoreKey::Drives, "Dirs", "Split", ValueType::Text, "\\"};
-inline constexpr ValueSpec kBuildFolder{StoreKey::Drives, "Dirs", "Build", ValueType::Text, "\\"};
-inline constexpr ValueSpec kDestFolder{StoreKey::Drives, "Dirs", "Dest", ValueType::Text, "\\"};
-inline constexpr ValueSpec kCompareFolder{StoreKey::Drives, "Dirs", "Compare", ValueType::Text, "\\"};
-inline constexpr ValueSpec kRadio8{StoreKey::Drives, "Radios", "Radio8", ValueType::Boolean, "0"};
-inline constexpr ValueSpec kRadio9{StoreKey::Drives, "Radios", "Radio9", ValueType::Boolean, "0"};
-inline constexpr ValueSpec kSelfExt{StoreKey::Drives, "Options", "SelfExt", ValueType::Boolean, "0"};
-inline constexpr ValueSpec kFileSize{StoreKey::Drives, "Options", "FileSize", ValueType::Integer, "50000"};
-inline constexpr ValueSpec kCompression{StoreKey::Drives, "Options", "Compression", ValueType::Boolean, "0"};
-inline constexpr ValueSpec kSplittableOnly{StoreKey::Drives, "Options", "SplittableOnly", ValueType::Boolean,
+inline constexpr StoredValue kSplitFolder{StoreKey::Drives, "Dirs", "Split", ValueType::Text, "\\"};
+inline constexpr StoredValue kBuildFolder{StoreKey::Drives, "Dirs", "Build", ValueType::Text, "\\"};
+inline constexpr StoredValue kDestFolder{StoreKey::Drives, "Dirs", "Dest", ValueType::Text, "\\"};
+inline constexpr StoredValue kCompareFolder{StoreKey::Drives, "Dirs", "Compare", ValueType::Text, "\\"};
+inline constexpr StoredValue kRadio8{StoreKey::Drives, "Radios", "Radio8", ValueType::Boolean, "0"};
+inline constexpr StoredValue kRadio9{StoreKey::Drives, "Radios", "Radio9", ValueType::Boolean, "0"};
+inline constexpr StoredValue kSelfExt{StoreKey::Drives, "Options", "SelfExt", ValueType::Boolean, "0"};
+inline constexpr StoredValue kFileSize{StoreKey::Drives, "Options", "FileSize", ValueType::Integer, "50000"};
+inline constexpr StoredValue kCompression{StoreKey::Drives, "Options", "Compression", ValueType::Boolean, "0"};
+inline constexpr StoredValue kSplittableOnly{StoreKey::Drives, "Options", "SplittableOnly", ValueType::Boolean,
                                            "1"};
-inline constexpr ValueSpec kCompressionLevel{StoreKey::Drives, "Options", "CompressionLevel",
+inline constexpr StoredValue kCompressionLevel{StoreKey::Drives, "Options", "CompressionLevel",
                                              ValueType::Integer, "1"};
-inline constexpr ValueSpec kDiskSize{StoreKey::Drives, "Options", "DiskSize", ValueType::Integer, "0"};
+inline constexpr StoredValue kDiskSize{StoreKey::Drives, "Options", "DiskSize", ValueType::Integer, "0"};
 // Written at exit and never read: the faster split method is not restored at start-up.
-inline constexpr ValueSpec kSplitMethod{StoreKey::Drives, "Options", "SplitMethod", ValueType::Boolean, "0"};
+inline constexpr StoredValue kSplitMethod{StoreKey::Drives, "Options", "SplitMethod", ValueType::Boolean, "0"};
 
-inline constexpr ValueSpec kAllValues[] = {
+inline constexpr StoredValue kAllValues[] = {
     kLanguage,         kProgress,      kFlash,       kSplitWidth,
     kBuildWidth,       kCompareWidth,  kToolBarOn,   kToolBarWallpaper,
     kSaveSettings,     kHelpPath,      kSplitFolder, kBuildFolder,

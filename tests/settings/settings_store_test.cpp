@@ -380,8 +380,8 @@ private slots:
     void tableHasOneSpellingPerValue() {
         for (std::size_t i = 0; i < std::size(stored::kAllValues); ++i) {
             for (std::size_t j = i + 1; j < std::size(stored::kAllValues); ++j) {
-                const stored::ValueSpec& a = stored::kAllValues[i];
-                const stored::ValueSpec& b = stored::kAllValues[j];
+                const stored::StoredValue& a = stored::kAllValues[i];
+                const stored::StoredValue& b = stored::kAllValues[j];
                 // Names are matched in any case, so two values of one section may not differ by
                 // case only, and the two keys' Options sections share no value name.
                 const bool sameName =
