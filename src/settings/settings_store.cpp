@@ -15,8 +15,8 @@
 namespace zarnik {
 namespace {
 
-using stored::StoreKey;
 using stored::StoredValue;
+using stored::StoreKey;
 
 QString FromView(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

@@ -30,12 +30,13 @@ inline constexpr StoredValue kFlash{StoreKey::Main, "Options", "Flash", ValueTyp
 inline constexpr StoredValue kSplitWidth{StoreKey::Main, "Options", "SplitWidth", ValueType::Integer, "150"};
 inline constexpr StoredValue kBuildWidth{StoreKey::Main, "Options", "BuildWidth", ValueType::Integer, "150"};
 inline constexpr StoredValue kCompareWidth{StoreKey::Main, "Options", "CompareWidth", ValueType::Integer,
-                                         "150"};
+                                           "150"};
 inline constexpr StoredValue kToolBarOn{StoreKey::Main, "Options", "ToolBarOn", ValueType::Boolean, "1"};
 // Older versions read this value as "ToolBarWallPaper"; the case-insensitive match finds it.
 inline constexpr StoredValue kToolBarWallpaper{StoreKey::Main, "Options", "ToolBarWallpaper",
-                                             ValueType::Boolean, "1"};
-inline constexpr StoredValue kSaveSettings{StoreKey::Main, "Options", "SaveSettings", ValueType::Boolean, "1"};
+                                               ValueType::Boolean, "1"};
+inline constexpr StoredValue kSaveSettings{StoreKey::Main, "Options", "SaveSettings", ValueType::Boolean,
+                                           "1"};
 
 // Main key, section Help: read only; nothing in the program writes it.
 inline constexpr StoredValue kHelpPath{StoreKey::Main, "Help", "Path", ValueType::Text, "Test"};
@@ -50,14 +51,16 @@ inline constexpr StoredValue kRadio8{StoreKey::Drives, "Radios", "Radio8", Value
 inline constexpr StoredValue kRadio9{StoreKey::Drives, "Radios", "Radio9", ValueType::Boolean, "0"};
 inline constexpr StoredValue kSelfExt{StoreKey::Drives, "Options", "SelfExt", ValueType::Boolean, "0"};
 inline constexpr StoredValue kFileSize{StoreKey::Drives, "Options", "FileSize", ValueType::Integer, "50000"};
-inline constexpr StoredValue kCompression{StoreKey::Drives, "Options", "Compression", ValueType::Boolean, "0"};
-inline constexpr StoredValue kSplittableOnly{StoreKey::Drives, "Options", "SplittableOnly", ValueType::Boolean,
-                                           "1"};
+inline constexpr StoredValue kCompression{StoreKey::Drives, "Options", "Compression", ValueType::Boolean,
+                                          "0"};
+inline constexpr StoredValue kSplittableOnly{StoreKey::Drives, "Options", "SplittableOnly",
+                                             ValueType::Boolean, "1"};
 inline constexpr StoredValue kCompressionLevel{StoreKey::Drives, "Options", "CompressionLevel",
-                                             ValueType::Integer, "1"};
+                                               ValueType::Integer, "1"};
 inline constexpr StoredValue kDiskSize{StoreKey::Drives, "Options", "DiskSize", ValueType::Integer, "0"};
 // Written at exit and never read: the faster split method is not restored at start-up.
-inline constexpr StoredValue kSplitMethod{StoreKey::Drives, "Options", "SplitMethod", ValueType::Boolean, "0"};
+inline constexpr StoredValue kSplitMethod{StoreKey::Drives, "Options", "SplitMethod", ValueType::Boolean,
+                                          "0"};
 
 inline constexpr StoredValue kAllValues[] = {
     kLanguage,         kProgress,      kFlash,       kSplitWidth,

@@ -81,8 +81,8 @@ TEST_F(RebuildCommand, RebuildsWhereAsked) {
     EXPECT_EQ(Cli("rebuild " + Q(set / "REPORT.DOC.1") + " --dest " + Q(dest.path()), tmp.path()).rc, 0);
     EXPECT_TRUE(ReadFile(dest / "REPORT.DOC") == original);
 
-    const CliRun fr = Cli("rebuild " + Q(set / "REPORT.DOC.1") + " --output " + Q(dest / "other") + " --lang fr",
-                       tmp.path());
+    const CliRun fr = Cli(
+        "rebuild " + Q(set / "REPORT.DOC.1") + " --output " + Q(dest / "other") + " --lang fr", tmp.path());
     EXPECT_EQ(fr.rc, 0);
     EXPECT_EQ(fr.out, Text("RebuildOK", 1));
     EXPECT_TRUE(ReadFile(dest / "other") == original);
