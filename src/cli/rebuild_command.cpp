@@ -82,6 +82,9 @@ struct Session {
           table(MainTableWords()),
           ctx{host, drives, table, ProgramFolder(), tempFile} {
         table.SetActiveLanguage(options.language);
+        // Ctrl+C cancels as the Cancel button does, so that the joined file and a rebuilt
+        // copy for a comparison are removed rather than left behind by a killed process.
+        host.CatchInterrupt();
     }
     ~Session() { tempFile.RemoveLeftover(); }
 
@@ -148,7 +151,9 @@ int RunRebuild(const Args& args) {
         s.host.MessageBox(s.ctx.Tr("Cancelled"), kAppTitle, Buttons::Ok, BoxIcon::None);
         return 1;
     }
-    if (fs::exists(output, ec) &&
+    // A link counts as an existing name even when it leads nowhere: a set's folder may hold a
+    // dangling link under the stored name, and creating the output would follow it elsewhere.
+    if (fs::exists(fs::symlink_status(output, ec)) &&
         s.host.AskFileExists(output.string(), FileExistsMode::Build) != FileExistsAnswer::Overwrite) {
         s.host.MessageBox(s.ctx.Tr("Cancelled"), kAppTitle, Buttons::Ok, BoxIcon::None);
         return 1;
