@@ -203,7 +203,10 @@ TEST_F(RebuildCommand, InterruptCancelsAndLeavesNothingBehind) {
         ASSERT_GE(pipe, 0);
         ::kill(child, SIGINT);
         const std::string rest = original.substr(30000) + std::string(kEndMarker);
-        EXPECT_EQ(::write(pipe, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+        // The command may take the interrupt as soon as the pipe is open, before it reads the
+        // portion; the write then finds no reader, which is as good an outcome.
+        const ssize_t written = ::write(pipe, rest.data(), rest.size());
+        static_cast<void>(written);
         ::close(pipe);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
