@@ -24,11 +24,6 @@ struct HeaderProbe {
     std::string sizeText;    // bytes as stored
 };
 
-// A header field longer than this is not believed: no path or size of a real split set comes
-// near it, and a large foreign file that happens to start with a marker byte is then not read
-// to its end in search of a field end byte.
-inline constexpr std::size_t kMaxHeaderField = 65536;
-
 // Opens a regular file for reading. Pipes, sockets and devices are refused without waiting
 // for a writer, so a list never hangs on a pipe that carries a candidate's name.
 bool OpenRegularFile(const std::filesystem::path& path, File& file);

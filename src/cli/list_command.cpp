@@ -11,6 +11,7 @@
 
 #include "catalog/drive_search.h"
 #include "catalog/split_file_list.h"
+#include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "lang/translation_table.h"
 
@@ -66,13 +67,6 @@ bool IsFolder(const std::string& path) {
     }
     std::fprintf(stderr, "zarnik-cli: %s: not a folder\n", path.c_str());
     return false;
-}
-
-// The stub data files lie beside the program, as they do beside the desktop program.
-std::filesystem::path ProgramFolder() {
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path(".") : self.parent_path();
 }
 
 // The folder as a full path, so that every found path is one. "." steps are dropped by

@@ -30,12 +30,6 @@ struct Options {
     int language = 0;
 };
 
-int Usage(const std::string& text) {
-    std::fprintf(stderr, "zarnik-cli: %s\n", text.c_str());
-    std::fputs(kUsage, stderr);
-    return 2;
-}
-
 // Parses the words of rebuild and compare; returns 0 when they are good, else the exit code.
 int Parse(const Args& args, Options& options, bool allowDestination) {
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -49,28 +43,28 @@ int Parse(const Args& args, Options& options, bool allowDestination) {
         };
         if (allowDestination && word == "--dest") {
             if (!value(options.dest)) {
-                return Usage("--dest needs a folder");
+                return BadUsage("--dest needs a folder");
             }
         } else if (allowDestination && word == "--output") {
             if (!value(options.output)) {
-                return Usage("--output needs a file");
+                return BadUsage("--output needs a file");
             }
         } else if (allowDestination && word == "--overwrite") {
             options.overwrite = true;
         } else if (word == "--lang") {
             std::string language;
             if (!value(language) || (language != "en" && language != "fr")) {
-                return Usage("--lang takes en or fr");
+                return BadUsage("--lang takes en or fr");
             }
             options.language = language == "fr" ? 1 : 0;
         } else if (word.size() > 1 && word[0] == '-') {
-            return Usage("unknown option " + word);
+            return BadUsage("unknown option " + word);
         } else {
             options.words.push_back(word);
         }
     }
     if (!options.dest.empty() && !options.output.empty()) {
-        return Usage("give --dest or --output, not both");
+        return BadUsage("give --dest or --output, not both");
     }
     return 0;
 }
@@ -82,6 +76,9 @@ struct Session {
           table(MainTableWords()),
           ctx{host, drives, table, ProgramFolder(), tempFile} {
         table.SetActiveLanguage(options.language);
+        // Ctrl+C cancels as the Cancel button does, so that the joined file and a rebuilt
+        // copy for a comparison are removed rather than left behind by a killed process.
+        host.CatchInterrupt();
     }
     ~Session() { tempFile.RemoveLeftover(); }
 
@@ -128,7 +125,7 @@ int RunRebuild(const Args& args) {
         return rc;
     }
     if (options.words.size() != 1) {
-        return Usage("rebuild takes one portion of a split set");
+        return BadUsage("rebuild takes one portion of a split set");
     }
     Session s(options);
     auto job = OpenSet(s, options.words[0]);
@@ -148,7 +145,9 @@ int RunRebuild(const Args& args) {
         s.host.MessageBox(s.ctx.Tr("Cancelled"), kAppTitle, Buttons::Ok, BoxIcon::None);
         return 1;
     }
-    if (fs::exists(output, ec) &&
+    // A link counts as an existing name even when it leads nowhere: a set's folder may hold a
+    // dangling link under the stored name, and creating the output would follow it elsewhere.
+    if (fs::exists(fs::symlink_status(output, ec)) &&
         s.host.AskFileExists(output.string(), FileExistsMode::Build) != FileExistsAnswer::Overwrite) {
         s.host.MessageBox(s.ctx.Tr("Cancelled"), kAppTitle, Buttons::Ok, BoxIcon::None);
         return 1;
@@ -186,7 +185,7 @@ int RunCompare(const Args& args) {
         return report(CompareFiles(options.words[0], options.words[1], {}));
     }
     if (options.words.size() != 1) {
-        return Usage("compare takes two files, or one portion of a split set");
+        return BadUsage("compare takes two files, or one portion of a split set");
     }
     auto job = OpenSet(s, options.words[0]);
     if (!job) {

@@ -25,6 +25,9 @@ bool ReadField(File& in, std::string& field, std::int64_t& consumed) {
             }
         }
         field.append(buffer, static_cast<std::size_t>(n));
+        if (field.size() > kMaxHeaderField) {
+            return false;
+        }
     }
 }
 

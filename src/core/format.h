@@ -15,6 +15,10 @@ namespace zarnik {
 inline constexpr unsigned char kMarker15 = 0xED;  // current format, "1.5"
 inline constexpr unsigned char kMarker10 = 0xEC;  // older format "1.0 - 1.02", read only
 inline constexpr unsigned char kFieldEnd = 0x1A;
+// A header field longer than this is not believed: no path or size of a real split set comes
+// near it, and a large foreign file that happens to start with a marker byte is then not read
+// into memory to its end in search of a field end byte.
+inline constexpr std::size_t kMaxHeaderField = 65536;
 inline constexpr std::string_view kEndMarker = "Zarnik, End of File";
 inline constexpr std::int64_t kEndMarkerLength = 19;
 

@@ -1,4 +1,8 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +114,14 @@ TEST_F(RebuildCommand, NeverWritesOverAPortionOrOutsideItsFolder) {
     EXPECT_TRUE(ReadFile(set / "REPORT.DOC") == original);
 }
 
+// A dangling link under the stored name is a name clash, not a way to create a file elsewhere.
+TEST_F(RebuildCommand, ADanglingLinkUnderTheStoredNameIsAClash) {
+    fs::create_symlink(dest / "planted", set / "REPORT.DOC");
+    EXPECT_EQ(Cli("rebuild " + Q(set / "REPORT.DOC.1"), tmp.path()).rc, 1);
+    EXPECT_FALSE(fs::exists(dest / "planted"));
+    EXPECT_TRUE(fs::is_symlink(set / "REPORT.DOC"));
+}
+
 TEST_F(RebuildCommand, FailuresAndBadUsage) {
     EXPECT_EQ(Cli("rebuild " + Q(set / "OTHER.1"), tmp.path()).rc, 1);
     EXPECT_EQ(Cli("rebuild " + Q(set / "REPORT.DOC.1") + " --output /dev/full", tmp.path()).rc, 1);
@@ -160,6 +172,49 @@ TEST_F(RebuildCommand, CompareASplitSetWithItsOriginal) {
     fs::remove(set / "REPORT.DOC.2");
     EXPECT_EQ(Cli("compare " + Q(set / "REPORT.DOC.1"), tmp.path()).rc, 1);
     EXPECT_TRUE(fs::is_empty(tmp.path()));
+}
+
+// Ctrl+C during a rebuild cancels it: the rebuilt copy of a comparison and a partial output
+// are removed, not left behind by a killed process. Portion 2 is a pipe, so the interrupt
+// arrives, without any timing, while the command waits for the portion's data.
+TEST_F(RebuildCommand, InterruptCancelsAndLeavesNothingBehind) {
+    // A command killed by the interrupt must fail this test, not end it with a broken pipe.
+    ::signal(SIGPIPE, SIG_IGN);
+    for (const char* command : {"compare", "rebuild"}) {
+        SCOPED_TRACE(command);
+        fs::remove(set / "REPORT.DOC.2");
+        ASSERT_EQ(::mkfifo((set / "REPORT.DOC.2").c_str(), 0600), 0);
+        const std::string cli = std::string(ZARNIK_BIN_DIR) + "/zarnik-cli";
+        const std::string first = (set / "REPORT.DOC.1").string();
+        const std::string tmpdir = "TMPDIR=" + tmp.path().string();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, STDIN_FILENO);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            ::putenv(const_cast<char*>(tmpdir.c_str()));
+            ::execl(cli.c_str(), cli.c_str(), command, first.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Opening the pipe for writing returns once the command has opened it for reading.
+        const int pipe = ::open((set / "REPORT.DOC.2").c_str(), O_WRONLY);
+        ASSERT_GE(pipe, 0);
+        ::kill(child, SIGINT);
+        const std::string rest = original.substr(30000) + std::string(kEndMarker);
+        // The command may take the interrupt as soon as the pipe is open, before it reads the
+        // portion; the write then finds no reader, which is as good an outcome.
+        const ssize_t written = ::write(pipe, rest.data(), rest.size());
+        static_cast<void>(written);
+        ::close(pipe);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+        EXPECT_TRUE(fs::is_empty(tmp.path()));
+        EXPECT_FALSE(fs::exists(set / "REPORT.DOC"));
+    }
 }
 
 }  // namespace

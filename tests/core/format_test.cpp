@@ -66,6 +66,21 @@ TEST(Format, ReadsBothFormatsAndRefusesOthers) {
     }
 }
 
+// A foreign file that starts with a marker byte is not read into memory to its end: a field
+// past the longest a header may hold is a damaged header, whatever follows.
+TEST(Format, HeaderFieldLongerThanAnyRealPathIsRefused) {
+    TempDir dir;
+    for (const std::size_t length : {kMaxHeaderField, std::size_t{4} << 20}) {
+        WriteFile(dir / "x.1", std::string("\xED") + std::string(length, 'a') + "\x1A" + "12\x1A" + '\0');
+        File f;
+        ASSERT_TRUE(f.Open(dir / "x.1", File::Mode::Read));
+        SplitHeader h;
+        EXPECT_EQ(ReadSplitHeader(f, h),
+                  length == kMaxHeaderField ? HeaderStatus::Ok : HeaderStatus::Truncated)
+            << length;
+    }
+}
+
 TEST(Format, NamesAndStubOffsets) {
     EXPECT_EQ(PortionBaseName("REPORT.DOC.12"), "REPORT.DOC.");
     EXPECT_EQ(PortionBaseName("REPORT.DOC.exe"), "REPORT.DOC.");
