@@ -37,10 +37,14 @@ namespace {
 
 const char* const kHintProperty = "zarnikHint";
 
-// The window's own hint: shown for every control that has none.
-QString BannerHint() {
-    return QStringLiteral(
-        "Zarnik 1.5: cut files into portions, rebuild them and compare them with their originals");
+// The window's own hint, in the active language: shown for every control that has none.
+QString BannerHint(int language) {
+    return language == 1 ? QStringLiteral(
+                               "Zarnik 1.5 : découpe les fichiers en morceaux, les reconstruit et les "
+                               "compare à leurs originaux")
+                         : QStringLiteral(
+                               "Zarnik 1.5: cut files into portions, rebuild them and compare them with "
+                               "their originals");
 }
 
 }  // namespace
@@ -49,7 +53,6 @@ MainWindow::MainWindow(TranslationTable& table, Drives& drives, QWidget* parent)
     : QMainWindow(parent), m_table(table), m_drives(drives) {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(QStringLiteral("Zarnik"));
-    setProperty(kHintProperty, QString(QLatin1Char('|') + BannerHint()));
     m_messageHook = [this](const QString& text, const QString& caption) {
         QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, this);
         box.exec();
@@ -121,16 +124,13 @@ void MainWindow::setHint(QWidget* widget, const QString& hint) {
 }
 
 QString MainWindow::hintFor(const QWidget* widget) const {
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    for (const QWidget* w = widget; w && w != this; w = w->parentWidget()) {
         const QString hint = w->property(kHintProperty).toString();
         if (!LongHint(hint).isEmpty()) {
             return LongHint(hint);
         }
-        if (w == this) {
-            break;
-        }
     }
-    return BannerHint();
+    return BannerHint(m_table.ActiveLanguage());
 }
 
 void MainWindow::DisplayHint(const QWidget* widget) {
@@ -174,6 +174,8 @@ void MainWindow::FormCreate() {
     }
     ApplyTexts();
     DoFormResize();
+    // Until the mouse reaches a control, the hint panel shows the window's banner.
+    DisplayHint(this);
     m_created = true;
 }
 
