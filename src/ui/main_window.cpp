@@ -39,12 +39,9 @@ const char* const kHintProperty = "zarnikHint";
 
 // The window's own hint, in the active language: shown for every control that has none.
 QString BannerHint(int language) {
-    return language == 1 ? QStringLiteral(
-                               "Zarnik 1.5 : découpe les fichiers en morceaux, les reconstruit et les "
-                               "compare à leurs originaux")
-                         : QStringLiteral(
-                               "Zarnik 1.5: cut files into portions, rebuild them and compare them with "
-                               "their originals");
+    // Short enough for the hint panel at the window's smallest width.
+    return language == 1 ? QStringLiteral("Zarnik 1.5 : scinder, reconstruire et comparer des fichiers")
+                         : QStringLiteral("Zarnik 1.5: split, rebuild and compare files");
 }
 
 }  // namespace
