@@ -247,6 +247,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
                     DoFormResize();
                 }
                 break;
+            case QEvent::Show:
+                for (int i = 0; i < 3; ++i) {
+                    m_panelShown[i] =
+                        m_panelShown[i] || widget->objectName() == QLatin1String(kPanelNames[i]);
+                }
+                break;
             case QEvent::Enter:
                 DisplayHint(widget);
                 break;
