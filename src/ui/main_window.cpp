@@ -37,10 +37,11 @@ namespace {
 
 const char* const kHintProperty = "zarnikHint";
 
-// The window's own hint: shown for every control that has none.
-QString BannerHint() {
-    return QStringLiteral(
-        "Zarnik 1.5: cut files into portions, rebuild them and compare them with their originals");
+// The window's own hint, in the active language: shown for every control that has none.
+QString BannerHint(int language) {
+    // Short enough for the hint panel at the window's smallest width.
+    return language == 1 ? QStringLiteral("Zarnik 1.5 : scinder, reconstruire et comparer des fichiers")
+                         : QStringLiteral("Zarnik 1.5: split, rebuild and compare files");
 }
 
 }  // namespace
@@ -49,7 +50,6 @@ MainWindow::MainWindow(TranslationTable& table, Drives& drives, QWidget* parent)
     : QMainWindow(parent), m_table(table), m_drives(drives) {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(QStringLiteral("Zarnik"));
-    setProperty(kHintProperty, QString(QLatin1Char('|') + BannerHint()));
     m_messageHook = [this](const QString& text, const QString& caption) {
         QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, this);
         box.exec();
@@ -121,16 +121,13 @@ void MainWindow::setHint(QWidget* widget, const QString& hint) {
 }
 
 QString MainWindow::hintFor(const QWidget* widget) const {
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    for (const QWidget* w = widget; w && w != this; w = w->parentWidget()) {
         const QString hint = w->property(kHintProperty).toString();
         if (!LongHint(hint).isEmpty()) {
             return LongHint(hint);
         }
-        if (w == this) {
-            break;
-        }
     }
-    return BannerHint();
+    return BannerHint(m_table.ActiveLanguage());
 }
 
 void MainWindow::DisplayHint(const QWidget* widget) {
@@ -174,6 +171,8 @@ void MainWindow::FormCreate() {
     }
     ApplyTexts();
     DoFormResize();
+    // Until the mouse reaches a control, the hint panel shows the window's banner.
+    DisplayHint(this);
     m_created = true;
 }
 
@@ -246,6 +245,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
                 if (widget == m_pages->currentWidget() && !m_inLayout) {
                     DoFormResize();
                     DoFormResize();
+                }
+                break;
+            case QEvent::Show:
+                for (int i = 0; i < 3; ++i) {
+                    m_panelShown[i] =
+                        m_panelShown[i] || widget->objectName() == QLatin1String(kPanelNames[i]);
                 }
                 break;
             case QEvent::Enter:

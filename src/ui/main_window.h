@@ -255,6 +255,12 @@ private:
     std::int64_t m_portionSize = 730112;
     QString m_cueTarget;
     bool m_created = false;
+    static constexpr const char* kPanelNames[3] = {"Panel2", "Panel14", "Panel5"};
+    int panelWidth(int index) const;
+    // The folder-tree panels' widths as loaded, kept for a page that is never shown in a run:
+    // its panel is not laid out then, and its own width is not the user's.
+    int m_loadedPanelWidth[3] = {150, 150, 150};
+    bool m_panelShown[3] = {};
     bool m_centred = false;
     bool m_inResize = false;
     bool m_inLayout = false;

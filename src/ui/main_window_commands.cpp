@@ -28,6 +28,30 @@
 #include "ui/search_results_window.h"
 
 namespace zarnik {
+namespace {
+
+// Whether `output` names a file of the set being rebuilt: its first portion, or a numbered
+// portion in its folder. Creating the output empties that file, and with it the set.
+bool NamesPortionOf(const RebuildJob& job, const std::filesystem::path& output) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(output, job.firstPortionPath, ec)) {
+        return true;
+    }
+    const std::filesystem::path parent = output.parent_path().empty() ? "." : output.parent_path();
+    if (!std::filesystem::equivalent(parent, job.portionFolder, ec)) {
+        return false;
+    }
+    const std::string name = output.filename().string();
+    if (name.size() <= job.baseName.size() ||
+        QString::fromStdString(name.substr(0, job.baseName.size()))
+                .compare(QString::fromStdString(job.baseName), Qt::CaseInsensitive) != 0) {
+        return false;
+    }
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(job.baseName.size()), name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
 
 void MainWindow::showBox(const QString& text, const QString& caption, BoxIcon icon) {
     if (m_host) {
@@ -242,7 +266,8 @@ void MainWindow::RebuildSplitFile(RebuildMode mode) {
         if (!chooseOutput(*job, outputPath)) {
             return;
         }
-        if (!output.Open(outputPath, File::Mode::CreateTruncate)) {
+        // A portion of this very set is never emptied to receive the rebuilt file.
+        if (NamesPortionOf(*job, outputPath) || !output.Open(outputPath, File::Mode::CreateTruncate)) {
             host.MessageDialog(T("UnableOpenWrite").toStdString(), DialogKind::Information, Buttons::Ok, 40);
             return;
         }

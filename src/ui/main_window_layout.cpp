@@ -132,14 +132,20 @@ void MainWindow::DoFormResize() {
     }
     const int languageW =
         std::max(m_radioButton3->sizeHint().width(), m_radioButton6->sizeHint().width()) + 16;
+    const int wantedW = columnW;
     columnW = std::max(kDriveSettingsWidth, std::min(columnW, pageW - left8 - languageW - 8));
     m_groupBox8->setGeometry(left8, 4, pageW - left8 - columnW - 8, height2);
     m_radioButton3->setGeometry(8, top8, m_groupBox8->width() - 16, Height(m_radioButton3));
     m_radioButton6->setGeometry(8, top8 + Height(m_radioButton3) + 2, m_groupBox8->width() - 16,
                                 Height(m_radioButton6));
 
-    // Right-hand column, below the compression group.
-    const int left3 = m_groupBox3->x();
+    // Right-hand column, below the compression group. When a caption would be cut (long French
+    // captions on a narrow window) it also takes the free room below the language group.
+    int left3 = m_groupBox3->x();
+    if (wantedW > columnW) {
+        left3 = left8;
+        columnW = pageW - left8 - 4;
+    }
     const int inner = columnW - 16;
     const int top5 = GroupTop(m_groupBox5);
     PlaceCheck(m_checkBox1, 8, top5, inner);

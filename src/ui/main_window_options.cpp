@@ -3,8 +3,10 @@
 // about.
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
@@ -52,6 +54,9 @@ void MainWindow::setLanguage(bool french) {
     (french ? m_radioButton6 : m_radioButton3)->setChecked(true);
     ApplyTexts();
     DoFormResize();
+    // The hint panel follows the switch at once, not at the next move of the mouse.
+    QWidget* hovered = QApplication::widgetAt(QCursor::pos());
+    DisplayHint(hovered && isAncestorOf(hovered) ? hovered : this);
 }
 
 // ---- Progress bars and flashing cues ----

@@ -25,10 +25,6 @@ void SetPanelWidth(QFrame* panel, int width) {
     splitter->setSizes({width, std::max(total - width, 150)});
 }
 
-int PanelWidth(QFrame* panel) {
-    return panel->width();
-}
-
 // Checks or unchecks a radio button of a pair; a stored state may leave both unchecked.
 void SetRadio(QRadioButton* button, bool on) {
     button->setAutoExclusive(false);
@@ -73,9 +69,11 @@ void MainWindow::applyMainOptions(const MainOptions& options) {
     mnuBarsClick();
     m_flashingCuesOn = !options.flashingCues;
     mnuCuesClick();
-    SetPanelWidth(findChild<QFrame*>(QStringLiteral("Panel2")), options.splitWidth);
-    SetPanelWidth(findChild<QFrame*>(QStringLiteral("Panel14")), options.buildWidth);
-    SetPanelWidth(findChild<QFrame*>(QStringLiteral("Panel5")), options.compareWidth);
+    const int widths[3] = {options.splitWidth, options.buildWidth, options.compareWidth};
+    for (int i = 0; i < 3; ++i) {
+        SetPanelWidth(findChild<QFrame*>(QLatin1String(kPanelNames[i])), widths[i]);
+        m_loadedPanelWidth[i] = widths[i];
+    }
     m_chkSaveSettingsOnExit->setChecked(options.saveSettings);
 }
 
@@ -107,6 +105,11 @@ void MainWindow::applyDriveSettings(const DriveSettings& drives) {
     }
 }
 
+int MainWindow::panelWidth(int index) const {
+    return m_panelShown[index] ? findChild<QFrame*>(QLatin1String(kPanelNames[index]))->width()
+                               : m_loadedPanelWidth[index];
+}
+
 void MainWindow::SaveExitSettings() {
     ExitSettings exit;
     exit.splitFolder = m_tree1->currentFolder();
@@ -122,9 +125,9 @@ void MainWindow::SaveExitSettings() {
     exit.diskSize = m_comboBox1->currentIndex();
     exit.splitMethod = m_chkSplitMethod->isChecked();
     exit.splittableOnly = m_chkOnlySplittable->isChecked();
-    exit.splitWidth = PanelWidth(findChild<QFrame*>(QStringLiteral("Panel2")));
-    exit.buildWidth = PanelWidth(findChild<QFrame*>(QStringLiteral("Panel14")));
-    exit.compareWidth = PanelWidth(findChild<QFrame*>(QStringLiteral("Panel5")));
+    exit.splitWidth = panelWidth(0);
+    exit.buildWidth = panelWidth(1);
+    exit.compareWidth = panelWidth(2);
     m_store.SaveExitSettings(exit);
 }
 

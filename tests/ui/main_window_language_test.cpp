@@ -84,6 +84,21 @@ private slots:
         QVERIFY(f.window->statusPanel(0).startsWith(QStringLiteral("Zarnik")));
     }
 
+    void theBannerFollowsTheLanguage() {
+        WindowFixture f;
+        // Before the mouse reaches any control the hint panel shows the banner.
+        const QString english = f.window->statusPanel(0);
+        QVERIFY(english.startsWith(QStringLiteral("Zarnik")));
+        f.window->mnuFrenchClick();
+        const QString french = f.window->statusPanel(0);
+        QVERIFY(french.startsWith(QStringLiteral("Zarnik")));
+        QVERIFY(french != english);
+        f.window->DisplayHint(f.find<QWidget>("PageControl1"));
+        QCOMPARE(f.window->statusPanel(0), french);
+        f.window->mnuEnglishClick();
+        QCOMPARE(f.window->statusPanel(0), english);
+    }
+
     void hintParts() {
         QCOMPARE(MainWindow::ShortHint(QStringLiteral("Split|Split the file")), QStringLiteral("Split"));
         QCOMPARE(MainWindow::LongHint(QStringLiteral("Split|Split the file")),

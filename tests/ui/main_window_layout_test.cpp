@@ -40,23 +40,25 @@ class LayoutTest : public QObject {
         QCOMPARE(compression.x(), language.right() + 1 + 4);
         QCOMPARE(compression.right() + 1, page->width() - 4);
         QVERIFY(compression.width() >= 165);
-        // The column is wide enough for its captions, at least in English.
+        // The column is wide enough for its captions, in either language.
         for (const char* name : {"chkOnlySplittableFiles", "chkSaveSettingsOnExit", "CheckBox4"}) {
             auto* check = f.find<QWidget>(name);
-            if (f.window->languageName() == QStringLiteral("English")) {
-                QVERIFY2(check->width() >= check->sizeHint().width(), name);
-            }
+            QVERIFY2(check->width() >= check->sizeHint().width(), name);
         }
         QCOMPARE(dest.x(), 4);
         QCOMPARE(dest.width(), size.width());
         QCOMPARE(dest.y(), compression.bottom() + 1 + 4);
         QCOMPARE(dest.bottom() + 1, page->height() - 4);
-        // The right-hand column, top to bottom, each 4 below the one before.
+        // The right-hand column, top to bottom, each 4 below the one before, below the
+        // compression group or, where its captions need the room, below the language group too.
         const char* column[] = {"GroupBox3", "GroupBox5", "GroupBox10", "gbDriveSettings", "gbPerformance"};
+        const int columnX = f.find<QWidget>(column[1])->x();
+        QVERIFY(columnX == compression.x() || columnX == language.x());
         for (int i = 1; i < 5; ++i) {
             const QRect above = f.find<QWidget>(column[i - 1])->geometry();
             const QRect here = f.find<QWidget>(column[i])->geometry();
-            QCOMPARE(here.x(), compression.x());
+            QCOMPARE(here.x(), columnX);
+            QCOMPARE(here.right() + 1, page->width() - 4);
             QCOMPARE(here.y(), above.bottom() + 1 + 4);
         }
         const QRect about = f.find<QWidget>("Button2")->geometry();
@@ -83,6 +85,14 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(f.find<QWidget>("GroupBox1")->height() > before);
         checkFilePages(f);
+        checkConfigPage(f);
+    }
+
+    void inFrenchAtTheMinimumSize() {
+        WindowFixture f;
+        f.window->mnuFrenchClick();
+        f.window->resize(640, 490);
+        QCoreApplication::processEvents();
         checkConfigPage(f);
     }
 

@@ -140,6 +140,26 @@ private slots:
         }
     }
 
+    void renamingOntoAPortionOfTheSetIsRefused() {
+        for (const char* portion : {"REPORT.DOC.1", "REPORT.DOC.2", "report.doc.3"}) {
+            RebuildFixture r;
+            const std::string before = ReadFile(r.sets / "REPORT.DOC.1") + ReadFile(r.sets / "REPORT.DOC.2") +
+                                       ReadFile(r.sets / "REPORT.DOC.3");
+            WriteFile(r.out / "REPORT.DOC", "old contents");
+            r.fileExistsAnswers = {FileExistsAnswer::Rename};
+            r.f.window->modalSteps().saveAs = [&] { return CommandFixture::Q(r.sets / portion); };
+            r.select("lvBuild");
+            r.f.window->btnBuildClick();
+            QCOMPARE(int(r.messages.size()), 1);
+            QCOMPARE(r.messages[0].text.toStdString(), r.tr("UnableOpenWrite"));
+            QVERIFY(ReadFile(r.sets / "REPORT.DOC.1") + ReadFile(r.sets / "REPORT.DOC.2") +
+                        ReadFile(r.sets / "REPORT.DOC.3") ==
+                    before);
+            QVERIFY(ReadFile(r.out / "REPORT.DOC") == "old contents");
+            QVERIFY(r.backOnSplitPage());
+        }
+    }
+
     void leavingTheChooserCancels() {
         RebuildFixture r;
         r.f.window->modalSteps().chooseDestination = [](DestChooser&, int) { return false; };

@@ -4,8 +4,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QScreen>
 #include <QSettings>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QtTest>
 
 #include "support/fake_drives.h"
@@ -94,6 +97,46 @@ private slots:
             QVERIFY(!main.findChild<QCheckBox*>(QStringLiteral("chkSaveSettingsOnExit"))->isChecked());
             main.close();
         }
+    }
+
+    void panelWidthsSurviveRestartsWithoutVisitingThePages() {
+        static const char* const kPanels[] = {"Panel2", "Panel14", "Panel5"};
+        FakeDrives drives;
+        {
+            StartUp start(drives);
+            start.Start();
+            MainWindow& main = start.mainWindow();
+            auto* save = main.findChild<QCheckBox*>(QStringLiteral("chkSaveSettingsOnExit"));
+            if (!save->isChecked()) {
+                save->click();
+            }
+            auto* pages = main.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+            for (int page = 0; page < 3; ++page) {
+                pages->setCurrentIndex(page);
+                QCoreApplication::processEvents();
+                auto* splitter =
+                    qobject_cast<QSplitter*>(main.findChild<QFrame*>(kPanels[page])->parentWidget());
+                const QList<int> sizes = splitter->sizes();
+                splitter->setSizes({220, sizes[0] + sizes[1] - 220});
+            }
+            main.close();
+        }
+        // A run that never shows the Build and Compare pages saves their widths unchanged.
+        for (int run = 0; run < 2; ++run) {
+            StartUp start(drives);
+            start.Start();
+            start.mainWindow().close();
+        }
+        StartUp start(drives);
+        start.Start();
+        MainWindow& main = start.mainWindow();
+        auto* pages = main.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+        for (int page = 0; page < 3; ++page) {
+            pages->setCurrentIndex(page);
+            QCoreApplication::processEvents();
+            QCOMPARE(main.findChild<QFrame*>(kPanels[page])->width(), 220);
+        }
+        main.close();
     }
 };
 
