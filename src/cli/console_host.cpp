@@ -60,15 +60,7 @@ Answer ConsoleHost::MessageBox(const std::string& text, const std::string&, Butt
 
 Answer ConsoleHost::MessageDialog(const std::string& text, DialogKind, Buttons buttons, int) {
     Print(text);
-    switch (buttons) {
-        case Buttons::Ok:
-            return Answer::Ok;
-        case Buttons::OkCancel:
-            return Answer::Cancel;
-        case Buttons::AbortRetry:
-            return Answer::Abort;
-    }
-    return Answer::Cancel;
+    return SafeAnswer(buttons);
 }
 
 FileExistsAnswer ConsoleHost::AskFileExists(const std::string& path, FileExistsMode mode) {

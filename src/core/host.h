@@ -23,6 +23,20 @@ enum class EraseAnswer { Erase, Continue, Cancel };
 // The two bars of the progress window.
 enum class Bar { First, Second };
 
+// The answer that changes nothing: what a message closed some other way than by a button,
+// or left unanswered, stands for.
+inline Answer SafeAnswer(Buttons buttons) {
+    switch (buttons) {
+        case Buttons::Ok:
+            return Answer::Ok;
+        case Buttons::OkCancel:
+            return Answer::Cancel;
+        case Buttons::AbortRetry:
+            return Answer::Abort;
+    }
+    return Answer::Cancel;
+}
+
 // Everything an engine needs from the person in front of the screen. The windows,
 // the terminal and the tests each provide one; engines never open a window themselves.
 class Host {

@@ -70,19 +70,6 @@ void AddButtons(QMessageBox& box, Buttons buttons, bool french) {
     }
 }
 
-// Closed some other way than by a button: the answer that changes nothing.
-Answer SafeAnswer(Buttons buttons) {
-    switch (buttons) {
-        case Buttons::Ok:
-            return Answer::Ok;
-        case Buttons::OkCancel:
-            return Answer::Cancel;
-        case Buttons::AbortRetry:
-            return Answer::Abort;
-    }
-    return Answer::Cancel;
-}
-
 }  // namespace
 
 QtHost::QtHost(const TranslationTable& table, HostWindow* window, ProgressWindow* progress,

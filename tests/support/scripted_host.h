@@ -130,15 +130,7 @@ private:
             answers.pop_front();
             return a;
         }
-        switch (buttons) {
-            case Buttons::Ok:
-                return Answer::Ok;
-            case Buttons::OkCancel:
-                return Answer::Cancel;
-            case Buttons::AbortRetry:
-                return Answer::Abort;
-        }
-        return Answer::Cancel;
+        return SafeAnswer(buttons);
     }
 };
 
