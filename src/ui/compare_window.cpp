@@ -1,4 +1,5 @@
 #include "ui/compare_window.h"
+#include "ui/named_widget.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -22,15 +23,8 @@ constexpr int kGap = 8;
 constexpr int kMinPanelWidth = 360;
 constexpr auto kPumpInterval = std::chrono::milliseconds(30);
 
-QLabel* MakeLabel(QWidget* parent, const char* name) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
 QFrame* MakePanel(QWidget* parent, const char* name) {
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(QString::fromLatin1(name));
+    auto* panel = MakeNamed<QFrame>(parent, name);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     return panel;
 }
@@ -45,15 +39,15 @@ CompareWindow::CompareWindow(const TranslationTable& table, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_table(table),
       m_panel1(MakePanel(this, "Panel1")),
-      m_comparingLabel(MakeLabel(m_panel1, "lbComparing")),
-      m_file1(MakeLabel(m_panel1, "lbFile1")),
+      m_comparingLabel(MakeNamed<QLabel>(m_panel1, "lbComparing")),
+      m_file1(MakeNamed<QLabel>(m_panel1, "lbFile1")),
       m_panel2(MakePanel(this, "Panel2")),
-      m_with(MakeLabel(m_panel2, "lbWith")),
-      m_file2(MakeLabel(m_panel2, "lbFile2")),
+      m_with(MakeNamed<QLabel>(m_panel2, "lbWith")),
+      m_file2(MakeNamed<QLabel>(m_panel2, "lbFile2")),
       m_progress(new QProgressBar(this)),
       m_button(new QPushButton(this)),
       m_resultBox(new QGroupBox(this)),
-      m_resultLabel(MakeLabel(m_resultBox, "lbResult")),
+      m_resultLabel(MakeNamed<QLabel>(m_resultBox, "lbResult")),
       m_hidden(new QPushButton(this)),
       m_timer(new QTimer(this)) {
     setObjectName(QStringLiteral("TfrmCompare"));

@@ -1,4 +1,5 @@
 #include "ui/erase_disk_dialog.h"
+#include "ui/named_widget.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -14,21 +15,15 @@ constexpr int kClientWidth = 320;
 constexpr int kClientHeight = 150;
 constexpr int kMargin = 8;
 
-QPushButton* MakeButton(QWidget* parent, const char* name) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
-}
-
 }  // namespace
 
 EraseDiskDialog::EraseDiskDialog(const TranslationTable& table, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_table(table),
       m_description(new QLabel(this)),
-      m_erase(MakeButton(this, "btnErase")),
-      m_continue(MakeButton(this, "btnContinue")),
-      m_cancel(MakeButton(this, "btnCancel")) {
+      m_erase(MakeNamed<QPushButton>(this, "btnErase")),
+      m_continue(MakeNamed<QPushButton>(this, "btnContinue")),
+      m_cancel(MakeNamed<QPushButton>(this, "btnCancel")) {
     setObjectName(QStringLiteral("TfrmEraseDisk"));
     setModal(true);
     m_description->setObjectName(QStringLiteral("lbDescription"));

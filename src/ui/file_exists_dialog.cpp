@@ -1,4 +1,5 @@
 #include "ui/file_exists_dialog.h"
+#include "ui/named_widget.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -16,19 +17,12 @@ constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
 
 QLabel* MakeLabel(QWidget* parent, const char* name, bool centred) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
+    auto* label = MakeNamed<QLabel>(parent, name);
     if (centred) {
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setWordWrap(true);
     }
     return label;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
 }
 
 }  // namespace
@@ -40,9 +34,9 @@ FileExistsDialog::FileExistsDialog(const TranslationTable& table, QWidget* paren
       m_listBox1(new ElidedPathLine(this)),
       m_label3(MakeLabel(this, "Label3", false)),
       m_label2(MakeLabel(this, "Label2", true)),
-      m_button1(MakeButton(this, "Button1")),
-      m_button2(MakeButton(this, "Button2")),
-      m_button3(MakeButton(this, "Button3")) {
+      m_button1(MakeNamed<QPushButton>(this, "Button1")),
+      m_button2(MakeNamed<QPushButton>(this, "Button2")),
+      m_button3(MakeNamed<QPushButton>(this, "Button3")) {
     setObjectName(QStringLiteral("TForm2"));
     setModal(true);
     m_listBox1->setObjectName(QStringLiteral("ListBox1"));

@@ -21,25 +21,15 @@
 
 #include "ui/dir_tree.h"
 #include "ui/main_window.h"
+#include "ui/named_widget.h"
 #include "ui/search_animation.h"
 
 namespace zarnik {
 namespace {
 
-QString Name(const char* name) {
-    return QString::fromLatin1(name);
-}
-
-template <typename W>
-W* Make(QWidget* parent, const char* name) {
-    W* widget = new W(parent);
-    widget->setObjectName(Name(name));
-    return widget;
-}
-
 // A report-style list: whole rows, one selected row, nothing editable, four columns.
 QTreeWidget* MakeList(QWidget* parent, const char* name) {
-    auto* list = Make<QTreeWidget>(parent, name);
+    auto* list = MakeNamed<QTreeWidget>(parent, name);
     list->setColumnCount(4);
     list->setRootIsDecorated(false);
     list->setItemsExpandable(false);
@@ -56,7 +46,7 @@ QTreeWidget* MakeList(QWidget* parent, const char* name) {
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* name) {
-    auto* button = Make<QPushButton>(parent, name);
+    auto* button = MakeNamed<QPushButton>(parent, name);
     button->resize(75, button->sizeHint().height());
     return button;
 }
@@ -66,17 +56,17 @@ QPushButton* MakeButton(QWidget* parent, const char* name) {
 void MainWindow::buildFilePage(QWidget* page, const char* group, const char* panel, const char* tree,
                                const char* splitter, const char* list, const char* defaultButton,
                                const char* refreshButton, const char* searchButton, const char* animation) {
-    auto* box = Make<QGroupBox>(page, group);
+    auto* box = MakeNamed<QGroupBox>(page, group);
     auto* boxLayout = new QHBoxLayout(box);
     boxLayout->setContentsMargins(4, 4, 4, 4);
-    auto* split = Make<QSplitter>(box, splitter);
+    auto* split = MakeNamed<QSplitter>(box, splitter);
     split->setChildrenCollapsible(false);
     boxLayout->addWidget(split);
-    auto* treePanel = Make<QFrame>(split, panel);
+    auto* treePanel = MakeNamed<QFrame>(split, panel);
     treePanel->setMinimumWidth(150);
     auto* panelLayout = new QVBoxLayout(treePanel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
-    auto* folderTree = Make<DirTree>(treePanel, tree);
+    auto* folderTree = MakeNamed<DirTree>(treePanel, tree);
     panelLayout->addWidget(folderTree);
     auto* fileList = MakeList(split, list);
     split->addWidget(treePanel);
@@ -91,7 +81,7 @@ void MainWindow::buildFilePage(QWidget* page, const char* group, const char* pan
     QWidget* anim = nullptr;
     if (animation) {
         // The search animation is placed and started by the search command.
-        anim = Make<SearchAnimation>(page, animation);
+        anim = MakeNamed<SearchAnimation>(page, animation);
         anim->adjustSize();
         anim->hide();
     }
@@ -122,11 +112,11 @@ void MainWindow::buildFilePage(QWidget* page, const char* group, const char* pan
 }
 
 void MainWindow::buildPages() {
-    m_pages = Make<QTabWidget>(nullptr, "PageControl1");
-    m_splitPage = Make<QWidget>(nullptr, "Split");
-    m_buildPage = Make<QWidget>(nullptr, "Build");
-    m_comparePage = Make<QWidget>(nullptr, "Compare");
-    m_configPage = Make<QWidget>(nullptr, "Config");
+    m_pages = MakeNamed<QTabWidget>(nullptr, "PageControl1");
+    m_splitPage = MakeNamed<QWidget>(nullptr, "Split");
+    m_buildPage = MakeNamed<QWidget>(nullptr, "Build");
+    m_comparePage = MakeNamed<QWidget>(nullptr, "Compare");
+    m_configPage = MakeNamed<QWidget>(nullptr, "Config");
     m_pages->addTab(m_splitPage, QString());
     m_pages->addTab(m_buildPage, QString());
     m_pages->addTab(m_comparePage, QString());
@@ -144,17 +134,17 @@ void MainWindow::buildConfigPage() {
     QWidget* page = m_configPage;
 
     // Portion size.
-    m_groupBox2 = Make<QGroupBox>(page, "GroupBox2");
-    m_comboBox1 = Make<QComboBox>(m_groupBox2, "ComboBox1");
+    m_groupBox2 = MakeNamed<QGroupBox>(page, "GroupBox2");
+    m_comboBox1 = MakeNamed<QComboBox>(m_groupBox2, "ComboBox1");
     for (int i = 0; i < 5; ++i) {
         m_comboBox1->addItem(QString());
     }
     m_comboBox1->setCurrentIndex(0);
-    m_label3 = Make<QLabel>(m_groupBox2, "Label3");
-    m_label1 = Make<QLabel>(m_groupBox2, "Label1");
+    m_label3 = MakeNamed<QLabel>(m_groupBox2, "Label3");
+    m_label1 = MakeNamed<QLabel>(m_groupBox2, "Label1");
     m_label3->setCursor(Qt::PointingHandCursor);
     m_label1->setCursor(Qt::PointingHandCursor);
-    m_spnDiskSize = Make<QSpinBox>(m_groupBox2, "spnDiskSize");
+    m_spnDiskSize = MakeNamed<QSpinBox>(m_groupBox2, "spnDiskSize");
     // No limits: a size that is too small is refused when the split starts.
     m_spnDiskSize->setRange(INT_MIN, INT_MAX);
     m_spnDiskSize->setLocale(QLocale::c());
@@ -163,23 +153,23 @@ void MainWindow::buildConfigPage() {
     m_spnDiskSize->hide();
 
     // Language.
-    m_groupBox8 = Make<QGroupBox>(page, "GroupBox8");
-    m_radioButton3 = Make<QRadioButton>(m_groupBox8, "RadioButton3");
-    m_radioButton6 = Make<QRadioButton>(m_groupBox8, "RadioButton6");
+    m_groupBox8 = MakeNamed<QGroupBox>(page, "GroupBox8");
+    m_radioButton3 = MakeNamed<QRadioButton>(m_groupBox8, "RadioButton3");
+    m_radioButton6 = MakeNamed<QRadioButton>(m_groupBox8, "RadioButton6");
 
     // Destination: two radio buttons on top, the tree, the folder line at the bottom.
-    m_groupBox4 = Make<QGroupBox>(page, "GroupBox4");
+    m_groupBox4 = MakeNamed<QGroupBox>(page, "GroupBox4");
     auto* destLayout = new QVBoxLayout(m_groupBox4);
     destLayout->setContentsMargins(4, 4, 4, 4);
     destLayout->setSpacing(2);
-    m_panel13 = Make<QFrame>(m_groupBox4, "Panel13");
-    m_rbtnSameDir = Make<QRadioButton>(m_panel13, "rbtnSameDirAsSource");
-    m_rbtnSpecifyDest = Make<QRadioButton>(m_panel13, "rbtnSpecifyDest");
+    m_panel13 = MakeNamed<QFrame>(m_groupBox4, "Panel13");
+    m_rbtnSameDir = MakeNamed<QRadioButton>(m_panel13, "rbtnSameDirAsSource");
+    m_rbtnSpecifyDest = MakeNamed<QRadioButton>(m_panel13, "rbtnSpecifyDest");
     m_rbtnSameDir->setChecked(true);
-    m_tree3 = Make<DirTree>(m_groupBox4, "DirectoryOutline3");
-    m_panel6 = Make<QFrame>(m_groupBox4, "Panel6");
+    m_tree3 = MakeNamed<DirTree>(m_groupBox4, "DirectoryOutline3");
+    m_panel6 = MakeNamed<QFrame>(m_groupBox4, "Panel6");
     m_panel6->setFrameShape(QFrame::StyledPanel);
-    m_label5 = Make<QLabel>(m_panel6, "Label5");
+    m_label5 = MakeNamed<QLabel>(m_panel6, "Label5");
     auto* folderLine = new QHBoxLayout(m_panel6);
     folderLine->setContentsMargins(3, 3, 3, 3);
     folderLine->addWidget(m_label5);
@@ -188,35 +178,35 @@ void MainWindow::buildConfigPage() {
     destLayout->addWidget(m_panel6);
 
     // Self-rebuilder.
-    m_groupBox5 = Make<QGroupBox>(page, "GroupBox5");
-    m_checkBox1 = Make<QCheckBox>(m_groupBox5, "CheckBox1");
+    m_groupBox5 = MakeNamed<QGroupBox>(page, "GroupBox5");
+    m_checkBox1 = MakeNamed<QCheckBox>(m_groupBox5, "CheckBox1");
 
     // User interface.
-    m_groupBox10 = Make<QGroupBox>(page, "GroupBox10");
-    m_checkBox2 = Make<QCheckBox>(m_groupBox10, "CheckBox2");
-    m_chkToolBarWallpaper = Make<QCheckBox>(m_groupBox10, "chkToolBarWallpaper");
-    m_chkOnlySplittable = Make<QCheckBox>(m_groupBox10, "chkOnlySplittableFiles");
+    m_groupBox10 = MakeNamed<QGroupBox>(page, "GroupBox10");
+    m_checkBox2 = MakeNamed<QCheckBox>(m_groupBox10, "CheckBox2");
+    m_chkToolBarWallpaper = MakeNamed<QCheckBox>(m_groupBox10, "chkToolBarWallpaper");
+    m_chkOnlySplittable = MakeNamed<QCheckBox>(m_groupBox10, "chkOnlySplittableFiles");
     m_checkBox2->setChecked(true);
     m_chkToolBarWallpaper->setChecked(true);
 
     // Save on exit.
-    m_gbDriveSettings = Make<QGroupBox>(page, "gbDriveSettings");
-    m_chkSaveSettingsOnExit = Make<QCheckBox>(m_gbDriveSettings, "chkSaveSettingsOnExit");
+    m_gbDriveSettings = MakeNamed<QGroupBox>(page, "gbDriveSettings");
+    m_chkSaveSettingsOnExit = MakeNamed<QCheckBox>(m_gbDriveSettings, "chkSaveSettingsOnExit");
     m_chkSaveSettingsOnExit->setChecked(true);
 
     // Compression.
-    m_groupBox3 = Make<QGroupBox>(page, "GroupBox3");
-    m_checkBox4 = Make<QCheckBox>(m_groupBox3, "CheckBox4");
-    m_label4 = Make<QLabel>(m_groupBox3, "Label4");
-    m_comboBox2 = Make<QComboBox>(m_groupBox3, "ComboBox2");
+    m_groupBox3 = MakeNamed<QGroupBox>(page, "GroupBox3");
+    m_checkBox4 = MakeNamed<QCheckBox>(m_groupBox3, "CheckBox4");
+    m_label4 = MakeNamed<QLabel>(m_groupBox3, "Label4");
+    m_comboBox2 = MakeNamed<QComboBox>(m_groupBox3, "ComboBox2");
     for (int i = 0; i < 3; ++i) {
         m_comboBox2->addItem(QString());
     }
     m_comboBox2->setCurrentIndex(1);
 
     // Performance: the faster method is the only one; the box shows it and cannot change it.
-    m_gbPerformance = Make<QGroupBox>(page, "gbPerformance");
-    m_chkSplitMethod = Make<QCheckBox>(m_gbPerformance, "chkSplitMethod");
+    m_gbPerformance = MakeNamed<QGroupBox>(page, "gbPerformance");
+    m_chkSplitMethod = MakeNamed<QCheckBox>(m_gbPerformance, "chkSplitMethod");
     m_chkSplitMethod->setChecked(true);
     m_chkSplitMethod->setEnabled(false);
 

@@ -1,4 +1,5 @@
 #include "ui/progress_window.h"
+#include "ui/named_widget.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -18,15 +19,8 @@ namespace {
 constexpr int kClientWidth = 380;
 constexpr int kTimerInterval = 100;
 
-QLabel* MakeLabel(QWidget* parent, const char* name) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
 QProgressBar* MakeBar(QWidget* parent, const char* name) {
-    auto* bar = new QProgressBar(parent);
-    bar->setObjectName(QString::fromLatin1(name));
+    auto* bar = MakeNamed<QProgressBar>(parent, name);
     bar->setRange(0, 100);
     bar->setValue(0);
     bar->setTextVisible(false);
@@ -37,13 +31,13 @@ QProgressBar* MakeBar(QWidget* parent, const char* name) {
 
 ProgressWindow::ProgressWindow(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_heading(MakeLabel(this, "Label6")),
-      m_label4(MakeLabel(this, "Label4")),
+      m_heading(MakeNamed<QLabel>(this, "Label6")),
+      m_label4(MakeNamed<QLabel>(this, "Label4")),
       m_bar1(MakeBar(this, "ProgressBar1")),
-      m_label5(MakeLabel(this, "Label5")),
+      m_label5(MakeNamed<QLabel>(this, "Label5")),
       m_bar2(MakeBar(this, "ProgressBar2")),
-      m_portionLine(MakeLabel(this, "Label1")),
-      m_speedLine(MakeLabel(this, "Label3")),
+      m_portionLine(MakeNamed<QLabel>(this, "Label1")),
+      m_speedLine(MakeNamed<QLabel>(this, "Label3")),
       m_cancelButton(new QPushButton(this)),
       m_timer(new QTimer(this)),
       m_clock([] { return std::chrono::steady_clock::now(); }) {

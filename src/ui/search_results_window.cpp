@@ -1,4 +1,5 @@
 #include "ui/search_results_window.h"
+#include "ui/named_widget.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -20,32 +21,20 @@ constexpr int kClientWidth = 397;
 constexpr int kClientHeight = 334;
 constexpr int kGap = 8;
 
-QLabel* MakeLabel(QWidget* parent, const char* name) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
-}
-
 }  // namespace
 
 SearchResultsWindow::SearchResultsWindow(const TranslationTable& table, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_table(table),
-      m_label1(MakeLabel(this, "Label1")),
+      m_label1(MakeNamed<QLabel>(this, "Label1")),
       m_list(new QListWidget(this)),
       m_info(new QFrame(this)),
-      m_label2(MakeLabel(m_info, "Label2")),
-      m_label3(MakeLabel(m_info, "Label3")),
-      m_label4(MakeLabel(m_info, "Label4")),
-      m_label5(MakeLabel(m_info, "Label5")),
-      m_ok(MakeButton(this, "Button1")),
-      m_cancel(MakeButton(this, "Button2")) {
+      m_label2(MakeNamed<QLabel>(m_info, "Label2")),
+      m_label3(MakeNamed<QLabel>(m_info, "Label3")),
+      m_label4(MakeNamed<QLabel>(m_info, "Label4")),
+      m_label5(MakeNamed<QLabel>(m_info, "Label5")),
+      m_ok(MakeNamed<QPushButton>(this, "Button1")),
+      m_cancel(MakeNamed<QPushButton>(this, "Button2")) {
     setObjectName(QStringLiteral("TForm10"));
     setModal(true);
     m_label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
