@@ -30,4 +30,13 @@ CutDecision DecideCut(std::int64_t remaining, std::int64_t room, CutWriter write
     return {false, room};
 }
 
+std::int64_t CompressedCutThreshold(std::int64_t room) {
+    room = std::max<std::int64_t>(room, 0);
+    if (room <= kTransferBlock) {
+        return kTransferBlock + 1;
+    }
+    // The room rounded up to whole blocks: with less data the rest stays in this portion.
+    return (room + kTransferBlock - 1) / kTransferBlock * kTransferBlock;
+}
+
 }  // namespace zarnik

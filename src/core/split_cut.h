@@ -24,4 +24,11 @@ struct CutDecision {
 // current portion may take (a negative room counts as none).
 CutDecision DecideCut(std::int64_t remaining, std::int64_t room, CutWriter writer);
 
+// The compressed writer's cut, for a stream whose length is not known yet: the current
+// portion (data room `room`) is not the last exactly when at least this many data stream
+// bytes remain from its start; it then takes `room` bytes. The threshold lies less than one
+// block beyond the room (at most one block and a byte when the room is a block or less), so a
+// writer that streams holds back at most that much before it can decide.
+std::int64_t CompressedCutThreshold(std::int64_t room);
+
 }  // namespace zarnik

@@ -116,5 +116,31 @@ TEST(SplitCut, ClosedFormMatchesTheBlockLoop) {
     }
 }
 
+// The streaming form of the compressed cut: the portion is the last exactly below the
+// threshold, and the threshold never lies more than a block and a byte beyond the room.
+TEST(SplitCut, CompressedThresholdDecidesAsTheBlockLoop) {
+    std::mt19937_64 random(11);
+    const std::vector<std::int64_t> near = {0,         1,     B - 1,     B,     B + 1,
+                                            2 * B - 1, 2 * B, 2 * B + 1, 5 * B, 5 * B + 3};
+    const auto check = [](std::int64_t remaining, std::int64_t room) {
+        const std::int64_t threshold = CompressedCutThreshold(room);
+        const CutDecision loop = StepByStep(remaining, room, CutWriter::Compressed);
+        ASSERT_EQ(loop.last, remaining < threshold) << remaining << " " << room;
+        if (!loop.last) {
+            ASSERT_EQ(loop.take, room < 0 ? 0 : room);
+        }
+        ASSERT_LE(threshold - (room < 0 ? 0 : room), B + 1);
+    };
+    for (const std::int64_t remaining : near) {
+        for (const std::int64_t room : near) {
+            check(remaining, room);
+        }
+    }
+    for (int i = 0; i < 20000; ++i) {
+        check(static_cast<std::int64_t>(random() % (40 * B)),
+              static_cast<std::int64_t>(random() % (40 * B)) - B);
+    }
+}
+
 }  // namespace
 }  // namespace zarnik
