@@ -1,0 +1,283 @@
+#include "core/block_deflate.h"
+
+#include <sched.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <system_error>
+
+namespace zarnik {
+namespace {
+
+// The deflate window: each block may refer this far back into the block before it.
+constexpr std::size_t kWindow = 32768;
+// A worker checks for a stop between pieces of this size.
+constexpr std::size_t kPiece = 256 * 1024;
+
+// RFC 1950 header as zlib writes it for the level: method 8 with a 32 KiB window, the level
+// class in FLEVEL, no preset dictionary, and the check bits.
+void ZlibHeader(int level, unsigned char out[2]) {
+    unsigned levelClass = 2;
+    if (level == Z_DEFAULT_COMPRESSION) {
+        levelClass = 2;
+    } else if (level < 2) {
+        levelClass = 0;
+    } else if (level < 6) {
+        levelClass = 1;
+    } else if (level > 6) {
+        levelClass = 3;
+    }
+    unsigned header = (0x78u << 8) | (levelClass << 6);
+    header += 31 - header % 31;
+    out[0] = static_cast<unsigned char>(header >> 8);
+    out[1] = static_cast<unsigned char>(header & 0xff);
+}
+
+}  // namespace
+
+int DefaultDeflateThreads() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof(set), &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0) {
+            return n;
+        }
+    }
+    const unsigned n = std::thread::hardware_concurrency();
+    return n > 0 ? static_cast<int>(n) : 1;
+}
+
+struct BlockDeflate::Job {
+    std::vector<unsigned char> input;  // the dictionary, then the block's data
+    std::size_t dictionary = 0;
+    bool last = false;
+    std::vector<unsigned char> output;
+    std::size_t produced = 0;
+    uLong adler = 1;
+    bool done = false;
+    bool failed = false;
+};
+
+namespace {
+
+// Raw deflate of one block on a worker's own stream. False on a zlib failure or a stop.
+template <typename Job, typename StopFlag>
+bool CompressBlock(z_stream& z, Job& job, const StopFlag& stop) {
+    if (deflateReset(&z) != Z_OK) {
+        return false;
+    }
+    if (job.dictionary > 0 &&
+        deflateSetDictionary(&z, job.input.data(), static_cast<uInt>(job.dictionary)) != Z_OK) {
+        return false;
+    }
+    const unsigned char* in = job.input.data() + job.dictionary;
+    std::size_t left = job.input.size() - job.dictionary;
+    job.adler = adler32_z(1, in, left);
+    job.output.resize(deflateBound(&z, static_cast<uLong>(left)) + 64);
+    job.produced = 0;
+    const int finalFlush = job.last ? Z_FINISH : Z_SYNC_FLUSH;
+    do {
+        if (stop) {
+            return false;
+        }
+        const std::size_t piece = std::min(left, kPiece);
+        const int flush = piece == left ? finalFlush : Z_NO_FLUSH;
+        z.next_in = const_cast<Bytef*>(in);  // zlib's interface is not const
+        z.avail_in = static_cast<uInt>(piece);
+        for (;;) {
+            if (job.output.size() - job.produced < 4096) {
+                job.output.resize(job.output.size() * 2);
+            }
+            z.next_out = job.output.data() + job.produced;
+            z.avail_out = static_cast<uInt>(job.output.size() - job.produced);
+            const int rc = deflate(&z, flush);
+            job.produced = job.output.size() - z.avail_out;
+            if (rc == Z_STREAM_ERROR) {
+                return false;
+            }
+            if (flush == Z_FINISH ? rc == Z_STREAM_END : (z.avail_in == 0 && z.avail_out != 0)) {
+                break;
+            }
+        }
+        in += piece;
+        left -= piece;
+    } while (left > 0);
+    return true;
+}
+
+}  // namespace
+
+BlockDeflate::BlockDeflate(CompressionLevel level, int threads, std::size_t blockSize, ByteSink sink)
+    : m_level(ZlibLevel(level)),
+      m_blockSize(std::max<std::size_t>(blockSize, 1)),
+      m_maxInFlight(2 * static_cast<std::size_t>(std::max(threads, 1))),
+      m_sink(std::move(sink)) {
+    m_gather.reserve(m_blockSize);
+    const int count = std::max(threads, 1);
+    try {
+        for (int i = 0; i < count; ++i) {
+            m_workers.emplace_back([this] { Work(); });
+        }
+    } catch (const std::system_error&) {
+        // Fewer threads give the same bytes; none at all cannot work.
+        if (m_workers.empty()) {
+            throw;
+        }
+    }
+}
+
+BlockDeflate::~BlockDeflate() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_workReady.notify_all();
+    for (std::thread& t : m_workers) {
+        t.join();
+    }
+}
+
+void BlockDeflate::Work() {
+    z_stream z{};
+    // Raw deflate (negative window bits): the zlib header and trailer are written once for
+    // the whole stream. Memory level 8 is what the one-stream path uses.
+    const bool ready = deflateInit2(&z, m_level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    for (;;) {
+        Job* job = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_workReady.wait(lock, [&] { return m_stop || m_nextToStart < m_inFlight.size(); });
+            if (m_stop) {
+                break;
+            }
+            job = m_inFlight[m_nextToStart++].get();
+        }
+        const bool ok = ready && CompressBlock(z, *job, m_stop);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            job->done = true;
+            job->failed = !ok;
+        }
+        m_jobDone.notify_all();
+    }
+    if (ready) {
+        deflateEnd(&z);
+    }
+}
+
+BlockDeflate::Status BlockDeflate::Feed(const unsigned char* data, std::size_t size) {
+    while (size > 0 && m_failed == Status::Ok) {
+        if (m_gather.size() - m_dictionary == m_blockSize) {
+            // More data follows, so the gathered block is not the last.
+            Submit(false);
+            continue;
+        }
+        const std::size_t take = std::min(size, m_blockSize - (m_gather.size() - m_dictionary));
+        m_gather.insert(m_gather.end(), data, data + take);
+        data += take;
+        size -= take;
+    }
+    if (m_failed == Status::Ok) {
+        m_failed = EmitReady();
+    }
+    return m_failed;
+}
+
+BlockDeflate::Status BlockDeflate::Finish() {
+    if (m_failed != Status::Ok) {
+        return m_failed;
+    }
+    Submit(true);
+    while (m_failed == Status::Ok && !m_inFlight.empty()) {
+        m_failed = WaitFront();
+    }
+    return m_failed;
+}
+
+void BlockDeflate::Submit(bool last) {
+    while (m_failed == Status::Ok && m_inFlight.size() >= m_maxInFlight) {
+        m_failed = WaitFront();
+    }
+    if (m_failed != Status::Ok) {
+        return;
+    }
+    auto job = std::make_unique<Job>();
+    job->dictionary = m_dictionary;
+    job->last = last;
+    // The next block is primed with the 32 KiB of the source before it.
+    std::vector<unsigned char> next;
+    if (!last) {
+        const std::size_t keep = std::min(kWindow, m_gather.size());
+        next.reserve(keep + m_blockSize);
+        next.assign(m_gather.end() - static_cast<std::ptrdiff_t>(keep), m_gather.end());
+    }
+    job->input = std::move(m_gather);
+    m_gather = std::move(next);
+    m_dictionary = m_gather.size();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_inFlight.push_back(std::move(job));
+    }
+    m_workReady.notify_one();
+}
+
+BlockDeflate::Status BlockDeflate::WaitFront() {
+    std::unique_ptr<Job> job;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_jobDone.wait(lock, [&] { return m_inFlight.front()->done; });
+        job = std::move(m_inFlight.front());
+        m_inFlight.pop_front();
+        --m_nextToStart;
+    }
+    return Emit(*job);
+}
+
+BlockDeflate::Status BlockDeflate::EmitReady() {
+    for (;;) {
+        std::unique_ptr<Job> job;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_inFlight.empty() || !m_inFlight.front()->done) {
+                return Status::Ok;
+            }
+            job = std::move(m_inFlight.front());
+            m_inFlight.pop_front();
+            --m_nextToStart;
+        }
+        if (const Status s = Emit(*job); s != Status::Ok) {
+            return s;
+        }
+    }
+}
+
+BlockDeflate::Status BlockDeflate::Emit(Job& job) {
+    if (job.failed) {
+        return Status::ZlibFailed;
+    }
+    if (!m_headerSent) {
+        unsigned char header[2];
+        ZlibHeader(m_level, header);
+        if (!m_sink(header, 2)) {
+            return Status::SinkFailed;
+        }
+        m_headerSent = true;
+    }
+    if (job.produced > 0 && !m_sink(job.output.data(), job.produced)) {
+        return Status::SinkFailed;
+    }
+    m_adler = static_cast<std::uint32_t>(
+        adler32_combine(m_adler, job.adler, static_cast<z_off_t>(job.input.size() - job.dictionary)));
+    if (job.last) {
+        const unsigned char trailer[4] = {
+            static_cast<unsigned char>(m_adler >> 24), static_cast<unsigned char>(m_adler >> 16),
+            static_cast<unsigned char>(m_adler >> 8), static_cast<unsigned char>(m_adler)};
+        if (!m_sink(trailer, 4)) {
+            return Status::SinkFailed;
+        }
+    }
+    return Status::Ok;
+}
+
+}  // namespace zarnik

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/deflate_stream.h"
+
+namespace zarnik {
+
+// Source bytes per independently compressed block. A block is primed with the 32 KiB before
+// it, which costs about as much as compressing 32 KiB more: at 1 MiB that is a few percent of
+// the work, and the sync flush that ends a block adds a few bytes. Larger blocks would add
+// memory (two blocks in flight per thread) and leave threads idle at the end of small files.
+inline constexpr std::size_t kDeflateBlock = std::size_t{1} << 20;
+
+// The number of threads a compressed split uses by default: the cores this process may run on.
+int DefaultDeflateThreads();
+
+// Deflates on several threads into ONE stream in the zlib format that any inflater reads as
+// usual: the source is cut into blocks of `blockSize` bytes, each compressed as raw deflate
+// primed with the 32 KiB before it, ended with a sync flush (the last one finishes the
+// stream); the blocks follow one zlib header, and one Adler-32 combined from the blocks'
+// values closes the stream. The bytes depend on the level and the block size only, never on
+// the number of threads or on timing.
+//
+// Feed and Finish run on the caller's thread, and so does the sink, in stream order. At most
+// two blocks per thread are in flight. Destroying the object stops the workers promptly.
+class BlockDeflate {
+public:
+    using Status = DeflateStream::Status;
+
+    BlockDeflate(CompressionLevel level, int threads, std::size_t blockSize, ByteSink sink);
+    ~BlockDeflate();
+    BlockDeflate(const BlockDeflate&) = delete;
+    BlockDeflate& operator=(const BlockDeflate&) = delete;
+
+    Status Feed(const unsigned char* data, std::size_t size);
+    Status Finish();
+
+private:
+    struct Job;
+
+    void Submit(bool last);
+    Status Emit(Job& job);
+    Status WaitFront();
+    Status EmitReady();
+    void Work();
+
+    const int m_level;
+    const std::size_t m_blockSize;
+    const std::size_t m_maxInFlight;
+    ByteSink m_sink;
+
+    // The block being gathered: the dictionary (up to 32 KiB), then up to m_blockSize bytes.
+    std::vector<unsigned char> m_gather;
+    std::size_t m_dictionary = 0;
+    bool m_headerSent = false;
+    std::uint32_t m_adler = 1;
+    Status m_failed = Status::Ok;
+
+    std::mutex m_mutex;
+    std::condition_variable m_workReady;
+    std::condition_variable m_jobDone;
+    std::deque<std::unique_ptr<Job>> m_inFlight;  // in stream order
+    std::size_t m_nextToStart = 0;                // index into m_inFlight of the first unclaimed job
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_workers;
+};
+
+}  // namespace zarnik
