@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "core/block_deflate.h"
 #include "core/deflate_stream.h"
 #include "core/split_io.h"
 
@@ -23,6 +24,12 @@ struct SplitRequest {
     // Bytes moved per read or write, and between two cancel checks and pumps. Does not change
     // a single byte of the output; tests make it small to cross the cut boundaries often.
     std::size_t ioChunk = kCopyChunk;
+    // Threads that deflate a compressed split; 0 means one per core. With 1 the data stream
+    // is one deflate over the whole source; with more it is made of independent blocks of
+    // `deflateBlock` bytes, the same bytes for any number of threads.
+    int threads = 0;
+    // Changes the stream of a split on several threads; tests make it small.
+    std::size_t deflateBlock = kDeflateBlock;
 };
 
 inline constexpr std::int64_t kFreeSpacePortion = -1;

@@ -5,10 +5,8 @@
 #include <algorithm>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "core/format.h"
-#include "core/temp_file.h"
 
 namespace zarnik {
 namespace {
@@ -21,22 +19,6 @@ bool Exists(const std::filesystem::path& path) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
-
-// Removes the staging file on every way out and clears the record of it.
-class StagingGuard {
-public:
-    StagingGuard(File& file, TempFileRecord& record) : m_file(file), m_record(record) {}
-    ~StagingGuard() {
-        m_file.Close();
-        m_record.RemoveLeftover();
-    }
-    StagingGuard(const StagingGuard&) = delete;
-    StagingGuard& operator=(const StagingGuard&) = delete;
-
-private:
-    File& m_file;
-    TempFileRecord& m_record;
-};
 
 }  // namespace
 
@@ -94,66 +76,6 @@ void SplitWriter::WritePlain() {
     ::posix_fadvise(m_job.source.Descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
     Cut(m_job.source, m_job.originalSize, CutWriter::Plain, Phase::Plain);
     m_job.source.Close();
-}
-
-void SplitWriter::WriteCompressed() {
-    EngineContext& ctx = m_job.ctx;
-    File staging;
-    ctx.tempFile.path = CreateTempFile(staging);
-    StagingGuard guard(staging, ctx.tempFile);
-    if (ctx.tempFile.path.empty()) {
-        DropPortion();
-        ShowUnableWrite();
-        return;
-    }
-    bool sinkFailed = false;
-    std::int64_t staged = 0;
-    DeflateStream deflate(m_job.request.level, [&](const unsigned char* data, std::size_t size) {
-        if (!staging.Write(data, size)) {
-            sinkFailed = true;
-            return false;
-        }
-        staged += static_cast<std::int64_t>(size);
-        return true;
-    });
-
-    ::posix_fadvise(m_job.source.Descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    std::vector<unsigned char> buffer(m_job.request.ioChunk);
-    std::int64_t read = 0;
-    for (;;) {
-        if (ctx.host.CancelRequested()) {
-            break;
-        }
-        const std::int64_t n = m_job.source.Read(buffer.data(), buffer.size());
-        if (n < 0) {
-            DropPortion();
-            ctx.host.MessageDialog(ctx.Tr("UnexpEOF"), DialogKind::Information, Buttons::Ok, 41);
-            return;
-        }
-        if (n == 0) {
-            break;
-        }
-        read += n;
-        if (deflate.Feed(buffer.data(), static_cast<std::size_t>(n)) != DeflateStream::Status::Ok) {
-            break;
-        }
-        Progress(Percent(read, m_job.originalSize), Percent(staged, m_job.originalSize), staged);
-        ctx.host.Pump();
-    }
-    m_job.source.Close();
-    buffer = {};
-    if (ctx.host.CancelRequested()) {
-        // Nothing but the header (and the stub) is in the first portion: it goes.
-        CancelPortion();
-        return;
-    }
-    if (sinkFailed || deflate.Finish() != DeflateStream::Status::Ok) {
-        // The staging file could not take the data; no portion holds any yet.
-        DropPortion();
-        ShowUnableWrite();
-        return;
-    }
-    Cut(staging, staged, CutWriter::Compressed, Phase::Compressed);
 }
 
 void SplitWriter::Cut(File& data, std::int64_t total, CutWriter writer, Phase phase) {

@@ -22,11 +22,13 @@ public:
 
     // The data comes straight from the source: the bytes are those a staged copy would give.
     void WritePlain();
-    // Deflates the source into a staging file in the temporary folder, then cuts that.
+    // Deflates the source (on one thread or several) straight into the portions, cutting the
+    // stream as it comes; nothing goes to the temporary folder.
     void WriteCompressed();
 
 private:
     enum class Phase { Plain, Compressed };
+    class CompressedSink;  // split_compressed.cpp
 
     void Cut(File& data, std::int64_t total, CutWriter writer, Phase phase);
     bool CopyData(File& data, std::int64_t total, std::int64_t& cursor, std::int64_t count, Phase phase);
@@ -35,6 +37,7 @@ private:
     void StopAtPrompt();
     void CancelPortion();
     void DropPortion();
+    void DropSplit();
     void ShowUnableWrite();
     void Progress(std::int64_t bar1, std::int64_t bar2, std::int64_t counter);
 

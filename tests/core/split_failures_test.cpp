@@ -266,19 +266,21 @@ TEST_F(Failures, EveryFailureIsShownOnceWithItsKindTextAndHelpTopic) {
     }
 }
 
-// Compressed splits stage their data: a failure of the staging file is error 07 too, and
-// the staging file goes on every path.
-TEST_F(Failures, StagingFileGoesOnEveryPath) {
+// Compressed splits write the deflate output straight into the portions: nothing goes to the
+// temporary folder, and a portion that cannot take its data is error 07, shown once; the
+// portion stays as it is, as with any failure to write data into a portion.
+TEST_F(Failures, CompressedSplitWritesNoTemporaryFile) {
     const auto source = MakeSource("REPORT.DOC", NoiseBytes(300000));
     SplitRequest request = Request(source, 60000);
     request.compressed = true;
     {
-        FileSizeLimit small(100000);
+        FileSizeLimit small(30000);
         EXPECT_EQ(SplitFile(request, ctx), kSplitDone);
     }
     ASSERT_EQ(host.Messages().size(), 1u);
     EXPECT_EQ(host.Messages()[0].text, table.Translate("UnableWrite"));
-    EXPECT_FALSE(std::filesystem::exists(Dest() / "REPORT.DOC.1"));
+    EXPECT_TRUE(std::filesystem::exists(Dest() / "REPORT.DOC.1"));
+    EXPECT_FALSE(std::filesystem::exists(Dest() / "REPORT.DOC.2"));
     EXPECT_TRUE(TmpEmpty());
     EXPECT_TRUE(tempFile.path.empty());
 }

@@ -199,10 +199,11 @@ TEST_F(Spanning, CancelFromTheProgressWindow) {
         int pump;  // the pump at which Cancel is pressed
         std::vector<int> kept;
     };
-    // Plain, 32 KiB per pump: pump 50 falls in portion 2 (portion 1 holds 44.5 blocks).
-    // Compressed, 92 pumps of compressing: pump 2 is while compressing, pump 142 while
-    // cutting portion 2. Pump 0 is the one when the progress window is shown.
-    const std::vector<Case> cases = {{false, 0, {}}, {false, 50, {1}}, {true, 2, {}}, {true, 142, {1}}};
+    // 32 KiB per pump: pump 50 falls in portion 2 (portion 1 holds 44.5 blocks). Pump 0 is
+    // the one when the progress window is shown. The compressed writer deflates straight into
+    // the portions, so a cancel there always falls while compressing: the set goes whole, in
+    // portion 1 (pump 2) as in portion 2 (pump 50).
+    const std::vector<Case> cases = {{false, 0, {}}, {false, 50, {1}}, {true, 2, {}}, {true, 50, {}}};
     for (const Case& c : cases) {
         host.events.clear();
         std::filesystem::remove_all(Dest());
@@ -211,9 +212,12 @@ TEST_F(Spanning, CancelFromTheProgressWindow) {
         request.compressed = c.compressed;
         request.ioChunk = 32768;
         request.level = CompressionLevel::Fastest;
+        request.threads = 1;
+        int reached = 0;  // the last portion started when Cancel was pressed
         host.onPump = [&](int n) {
-            if (n >= c.pump) {
+            if (n >= c.pump && !host.cancel) {
                 host.cancel = true;
+                reached = std::filesystem::exists(Portion(2)) ? 2 : 1;
             }
         };
         host.pumps = 0;
@@ -228,6 +232,7 @@ TEST_F(Spanning, CancelFromTheProgressWindow) {
             }
         }
         EXPECT_EQ(kept, c.kept) << c.compressed << " " << c.pump;
+        EXPECT_EQ(reached, c.pump == 50 ? 2 : 1) << c.compressed << " " << c.pump;
         ASSERT_EQ(host.Messages().size(), 1u);
         EXPECT_EQ(host.Messages()[0].text, T("Cancelled"));
         EXPECT_EQ(host.Messages()[0].helpTopic, 41);

@@ -1,0 +1,233 @@
+// The compressed writer: deflates the source straight into the portions. The cut rule needs
+// the length of what remains, which a stream does not know; CompressedCutThreshold turns it
+// into a look-ahead of less than one block and a byte, which is all this writer holds back.
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "core/block_deflate.h"
+#include "core/deflate_stream.h"
+#include "core/split_cut.h"
+#include "core/split_writer.h"
+
+namespace zarnik {
+namespace {
+
+std::int64_t Percent(std::int64_t part, std::int64_t whole) {
+    return whole > 0 ? (part * 100 + whole / 2) / whole : 0;
+}
+
+}  // namespace
+
+// Takes the data stream in pieces as the compressor makes them and places every byte in its
+// portion: the first `room` bytes of a portion go straight in; the bytes after them wait
+// until the threshold decides whether the portion is the last (they then stay in it) or full
+// (they then begin the next portion).
+class SplitWriter::CompressedSink {
+public:
+    enum class Stop { None, WriteFailed, Prompt };
+
+    explicit CompressedSink(SplitWriter& writer) : m_writer(writer), m_job(writer.m_job) {
+        StartRoom(m_job.portionSize - m_job.firstPortionBytes);
+    }
+
+    bool Put(const unsigned char* data, std::size_t size) {
+        m_produced += static_cast<std::int64_t>(size);
+        return Place(data, size);
+    }
+
+    // The stream has ended: the current portion is the last and takes the bytes held back.
+    bool End() { return Write(m_held.data(), m_held.size()); }
+
+    std::int64_t Produced() const { return m_produced; }
+    Stop stop = Stop::None;
+
+private:
+    void StartRoom(std::int64_t room) {
+        m_room = std::max<std::int64_t>(room, 0);
+        m_threshold = CompressedCutThreshold(m_room);
+        m_placed = 0;
+    }
+
+    bool Write(const unsigned char* data, std::size_t size) {
+        if (size > 0 && !m_job.portion.Write(data, size)) {
+            stop = Stop::WriteFailed;
+            return false;
+        }
+        return true;
+    }
+
+    bool Place(const unsigned char* data, std::size_t size) {
+        while (size > 0) {
+            std::size_t n;
+            if (m_placed < m_room) {
+                n = static_cast<std::size_t>(std::min(m_room - m_placed, static_cast<std::int64_t>(size)));
+                if (!Write(data, n)) {
+                    return false;
+                }
+                m_placed += static_cast<std::int64_t>(n);
+            } else {
+                const std::int64_t want = m_threshold - m_placed - static_cast<std::int64_t>(m_held.size());
+                n = static_cast<std::size_t>(std::min(want, static_cast<std::int64_t>(size)));
+                m_held.insert(m_held.end(), data, data + n);
+            }
+            data += n;
+            size -= n;
+            // The threshold is reached: the portion is full whatever follows (with a room of
+            // whole blocks, even when the stream ends right here).
+            if (m_placed + static_cast<std::int64_t>(m_held.size()) == m_threshold && !CutHere()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Enough data follows: the current portion holds exactly its room and the next begins
+    // with the bytes held back. Later portions have a room of more than one block, so those
+    // bytes fit in it and this does not nest further.
+    bool CutHere() {
+        if (!m_job.portion.Close()) {
+            stop = Stop::WriteFailed;
+            return false;
+        }
+        m_job.firstPortionBytes = 0;
+        if (!m_writer.StartNextPortion()) {
+            stop = Stop::Prompt;
+            return false;
+        }
+        // As in the plain writer: in free-space mode the room is what the disk has once the
+        // empty file exists, and a disk with none gets the portion size, so that the write
+        // fails rather than empty portions follow one another.
+        std::int64_t room = m_job.portionSize;
+        if (m_job.freeSpaceMode) {
+            const std::int64_t free = m_job.ctx.drives.FreeSpace(m_job.destination);
+            room = free > 0 ? free : m_job.portionSize;
+        }
+        StartRoom(room);
+        std::vector<unsigned char> carry;
+        carry.swap(m_held);
+        return Place(carry.data(), carry.size());
+    }
+
+    SplitWriter& m_writer;
+    SplitJob& m_job;
+    std::int64_t m_room = 0;
+    std::int64_t m_threshold = 0;
+    std::int64_t m_placed = 0;  // bytes of the stream written to the current portion
+    std::vector<unsigned char> m_held;
+    std::int64_t m_produced = 0;
+};
+
+void SplitWriter::DropSplit() {
+    // Portions on disks that were taken out cannot be reached; on any other destination the
+    // whole unfinished set goes, as when a split is cancelled before any data is placed.
+    if (m_job.removable) {
+        DropPortion();
+        return;
+    }
+    m_job.portion.Close();
+    for (std::int64_t n = 1; n <= m_job.portionNumber; ++n) {
+        const std::string name =
+            n == 1 && m_job.selfRebuildingFirst ? m_job.base + "exe" : m_job.base + std::to_string(n);
+        std::error_code ec;
+        std::filesystem::remove(m_job.destination / name, ec);
+    }
+}
+
+void SplitWriter::WriteCompressed() {
+    EngineContext& ctx = m_job.ctx;
+    const SplitRequest& request = m_job.request;
+    CompressedSink out(*this);
+    const ByteSink sink = [&out](const unsigned char* data, std::size_t size) { return out.Put(data, size); };
+    const int threads = request.threads > 0 ? request.threads : DefaultDeflateThreads();
+    // One thread: the one deflate stream over the whole source, fed without flushing.
+    std::unique_ptr<DeflateStream> one;
+    std::unique_ptr<BlockDeflate> blocks;
+    if (threads <= 1) {
+        one = std::make_unique<DeflateStream>(request.level, sink);
+    } else {
+        blocks = std::make_unique<BlockDeflate>(request.level, threads, request.deflateBlock, sink);
+    }
+    const auto feed = [&](const unsigned char* data, std::size_t size) {
+        return one ? one->Feed(data, size) : blocks->Feed(data, size);
+    };
+
+    enum class Ending { Source, Cancelled, ReadFailed, Compressor };
+    Ending ending = Ending::Source;
+    DeflateStream::Status status = DeflateStream::Status::Ok;
+    ::posix_fadvise(m_job.source.Descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    std::vector<unsigned char> buffer(request.ioChunk);
+    std::int64_t read = 0;
+    for (;;) {
+        if (ctx.host.CancelRequested()) {
+            ending = Ending::Cancelled;
+            break;
+        }
+        const std::int64_t n = m_job.source.Read(buffer.data(), buffer.size());
+        if (n < 0) {
+            ending = Ending::ReadFailed;
+            break;
+        }
+        if (n == 0) {
+            break;
+        }
+        read += n;
+        status = feed(buffer.data(), static_cast<std::size_t>(n));
+        if (status != DeflateStream::Status::Ok) {
+            ending = Ending::Compressor;
+            break;
+        }
+        Progress(Percent(read, m_job.originalSize), Percent(out.Produced(), m_job.originalSize),
+                 out.Produced());
+        ctx.host.Pump();
+    }
+    if (ending == Ending::Source) {
+        status = one ? one->Finish() : blocks->Finish();
+        if (status != DeflateStream::Status::Ok) {
+            ending = Ending::Compressor;
+        }
+    }
+    // The worker threads end here, before anything is shown.
+    one.reset();
+    blocks.reset();
+    m_job.source.Close();
+    buffer = {};
+
+    switch (ending) {
+        case Ending::Cancelled:
+            DropSplit();
+            ctx.host.MessageDialog(ctx.Tr("Cancelled"), DialogKind::Information, Buttons::Ok, 41);
+            return;
+        case Ending::ReadFailed:
+            DropPortion();
+            ctx.host.MessageDialog(ctx.Tr("UnexpEOF"), DialogKind::Information, Buttons::Ok, 41);
+            return;
+        case Ending::Compressor:
+            if (out.stop == CompressedSink::Stop::Prompt) {
+                StopAtPrompt();
+            } else if (out.stop == CompressedSink::Stop::WriteFailed) {
+                // Disk full or removed: the portion stays as it is.
+                m_job.portion.Close();
+                ShowUnableWrite();
+            } else {
+                DropPortion();
+                ShowUnableWrite();
+            }
+            return;
+        case Ending::Source:
+            break;
+    }
+    if (!out.End()) {
+        m_job.portion.Close();
+        ShowUnableWrite();
+        return;
+    }
+    FinishSplit();
+}
+
+}  // namespace zarnik
