@@ -7,8 +7,9 @@
 
 namespace zarnik {
 
-// Talks to zlib (with block_deflate.h for deflate on several threads). One stream in the zlib format (header,
-// deflate data, Adler-32 trailer). Output goes to a sink, which returns false to stop with a failure.
+// Talks to zlib, with block_deflate.h for deflate on several threads. One stream in the zlib
+// format (header, deflate data, Adler-32 trailer). Output goes to a sink, which returns false
+// to stop with a failure.
 using ByteSink = std::function<bool(const unsigned char* data, std::size_t size)>;
 
 // The three levels of the compression choice.
