@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <stdlib.h>
+#include <sys/mount.h>
+
+#include <string>
+#include <vector>
+
+#include "core/block_deflate.h"
+#include "core/deflate_stream.h"
+#include "core/split_cut.h"
+#include "split_test_fixture.h"
+
+namespace zarnik::test {
+namespace {
+
+// Deflate blocks small enough for these sources to span several.
+constexpr std::size_t kBlock = 40000;
+constexpr std::int64_t B = kTransferBlock;
+
+// The data stream a compressed split at the fastest level makes with `threads` threads.
+std::string Stream(const std::string& data, int threads) {
+    std::string out;
+    const ByteSink sink = [&](const unsigned char* p, std::size_t n) {
+        out.append(reinterpret_cast<const char*>(p), n);
+        return true;
+    };
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+    if (threads == 1) {
+        DeflateStream d(CompressionLevel::Fastest, sink);
+        d.Feed(bytes, data.size());
+        d.Finish();
+    } else {
+        BlockDeflate d(CompressionLevel::Fastest, threads, kBlock, sink);
+        d.Feed(bytes, data.size());
+        d.Finish();
+    }
+    return out;
+}
+
+std::string Inflated(const std::string& stream) {
+    std::string back;
+    InflateStream in([&](const unsigned char* p, std::size_t n) {
+        back.append(reinterpret_cast<const char*>(p), n);
+        return true;
+    });
+    EXPECT_EQ(in.Feed(reinterpret_cast<const unsigned char*>(stream.data()), stream.size()),
+              InflateStream::Status::Ok);
+    EXPECT_TRUE(in.Done());
+    return back;
+}
+
+// The portions the cut rule makes of `header` + `stream`: every portion but the last holds its
+// room, the last the rest and the end marker.
+std::vector<std::string> ExpectedPortions(const std::string& header, const std::string& stream,
+                                          std::int64_t portionSize) {
+    std::vector<std::string> out;
+    std::string current = header;
+    std::int64_t cursor = 0;
+    std::int64_t room = portionSize - static_cast<std::int64_t>(header.size());
+    const std::int64_t total = static_cast<std::int64_t>(stream.size());
+    for (;;) {
+        const CutDecision cut = DecideCut(total - cursor, room, CutWriter::Compressed);
+        const std::int64_t take = cut.last ? total - cursor : cut.take;
+        current += stream.substr(static_cast<std::size_t>(cursor), static_cast<std::size_t>(take));
+        cursor += take;
+        if (cut.last) {
+            out.push_back(current + std::string(kEndMarker));
+            return out;
+        }
+        out.push_back(current);
+        current.clear();
+        room = portionSize;
+    }
+}
+
+class ParallelSplit : public SplitFixture {};
+
+// Streams whose lengths fall on the cut rule's boundaries, the hidden ones of a compressed
+// split: the source length is stepped until its stream (for one thread, and for blocks) has
+// the wanted length. One thread gives the one-stream bytes; two and four threads the same
+// block stream; both cut exactly by the rule.
+TEST_F(ParallelSplit, StreamsOnTheCutBoundaries) {
+    const std::int64_t P = 65536;  // a room of whole blocks: a last portion can be the marker alone
+    const std::filesystem::path source = dir / "src" / "N.BIN";
+    struct Target {
+        const char* name;
+        bool afterFirst;  // counted from the end of the first portion's room
+        std::int64_t plus;
+    };
+    const std::vector<Target> targets = {
+        {"one portion, a byte below the threshold", false, P - 1},
+        {"the first threshold exactly", false, P},
+        {"second portion a byte short of full", true, P - 1},
+        {"second portion exactly full: marker alone", true, P},
+        {"one byte in the third portion", true, P + 1},
+        {"third portion a block over its room, less one", true, 2 * P + B - 1},
+        {"third portion full, a block for the fourth", true, 2 * P + B},
+    };
+    for (const Target& t : targets) {
+        std::vector<std::string> blockPortions;
+        for (const int threads : {1, 2, 4}) {
+            const std::string what = std::string(t.name) + ", threads " + std::to_string(threads);
+            // Incompressible data, a little longer deflated than it is, then a run of zeros that
+            // keeps every source longer than a portion and deflates to almost nothing.
+            std::int64_t size = (t.afterFirst ? P : 0) + t.plus - 300;
+            std::string data;
+            std::string stream;
+            std::string header;
+            bool found = false;
+            for (int attempt = 0; attempt < 60 && !found; ++attempt) {
+                data = NoiseBytes(size, 5) + std::string(100000, '\0');
+                header = MakeSplitHeader(source.string(), static_cast<std::int64_t>(data.size()), true);
+                const std::int64_t room1 = P - static_cast<std::int64_t>(header.size());
+                const std::int64_t want = (t.afterFirst ? room1 : 0) + t.plus;
+                stream = Stream(data, threads == 1 ? 1 : 2);
+                const std::int64_t length = static_cast<std::int64_t>(stream.size());
+                found = length == want;
+                if (!found) {
+                    size += want != length ? want - length : 1;
+                    if (attempt > 20) {
+                        size += attempt % 3;
+                    }
+                }
+            }
+            ASSERT_TRUE(found) << what;
+            std::filesystem::remove_all(Dest());
+            std::filesystem::create_directories(Dest());
+            WriteFile(source, data);
+            SplitRequest request = Request(source, P);
+            request.compressed = true;
+            request.level = CompressionLevel::Fastest;
+            request.threads = threads;
+            request.deflateBlock = kBlock;
+            request.ioChunk = 10000;
+            SplitReport report;
+            ASSERT_EQ(SplitFile(request, ctx, &report), kSplitDone) << what;
+            EXPECT_TRUE(report.completed) << what;
+            const auto portions = Portions(Dest(), "N.BIN.");
+            EXPECT_EQ(portions, ExpectedPortions(header, stream, P)) << what;
+            EXPECT_EQ(Inflated(DataStream(portions, header.size())), data) << what;
+            if (threads == 2) {
+                blockPortions = portions;
+            } else if (threads == 4) {
+                EXPECT_EQ(portions, blockPortions) << what;
+            }
+        }
+    }
+    EXPECT_TRUE(TmpEmpty());
+}
+
+// Cancel while a split on two threads is in its third portion: the workers end, the whole
+// unfinished set goes, and the cancel is said once.
+TEST_F(ParallelSplit, CancelInTheMiddleLeavesNothingBehind) {
+    const auto source = MakeSource("C.BIN", NoiseBytes(2000000, 9));
+    SplitRequest request = Request(source, 200000);
+    request.compressed = true;
+    request.level = CompressionLevel::Fastest;
+    request.threads = 2;
+    request.deflateBlock = 65536;
+    request.ioChunk = 32768;
+    bool third = false;
+    host.onPump = [&](int) {
+        if (std::filesystem::exists(Dest() / "C.BIN.3")) {
+            third = true;
+            host.cancel = true;
+        }
+    };
+    SplitReport report;
+    ASSERT_EQ(SplitFile(request, ctx, &report), kSplitDone);
+    host.onPump = nullptr;
+    EXPECT_TRUE(third);
+    EXPECT_FALSE(report.completed);
+    EXPECT_TRUE(std::filesystem::is_empty(Dest()));
+    ASSERT_EQ(host.Messages().size(), 1u);
+    EXPECT_EQ(host.Messages()[0].text, table.Translate("Cancelled"));
+    EXPECT_EQ(host.Messages()[0].helpTopic, 41);
+    EXPECT_TRUE(TmpEmpty());
+}
+
+// A compressed split needs no temporary space: 50 MB with TMPDIR on a 1 MiB memory disk.
+// The mount needs a mount namespace of the test's own; where that is not allowed, skip.
+TEST_F(ParallelSplit, FiftyMegabytesWithATinyTemporaryFolder) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        GTEST_SKIP() << "no mount namespace of our own here";
+    }
+    const std::filesystem::path tiny = dir / "tiny";
+    std::filesystem::create_directories(tiny);
+    if (::mount("tmpfs", tiny.c_str(), "tmpfs", 0, "size=1m") != 0) {
+        GTEST_SKIP() << "cannot mount a memory disk here";
+    }
+    ::setenv("TMPDIR", tiny.c_str(), 1);
+    std::string data = TextBytes(50000000);
+    // Some incompressible stretches, so that the stream is several portions long.
+    for (std::size_t at = 0; at + 300000 < data.size(); at += 5000000) {
+        data.replace(at, 300000, NoiseBytes(300000, static_cast<std::uint32_t>(at)));
+    }
+    const auto source = MakeSource("BIG.BIN", data);
+    SplitRequest request = Request(source, 1457664);
+    request.compressed = true;
+    request.level = CompressionLevel::Fastest;
+    SplitReport report;
+    EXPECT_EQ(SplitFile(request, ctx, &report), kSplitDone);
+    EXPECT_TRUE(report.completed);
+    EXPECT_TRUE(std::filesystem::is_empty(tiny));
+    const auto portions = Portions(Dest(), "BIG.BIN.");
+    EXPECT_GT(portions.size(), 2u);
+    const std::size_t header = MakeSplitHeader(source.string(), 50000000, true).size();
+    EXPECT_TRUE(Inflated(DataStream(portions, header)) == data);
+    ::umount2(tiny.c_str(), MNT_DETACH);
+}
+
+}  // namespace
+}  // namespace zarnik::test
