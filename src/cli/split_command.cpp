@@ -26,9 +26,13 @@ constexpr int kDestinationTopic = 39;
 
 const char* const kSplitUsage =
     "usage: zarnik-cli split SOURCE [--dest DIR] [--size 720K|1.44M|1.63M|free|BYTES]\n"
-    "       [--compress fastest|normal|best] [--self-rebuilding] [--lang en|fr] [--overwrite]\n"
+    "       [--compress fastest|normal|best] [--threads N] [--self-rebuilding] [--lang en|fr]\n"
+    "       [--overwrite]\n"
     "Cuts SOURCE into portions SOURCE.1, SOURCE.2 ... in DIR (default: the source's folder).\n"
-    "Default size 1.44M (1,457,664 bytes). --overwrite replaces existing portions without asking.\n";
+    "Default size 1.44M (1,457,664 bytes). --overwrite replaces existing portions without asking.\n"
+    "--threads N compresses on N threads (default: one per core); 1 makes one deflate over the\n"
+    "whole file, more compress 1 MiB blocks side by side into the same kind of zlib stream,\n"
+    "the same bytes for any N from 2 up.\n";
 
 struct SplitOptions {
     std::filesystem::path source;
@@ -36,6 +40,7 @@ struct SplitOptions {
     std::int64_t size = 1457664;
     bool compressed = false;
     CompressionLevel level = CompressionLevel::Normal;
+    int threads = 0;  // one per core
     bool selfRebuilding = false;
     int language = 0;
     bool overwrite = false;
@@ -78,6 +83,17 @@ int ReadSplitOptions(const Args& args, SplitOptions& options, bool& help) {
                 options.level = CompressionLevel::Best;
             } else {
                 return BadUsage("unknown compression level '" + value + "'");
+            }
+        } else if (word == "--threads") {
+            if (!reader.Value(word, value)) {
+                return 2;
+            }
+            const bool digits =
+                !value.empty() && value.size() <= 4 &&
+                std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+            options.threads = digits ? std::stoi(value) : 0;
+            if (options.threads < 1) {
+                return BadUsage("--threads needs a number from 1 to 9999, not '" + value + "'");
             }
         } else if (word == "--self-rebuilding") {
             options.selfRebuilding = true;
@@ -158,6 +174,7 @@ int RunSplit(const Args& args) {
     request.selfRebuilding = options.selfRebuilding;
     request.compressed = options.compressed;
     request.level = options.level;
+    request.threads = options.threads;
     request.progressBars = true;
     SplitReport report;
     int outcome;

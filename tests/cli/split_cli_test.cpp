@@ -65,7 +65,7 @@ TEST_F(Cli, SplitsIntoTheSourceFolderAndRefusesToOverwriteWithoutBeingTold) {
     EXPECT_NE(r.err.find(Tr("Cancelled")), std::string::npos);
     EXPECT_EQ(ReadFile(dir / "REPORT.DOC.2"), "mine");
 
-    r = Exec("split " + Q(dir / "REPORT.DOC") + " --size 60000 --overwrite --compress best --lang fr");
+    r = Exec("split " + Q(dir / "REPORT.DOC") + " --size 60000 --overwrite --compress best --threads 3 --lang fr");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, Tr("SplitOK", 1) + "\n");
     EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
@@ -98,6 +98,8 @@ TEST_F(Cli, RefusalsAndBadUsage) {
         {"split " + Q(dir / "REPORT.DOC") + " --size 2K", 2, ""},
         {"split " + Q(dir / "REPORT.DOC") + " --compress fast", 2, ""},
         {"split " + Q(dir / "REPORT.DOC") + " --lang de", 2, ""},
+        {"split " + Q(dir / "REPORT.DOC") + " --size 60000 --compress best --threads 0", 2, ""},
+        {"split " + Q(dir / "REPORT.DOC") + " --size 60000 --compress best --threads two", 2, ""},
         {"split " + Q(dir / "REPORT.DOC") + " --dest " + Q(dir / "nowhere"), 2, ""},
         {"split --help", 0, ""},
         {"info " + Q(dir / "REPORT.DOC"), 1, Tr("NotZarnikFile") + "\n"},
