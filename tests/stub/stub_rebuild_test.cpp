@@ -89,11 +89,14 @@ TEST(Stub, EachVariantRebuildsItsSet) {
 }
 
 // The same through the real split: zarnik-cli split --self-rebuilding in each language and
-// data kind, then NAME.exe alone in a folder with its portions.
+// data kind, then NAME.exe alone in a folder with its portions. The last source spans several
+// deflate blocks, compressed side by side on three threads.
 TEST(Stub, RebuildsWhatTheSplitMade) {
-    const std::string original = Data(250000);
-    for (const std::string options :
-         {"", " --compress fastest", " --lang fr", " --compress best --lang fr"}) {
+    const std::string small = Data(250000);
+    const std::string large = Data(2500000);
+    for (const std::string options : {"", " --compress fastest", " --lang fr", " --compress best --lang fr",
+                                      " --compress normal --threads 3"}) {
+        const std::string& original = options.find("--threads") == std::string::npos ? small : large;
         TempDir source, set, elsewhere;
         WriteFile(source / "REPORT.DOC", original);
         const std::string split = std::string("'") + ZARNIK_BIN_DIR + "/zarnik-cli' split '" +
