@@ -10,8 +10,8 @@ namespace zarnik {
 // folder (TMPDIR, else /tmp). Returns an empty path when that fails.
 std::filesystem::path CreateTempFile(File& file);
 
-// The record of the current temporary file (a split's staging file or a rebuild's joined
-// file), so that the command that ran the operation can remove a leftover.
+// The record of the current temporary file (a rebuild's joined file, a compare's rebuilt
+// copy), so that the command that ran the operation can remove a leftover. Splits need none.
 struct TempFileRecord {
     std::filesystem::path path;
     // Deletes the named file if it exists and clears the record.
