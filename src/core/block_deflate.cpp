@@ -1,6 +1,8 @@
 #include "core/block_deflate.h"
 
+#include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -115,6 +117,15 @@ BlockDeflate::BlockDeflate(CompressionLevel level, int threads, std::size_t bloc
       m_sink(std::move(sink)) {
     m_gather.reserve(m_blockSize);
     const int count = std::max(threads, 1);
+    // The workers block the signals sent to the process (Ctrl+C, termination), so that they
+    // reach the calling thread, which handles them; the workers inherit the mask.
+    sigset_t block;
+    sigset_t old;
+    sigfillset(&block);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP}) {
+        sigdelset(&block, fault);
+    }
+    ::pthread_sigmask(SIG_BLOCK, &block, &old);
     try {
         for (int i = 0; i < count; ++i) {
             m_workers.emplace_back([this] { Work(); });
@@ -122,9 +133,11 @@ BlockDeflate::BlockDeflate(CompressionLevel level, int threads, std::size_t bloc
     } catch (const std::system_error&) {
         // Fewer threads give the same bytes; none at all cannot work.
         if (m_workers.empty()) {
+            ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
             throw;
         }
     }
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 BlockDeflate::~BlockDeflate() {
