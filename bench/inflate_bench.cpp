@@ -115,7 +115,8 @@ int main(int argc, char** argv) {
     }
     inputs.emplace_back("random", std::move(noise));
     std::vector<unsigned char> out(kOut);
-    std::printf("%-8s %5s %9s %10s %10s %7s\n", "data", "level", "stream MB", "zlib MB/s", "isal MB/s", "ratio");
+    std::printf("%-8s %5s %9s %10s %10s %7s\n", "data", "level", "stream MB", "zlib MB/s", "isal MB/s",
+                "ratio");
     for (const auto& [name, data] : inputs) {
         for (const int level : {1, 6, 9}) {
             if (std::string(name) == "random" && level != 1) {
@@ -141,8 +142,8 @@ int main(int argc, char** argv) {
             std::sort(i.begin(), i.end());
             const double mb = static_cast<double>(data.size()) / 1e6;
             const double zm = z[z.size() / 2], im = i[i.size() / 2];
-            std::printf("%-8s %5d %9.1f %10.0f %10.0f %6.2fx\n", name, level, static_cast<double>(stream.size()) / 1e6,
-                        mb / zm, mb / im, zm / im);
+            std::printf("%-8s %5d %9.1f %10.0f %10.0f %6.2fx\n", name, level,
+                        static_cast<double>(stream.size()) / 1e6, mb / zm, mb / im, zm / im);
         }
     }
     return 0;
