@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/temp_file.h"
 #include "split_test_fixture.h"
 
 namespace zarnik::test {
@@ -266,8 +267,8 @@ TEST_F(Failures, EveryFailureIsShownOnceWithItsKindTextAndHelpTopic) {
     }
 }
 
-// Compressed splits stage their data: a failure of the staging file is error 07 too, and
-// the staging file goes on every path.
+// Compressed splits stage their data: a failure of the staging file names the temporary
+// folder (not the portion), and the staging file goes on every path.
 TEST_F(Failures, StagingFileGoesOnEveryPath) {
     const auto source = MakeSource("REPORT.DOC", NoiseBytes(300000));
     SplitRequest request = Request(source, 60000);
@@ -277,7 +278,8 @@ TEST_F(Failures, StagingFileGoesOnEveryPath) {
         EXPECT_EQ(SplitFile(request, ctx), kSplitDone);
     }
     ASSERT_EQ(host.Messages().size(), 1u);
-    EXPECT_EQ(host.Messages()[0].text, table.Translate("UnableWrite"));
+    EXPECT_EQ(host.Messages()[0].text, table.Translate("TempFolderFull1") + TempFolder().string() +
+                                           table.Translate("TempFolderFull2"));
     EXPECT_FALSE(std::filesystem::exists(Dest() / "REPORT.DOC.1"));
     EXPECT_TRUE(TmpEmpty());
     EXPECT_TRUE(tempFile.path.empty());

@@ -202,7 +202,9 @@ TEST_F(Spanning, CancelFromTheProgressWindow) {
     // Plain, 32 KiB per pump: pump 50 falls in portion 2 (portion 1 holds 44.5 blocks).
     // Compressed, 92 pumps of compressing: pump 2 is while compressing, pump 142 while
     // cutting portion 2. Pump 0 is the one when the progress window is shown.
-    const std::vector<Case> cases = {{false, 0, {}}, {false, 50, {1}}, {true, 2, {}}, {true, 142, {1}}};
+    // A cancelled split removes every portion it wrote, not only the one in hand: what is
+    // left would list as a set that cannot be rebuilt.
+    const std::vector<Case> cases = {{false, 0, {}}, {false, 50, {}}, {true, 2, {}}, {true, 142, {}}};
     for (const Case& c : cases) {
         host.events.clear();
         std::filesystem::remove_all(Dest());
