@@ -114,6 +114,8 @@ TEST_F(Spanning, FixedDiskNeverPromptsAndNeverOffersTheErase) {
     // An Erase answer on a fixed disk cancels: it was never offered.
     ASSERT_EQ(host.events.size(), 2u);
     EXPECT_FALSE(host.events[0].eraseOffered);
+    // Nor does its text speak of erasing.
+    EXPECT_EQ(host.events[0].text, T("InsufficientSpaceNoErase"));
     EXPECT_EQ(host.events[1].kind, Kind::Box);
     EXPECT_EQ(host.events[1].text, T("Cancelled"));
     EXPECT_EQ(host.events[1].icon, BoxIcon::None);
