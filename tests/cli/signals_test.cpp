@@ -238,6 +238,23 @@ TEST_F(Signals, CancelInTheMiddleAndLeaveNothingBehind) {
     }
 }
 
+// A second signal does not wait for the cancel to take effect: the program ends at once,
+// with the status of a program ended by that signal.
+TEST_F(Signals, SecondSignalEndsAtOnce) {
+    LargeSet("BIG.1", "");
+    FolderWatch watch(Dest());
+    Child child({kCli, "rebuild", (Set() / "BIG.1").string(), "--dest", Dest().string()}, Tmp(), Errors());
+    ASSERT_TRUE(watch.WaitFor([](const std::string&) { return true; }, kStartsWithinMs));
+    // Both are pending when the program next runs: one cancels, the other ends it.
+    child.Signal(SIGINT);
+    child.Signal(SIGTERM);
+    const int status = child.WaitEnd(kEndsWithinMs);
+    ASSERT_NE(status, -1) << "still running";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_TRUE(WEXITSTATUS(status) == 128 + SIGINT || WEXITSTATUS(status) == 128 + SIGTERM)
+        << WEXITSTATUS(status);
+}
+
 // A FIFO where a file is expected (a source, a portion, a compared file) is refused at once,
 // never waited on; so is a portion that holds far more than its header says, without being
 // read to its end. The same holds for the self-rebuilder.
