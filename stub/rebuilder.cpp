@@ -3,13 +3,16 @@
 // is padded to exactly STUB_SIZE bytes, so the header starts at that offset of its own file.
 // Plain stdio keeps the program small: its size is paid for out of the first portion's room.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #if STUB_COMPRESSED
 #include <zlib.h>
@@ -69,6 +72,7 @@ struct State {
     long long expected = 0;
     long long written = 0;
     bool compressed = false;
+    bool damaged = false;  // the data would grow past the header's size
 #if STUB_COMPRESSED
     z_stream z{};
     bool zEnded = false;
@@ -78,6 +82,38 @@ struct State {
 };
 
 bool Emit(State& s, const unsigned char* data, size_t size);
+
+// The temporary file as the signal handler sees it: set once the file exists.
+char g_partPath[kPathMax + 16];
+volatile std::sig_atomic_t g_partReady = 0;
+
+// Ctrl+C, SIGTERM or a closed terminal: the partial file goes, and nothing else is touched.
+extern "C" void OnSignal(int signal) {
+    if (g_partReady != 0) {
+        ::unlink(g_partPath);
+    }
+    ::_exit(128 + signal);
+}
+
+// Opens a portion for reading: only a regular file, and never a wait in the open (a FIFO
+// would wait for a writer).
+FILE* OpenPortion(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat st {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    FILE* f = nullptr;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags >= 0 &&
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) {
+        f = ::fdopen(fd, "rb");
+    }
+    if (f == nullptr) {
+        ::close(fd);
+    }
+    return f;
+}
 
 // Writes the data stream: stored bytes straight out, compressed bytes through inflate.
 bool Emit(State& s, const unsigned char* data, size_t size) {
@@ -97,6 +133,11 @@ bool Emit(State& s, const unsigned char* data, size_t size) {
             s.z.avail_out = sizeof s.zOut;
             const int rc = inflate(&s.z, Z_NO_FLUSH);
             const size_t produced = sizeof s.zOut - s.z.avail_out;
+            if (s.written + static_cast<long long>(produced) > s.expected) {
+                // Never more than the header's size: a stream that inflates further is damaged.
+                s.damaged = true;
+                return false;
+            }
             if (produced > 0 && std::fwrite(s.zOut, 1, produced, s.out) != produced) {
                 return false;
             }
@@ -126,6 +167,7 @@ int Fail(State& s, const char* format, const char* arg) {
     if (s.out != nullptr) {
         std::fclose(s.out);
         s.out = nullptr;
+        g_partReady = 0;
         std::remove(s.partPath);
     }
     return 1;
@@ -189,7 +231,7 @@ int main() {
     std::snprintf(s.base, sizeof s.base, "%.*s", static_cast<int>(dot ? dot - slash : std::strlen(slash + 1)),
                   slash + 1);
 
-    FILE* in = std::fopen(self, "rb");
+    FILE* in = OpenPortion(self);
     if (in == nullptr) {
         std::fprintf(stderr, kNoSelf, self);
         return 1;
@@ -266,7 +308,28 @@ int main() {
     std::printf(kRebuilding, s.outPath);
     std::fflush(stdout);
     std::snprintf(s.partPath, sizeof s.partPath, "%s.partXXXXXX", s.outPath);
-    const int partFd = ::mkstemp(s.partPath);
+    std::memcpy(g_partPath, s.partPath, sizeof g_partPath);
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        // Blocked while the file is made, so that the handler knows whether it exists.
+        sigaddset(&action.sa_mask, signal);
+    }
+    sigset_t blocked;
+    sigset_t previous;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGINT);
+    sigaddset(&blocked, SIGTERM);
+    sigaddset(&blocked, SIGHUP);
+    ::sigprocmask(SIG_BLOCK, &blocked, &previous);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        ::sigaction(signal, &action, nullptr);
+    }
+    const int partFd = ::mkstemp(g_partPath);
+    std::memcpy(s.partPath, g_partPath, sizeof s.partPath);
+    g_partReady = partFd >= 0 ? 1 : 0;
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
     s.out = partFd >= 0 ? ::fdopen(partFd, "wb") : nullptr;
     if (s.out == nullptr) {
         std::fclose(in);
@@ -280,8 +343,7 @@ int main() {
         if (number > 1) {
             const int n =
                 std::snprintf(portionName, sizeof portionName, "%s%s%lld", s.folder, s.base, number);
-            in = n > 0 && static_cast<size_t>(n) < sizeof portionName ? std::fopen(portionName, "rb")
-                                                                      : nullptr;
+            in = n > 0 && static_cast<size_t>(n) < sizeof portionName ? OpenPortion(portionName) : nullptr;
             if (in == nullptr) {
                 return Fail(s, kMissing, portionName);
             }
@@ -290,15 +352,28 @@ int main() {
         // show whether they are the end marker.
         size_t held = 0;
         for (;;) {
-            const size_t n = std::fread(buffer + held, 1, kBlock, in);
+            // A stored set holds its size and the marker, no more: one byte beyond is enough
+            // to know that it is damaged, and a portion that never ends is not read to its end.
+            size_t want = kBlock;
+            if (!s.compressed) {
+                const long long room = s.expected + static_cast<long long>(kMarkerSize) - s.written -
+                                       static_cast<long long>(held) + 1;
+                want = room < static_cast<long long>(kBlock) ? static_cast<size_t>(room) : kBlock;
+            }
+            const size_t n = std::fread(buffer + held, 1, want, in);
             if (n == 0) {
                 break;
             }
             const size_t total = held + n;
+            if (!s.compressed && s.written + static_cast<long long>(total) >
+                                     s.expected + static_cast<long long>(kMarkerSize)) {
+                std::fclose(in);
+                return Fail(s, kDamaged, "");
+            }
             const size_t keep = total < kMarkerSize ? total : kMarkerSize;
             if (!Emit(s, buffer, total - keep)) {
                 std::fclose(in);
-                return Fail(s, kWriteFail, s.outPath);
+                return s.damaged ? Fail(s, kDamaged, "") : Fail(s, kWriteFail, s.outPath);
             }
             std::memmove(buffer, buffer + total - keep, keep);
             held = keep;
@@ -312,8 +387,12 @@ int main() {
         if (marker && (s.compressed || s.written >= s.expected)) {
             break;
         }
+        if (!s.compressed && s.written + static_cast<long long>(held) > s.expected) {
+            // The data is complete and the marker is not: the last portion was cut short.
+            return Fail(s, kShort, "");
+        }
         if (!Emit(s, buffer, held)) {
-            return Fail(s, kWriteFail, s.outPath);
+            return s.damaged ? Fail(s, kDamaged, "") : Fail(s, kWriteFail, s.outPath);
         }
     }
 #if STUB_COMPRESSED
@@ -336,11 +415,13 @@ int main() {
     ::fchmod(::fileno(s.out), 0666 & ~mask);
     if (std::fclose(s.out) != 0 || std::rename(s.partPath, s.outPath) != 0) {
         s.out = nullptr;
+        g_partReady = 0;
         std::remove(s.partPath);
         std::fprintf(stderr, kWriteFail, s.outPath);
         return 1;
     }
     s.out = nullptr;
+    g_partReady = 0;
     std::printf(kDone, s.outPath, s.written);
     return 0;
 }

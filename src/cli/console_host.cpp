@@ -2,37 +2,23 @@
 
 #include <unistd.h>
 
-#include <csignal>
-
 #include <cstdio>
 #include <iostream>
 
+#include "core/cancel_signal.h"
+
 namespace zarnik::cli {
-namespace {
-
-// The cancel flag as a signal handler may set it.
-volatile std::sig_atomic_t g_interrupted = 0;
-
-extern "C" void OnInterrupt(int) {
-    g_interrupted = 1;
-}
-
-}  // namespace
 
 bool ConsoleHost::CancelRequested() const {
-    return g_interrupted != 0;
+    return CancelSignalled();
 }
 
 void ConsoleHost::ClearCancel() {
-    g_interrupted = 0;
+    ClearCancelSignal();
 }
 
 void ConsoleHost::CatchInterrupt() {
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
+    CatchCancelSignals();
 }
 
 void ConsoleHost::Print(const std::string& text) {

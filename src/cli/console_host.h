@@ -35,8 +35,8 @@ public:
     void SetStatusPanel(int, const std::string&) override {}
     void SetMainWindowBusy(bool) override {}
     void Pump() override {}
-    // Ctrl+C is the terminal's Cancel button once CatchInterrupt has run: the split stops at
-    // its next block and cleans up (partial portion and staging file removed).
+    // Ctrl+C, SIGTERM and SIGHUP are the terminal's Cancel button once CatchInterrupt has run:
+    // the running split, rebuild or compare stops at its next block and cleans up.
     bool CancelRequested() const override;
     void ClearCancel() override;
     void CatchInterrupt();

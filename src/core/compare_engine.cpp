@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/cancel_signal.h"
 #include "core/file.h"
 
 namespace zarnik {
@@ -13,6 +14,11 @@ namespace {
 // in step, and a block that differs is decided before any cancel is looked at. Progress
 // and the cancel check come once per block.
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
+// A signal cancels a comparison even when its caller gave no cancel check.
+bool Cancelled(const CompareCallbacks& callbacks) {
+    return CancelSignalled() || (callbacks.cancelled && callbacks.cancelled());
+}
 
 }  // namespace
 
@@ -90,11 +96,11 @@ CompareResult CompareFiles(const std::filesystem::path& first, const std::filesy
             // A short block is the last; an empty one after a full block ends it too.
             break;
         }
-        if (callbacks.cancelled && callbacks.cancelled()) {
+        if (Cancelled(callbacks)) {
             return CompareResult::Cancelled;
         }
     }
-    if (callbacks.cancelled && callbacks.cancelled()) {
+    if (Cancelled(callbacks)) {
         return CompareResult::Cancelled;
     }
     return CompareResult::Same;

@@ -1,5 +1,7 @@
 #include "core/drives.h"
 
+#include <sys/stat.h>
+
 namespace zarnik {
 
 std::string DriveTypeName(DriveType type) {
@@ -18,6 +20,14 @@ std::string DriveTypeName(DriveType type) {
             break;
     }
     return "does not exist";
+}
+
+std::uint64_t Drives::Device(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return 0;
+    }
+    return static_cast<std::uint64_t>(st.st_dev);
 }
 
 }  // namespace zarnik

@@ -22,6 +22,8 @@ public:
     virtual std::filesystem::path Root(const std::filesystem::path& path) = 0;
     // Erases every file and folder of the drive that holds the path; failures are ignored.
     virtual void Erase(const std::filesystem::path& path) = 0;
+    // The device that holds the path (its st_dev), or 0 when the path cannot be reached.
+    virtual std::uint64_t Device(const std::filesystem::path& path);
 };
 
 }  // namespace zarnik

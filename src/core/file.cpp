@@ -25,29 +25,43 @@ File& File::operator=(File&& other) noexcept {
 
 bool File::Open(const std::filesystem::path& path, Mode mode) {
     Close();
-    int flags = O_CLOEXEC;
+    int flags = O_CLOEXEC | O_NOCTTY;
     switch (mode) {
         case Mode::Read:
-            flags |= O_RDONLY;
+            flags |= O_RDONLY | O_NONBLOCK;
             break;
         case Mode::ReadWrite:
-            flags |= O_RDWR;
+            flags |= O_RDWR | O_NONBLOCK;
             break;
         case Mode::CreateTruncate:
             flags |= O_RDWR | O_CREAT | O_TRUNC;
             break;
     }
+    // A FIFO opened for reading waits for a writer, and a device may wait for its medium:
+    // the open does not block, and whatever is not a regular file is refused before it is
+    // read. Only then is the descriptor made blocking again for ordinary reads.
     do {
         m_fd = ::open(path.c_str(), flags, 0666);
     } while (m_fd < 0 && errno == EINTR);
-    if (m_fd >= 0 && mode != Mode::CreateTruncate) {
-        // Opening a folder succeeds on this system; a portion or source never is one.
+    if (m_fd < 0) {
+        m_error = errno;
+        return false;
+    }
+    if (mode != Mode::CreateTruncate) {
         struct stat st {};
-        if (::fstat(m_fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            m_error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
             Close();
+            return false;
+        }
+        const int status = ::fcntl(m_fd, F_GETFL);
+        if (status < 0 || ::fcntl(m_fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+            m_error = errno;
+            Close();
+            return false;
         }
     }
-    return m_fd >= 0;
+    return true;
 }
 
 void File::Adopt(int fd) {
@@ -74,6 +88,7 @@ std::int64_t File::Read(void* data, std::size_t size) {
             return n;
         }
         if (errno != EINTR) {
+            m_error = errno;
             return -1;
         }
     }
@@ -106,9 +121,11 @@ bool File::Write(const void* data, std::size_t size) {
             if (errno == EINTR) {
                 continue;
             }
+            m_error = errno;
             return false;
         }
         if (n == 0) {
+            m_error = ENOSPC;
             return false;
         }
         bytes += n;

@@ -19,7 +19,9 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
-    // Opens the file; CreateTruncate creates it or empties an existing one.
+    // Opens the file; CreateTruncate creates it or empties an existing one. Read and ReadWrite
+    // open only a regular file, and never wait in the open (a FIFO, a device, a folder or a
+    // socket is refused at once).
     bool Open(const std::filesystem::path& path, Mode mode);
     // Takes ownership of a descriptor that is already open.
     void Adopt(int fd);
@@ -39,9 +41,12 @@ public:
     // Size of the open file, or -1.
     std::int64_t Size() const;
     int Descriptor() const { return m_fd; }
+    // The system's error number of the last open, read or write that failed (0 if none).
+    int Error() const { return m_error; }
 
 private:
     int m_fd = -1;
+    int m_error = 0;
 };
 
 }  // namespace zarnik

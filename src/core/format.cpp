@@ -79,6 +79,16 @@ HeaderStatus ReadSplitHeader(File& in, SplitHeader& header) {
     return HeaderStatus::Ok;
 }
 
+std::string StorablePath(std::string_view path) {
+    std::string stored(path);
+    for (char& c : stored) {
+        if (static_cast<unsigned char>(c) == kFieldEnd) {
+            c = '_';
+        }
+    }
+    return stored;
+}
+
 std::string MakeSplitHeader(std::string_view storedPath, std::int64_t originalSize, bool compressed) {
     std::string bytes;
     bytes.reserve(storedPath.size() + 24);

@@ -56,6 +56,12 @@ HeaderStatus ReadHeaderFields(File& in, SplitHeader& header);
 // when a write failed.
 std::int64_t WriteSplitHeader(File& out, std::string_view storedPath, std::int64_t originalSize,
                               bool compressed);
+// The path as a header can store it: the field-end byte 0x1A, legal in a file name here,
+// would end the field early and make the set unreadable, so it is stored as '_'. Readers use
+// the stored path only to propose the rebuilt file's name and to find the original for a
+// comparison; both still work, with that one character changed.
+std::string StorablePath(std::string_view path);
+
 // The header bytes, for writers that assemble them in memory.
 std::string MakeSplitHeader(std::string_view storedPath, std::int64_t originalSize, bool compressed);
 

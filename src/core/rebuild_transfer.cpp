@@ -1,20 +1,44 @@
 #include "core/rebuild_transfer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <system_error>
 
 #include "core/deflate_stream.h"
+#include "core/engine_messages.h"
 #include "core/progress.h"
 #include "core/temp_file.h"
 
 namespace zarnik {
 namespace {
 
-// Reads are large for speed; where cancel and progress take effect stays as designed
-// (cancel after each portion and at the end of inflation).
+// Reads are large for speed; cancel (the button or a signal) is read after each of them, so
+// a rebuild stops within one read however large a portion is.
 constexpr std::size_t kReadSize = std::size_t{1} << 20;
 constexpr std::size_t kMarkerSize = static_cast<std::size_t>(kEndMarkerLength);
+
+// The most data a set may hold, markers included. A stored set holds exactly the header's
+// size and the end marker. Deflate never grows its input by more than a few bytes per
+// block; one part in 64 and a megabyte is far above that, and still bounds the joined file
+// of a set whose portion never ends.
+std::int64_t DataLimit(std::int64_t originalSize, bool compressed) {
+    if (!compressed) {
+        return originalSize + kEndMarkerLength;
+    }
+    return originalSize + originalSize / 64 + (std::int64_t{1} << 20);
+}
+
+// True when the bytes end with the start of the end marker (at least its first byte), as a
+// last portion cut short does.
+bool EndsWithCutMarker(const unsigned char* bytes, std::size_t size) {
+    for (std::size_t length = std::min(size, kMarkerSize - 1); length > 0; --length) {
+        if (std::memcmp(bytes + size - length, kEndMarker.data(), length) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -24,10 +48,30 @@ RebuildTransfer::RebuildTransfer(EngineContext& ctx, RebuildJob& job, File outpu
     // Room for the held-back tail of the previous read in front of each new read.
     m_buffer.resize(kReadSize + kMarkerSize);
     m_portionDataStart = m_job.firstDataOffset;
+    m_portionPath = m_job.firstPortionPath;
 }
 
 void RebuildTransfer::ShowInfo(std::string_view key, int topic) {
     m_ctx.host.MessageDialog(m_ctx.Tr(key), DialogKind::Information, Buttons::Ok, topic);
+}
+
+void RebuildTransfer::ShowAtPortion(std::string_view key, int topic, const std::filesystem::path& portion) {
+    m_ctx.host.MessageDialog(
+        m_ctx.Tr(key) + "  " + m_ctx.Tr("PortionAtFault") + DisplayText(portion.string()),
+        DialogKind::Information, Buttons::Ok, topic);
+}
+
+void RebuildTransfer::ShowSinkFailed(bool compressed) {
+    if (compressed) {
+        ShowTempFolderFull(m_ctx, 44);
+    } else {
+        ShowInfo("UnableWriteOut", 44);
+    }
+}
+
+bool RebuildTransfer::CancelNow() {
+    m_ctx.host.Pump();
+    return m_ctx.host.CancelRequested();
 }
 
 void RebuildTransfer::CloseAll(bool removeOutput) {
@@ -58,14 +102,19 @@ void RebuildTransfer::Progress(bool compressed) {
 
 // Reads the open portion to its end. The last 19 bytes read are always held back: only at
 // the very end of the portion file does it show whether they are the end marker, however
-// the reads fell.
+// the reads fell. No more is read than the set may hold.
 RebuildTransfer::Step RebuildTransfer::CopyPortion(File& sink, bool compressed, bool& endReached) {
     unsigned char* buffer = m_buffer.data();
+    const std::int64_t limit = DataLimit(m_job.header.originalSize, compressed);
     std::size_t held = 0;
     for (;;) {
-        const std::int64_t n = m_job.portion.Read(buffer + held, kReadSize);
+        // One byte beyond the limit is enough to know that the set holds too much.
+        const std::int64_t room = limit - m_sinkBytes - static_cast<std::int64_t>(held) + 1;
+        const std::size_t want =
+            room < static_cast<std::int64_t>(kReadSize) ? static_cast<std::size_t>(room) : kReadSize;
+        const std::int64_t n = m_job.portion.Read(buffer + held, want);
         if (n < 0) {
-            ShowInfo("UnexpEOF", 41);
+            ShowAtPortion("UnexpEOF", 41, m_portionPath);
             return Step::Failed;
         }
         if (n == 0) {
@@ -74,16 +123,24 @@ RebuildTransfer::Step RebuildTransfer::CopyPortion(File& sink, bool compressed, 
         m_counter += n;
         m_readFromPortion += n;
         const std::size_t total = held + static_cast<std::size_t>(n);
+        if (m_sinkBytes + static_cast<std::int64_t>(total) > limit) {
+            // More data than the header allows: this is not the original file.
+            ShowAtPortion("DamagedData", 41, m_portionPath);
+            return Step::Failed;
+        }
         const std::size_t keep = total < kMarkerSize ? total : kMarkerSize;
         const std::size_t write = total - keep;
         if (write > 0 && !sink.Write(buffer, write)) {
-            ShowInfo("UnableWriteOut", 44);
+            ShowSinkFailed(compressed);
             return Step::Failed;
         }
         m_sinkBytes += static_cast<std::int64_t>(write);
         std::memmove(buffer, buffer + write, keep);
         held = keep;
         Progress(compressed);
+        if (CancelNow()) {
+            return Step::Cancelled;
+        }
     }
     m_job.portion.Close();
     const bool marker = held == kMarkerSize && std::memcmp(buffer, kEndMarker.data(), kMarkerSize) == 0;
@@ -94,8 +151,15 @@ RebuildTransfer::Step RebuildTransfer::CopyPortion(File& sink, bool compressed, 
         endReached = true;
         return Step::Ok;
     }
+    m_endsWithCutMarker = EndsWithCutMarker(buffer, held);
+    if (!compressed && m_sinkBytes + static_cast<std::int64_t>(held) > m_job.header.originalSize) {
+        // All the data is in and the marker is not complete: the last portion was cut short.
+        // Its marker's remains are never taken as data.
+        ShowAtPortion("UnexpEOF", 41, m_portionPath);
+        return Step::Failed;
+    }
     if (held > 0 && !sink.Write(buffer, held)) {
-        ShowInfo("UnableWriteOut", 44);
+        ShowSinkFailed(compressed);
         return Step::Failed;
     }
     m_sinkBytes += static_cast<std::int64_t>(held);
@@ -113,15 +177,23 @@ RebuildTransfer::Step RebuildTransfer::NextPortion(bool compressed) {
         }
     }
     const std::string name = m_job.baseName + std::to_string(m_job.portionNumber);
-    bool opened = m_job.portion.Open(m_job.portionFolder / name, File::Mode::Read);
+    const std::filesystem::path previous = m_portionPath;
+    m_portionPath = m_job.portionFolder / name;
+    bool opened = m_job.portion.Open(m_portionPath, File::Mode::Read);
     if (!opened) {
         if (const auto found = FindNoCase(m_job.portionFolder, name)) {
-            opened = m_job.portion.Open(*found, File::Mode::Read);
+            m_portionPath = *found;
+            opened = m_job.portion.Open(m_portionPath, File::Mode::Read);
         }
     }
     if (!opened) {
-        // After a marker taken as data the set has simply ended too early.
-        ShowInfo(m_markerTakenAsData ? "UnexpEOF" : "UnableOpenRead", m_markerTakenAsData ? 41 : 45);
+        // After a marker taken as data, or a marker cut short, the set has simply ended too
+        // early, in the portion before; otherwise this portion is missing or no file.
+        if (m_markerTakenAsData || m_endsWithCutMarker) {
+            ShowAtPortion("UnexpEOF", 41, previous);
+        } else {
+            ShowAtPortion("UnableOpenRead", 45, m_portionPath);
+        }
         return Step::Failed;
     }
     m_readFromPortion = 0;
@@ -140,28 +212,16 @@ RebuildTransfer::Step RebuildTransfer::CopyPortions(File& sink, bool compressed)
     m_ctx.host.SetProgressCounter(0);
     for (;;) {
         bool endReached = false;
-        if (CopyPortion(sink, compressed, endReached) == Step::Failed) {
+        Step step = CopyPortion(sink, compressed, endReached);
+        if (step == Step::Ok && !endReached) {
+            step = NextPortion(compressed);
+        }
+        if (step == Step::Ok && CancelNow()) {
+            step = Step::Cancelled;
+        }
+        if (step != Step::Ok) {
             CloseAll(true);
-            return Step::Failed;
-        }
-        if (!endReached) {
-            const Step moved = NextPortion(compressed);
-            if (moved == Step::Cancelled) {
-                CloseAll(false);
-                return Step::Cancelled;
-            }
-            if (moved == Step::Failed) {
-                // A missing portion leaves the output with what it holds; a set that ended
-                // early does not.
-                CloseAll(m_markerTakenAsData);
-                return Step::Failed;
-            }
-        }
-        // The only moment of a portion loop at which Cancel can take effect.
-        m_ctx.host.Pump();
-        if (m_ctx.host.CancelRequested()) {
-            CloseAll(false);
-            return Step::Cancelled;
+            return step;
         }
         if (endReached) {
             return Step::Ok;
@@ -196,7 +256,7 @@ RebuildOutcome RebuildTransfer::RunCompressed() {
     Host& host = m_ctx.host;
     const std::filesystem::path joinedPath = CreateTempFile(m_joined);
     if (joinedPath.empty()) {
-        ShowInfo("UnableOpenWrite", 40);
+        ShowTempFolderFull(m_ctx, 44);
         CloseAll(true);
         return RebuildOutcome::RebuildFailed;
     }
@@ -211,9 +271,15 @@ RebuildOutcome RebuildTransfer::RunCompressed() {
         case Step::Ok:
             break;
     }
-    if (Inflate() == Step::Failed) {
-        CloseAll(true);
-        return RebuildOutcome::RebuildFailed;
+    switch (Inflate()) {
+        case Step::Failed:
+            CloseAll(true);
+            return RebuildOutcome::RebuildFailed;
+        case Step::Cancelled:
+            CloseAll(true);
+            return RebuildOutcome::RebuildCancelled;
+        case Step::Ok:
+            break;
     }
     m_joined.Close();
     m_ctx.tempFile.RemoveLeftover();
@@ -222,8 +288,7 @@ RebuildOutcome RebuildTransfer::RunCompressed() {
         CloseAll(true);
         return RebuildOutcome::RebuildFailed;
     }
-    // A Cancel pressed during inflation takes effect only now, with the output complete.
-    return host.CancelRequested() ? RebuildOutcome::RebuildCancelled : RebuildOutcome::RebuildCompleted;
+    return RebuildOutcome::RebuildCompleted;
 }
 
 RebuildTransfer::Step RebuildTransfer::Inflate() {
@@ -237,15 +302,25 @@ RebuildTransfer::Step RebuildTransfer::Inflate() {
         return Step::Failed;
     }
     std::int64_t consumed = 0;
-    // Each inflated block goes to the output; the window is served after each one.
+    bool tooLong = false;
+    bool cancelled = false;
+    // Each inflated block goes to the output; the window is served after each one. Inflation
+    // stops as soon as the output would grow past the header's size.
     InflateStream stream([&](const unsigned char* data, std::size_t size) {
+        if (m_outputBytes + static_cast<std::int64_t>(size) > m_job.header.originalSize) {
+            tooLong = true;
+            return false;
+        }
         if (!m_output.Write(data, size)) {
             return false;
         }
         m_outputBytes += static_cast<std::int64_t>(size);
         host.SetBarPosition(Bar::First, consumed);
         host.SetBarPosition(Bar::Second, m_outputBytes);
-        host.Pump();
+        if (CancelNow()) {
+            cancelled = true;
+            return false;
+        }
         return true;
     });
     // The joined data is read through the transfer's buffer; the inflater keeps its own
@@ -260,12 +335,18 @@ RebuildTransfer::Step RebuildTransfer::Inflate() {
         if (n == 0) {
             break;
         }
+        if (CancelNow()) {
+            return Step::Cancelled;
+        }
         consumed += n;
         switch (stream.Feed(input, static_cast<std::size_t>(n))) {
             case InflateStream::Status::Ok:
                 break;
             case InflateStream::Status::SinkFailed:
-                ShowInfo("UnableWriteOut", 44);
+                if (cancelled) {
+                    return Step::Cancelled;
+                }
+                ShowInfo(tooLong ? "DamagedData" : "UnableWriteOut", tooLong ? 41 : 44);
                 return Step::Failed;
             case InflateStream::Status::DataError:
                 // Invalid data, a check value that differs, or bytes after the stream's end.

@@ -27,10 +27,16 @@ private:
     Step NextPortion(bool compressed);
     Step Inflate();
     void Progress(bool compressed);
+    // Serves the window and reads the cancel flag: true when the rebuild is to stop.
+    bool CancelNow();
+    // The failure to write to the sink: the joined file lies in the temporary folder.
+    void ShowSinkFailed(bool compressed);
 
     void ShowInfo(std::string_view key, int topic);
+    // The message followed by the name of the portion at fault.
+    void ShowAtPortion(std::string_view key, int topic, const std::filesystem::path& portion);
     // Closes everything; removes the output when asked (only a regular file is ever removed)
-    // and the joined file always.
+    // and the joined file always. A failed or cancelled rebuild leaves no partial output.
     void CloseAll(bool removeOutput);
 
     EngineContext& m_ctx;
@@ -45,9 +51,12 @@ private:
     std::int64_t m_outputBytes = 0;       // bytes written to the output
     std::int64_t m_readFromPortion = 0;   // data bytes read from the open portion
     std::int64_t m_portionDataStart = 0;  // offset of the open portion's first data byte
+    std::filesystem::path m_portionPath;  // the portion being read
     // The last portion read ended with the end-marker text while a stored set still lacked
     // data, so those bytes were taken as data.
     bool m_markerTakenAsData = false;
+    // The last portion read ended with the first bytes of the end marker.
+    bool m_endsWithCutMarker = false;
 };
 
 }  // namespace zarnik

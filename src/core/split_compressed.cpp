@@ -130,13 +130,9 @@ void SplitWriter::DropSplit() {
         DropPortion();
         return;
     }
-    m_job.portion.Close();
-    for (std::int64_t n = 1; n <= m_job.portionNumber; ++n) {
-        const std::string name =
-            n == 1 && m_job.selfRebuildingFirst ? m_job.base + "exe" : m_job.base + std::to_string(n);
-        std::error_code ec;
-        std::filesystem::remove(m_job.destination / name, ec);
-    }
+    // Only the files this split created, by identity: a name taken by another file since
+    // is left alone.
+    RemoveCreatedPortions(m_job);
 }
 
 void SplitWriter::WriteCompressed() {

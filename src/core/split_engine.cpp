@@ -61,6 +61,7 @@ int RunSplit(SplitJob& job) {
     host.ClearCancel();
     job.destination = request.destination;
     job.removable = ctx.drives.Type(job.destination) == DriveType::Removable;
+    job.device = ctx.drives.Device(job.destination);
     job.portionSize = request.portionSize;
     if (job.portionSize == kFreeSpacePortion) {
         job.freeSpaceMode = true;
@@ -81,11 +82,17 @@ int RunSplit(SplitJob& job) {
     job.base = request.source.filename().string() + ".";
 
     // A first portion without room for a single data byte is refused before anything exists.
-    const std::string storedPath = request.source.string();
+    job.storedPath = StorablePath(request.source.string());
+    const std::string& storedPath = job.storedPath;
     const std::int64_t headerLength =
         static_cast<std::int64_t>(MakeSplitHeader(storedPath, job.originalSize, request.compressed).size());
     const std::int64_t stubBytes = ExpectedStubBytes(request, ctx);
     if (job.portionSize - stubBytes - headerLength <= 0) {
+        if (job.freeSpaceMode && job.portionSize >= 0) {
+            // The portion size is the free space: the disk is full, whatever the size limit.
+            host.MessageDialog(ctx.Tr("DiskFull"), DialogKind::Information, Buttons::Ok, 42);
+            return kSplitDone;
+        }
         host.MessageBox(ctx.Tr("BitTooSmall") +
                             std::to_string(SmallestWorkingPortion(headerLength, stubBytes)) + " " +
                             ctx.Tr("BytesText"),
@@ -110,6 +117,7 @@ int RunSplit(SplitJob& job) {
     if (!CreatePortionFile(first, job.portion)) {
         return kSplitCannotCreate;
     }
+    RecordCreatedPortion(job, first);
     ShowProgressStart(job);
     host.SetMainWindowBusy(true);
 
@@ -123,12 +131,15 @@ int RunSplit(SplitJob& job) {
         if (stub.kind != StubResult::Kind::Copied) {
             return stub.kind == StubResult::Kind::WriteFailed ? kSplitDone : kSplitCancelled;
         }
+        job.created.clear();
         job.selfRebuildingFirst = true;
         if (!job.portion.Open(exePath, File::Mode::ReadWrite) || !job.portion.SeekEnd()) {
             std::filesystem::remove(exePath, ec);
             return kSplitCancelled;
         }
+        RecordCreatedPortion(job, exePath);
         job.firstPortionBytes = stub.bytes;
+        job.headerOffset = job.portion.Position();
     }
 
     const std::int64_t written =

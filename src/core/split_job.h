@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/engine_context.h"
 #include "core/file.h"
@@ -34,6 +35,23 @@ struct SplitJob {
     std::int64_t firstPortionBytes = 0;  // stub result plus header length
     Stop stop = Stop::None;
     bool completed = false;
+
+    // The path as the header stores it, and where the header starts in the first portion.
+    std::string storedPath;
+    std::int64_t headerOffset = 0;
+    // The device of the destination when the split began; an erase must find it unchanged.
+    std::uint64_t device = 0;
+    // Set once an erase was refused: Erase Disk is not offered again.
+    bool eraseRefused = false;
+
+    // The portion files this split created, by identity: a cancelled split removes exactly
+    // these, never a file that has taken one's name since (another disk in the drive).
+    struct Created {
+        std::filesystem::path path;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+    };
+    std::vector<Created> created;
 
     // The portion file being written.
     std::filesystem::path PortionPath() const {

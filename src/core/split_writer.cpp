@@ -1,11 +1,15 @@
 #include "core/split_writer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
 #include <system_error>
 
+#include "core/engine_messages.h"
+#include "core/erase_guard.h"
 #include "core/format.h"
 
 namespace zarnik {
@@ -25,20 +29,53 @@ bool Exists(const std::filesystem::path& path) {
 bool MakeRoom(SplitJob& job) {
     EngineContext& ctx = job.ctx;
     while (ctx.drives.FreeSpace(job.destination) < job.portionSize) {
-        const EraseAnswer first = ctx.host.AskEraseDisk(ctx.Tr("InsufficientSpace"), true, job.removable);
+        // Erase Disk is offered on removable drives only: wiping a fixed disk because a
+        // portion did not fit would be data loss. Where it is not offered, the text does not
+        // speak of it.
+        const bool offered = job.removable && !job.eraseRefused;
+        const EraseAnswer first = ctx.host.AskEraseDisk(
+            ctx.Tr(offered ? "InsufficientSpace" : "InsufficientSpaceNoErase"), true, offered);
         if (first == EraseAnswer::Continue) {
             return true;
         }
-        // Erase Disk is offered on removable drives only: wiping a fixed disk because a
-        // portion did not fit would be data loss.
-        if (first == EraseAnswer::Cancel || !job.removable) {
+        if (first == EraseAnswer::Cancel || !offered) {
             return false;
         }
-        if (ctx.host.AskEraseDisk(ctx.Tr("WarningErase"), false, true) == EraseAnswer::Erase) {
-            ctx.drives.Erase(job.destination);
+        if (ctx.host.AskEraseDisk(ctx.Tr("WarningErase"), false, true) != EraseAnswer::Erase) {
+            continue;
         }
+        std::vector<std::filesystem::path> keep = SystemFolders();
+        keep.push_back(ctx.stubFolder);
+        keep.push_back(job.request.source);
+        if (!MayErase(ctx.drives, job.destination, job.device, keep)) {
+            job.eraseRefused = true;
+            ctx.host.MessageDialog(ctx.Tr("EraseRefused"), DialogKind::Warning, Buttons::Ok, 39);
+            continue;
+        }
+        ctx.drives.Erase(job.destination);
     }
     return true;
+}
+
+void RecordCreatedPortion(SplitJob& job, const std::filesystem::path& path) {
+    struct stat st {};
+    if (::fstat(job.portion.Descriptor(), &st) == 0) {
+        job.created.push_back(
+            {path, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
+    }
+}
+
+void RemoveCreatedPortions(SplitJob& job) {
+    job.portion.Close();
+    for (const SplitJob::Created& portion : job.created) {
+        struct stat st {};
+        if (::lstat(portion.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            static_cast<std::uint64_t>(st.st_dev) == portion.device &&
+            static_cast<std::uint64_t>(st.st_ino) == portion.inode) {
+            ::unlink(portion.path.c_str());
+        }
+    }
+    job.created.clear();
 }
 
 SplitWriter::SplitWriter(SplitJob& job) : m_job(job), m_copier(job.request.ioChunk) {}
@@ -61,7 +98,9 @@ void SplitWriter::DropPortion() {
 }
 
 void SplitWriter::CancelPortion() {
-    DropPortion();
+    // A cancelled split leaves none of its portions: a first portion would list as a set
+    // that cannot be rebuilt. Portions already on other disks are out of reach and stay.
+    RemoveCreatedPortions(m_job);
     m_job.ctx.host.MessageDialog(m_job.ctx.Tr("Cancelled"), DialogKind::Information, Buttons::Ok, 41);
 }
 
@@ -177,6 +216,7 @@ bool SplitWriter::StartNextPortion() {
         m_job.stop = SplitJob::Stop::PortionNotCreated;
         return false;
     }
+    RecordCreatedPortion(m_job, path);
     ctx.host.SetPortionLine(ctx.Tr("PortionsProcessed") + std::to_string(m_job.portionNumber));
     return true;
 }
@@ -194,12 +234,45 @@ void SplitWriter::FinishSplit() {
         host.SetStatusPanel(1, "0 " + m_job.ctx.Tr("PortionText"));
         return;
     }
+    if (!HeaderReadsBack()) {
+        host.MessageDialog(m_job.ctx.Tr("HeaderUnreadable"), DialogKind::Information, Buttons::Ok, 42);
+        return;
+    }
     m_job.completed = true;
     host.StopProgressTimer();
     host.MessageBox(m_job.ctx.Tr("SplitOK"), kAppTitle, Buttons::Ok, BoxIcon::Information);
     host.HideProgress();
     host.SetMainWindowBusy(false);
     host.SetBarPosition(Bar::First, 100);
+}
+
+}  // namespace zarnik
+
+namespace zarnik {
+
+// Reads the first portion's header back as a reader would (behind the stub, found by the
+// stub sizes). A set whose first disk is no longer in the drive cannot be read back here;
+// its header bytes were built from the same checked path.
+bool SplitWriter::HeaderReadsBack() {
+    if (m_job.removable && m_job.portionNumber > 1) {
+        return true;
+    }
+    const std::filesystem::path first = m_job.selfRebuildingFirst ? m_job.destination / (m_job.base + "exe")
+                                                                  : m_job.destination / (m_job.base + "1");
+    File in;
+    if (!in.Open(first, File::Mode::Read)) {
+        return false;
+    }
+    if (m_job.selfRebuildingFirst) {
+        const auto offset = FindStubHeader(in, StubSizes(m_job.ctx.stubFolder));
+        if (!offset || *offset != m_job.headerOffset) {
+            return false;
+        }
+    }
+    SplitHeader header;
+    return in.Seek(m_job.headerOffset) && ReadSplitHeader(in, header) == HeaderStatus::Ok &&
+           header.storedPath == m_job.storedPath && header.originalSize == m_job.originalSize &&
+           header.compressed == m_job.request.compressed;
 }
 
 }  // namespace zarnik

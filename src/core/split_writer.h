@@ -13,6 +13,12 @@ namespace zarnik {
 // only). False when the user cancelled.
 bool MakeRoom(SplitJob& job);
 
+// Notes the portion file just created (open in job.portion) as one of this split's own.
+void RecordCreatedPortion(SplitJob& job, const std::filesystem::path& path);
+// Closes the portion and removes every portion file this split created that is still the
+// same file.
+void RemoveCreatedPortions(SplitJob& job);
+
 // Portion writing: produces every byte after the first portion's header, cuts the data
 // stream into portions by the cut rule, starts each next portion and ends the split with the
 // end marker. Every failure is shown here, once.
@@ -39,6 +45,7 @@ private:
     void DropPortion();
     void DropSplit();
     void ShowUnableWrite();
+    bool HeaderReadsBack();
     void Progress(std::int64_t bar1, std::int64_t bar2, std::int64_t counter);
 
     SplitJob& m_job;

@@ -112,11 +112,9 @@ bool SystemDrives::RemovableDevice(const std::string& device) {
     std::error_code ec;
     const std::filesystem::path disk =
         std::filesystem::exists(node / "partition", ec) ? node.parent_path() : node;
-    if (ReadText(disk / "removable").rfind('1', 0) == 0) {
-        return true;
-    }
-    // USB mass storage reports itself as fixed; it is still a disk the user pulls out.
-    return disk.native().find("/usb") != std::string::npos;
+    // Only the disk's own flag counts: a hard disk on USB reports itself as fixed, and it is
+    // one (erasing it would destroy a real disk's data).
+    return ReadText(disk / "removable").rfind('1', 0) == 0;
 }
 
 DriveType SystemDrives::Type(const std::filesystem::path& path) {

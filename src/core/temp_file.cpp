@@ -7,13 +7,14 @@
 
 namespace zarnik {
 
-std::filesystem::path CreateTempFile(File& file) {
+std::filesystem::path TempFolder() {
     std::error_code ec;
-    std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
-    if (ec) {
-        folder = "/tmp";
-    }
-    std::string pattern = (folder / "ZARXXXXXX").string();
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+    return ec ? std::filesystem::path("/tmp") : folder;
+}
+
+std::filesystem::path CreateTempFile(File& file) {
+    std::string pattern = (TempFolder() / "ZARXXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     const int fd = ::mkstemp(buffer.data());

@@ -6,6 +6,9 @@
 
 namespace zarnik {
 
+// The temporary folder: TMPDIR, else /tmp.
+std::filesystem::path TempFolder();
+
 // Creates a new, empty file with a unique name that starts with "ZAR" in the temporary
 // folder (TMPDIR, else /tmp). Returns an empty path when that fails.
 std::filesystem::path CreateTempFile(File& file);

@@ -148,7 +148,10 @@ void ExpectOneMessage(const RebuildFixture& f, const Expected& e, const std::str
     const auto messages = f.host.Messages();
     ASSERT_EQ(messages.size(), 1u) << name;
     EXPECT_EQ(messages[0].kind, ScriptedHost::Kind::Dialog) << name;
-    EXPECT_EQ(messages[0].text, f.Tr(e.key)) << name;
+    // A failure that one portion causes names it after the text.
+    const std::string& text = messages[0].text;
+    EXPECT_TRUE(text == f.Tr(e.key) || text.rfind(f.Tr(e.key) + "  " + f.Tr("PortionAtFault"), 0) == 0)
+        << name << ": " << text;
     EXPECT_EQ(messages[0].dialogKind, e.kind) << name;
     EXPECT_EQ(messages[0].buttons, Buttons::Ok) << name;
     EXPECT_EQ(messages[0].helpTopic, e.topic) << name;
@@ -238,8 +241,8 @@ TEST(RebuildEngine, TransfersThatFail) {
          {3},
          false,
          {"UnableOpenRead", DialogKind::Information, 45},
-         true,
-         20000},
+         false,
+         0},
         {"write failure",
          stored,
          original,
@@ -328,7 +331,7 @@ TEST(RebuildEngine, TransfersThatFail) {
          {3},
          false,
          {"UnableOpenRead", DialogKind::Information, 45},
-         true,
+         false,
          0},
     };
     for (const Case& c : cases) {
@@ -419,35 +422,34 @@ TEST(RebuildEngine, NextDiskPromptOnRemovableDrives) {
 TEST(RebuildEngine, CancelFromTheProgressWindow) {
     const std::string original = Pattern(3 * kMiB);
     {
-        // Pressed while portion 1 is read: portion 1 is finished, then the rebuild stops.
+        // Pressed while portion 1 is read: the rebuild stops after the read in hand, in the
+        // middle of the portion, and leaves no partial output.
         RebuildFixture f;
         WriteSet(f.folder(), "R.1", "R.", MakeSplitHeader("/d/R", 3 * kMiB, false), original,
-                 {kMiB + 100, kMiB});
+                 {2 * kMiB + 100});
         f.host.onPump = [&](int) { f.host.cancel = true; };
         const auto r = f.Run("R.1");
         EXPECT_EQ(r.outcome, RebuildOutcome::RebuildCancelled);
         EXPECT_EQ(f.host.pumps, 1);
         EXPECT_TRUE(f.host.Messages().empty());
-        EXPECT_EQ(r.output.size(), kMiB + 100);
+        EXPECT_FALSE(r.outputExists);
     }
     {
-        // During inflation: the output is completed first.
+        // During inflation: it stops at the next block; neither output nor joined file stays.
         RebuildFixture f;
         const std::string text = Compressible(3 * kMiB);
         WriteSet(f.folder(), "R.1", "R.", MakeSplitHeader("/d/R", 3 * kMiB, true), Deflate(text), {1000});
-        int pumpsBeforeInflate = -1;
+        int pumpsAtCancel = -1;
         f.host.onPump = [&](int n) {
-            if (f.host.heading == f.Tr("F5L6Decomp")) {
-                if (pumpsBeforeInflate < 0) {
-                    pumpsBeforeInflate = n;
-                }
+            if (f.host.heading == f.Tr("F5L6Decomp") && pumpsAtCancel < 0) {
+                pumpsAtCancel = n;
                 f.host.cancel = true;
             }
         };
         const auto r = f.Run("R.1");
         EXPECT_EQ(r.outcome, RebuildOutcome::RebuildCancelled);
-        EXPECT_TRUE(r.output == text);
-        EXPECT_GT(f.host.pumps, pumpsBeforeInflate + 1);
+        EXPECT_FALSE(r.outputExists);
+        EXPECT_EQ(f.host.pumps, pumpsAtCancel + 1);
         EXPECT_TRUE(f.TempFolderEmpty());
         EXPECT_TRUE(f.host.Messages().empty());
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/temp_file.h"
 #include "split_test_fixture.h"
 
 namespace zarnik::test {

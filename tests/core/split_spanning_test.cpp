@@ -114,6 +114,8 @@ TEST_F(Spanning, FixedDiskNeverPromptsAndNeverOffersTheErase) {
     // An Erase answer on a fixed disk cancels: it was never offered.
     ASSERT_EQ(host.events.size(), 2u);
     EXPECT_FALSE(host.events[0].eraseOffered);
+    // Nor does its text speak of erasing.
+    EXPECT_EQ(host.events[0].text, T("InsufficientSpaceNoErase"));
     EXPECT_EQ(host.events[1].kind, Kind::Box);
     EXPECT_EQ(host.events[1].text, T("Cancelled"));
     EXPECT_EQ(host.events[1].icon, BoxIcon::None);
@@ -201,9 +203,10 @@ TEST_F(Spanning, CancelFromTheProgressWindow) {
     };
     // 32 KiB per pump: pump 50 falls in portion 2 (portion 1 holds 44.5 blocks). Pump 0 is
     // the one when the progress window is shown. The compressed writer deflates straight into
-    // the portions, so a cancel there always falls while compressing: the set goes whole, in
-    // portion 1 (pump 2) as in portion 2 (pump 50).
-    const std::vector<Case> cases = {{false, 0, {}}, {false, 50, {1}}, {true, 2, {}}, {true, 50, {}}};
+    // the portions, so a cancel there always falls while compressing. A cancelled split removes
+    // every portion it wrote, not only the one in hand: what is left would list as a set that
+    // cannot be rebuilt.
+    const std::vector<Case> cases = {{false, 0, {}}, {false, 50, {}}, {true, 2, {}}, {true, 50, {}}};
     for (const Case& c : cases) {
         host.events.clear();
         std::filesystem::remove_all(Dest());

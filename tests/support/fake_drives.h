@@ -7,20 +7,26 @@
 #include <string>
 #include <system_error>
 
+#include "core/drive_utils.h"
 #include "core/drives.h"
 
 namespace zarnik::test {
 
 // Drives played by folders: each registered folder is the root of a drive of a given type.
 // Free space is the capacity less the bytes of the files below the root, so it shrinks as
-// portions are written; `freeOverride` can script it instead.
+// portions are written; `freeOverride` can script it instead. `typeOverride` scripts the
+// type answers (a stick unmounted between two questions), and `realErase` makes Erase the
+// program's own erase of the folder tree.
 class FakeDrives : public Drives {
 public:
     struct Drive {
         DriveType type = DriveType::Fixed;
         std::int64_t capacity = std::int64_t{1} << 40;
         std::function<std::int64_t()> freeOverride;
+        std::function<DriveType()> typeOverride;
+        bool realErase = false;
         int erases = 0;
+        std::uint64_t device = 0;  // a device number of its own
     };
 
     // Registers `root` (a real folder) as a drive.
@@ -28,6 +34,7 @@ public:
         Drive& d = m_drives[std::filesystem::weakly_canonical(root)];
         d.type = type;
         d.capacity = capacity;
+        d.device = 1000 + m_drives.size();
         return d;
     }
     Drive* Find(const std::filesystem::path& path) {
@@ -46,7 +53,14 @@ public:
 
     DriveType Type(const std::filesystem::path& path) override {
         Drive* d = Find(path);
+        if (d && d->typeOverride) {
+            return d->typeOverride();
+        }
         return d ? d->type : DriveType::Fixed;
+    }
+    std::uint64_t Device(const std::filesystem::path& path) override {
+        Drive* d = Find(path);
+        return d ? d->device : Drives::Device(path);
     }
     std::int64_t FreeSpace(const std::filesystem::path& path) override {
         Drive* d = Find(path);
@@ -62,6 +76,10 @@ public:
     void Erase(const std::filesystem::path& path) override {
         if (Drive* d = Find(path)) {
             ++d->erases;
+            if (d->realErase) {
+                EraseDrive(RootOf(path));
+                return;
+            }
             std::error_code ec;
             for (const auto& entry : std::filesystem::directory_iterator(RootOf(path), ec)) {
                 std::filesystem::remove_all(entry.path(), ec);
