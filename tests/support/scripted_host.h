@@ -1,10 +1,13 @@
 #pragma once
 
 #include <deque>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/compare_engine.h"
 #include "core/host.h"
 
 namespace zarnik::test {
@@ -13,7 +16,7 @@ namespace zarnik::test {
 // questions get the safe answer (Cancel), so a test never waits.
 class ScriptedHost : public Host {
 public:
-    enum class Kind { Box, Dialog, FileExists, EraseDisk };
+    enum class Kind { Box, Dialog, FileExists, EraseDisk, ChooseFolder, SaveName, Comparison };
 
     struct Event {
         Kind kind;
@@ -26,12 +29,19 @@ public:
         FileExistsMode mode = FileExistsMode::Split;
         bool continueVisible = false;
         bool eraseOffered = false;
+        Cue cue = Cue::None;        // the control pointed at while the message was shown
+        std::int64_t fileSize = 0;  // of a folder choice
     };
 
     std::vector<Event> events;
     std::deque<Answer> answers;                      // for boxes and dialogs
     std::deque<FileExistsAnswer> fileExistsAnswers;  // for the file-exists question
     std::deque<EraseAnswer> eraseAnswers;            // for the erase-disk question
+    // For the destination chooser and the save dialog; unscripted, both are left (nothing).
+    std::deque<std::optional<std::filesystem::path>> folderAnswers;
+    std::deque<std::optional<std::filesystem::path>> saveNameAnswers;
+    // The files of the last comparison; the comparison itself is really made.
+    std::filesystem::path compared[2];
 
     // Called at every pump with the pump's number (0 first); may set `cancel`.
     std::function<void(int)> onPump;
@@ -57,6 +67,7 @@ public:
     }
     Answer MessageDialog(const std::string& text, DialogKind kind, Buttons buttons, int helpTopic) override {
         Event e{Kind::Dialog, text, {}};
+        e.cue = m_cue;
         e.buttons = buttons;
         e.dialogKind = kind;
         e.helpTopic = helpTopic;
@@ -86,6 +97,26 @@ public:
         eraseAnswers.pop_front();
         return a;
     }
+
+    std::optional<std::filesystem::path> ChooseDestinationFolder(const std::string& fileName,
+                                                                 std::int64_t fileSize) override {
+        Event e{Kind::ChooseFolder, fileName, {}};
+        e.fileSize = fileSize;
+        events.push_back(e);
+        return Pop(folderAnswers);
+    }
+    std::optional<std::filesystem::path> AskSaveName() override {
+        events.push_back(Event{Kind::SaveName, {}, {}});
+        return Pop(saveNameAnswers);
+    }
+    CompareResult ShowComparison(const std::filesystem::path& first,
+                                 const std::filesystem::path& second) override {
+        events.push_back(Event{Kind::Comparison, first.string(), second.string()});
+        compared[0] = first;
+        compared[1] = second;
+        return CompareFiles(first, second, {});
+    }
+    void ShowCue(Cue cue) override { m_cue = cue; }
 
     void ShowProgress() override { progressShown = true; }
     void HideProgress() override { progressShown = false; }
@@ -123,6 +154,15 @@ public:
     }
 
 private:
+    static std::optional<std::filesystem::path> Pop(std::deque<std::optional<std::filesystem::path>>& queue) {
+        if (queue.empty()) {
+            return std::nullopt;
+        }
+        auto a = queue.front();
+        queue.pop_front();
+        return a;
+    }
+    Cue m_cue = Cue::None;
     static int Index(Bar bar) { return bar == Bar::First ? 0 : 1; }
     Answer Next(Buttons buttons) {
         if (!answers.empty()) {
