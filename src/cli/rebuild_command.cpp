@@ -110,7 +110,7 @@ int RunRebuild(const Args& args) {
     }
     // The destination chooser's answer: the folder given, else the set's own folder.
     s.host.SetDestination(options.dest.empty() ? request.folder : fs::path(options.dest));
-    return RunRebuildCommand(request, s.ctx).outcome == CommandOutcome::Done ? 0 : 1;
+    return RebuildSplitFile(request, s.ctx).outcome == CommandOutcome::Done ? 0 : 1;
 }
 
 int RunCompare(const Args& args) {
@@ -125,7 +125,7 @@ int RunCompare(const Args& args) {
     if (options.words.size() != 1) {
         return BadUsage("compare takes two files, or one portion of a split set");
     }
-    const RebuildReport report = RunRebuildCommand(RequestFor(RebuildMode::Compare, options.words[0]), s.ctx);
+    const RebuildReport report = RebuildSplitFile(RequestFor(RebuildMode::Compare, options.words[0]), s.ctx);
     return report.comparison == CompareResult::Same ? 0 : 1;
 }
 

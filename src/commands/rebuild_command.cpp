@@ -186,7 +186,7 @@ RebuildReport Compare(const RebuildRequest& request, RebuildJob& job, EngineCont
 
 }  // namespace
 
-RebuildReport RunRebuildCommand(const RebuildRequest& request, EngineContext& ctx) {
+RebuildReport RebuildSplitFile(const RebuildRequest& request, EngineContext& ctx) {
     ctx.host.ClearCancel();
     const bool build = request.mode == RebuildMode::Build;
     if (request.entry.empty()) {

@@ -40,6 +40,6 @@ struct RebuildReport {
 // comparison with the file the header names. A rebuilt file is written under a hidden name
 // beside its final name and renamed over it only after the rebuild is verified; on every
 // other way out the hidden file is removed and a file under the final name stays as it was.
-RebuildReport RunRebuildCommand(const RebuildRequest& request, EngineContext& ctx);
+RebuildReport RebuildSplitFile(const RebuildRequest& request, EngineContext& ctx);
 
 }  // namespace zarnik

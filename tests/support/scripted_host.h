@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/compare_engine.h"
@@ -16,7 +17,7 @@ namespace zarnik::test {
 // questions get the safe answer (Cancel), so a test never waits.
 class ScriptedHost : public Host {
 public:
-    enum class Kind { Box, Dialog, FileExists, EraseDisk, ChooseFolder, SaveName, Comparison };
+    enum class Kind { Box, Dialog, FileExists, EraseDisk };
 
     struct Event {
         Kind kind;
@@ -40,8 +41,11 @@ public:
     // For the destination chooser and the save dialog; unscripted, both are left (nothing).
     std::deque<std::optional<std::filesystem::path>> folderAnswers;
     std::deque<std::optional<std::filesystem::path>> saveNameAnswers;
-    // The files of the last comparison; the comparison itself is really made.
-    std::filesystem::path compared[2];
+    // The chooser's questions (file name and size), the save dialogs shown, and the files of
+    // each comparison (which is really made).
+    std::vector<std::pair<std::string, std::int64_t>> folderQuestions;
+    int saveNameQuestions = 0;
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> comparisons;
 
     // Called at every pump with the pump's number (0 first); may set `cancel`.
     std::function<void(int)> onPump;
@@ -100,20 +104,16 @@ public:
 
     std::optional<std::filesystem::path> ChooseDestinationFolder(const std::string& fileName,
                                                                  std::int64_t fileSize) override {
-        Event e{Kind::ChooseFolder, fileName, {}};
-        e.fileSize = fileSize;
-        events.push_back(e);
+        folderQuestions.emplace_back(fileName, fileSize);
         return Pop(folderAnswers);
     }
     std::optional<std::filesystem::path> AskSaveName() override {
-        events.push_back(Event{Kind::SaveName, {}, {}});
+        ++saveNameQuestions;
         return Pop(saveNameAnswers);
     }
     CompareResult ShowComparison(const std::filesystem::path& first,
                                  const std::filesystem::path& second) override {
-        events.push_back(Event{Kind::Comparison, first.string(), second.string()});
-        compared[0] = first;
-        compared[1] = second;
+        comparisons.emplace_back(first, second);
         return CompareFiles(first, second, {});
     }
     void ShowCue(Cue cue) override { m_cue = cue; }
