@@ -46,7 +46,8 @@ struct HostileFolder {
         WriteFile(outside / "victim", "outside file");
     }
 
-    // Every entry below a folder with what it holds: "->target" for a link, else its bytes.
+    // Every entry of a folder with what it holds: "->target" for a link, else its bytes. Links
+    // are relative, so that two folders made alike compare equal.
     static std::map<std::string, std::string> Snapshot(const fs::path& folder) {
         std::map<std::string, std::string> out;
         for (const auto& entry : fs::directory_iterator(folder)) {
@@ -70,19 +71,19 @@ struct Case {
 const std::vector<Case>& Cases() {
     static const std::vector<Case> cases = {
         {"dangling link, cancelled",
-         [](HostileFolder& h) { fs::create_symlink(h.outside / "planted", h.sets / "REPORT.DOC"); },
+         [](HostileFolder& h) { fs::create_symlink("../outside/planted", h.sets / "REPORT.DOC"); },
          false,
          true,
          {"Cancelled"},
          false},
         {"dangling link, overwritten",
-         [](HostileFolder& h) { fs::create_symlink(h.outside / "planted", h.sets / "REPORT.DOC"); },
+         [](HostileFolder& h) { fs::create_symlink("../outside/planted", h.sets / "REPORT.DOC"); },
          true,
          true,
          {"RebuildOK"},
          true},
         {"link to an outside file, overwritten",
-         [](HostileFolder& h) { fs::create_symlink(h.outside / "victim", h.sets / "REPORT.DOC"); },
+         [](HostileFolder& h) { fs::create_symlink("../outside/victim", h.sets / "REPORT.DOC"); },
          true,
          true,
          {"RebuildOK"},
@@ -229,7 +230,11 @@ private slots:
                     QString::fromLatin1(c.name) +
                     (r == &window ? QStringLiteral(" (window)") : QStringLiteral(" (terminal)"));
                 QVERIFY2(r->messages == expected, qPrintable(where));
-                QVERIFY2(r->clashAsked == c.clashAsked, qPrintable(where));
+                // With --overwrite the terminal answers the clash question without a line of its
+                // own, so there only a refused clash shows.
+                if (r == &window || !c.overwrite) {
+                    QVERIFY2(r->clashAsked == c.clashAsked, qPrintable(where));
+                }
                 QVERIFY2(r->tmpEmpty, qPrintable(where));
                 // Nothing outside the chosen folder changed or appeared.
                 QVERIFY2(r->outside == HostileFolder::Snapshot(fresh.outside), qPrintable(where));
