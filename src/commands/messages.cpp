@@ -7,7 +7,7 @@ namespace {
 
 // Help topics: 36 the Split page's list, 39 the destination options, 40 writing an output,
 // 43 the Build and Compare lists, 44 writing a rebuilt file.
-constexpr std::array<MessageSpec, 16> kMessages = {{
+constexpr std::array<MessageEntry, 16> kMessages = {{
     {CommandMessage::NoSourceSelected, "SelFileFirst", "", MessageForm::Dialog, BoxCaption::AppTitle,
      BoxIcon::None, DialogKind::Information, 36, Cue::SplitList},
     {CommandMessage::PortionTooSmall, "BitTooSmall", "BytesText", MessageForm::Box, BoxCaption::ErrorText,
@@ -44,37 +44,37 @@ constexpr std::array<MessageSpec, 16> kMessages = {{
 
 }  // namespace
 
-const MessageSpec& SpecOf(CommandMessage id) {
-    for (const MessageSpec& spec : kMessages) {
-        if (spec.id == id) {
-            return spec;
+const MessageEntry& EntryOf(CommandMessage id) {
+    for (const MessageEntry& entry : kMessages) {
+        if (entry.id == id) {
+            return entry;
         }
     }
     return kMessages.front();
 }
 
 std::string MessageText(const EngineContext& ctx, CommandMessage id, std::string_view detail) {
-    const MessageSpec& spec = SpecOf(id);
-    std::string text = ctx.Tr(spec.key);
+    const MessageEntry& entry = EntryOf(id);
+    std::string text = ctx.Tr(entry.key);
     text += detail;
-    if (!spec.keyAfter.empty()) {
-        text += ctx.Tr(spec.keyAfter);
+    if (!entry.keyAfter.empty()) {
+        text += ctx.Tr(entry.keyAfter);
     }
     return text;
 }
 
 Answer ShowMessage(EngineContext& ctx, CommandMessage id, std::string_view detail) {
-    const MessageSpec& spec = SpecOf(id);
+    const MessageEntry& entry = EntryOf(id);
     const std::string text = MessageText(ctx, id, detail);
-    if (spec.form == MessageForm::Box) {
-        const std::string caption = spec.caption == BoxCaption::ErrorText ? ctx.Tr("ErrorText") : kAppTitle;
-        return ctx.host.MessageBox(text, caption, Buttons::Ok, spec.icon);
+    if (entry.form == MessageForm::Box) {
+        const std::string caption = entry.caption == BoxCaption::ErrorText ? ctx.Tr("ErrorText") : kAppTitle;
+        return ctx.host.MessageBox(text, caption, Buttons::Ok, entry.icon);
     }
-    if (spec.cue != Cue::None) {
-        ctx.host.ShowCue(spec.cue);
+    if (entry.cue != Cue::None) {
+        ctx.host.ShowCue(entry.cue);
     }
-    const Answer answer = ctx.host.MessageDialog(text, spec.kind, Buttons::Ok, spec.helpTopic);
-    if (spec.cue != Cue::None) {
+    const Answer answer = ctx.host.MessageDialog(text, entry.kind, Buttons::Ok, entry.helpTopic);
+    if (entry.cue != Cue::None) {
         ctx.host.ShowCue(Cue::None);
     }
     return answer;

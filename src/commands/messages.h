@@ -35,7 +35,7 @@ enum class BoxCaption { AppTitle, ErrorText };
 
 // How one message is shown. The text is the text of `key`, then the detail the command
 // supplies (a number, a drive-type name), then the text of `keyAfter` when there is one.
-struct MessageSpec {
+struct MessageEntry {
     CommandMessage id;
     std::string_view key;
     std::string_view keyAfter;
@@ -48,7 +48,7 @@ struct MessageSpec {
 };
 
 // The one table of the commands' messages.
-const MessageSpec& SpecOf(CommandMessage id);
+const MessageEntry& EntryOf(CommandMessage id);
 
 // The text of a message in the active language.
 std::string MessageText(const EngineContext& ctx, CommandMessage id, std::string_view detail = {});

@@ -38,11 +38,11 @@ TEST(CommandMessages, EveryKeyIsInBothLanguages) {
         bool missing = false;
         table.SetNotFoundHandler([&](const std::string&, std::string&) { missing = true; });
         for (int id = 0; id <= static_cast<int>(CommandMessage::RebuildDone); ++id) {
-            const MessageSpec& spec = SpecOf(static_cast<CommandMessage>(id));
-            EXPECT_EQ(static_cast<int>(spec.id), id);
-            table.Translate(spec.key);
-            if (!spec.keyAfter.empty()) {
-                table.Translate(spec.keyAfter);
+            const MessageEntry& entry = EntryOf(static_cast<CommandMessage>(id));
+            EXPECT_EQ(static_cast<int>(entry.id), id);
+            table.Translate(entry.key);
+            if (!entry.keyAfter.empty()) {
+                table.Translate(entry.keyAfter);
             }
         }
         EXPECT_FALSE(missing) << language;
