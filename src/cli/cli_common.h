@@ -17,6 +17,11 @@ std::optional<std::int64_t> ParsePortionSize(std::string_view text);
 // "en" gives 0, "fr" gives 1; empty when unknown.
 std::optional<int> ParseLanguage(std::string_view text);
 
+// `text` with its control characters written out (\xNN for C0 and DEL, \uNNNN for the C1
+// controls of UTF-8), so that a name taken from a file cannot move the cursor, clear the
+// screen or fake lines on the terminal that shows it.
+std::string EscapeControls(std::string_view text);
+
 // The folder of the running program, where the stub data files lie.
 std::filesystem::path ProgramFolder();
 

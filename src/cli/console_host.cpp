@@ -1,5 +1,7 @@
 #include "cli/console_host.h"
 
+#include "cli/cli_common.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -54,8 +56,23 @@ FileExistsAnswer ConsoleHost::AskFileExists(const std::string& path, FileExistsM
         return mode == FileExistsMode::Split ? FileExistsAnswer::All : FileExistsAnswer::Overwrite;
     }
     const std::string exists = m_table ? m_table->Translate("fmFileExistText3") : std::string("file exists");
-    std::fprintf(stderr, "%s: %s (--overwrite)\n", path.c_str(), exists.c_str());
+    std::fprintf(stderr, "%s: %s (--overwrite)\n", EscapeControls(path).c_str(), exists.c_str());
     return FileExistsAnswer::Cancel;
+}
+
+std::optional<std::filesystem::path> ConsoleHost::ChooseDestinationFolder(const std::string&, std::int64_t) {
+    return m_destination;
+}
+
+CompareResult ConsoleHost::ShowComparison(const std::filesystem::path& first,
+                                          const std::filesystem::path& second) {
+    CompareCallbacks callbacks;
+    callbacks.cancelled = [this] { return CancelRequested(); };
+    const CompareResult result = CompareFiles(first, second, callbacks);
+    const char* key = CompareResultKey(result);
+    std::printf("%s\n", m_table ? m_table->Translate(key).c_str() : key);
+    std::fflush(stdout);
+    return result;
 }
 
 EraseAnswer ConsoleHost::AskEraseDisk(const std::string& text, bool, bool) {

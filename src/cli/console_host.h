@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "core/host.h"
@@ -10,18 +12,26 @@ namespace zarnik::cli {
 // The terminal's Host: messages go to stderr, one per line; questions are answered from the
 // command's flags. Answers never destroy data: a name clash cancels unless overwriting was
 // asked for, an erase is never chosen, and a next-disk prompt waits for Enter on a terminal
-// and cancels without one.
+// and cancels without one. The destination chooser is answered with the folder given on the
+// command line; a comparison prints its verdict on stdout.
 class ConsoleHost : public Host {
 public:
     explicit ConsoleHost(bool overwrite) : m_overwrite(overwrite) {}
     // The table whose texts the host's own lines use (the name-clash notice); optional.
     void SetTexts(const TranslationTable* table) { m_table = table; }
+    // The answer to the destination chooser; without one the chooser is left (cancel).
+    void SetDestination(std::filesystem::path folder) { m_destination = std::move(folder); }
 
     Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons,
                       BoxIcon icon) override;
     Answer MessageDialog(const std::string& text, DialogKind kind, Buttons buttons, int helpTopic) override;
     FileExistsAnswer AskFileExists(const std::string& path, FileExistsMode mode) override;
     EraseAnswer AskEraseDisk(const std::string& text, bool continueVisible, bool eraseOffered) override;
+    std::optional<std::filesystem::path> ChooseDestinationFolder(const std::string& fileName,
+                                                                 std::int64_t fileSize) override;
+    std::optional<std::filesystem::path> AskSaveName() override { return std::nullopt; }
+    CompareResult ShowComparison(const std::filesystem::path& first,
+                                 const std::filesystem::path& second) override;
 
     void ShowProgress() override {}
     void HideProgress() override {}
@@ -49,6 +59,7 @@ private:
     void Print(const std::string& text);
     bool m_overwrite;
     const TranslationTable* m_table = nullptr;
+    std::optional<std::filesystem::path> m_destination;
     int m_messages = 0;
 };
 

@@ -118,7 +118,8 @@ int RunList(const Args& args) {
     text.SetActiveLanguage(parsed->language);
     for (const SplitFileRow& row : ListSplitFiles(parsed->folder, ProgramFolder(), text)) {
         // Columns as the list shows them; a status row has no fourth value.
-        std::string line = row.name + '\t' + LocalTimeText(row.modifiedTime) + '\t' + row.originalName;
+        std::string line = EscapeControls(row.name) + '\t' + LocalTimeText(row.modifiedTime) + '\t' +
+                           EscapeControls(row.originalName);
         if (row.originalSize) {
             line += '\t' + *row.originalSize;
         }
@@ -144,7 +145,7 @@ int RunSearch(const Args& args) {
         root,
         [&found](const std::filesystem::path& path) {
             ++found;
-            const std::string line = path.native() + '\n';
+            const std::string line = EscapeControls(path.native()) + '\n';
             std::fwrite(line.data(), 1, line.size(), stdout);
         },
         [] {});

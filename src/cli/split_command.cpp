@@ -1,28 +1,21 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <exception>
 #include <string>
 #include <system_error>
 
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "cli/console_host.h"
-#include "core/drive_utils.h"
+#include "commands/split_command.h"
 #include "core/engine_context.h"
 #include "core/file.h"
 #include "core/format.h"
-#include "core/split_engine.h"
 #include "core/system_drives.h"
 #include "lang/translation_table.h"
 
 namespace zarnik::cli {
 namespace {
-
-constexpr std::int64_t kSmallestPortion = 60000;
-// Help topics of the Split page's list cue and of the destination cue.
-constexpr int kSplitListTopic = 36;
-constexpr int kDestinationTopic = 39;
 
 const char* const kSplitUsage =
     "usage: zarnik-cli split SOURCE [--dest DIR] [--size 720K|1.44M|1.63M|free|BYTES]\n"
@@ -141,9 +134,6 @@ int RunSplit(const Args& args) {
         options.destination = options.source.parent_path();
     }
     options.destination = std::filesystem::absolute(options.destination, ec).lexically_normal();
-    if (!IsFolder(options.destination)) {
-        return BadUsage("'" + options.destination.string() + "' is not a folder");
-    }
 
     TranslationTable table(MainTableWords());
     table.SetActiveLanguage(options.language);
@@ -154,19 +144,6 @@ int RunSplit(const Args& args) {
     TempFileRecord tempFile;
     EngineContext ctx{host, drives, table, ProgramFolder(), tempFile};
 
-    // The same refusals as the Split command, in its order.
-    if (options.size < kSmallestPortion && options.size != kFreeSpacePortion) {
-        host.MessageBox(ctx.Tr("BitTooSmall") + "60000 " + ctx.Tr("BytesText"), ctx.Tr("ErrorText"),
-                        Buttons::Ok, BoxIcon::None);
-        return 1;
-    }
-    const DriveType type = drives.Type(options.destination);
-    if (type == DriveType::CdRom) {
-        host.MessageDialog(ctx.Tr("ROMedia1") + DriveTypeName(type) + ctx.Tr("ROMedia2"),
-                           DialogKind::Information, Buttons::Ok, kDestinationTopic);
-        return 1;
-    }
-
     SplitRequest request;
     request.source = options.source;
     request.destination = options.destination;
@@ -176,35 +153,7 @@ int RunSplit(const Args& args) {
     request.level = options.level;
     request.threads = options.threads;
     request.progressBars = true;
-    SplitReport report;
-    int outcome;
-    try {
-        outcome = SplitFile(request, ctx, &report);
-    } catch (const std::exception&) {
-        outcome = kSplitCancelled;
-    }
-    switch (outcome) {
-        case kSplitCancelled:
-            host.MessageBox(ctx.Tr("Cancelled"), kAppTitle, Buttons::Ok, BoxIcon::Information);
-            break;
-        case kSplitCannotCreate:
-            host.MessageDialog(
-                ctx.Tr("UnableOpenWrite") + std::to_string(report.portionNumber) + ctx.Tr("UnableOpenWrite2"),
-                DialogKind::Information, Buttons::Ok, kDestinationTopic);
-            break;
-        case kSplitSourceTooSmall:
-            host.MessageDialog(ctx.Tr("FileSmallerThanPortion"), DialogKind::Information, Buttons::Ok,
-                               kSplitListTopic);
-            break;
-        case kSplitCannotRead:
-            host.MessageDialog(ctx.Tr("UnableOpenRead"), DialogKind::Information, Buttons::Ok,
-                               kSplitListTopic);
-            break;
-        default:
-            break;
-    }
-    tempFile.RemoveLeftover();
-    return outcome == kSplitDone && report.completed ? 0 : 1;
+    return RunSplitCommand(request, ctx) == CommandOutcome::Done ? 0 : 1;
 }
 
 namespace {
@@ -282,7 +231,7 @@ int RunInfo(const Args& args) {
         return 1;
     }
     std::printf("format: %s\n", header.format == SplitFormat::V15 ? "1.5" : "1.0 - 1.02");
-    std::printf("stored path: %s\n", DisplayText(header.storedPath).c_str());
+    std::printf("stored path: %s\n", EscapeControls(DisplayText(header.storedPath)).c_str());
     std::printf("original size: %lld\n", static_cast<long long>(header.originalSize));
     std::printf("compressed: %s\n", header.compressed ? "yes" : "no");
     std::printf("header length: %lld\n", static_cast<long long>(header.headerLength));

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
+
+#include "core/compare_engine.h"
 
 namespace zarnik {
 
@@ -19,6 +23,10 @@ enum class FileExistsMode { Build, Split };
 enum class FileExistsAnswer { Overwrite, Rename, All, Cancel };
 
 enum class EraseAnswer { Erase, Continue, Cancel };
+
+// The control a message is about: the window points at it (its flashing cue, on its page)
+// while the message is shown.
+enum class Cue { None, SplitList, Destination };
 
 // The two bars of the progress window.
 enum class Bar { First, Second };
@@ -55,6 +63,19 @@ public:
     // `eraseOffered` is false on drives that are not removable: then only Continue
     // (when visible) and Cancel are offered.
     virtual EraseAnswer AskEraseDisk(const std::string& text, bool continueVisible, bool eraseOffered) = 0;
+    // The destination-folder chooser of a rebuild, for the file `fileName` (display text) of
+    // `fileSize` bytes: the chosen folder, or nothing when the person left it without one.
+    virtual std::optional<std::filesystem::path> ChooseDestinationFolder(const std::string& fileName,
+                                                                         std::int64_t fileSize) = 0;
+    // The save dialog of a Rename: the file chosen there, or nothing when it was dismissed.
+    virtual std::optional<std::filesystem::path> AskSaveName() = 0;
+    // Compares `first` with `second` byte for byte in front of the person (the compare window)
+    // and returns the verdict once the person is done with it.
+    virtual CompareResult ShowComparison(const std::filesystem::path& first,
+                                         const std::filesystem::path& second) = 0;
+    // Points at the control the next messages are about, until called with Cue::None.
+    // Hosts without such controls ignore it.
+    virtual void ShowCue(Cue) {}
 
     // The progress window: shown, hidden, and its speed timer stopped.
     virtual void ShowProgress() = 0;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/format.h"
 #include "lang/translation_table.h"
 #include "ui/bar_scale.h"
 
@@ -73,8 +74,14 @@ QString CompareWindow::Tr(const char* key) const {
 }
 
 void CompareWindow::setPaths(const QString& first, const QString& second) {
-    m_first = first;
-    m_second = second;
+    setPaths(ToPath(first), ToPath(second));
+}
+
+void CompareWindow::setPaths(const std::filesystem::path& first, const std::filesystem::path& second) {
+    m_firstPath = first;
+    m_secondPath = second;
+    m_first = QString::fromStdString(DisplayText(first.native()));
+    m_second = QString::fromStdString(DisplayText(second.native()));
 }
 
 void CompareWindow::setStartInterval(int milliseconds) {
@@ -181,7 +188,7 @@ void CompareWindow::DoCompare() {
         }
     };
     callbacks.cancelled = [this] { return m_cancelled; };
-    m_result = zarnik::CompareFiles(ToPath(m_first), ToPath(m_second), callbacks);
+    m_result = zarnik::CompareFiles(m_firstPath, m_secondPath, callbacks);
     if (m_result == CompareResult::Same || m_result == CompareResult::Cancelled) {
         m_progress->setValue(0);
     }

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 #include <cstdint>
+#include <filesystem>
 
 #include "core/compare_engine.h"
 
@@ -27,6 +28,8 @@ public:
     explicit CompareWindow(const TranslationTable& table, QWidget* parent = nullptr);
 
     void setPaths(const QString& first, const QString& second);
+    // The files as the file system names them; the window shows them as text.
+    void setPaths(const std::filesystem::path& first, const std::filesystem::path& second);
     // Shows the window modally; returns when the user closes it after the verdict.
     int CompareFiles();
     // Texts, layout and the start timer, shown without blocking (tests).
@@ -69,6 +72,8 @@ private:
 
     QString m_first;
     QString m_second;
+    std::filesystem::path m_firstPath;
+    std::filesystem::path m_secondPath;
     int m_shift = 0;
     bool m_finished = false;
     bool m_cancelled = false;

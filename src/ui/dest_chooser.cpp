@@ -86,7 +86,11 @@ bool DestChooser::Execute(int language) {
 }
 
 QString DestChooser::GetFileName() const {
-    return m_tree->currentFolder() + m_fileName;
+    return GetFolder() + m_fileName;
+}
+
+QString DestChooser::GetFolder() const {
+    return m_tree->currentFolder();
 }
 
 void DestChooser::showMessage(const QString& text, const QString& caption) {

@@ -35,6 +35,8 @@ public:
     bool Execute(int language);
     // The chosen folder (ending with a separator) followed by the file name.
     QString GetFileName() const;
+    // The chosen folder, ending with a separator.
+    QString GetFolder() const;
 
     // What Execute does before it blocks: language, texts, layout, start folder; shows the
     // chooser without blocking (tests).

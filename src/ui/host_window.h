@@ -1,10 +1,19 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include "core/compare_engine.h"
+#include "core/host.h"
 
 namespace zarnik {
 
-// What the window layer's Host needs of the main window: its status bar and its busy state.
+// What the window layer's Host needs of the main window: its status bar, its busy state, and
+// the modal steps of the commands that the main window owns (the destination chooser, the
+// save dialog, the compare window and the flashing cue). A window without them answers as a
+// person who leaves each step.
 class HostWindow {
 public:
     virtual ~HostWindow() = default;
@@ -12,6 +21,23 @@ public:
     virtual void setStatusPanel(int panel, const QString& text) = 0;
     // Busy: the main window is disabled and its clock stopped; not busy: the reverse.
     virtual void setBusy(bool busy) = 0;
+    // The destination chooser for a file of that name and size: the chosen folder, or nothing.
+    virtual std::optional<QString> chooseDestinationFolder(const QString& fileName, std::int64_t fileSize) {
+        static_cast<void>(fileName);
+        static_cast<void>(fileSize);
+        return std::nullopt;
+    }
+    // The save dialog of a Rename: the chosen file, or empty when dismissed.
+    virtual QString askSaveName() { return {}; }
+    // The compare window with both files; the verdict once it is closed.
+    virtual CompareResult showComparison(const std::filesystem::path& first,
+                                         const std::filesystem::path& second) {
+        static_cast<void>(first);
+        static_cast<void>(second);
+        return CompareResult::Cancelled;
+    }
+    // Points at the control of `cue` (its page shown, the cue flashing); Cue::None ends it.
+    virtual void showCue(Cue cue) { static_cast<void>(cue); }
 };
 
 }  // namespace zarnik

@@ -6,10 +6,10 @@
 #include <functional>
 
 #include "catalog/list_sort.h"
+#include "commands/rebuild_command.h"
 #include "core/drives.h"
 #include "core/engine_context.h"
 #include "core/host.h"
-#include "core/rebuild_job.h"
 #include "core/temp_file.h"
 #include "lang/translation_table.h"
 #include "settings/settings_store.h"
@@ -32,6 +32,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace zarnik {
 
@@ -102,6 +103,11 @@ public:
     // HostWindow
     void setStatusPanel(int panel, const QString& text) override;
     void setBusy(bool busy) override;
+    std::optional<QString> chooseDestinationFolder(const QString& fileName, std::int64_t fileSize) override;
+    QString askSaveName() override;
+    CompareResult showComparison(const std::filesystem::path& first,
+                                 const std::filesystem::path& second) override;
+    void showCue(Cue cue) override;
     QString statusPanel(int panel) const;
 
     // State that the commands read.
@@ -209,25 +215,17 @@ private:
     void applyMainOptions(const MainOptions& options);
     void setListColumns(QTreeWidget* list, const char* const keys[4]);
 
-    enum class RebuildMode { Build, Compare };
-    // The smallest portion a split accepts.
-    static constexpr std::int64_t kSmallestPortion = 60000;
-    static QString folderOf(const DirTree* tree);
-    void runSplit(const QString& source, const QString& destination);
-    void showSplitOutcome(int outcome, std::int64_t portion);
+    // A list row's file name as the file system spells it (the row's text is for display).
+    static constexpr int kNativeNameRole = Qt::UserRole + 1;
+    static std::string nativeName(const QTreeWidgetItem* item);
+    static std::filesystem::path nativeFolder(const DirTree* tree);
+    void runSplit();
     void rebuildCommand(RebuildMode mode);
     EngineContext engineContext();
-    bool chooseOutput(const RebuildJob& job, std::filesystem::path& outputPath);
     void searchCommand(DirTree* tree, QTreeWidget* list, QPushButton* button, QWidget* animation,
                        bool alignLeft);
     void selectFoundFile(DirTree* tree, QTreeWidget* list, const QString& path);
-    void RebuildSplitFile(RebuildMode mode);
 
-    // Cue messages of the split command (main_window_commands.cpp).
-    void SplitListCue(const QString& text);
-    void DestinationCue(const QString& text);
-    void cueMessage(const QString& target, QWidget* page, const QString& text, int helpTopic,
-                    QWidget* control);
     void showBox(const QString& text, const QString& caption, BoxIcon icon);
 
     TranslationTable& m_table;
@@ -252,6 +250,10 @@ private:
     QString m_helpFolder;
     QString m_helpFile;
     QString m_selectedSourceName;
+    std::string m_selectedSourceFile;
+    // While a message points at a control: that control, and the page to return to.
+    QWidget* m_cueControl = nullptr;
+    QWidget* m_cueReturnPage = nullptr;
     std::int64_t m_portionSize = 730112;
     QString m_cueTarget;
     bool m_created = false;

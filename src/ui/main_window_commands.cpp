@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -12,12 +13,9 @@
 #include <algorithm>
 
 #include "catalog/drive_search.h"
-#include "core/deflate_stream.h"
+#include "commands/rebuild_command.h"
+#include "commands/split_command.h"
 #include "core/engine_context.h"
-#include "core/format.h"
-#include "core/progress.h"
-#include "core/rebuild_engine.h"
-#include "core/split_engine.h"
 #include "core/split_request.h"
 #include "ui/compare_window.h"
 #include "ui/dest_chooser.h"
@@ -28,30 +26,6 @@
 #include "ui/search_results_window.h"
 
 namespace zarnik {
-namespace {
-
-// Whether `output` names a file of the set being rebuilt: its first portion, or a numbered
-// portion in its folder. Creating the output empties that file, and with it the set.
-bool NamesPortionOf(const RebuildJob& job, const std::filesystem::path& output) {
-    std::error_code ec;
-    if (std::filesystem::equivalent(output, job.firstPortionPath, ec)) {
-        return true;
-    }
-    const std::filesystem::path parent = output.parent_path().empty() ? "." : output.parent_path();
-    if (!std::filesystem::equivalent(parent, job.portionFolder, ec)) {
-        return false;
-    }
-    const std::string name = output.filename().string();
-    if (name.size() <= job.baseName.size() ||
-        QString::fromStdString(name.substr(0, job.baseName.size()))
-                .compare(QString::fromStdString(job.baseName), Qt::CaseInsensitive) != 0) {
-        return false;
-    }
-    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(job.baseName.size()), name.end(),
-                       [](char c) { return c >= '0' && c <= '9'; });
-}
-
-}  // namespace
 
 void MainWindow::showBox(const QString& text, const QString& caption, BoxIcon icon) {
     if (m_host) {
@@ -59,37 +33,68 @@ void MainWindow::showBox(const QString& text, const QString& caption, BoxIcon ic
     }
 }
 
-void MainWindow::cueMessage(const QString& target, QWidget* page, const QString& text, int helpTopic,
-                            QWidget* control) {
-    QWidget* remembered = m_pages->currentWidget();
+void MainWindow::showCue(Cue cue) {
+    if (cue == Cue::None) {
+        if (!m_cueControl) {
+            return;
+        }
+        stopCue();
+        m_cueControl->show();
+        m_cueControl = nullptr;
+        {
+            const QSignalBlocker quiet(m_pages);
+            m_pages->setCurrentWidget(m_cueReturnPage);
+        }
+        QApplication::processEvents();
+        return;
+    }
+    // The message is about a control: its page is shown and the control flashes meanwhile.
+    const bool list = cue == Cue::SplitList;
+    m_cueReturnPage = m_pages->currentWidget();
     {
         const QSignalBlocker quiet(m_pages);
-        m_pages->setCurrentWidget(page);
+        m_pages->setCurrentWidget(list ? m_splitPage : m_configPage);
     }
     QApplication::processEvents();
-    startCue(target);
-    if (m_host) {
-        m_host->MessageDialog(text.toStdString(), DialogKind::Information, Buttons::Ok, helpTopic);
+    startCue(list ? QStringLiteral("ListView1") : QStringLiteral("GroupBox4"));
+    m_cueControl = list ? static_cast<QWidget*>(m_listView1) : static_cast<QWidget*>(m_groupBox4);
+}
+
+std::optional<QString> MainWindow::chooseDestinationFolder(const QString& fileName, std::int64_t fileSize) {
+    if (!m_destChooser) {
+        return std::nullopt;
     }
-    stopCue();
-    control->show();
-    {
-        const QSignalBlocker quiet(m_pages);
-        m_pages->setCurrentWidget(remembered);
+    m_destChooser->SetFileSize(fileSize);
+    m_destChooser->SetFileName(fileName);
+    // The chooser can be left with Cancel, so that a user whose drives are all full is not trapped.
+    if (!m_modal.chooseDestination(*m_destChooser, m_table.ActiveLanguage())) {
+        return std::nullopt;
     }
-    QApplication::processEvents();
+    return m_destChooser->GetFolder();
 }
 
-void MainWindow::SplitListCue(const QString& text) {
-    cueMessage(QStringLiteral("ListView1"), m_splitPage, text, 36, m_listView1);
+QString MainWindow::askSaveName() {
+    return m_modal.saveAs();
 }
 
-void MainWindow::DestinationCue(const QString& text) {
-    cueMessage(QStringLiteral("GroupBox4"), m_configPage, text, 39, m_groupBox4);
+CompareResult MainWindow::showComparison(const std::filesystem::path& first,
+                                         const std::filesystem::path& second) {
+    if (!m_compareWindow) {
+        return CompareResult::Cancelled;
+    }
+    m_compareWindow->setPaths(first, second);
+    m_modal.compare(*m_compareWindow);
+    return m_compareWindow->result();
 }
 
-QString MainWindow::folderOf(const DirTree* tree) {
-    return tree->currentFolder();
+std::string MainWindow::nativeName(const QTreeWidgetItem* item) {
+    const QVariant bytes = item->data(0, kNativeNameRole);
+    return bytes.isValid() ? bytes.toByteArray().toStdString()
+                           : QFile::encodeName(item->text(0)).toStdString();
+}
+
+std::filesystem::path MainWindow::nativeFolder(const DirTree* tree) {
+    return std::filesystem::path(QFile::encodeName(tree->currentFolder()).toStdString());
 }
 
 void MainWindow::btnSplitClick() {
@@ -101,24 +106,7 @@ void MainWindow::btnSplitClick() {
     setEnabled(false);
     m_tmrClock->stop();
 
-    if (m_selectedSourceName.isEmpty()) {
-        SplitListCue(T("SelFileFirst"));
-    } else if (m_portionSize < kSmallestPortion && m_portionSize != -1) {
-        showBox(T("BitTooSmall") + QStringLiteral("60000 ") + T("BytesText"), T("ErrorText"), BoxIcon::None);
-    } else {
-        QString folder = folderOf(m_tree1);
-        if (!folder.endsWith(QLatin1Char('/'))) {
-            folder += QLatin1Char('/');
-        }
-        const QString source = folder + m_selectedSourceName;
-        const QString destination = m_rbtnSameDir->isChecked() ? folderOf(m_tree1) : folderOf(m_tree3);
-        const DriveType type = m_drives.Type(std::filesystem::path(destination.toStdString()));
-        if (type == DriveType::CdRom) {
-            DestinationCue(T("ROMedia1") + QString::fromStdString(DriveTypeName(type)) + T("ROMedia2"));
-        } else {
-            runSplit(source, destination);
-        }
-    }
+    runSplit();
 
     // Every way out leaves the window enabled, visible and with its clock running.
     m_tmrClock->start();
@@ -136,13 +124,16 @@ EngineContext MainWindow::engineContext() {
                          m_tempFile};
 }
 
-void MainWindow::runSplit(const QString& source, const QString& destination) {
+void MainWindow::runSplit() {
     if (!m_host) {
         return;
     }
     SplitRequest request;
-    request.source = std::filesystem::path(source.toStdString());
-    request.destination = std::filesystem::path(destination.toStdString());
+    // The source is the clicked file in the Split page's folder as it is now.
+    if (!m_selectedSourceName.isEmpty()) {
+        request.source = nativeFolder(m_tree1) / m_selectedSourceFile;
+    }
+    request.destination = nativeFolder(m_rbtnSameDir->isChecked() ? m_tree1 : m_tree3);
     request.portionSize = m_portionSize;
     request.selfRebuilding = m_checkBox1->isChecked();
     request.compressed = m_checkBox4->isChecked();
@@ -154,37 +145,10 @@ void MainWindow::runSplit(const QString& source, const QString& destination) {
         m_progressWindow->setCancelEnabled(true);
     }
     EngineContext ctx = engineContext();
-    SplitReport report;
-    int outcome = kSplitCancelled;
-    try {
-        outcome = SplitFile(request, ctx, &report);
-    } catch (...) {
-        // Whatever escapes the split counts as a cancelled one.
-        outcome = kSplitCancelled;
-    }
-    showSplitOutcome(outcome, report.portionNumber);
+    RunSplitCommand(request, ctx);
     m_tempFile.RemoveLeftover();
     if (m_progressWindow) {
         m_progressWindow->setCancelEnabled(false);
-    }
-}
-
-void MainWindow::showSplitOutcome(int outcome, std::int64_t portion) {
-    switch (outcome) {
-        case -4:
-            showBox(T("Cancelled"), QString::fromLatin1(kAppTitle), BoxIcon::Information);
-            break;
-        case -3:
-            DestinationCue(T("UnableOpenWrite") + QString::number(portion) + T("UnableOpenWrite2"));
-            break;
-        case -2:
-            SplitListCue(T("FileSmallerThanPortion"));
-            break;
-        case -1:
-            SplitListCue(T("UnableOpenRead"));
-            break;
-        default:
-            break;
     }
 }
 
@@ -203,10 +167,18 @@ void MainWindow::rebuildCommand(RebuildMode mode) {
     m_tmrClock->stop();
     hide();
     setEnabled(false);
-    try {
-        RebuildSplitFile(mode);
-    } catch (...) {
-        // The engines show their own failures; nothing may escape to the event loop.
+    if (m_host) {
+        const bool build = mode == RebuildMode::Build;
+        RebuildRequest request;
+        request.mode = mode;
+        request.folder = nativeFolder(build ? m_tree2 : m_tree4);
+        const QList<QTreeWidgetItem*> selected = (build ? m_lvBuild : m_lvCompare)->selectedItems();
+        if (!selected.isEmpty()) {
+            request.entry = nativeName(selected.first());
+        }
+        request.progressBars = m_progressBarsOn && m_progressWindow;
+        EngineContext ctx = engineContext();
+        RebuildSplitFile(request, ctx);
     }
     m_tempFile.RemoveLeftover();
     m_tmrClock->start();
@@ -227,126 +199,6 @@ void MainWindow::rebuildCommand(RebuildMode mode) {
             m_listView1->setCurrentItem(m_listView1->topLevelItem(row));
             break;
         }
-    }
-}
-
-void MainWindow::RebuildSplitFile(RebuildMode mode) {
-    if (!m_host) {
-        return;
-    }
-    Host& host = *m_host;
-    host.ClearCancel();
-    const bool build = mode == RebuildMode::Build;
-    QTreeWidget* list = build ? m_lvBuild : m_lvCompare;
-    const QList<QTreeWidgetItem*> selected = list->selectedItems();
-    if (selected.isEmpty()) {
-        host.MessageDialog(T(build ? "SelectFileToRebuild" : "SelectFileToCompare").toStdString(),
-                           DialogKind::Information, Buttons::Ok, 43);
-        return;
-    }
-    const std::filesystem::path folder(folderOf(build ? m_tree2 : m_tree4).toStdString());
-    const std::string entry =
-        std::filesystem::path(selected.first()->text(0).toStdString()).filename().string();
-    EngineContext ctx = engineContext();
-    std::optional<RebuildJob> job = OpenSplitFile(ctx, folder, entry);
-    if (!job) {
-        return;
-    }
-
-    // The output: a temporary file to compare, or a file in a folder of the user's choice.
-    std::filesystem::path outputPath;
-    File output;
-    if (!build) {
-        outputPath = CreateTempFile(output);
-        if (outputPath.empty()) {
-            host.MessageDialog(T("UnableOpenWrite").toStdString(), DialogKind::Information, Buttons::Ok, 40);
-            return;
-        }
-    } else {
-        if (!chooseOutput(*job, outputPath)) {
-            return;
-        }
-        // A portion of this very set is never emptied to receive the rebuilt file.
-        if (NamesPortionOf(*job, outputPath) || !output.Open(outputPath, File::Mode::CreateTruncate)) {
-            host.MessageDialog(T("UnableOpenWrite").toStdString(), DialogKind::Information, Buttons::Ok, 40);
-            return;
-        }
-    }
-
-    setStatusPanel(1, QStringLiteral("1 ") + T("PortionText"));
-    setStatusPanel(0, T("InProgress"));
-    repaint();
-    if (m_progressBarsOn && m_progressWindow) {
-        m_progressWindow->setBarLabels(T("Read"), T("Written"));
-        m_progressWindow->setHeading(T(build ? "F5L6Rebuild" : "F5L6Compare"));
-        m_progressWindow->layoutProgress();
-        m_progressWindow->setPortionLine(T("PortionsProcessed") + QStringLiteral("1"));
-        m_progressWindow->showProgress();
-        QApplication::processEvents();
-    }
-
-    const RebuildOutcome outcome = Rebuild(ctx, *job, std::move(output), outputPath);
-    host.StopProgressTimer();
-    std::error_code ignored;
-    if (outcome == RebuildOutcome::RebuildCancelled || host.CancelRequested()) {
-        ResetProgress(host, m_table, 0, 0, 0, 0, 0);
-        host.MessageBox(T("Cancelled").toStdString(), kAppTitle, Buttons::Ok, BoxIcon::None);
-        std::filesystem::remove(outputPath, ignored);
-        return;
-    }
-    if (outcome == RebuildOutcome::RebuildFailed) {
-        ResetProgress(host, m_table, 0, 0, 0, 0, 0);
-        if (!build) {
-            std::filesystem::remove(outputPath, ignored);
-        }
-        return;
-    }
-    host.MessageBox(T("RebuildOK").toStdString(), kAppTitle, Buttons::Ok, BoxIcon::Information);
-    ResetProgress(host, m_table, 0, 0, 0, 0, 0);
-    if (!build) {
-        if (m_compareWindow) {
-            m_compareWindow->setPaths(QString::fromStdString(job->header.storedPath),
-                                      QString::fromStdString(outputPath.string()));
-            m_modal.compare(*m_compareWindow);
-        }
-        std::filesystem::remove(outputPath, ignored);
-    }
-}
-
-bool MainWindow::chooseOutput(const RebuildJob& job, std::filesystem::path& outputPath) {
-    Host& host = *m_host;
-    const auto cancelled = [&] {
-        host.MessageBox(T("Cancelled").toStdString(), kAppTitle, Buttons::Ok, BoxIcon::None);
-        return false;
-    };
-    if (!m_destChooser) {
-        return false;
-    }
-    // The name comes from the header, so it is made safe before it names a file.
-    m_destChooser->SetFileSize(job.header.originalSize);
-    m_destChooser->SetFileName(QString::fromStdString(SafeOutputName(job.header.storedPath, job.baseName)));
-    // The chooser can be left with Cancel, so that a user whose drives are all full is not trapped.
-    if (!m_modal.chooseDestination(*m_destChooser, m_table.ActiveLanguage())) {
-        return cancelled();
-    }
-    outputPath = std::filesystem::path(m_destChooser->GetFileName().toStdString());
-    std::error_code ec;
-    if (!std::filesystem::exists(outputPath, ec)) {
-        return true;
-    }
-    switch (host.AskFileExists(outputPath.string(), FileExistsMode::Build)) {
-        case FileExistsAnswer::Overwrite:
-            return true;
-        case FileExistsAnswer::Rename: {
-            const QString chosen = m_modal.saveAs();
-            if (chosen.isEmpty()) {
-                return cancelled();
-            }
-            outputPath = std::filesystem::path(chosen.toStdString());
-            return true;
-        }
-        default:
-            return cancelled();
     }
 }
 
@@ -373,8 +225,7 @@ void MainWindow::searchCommand(DirTree* tree, QTreeWidget* list, QPushButton* bu
 
     // The whole drive (filesystem) that holds the page's folder is walked, not only the folder.
     QStringList found;
-    const std::filesystem::path root =
-        SearchRoot(std::filesystem::path(folderOf(tree).toStdString()), m_drives);
+    const std::filesystem::path root = SearchRoot(nativeFolder(tree), m_drives);
     SearchForSplitFiles(
         root, [&found](const std::filesystem::path& path) { found << QString::fromStdString(path.string()); },
         [] { QApplication::processEvents(); });

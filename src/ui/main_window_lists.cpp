@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QDateTime>
+#include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLocale>
@@ -59,7 +60,7 @@ void FitColumns(QTreeWidget* list, bool emptyAsSixty) {
 }
 
 std::filesystem::path FolderPath(const DirTree* tree) {
-    return std::filesystem::path(tree->currentFolder().toStdString());
+    return std::filesystem::path(QFile::encodeName(tree->currentFolder()).toStdString());
 }
 
 }  // namespace
@@ -90,6 +91,7 @@ void MainWindow::RefreshSourceList() {
     for (const SourceRow& row : rows) {
         auto* item = new RowItem(row, &m_splitSortCode);
         item->setText(0, Text(row.name));
+        item->setData(0, kNativeNameRole, QByteArray::fromStdString(row.name));
         item->setText(1, Text(row.sizeText));
         item->setText(2, DateTimeText(row.modifiedTime));
         if (row.portionsText) {
@@ -109,6 +111,7 @@ void MainWindow::refreshSplitFileList(QTreeWidget* list, DirTree* tree) {
     for (const SplitFileRow& row : rows) {
         auto* item = new RowItem(row, &m_fileSortCode);
         item->setText(0, Text(row.name));
+        item->setData(0, kNativeNameRole, QByteArray::fromStdString(row.name));
         item->setText(1, DateTimeText(row.modifiedTime));
         item->setText(2, Text(row.originalName));
         if (row.originalSize) {
@@ -132,6 +135,7 @@ void MainWindow::RefreshCompareList() {
 void MainWindow::ListView1Click() {
     if (QTreeWidgetItem* item = m_listView1->currentItem(); item && item->isSelected()) {
         m_selectedSourceName = item->text(0);
+        m_selectedSourceFile = nativeName(item);
     }
 }
 

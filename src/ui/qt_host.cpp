@@ -1,6 +1,7 @@
 #include "ui/qt_host.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <memory>
@@ -175,6 +176,39 @@ EraseAnswer QtHost::AskEraseDisk(const std::string& text, bool continueVisible, 
     }
     return m_eraseDisk ? m_eraseDisk->ask(FromUtf8(text), continueVisible, eraseOffered)
                        : EraseAnswer::Cancel;
+}
+
+// Paths the windows hand back are file names as Qt decoded them: encodeName gives the file
+// system's bytes back.
+std::optional<std::filesystem::path> QtHost::ChooseDestinationFolder(const std::string& fileName,
+                                                                     std::int64_t fileSize) {
+    if (!m_window) {
+        return std::nullopt;
+    }
+    const std::optional<QString> folder = m_window->chooseDestinationFolder(FromUtf8(fileName), fileSize);
+    if (!folder) {
+        return std::nullopt;
+    }
+    return std::filesystem::path(QFile::encodeName(*folder).toStdString());
+}
+
+std::optional<std::filesystem::path> QtHost::AskSaveName() {
+    const QString chosen = m_window ? m_window->askSaveName() : QString();
+    if (chosen.isEmpty()) {
+        return std::nullopt;
+    }
+    return std::filesystem::path(QFile::encodeName(chosen).toStdString());
+}
+
+CompareResult QtHost::ShowComparison(const std::filesystem::path& first,
+                                     const std::filesystem::path& second) {
+    return m_window ? m_window->showComparison(first, second) : CompareResult::Cancelled;
+}
+
+void QtHost::ShowCue(Cue cue) {
+    if (m_window) {
+        m_window->showCue(cue);
+    }
 }
 
 void QtHost::ShowProgress() {

@@ -61,6 +61,12 @@ public:
     Answer MessageDialog(const std::string& text, DialogKind kind, Buttons buttons, int helpTopic) override;
     FileExistsAnswer AskFileExists(const std::string& path, FileExistsMode mode) override;
     EraseAnswer AskEraseDisk(const std::string& text, bool continueVisible, bool eraseOffered) override;
+    std::optional<std::filesystem::path> ChooseDestinationFolder(const std::string& fileName,
+                                                                 std::int64_t fileSize) override;
+    std::optional<std::filesystem::path> AskSaveName() override;
+    CompareResult ShowComparison(const std::filesystem::path& first,
+                                 const std::filesystem::path& second) override;
+    void ShowCue(Cue cue) override;
 
     void ShowProgress() override;
     void HideProgress() override;

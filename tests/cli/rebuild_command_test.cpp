@@ -31,9 +31,10 @@ struct CliRun {
 };
 
 // Runs zarnik-cli with `arguments` (already quoted), TMPDIR pointing at `tmp`, no terminal.
-CliRun Cli(const std::string& arguments, const fs::path& tmp) {
+// `out` holds stdout, and the messages of stderr too with `messages`.
+CliRun Cli(const std::string& arguments, const fs::path& tmp, bool messages = false) {
     const std::string command = "TMPDIR='" + tmp.string() + "' '" + ZARNIK_BIN_DIR + "/zarnik-cli' " +
-                                arguments + " </dev/null 2>/dev/null";
+                                arguments + " </dev/null " + (messages ? "2>&1" : "2>/dev/null");
     CliRun r;
     FILE* pipe = ::popen(command.c_str(), "r");
     std::array<char, 4096> buffer{};
@@ -77,7 +78,7 @@ protected:
 };
 
 TEST_F(RebuildCommand, RebuildsWhereAsked) {
-    const CliRun r = Cli("rebuild " + Q(set / "REPORT.DOC.2"), tmp.path());
+    const CliRun r = Cli("rebuild " + Q(set / "REPORT.DOC.2"), tmp.path(), true);
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(r.out, Text("RebuildOK"));
     EXPECT_TRUE(ReadFile(set / "REPORT.DOC") == original);
@@ -85,8 +86,9 @@ TEST_F(RebuildCommand, RebuildsWhereAsked) {
     EXPECT_EQ(Cli("rebuild " + Q(set / "REPORT.DOC.1") + " --dest " + Q(dest.path()), tmp.path()).rc, 0);
     EXPECT_TRUE(ReadFile(dest / "REPORT.DOC") == original);
 
-    const CliRun fr = Cli(
-        "rebuild " + Q(set / "REPORT.DOC.1") + " --output " + Q(dest / "other") + " --lang fr", tmp.path());
+    const CliRun fr =
+        Cli("rebuild " + Q(set / "REPORT.DOC.1") + " --output " + Q(dest / "other") + " --lang fr",
+            tmp.path(), true);
     EXPECT_EQ(fr.rc, 0);
     EXPECT_EQ(fr.out, Text("RebuildOK", 1));
     EXPECT_TRUE(ReadFile(dest / "other") == original);
@@ -120,6 +122,21 @@ TEST_F(RebuildCommand, ADanglingLinkUnderTheStoredNameIsAClash) {
     EXPECT_EQ(Cli("rebuild " + Q(set / "REPORT.DOC.1"), tmp.path()).rc, 1);
     EXPECT_FALSE(fs::exists(dest / "planted"));
     EXPECT_TRUE(fs::is_symlink(set / "REPORT.DOC"));
+}
+
+// A stored path is untrusted text: its control characters reach the terminal written out.
+TEST_F(RebuildCommand, NamesFromHeadersReachTheTerminalEscaped) {
+    MakeSet("/x/evil\x1b[2J\nname\xc2\x9b");
+    const std::string shown = "evil\\x1B[2J\\x0Aname\\u009B";
+    for (const std::string command : {"info", "list"}) {
+        SCOPED_TRACE(command);
+        const fs::path what = command == "info" ? set / "REPORT.DOC.1" : set.path();
+        const CliRun r = Cli(command + " " + Q(what), tmp.path());
+        EXPECT_EQ(r.rc, 0);
+        EXPECT_NE(r.out.find(shown), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+        EXPECT_EQ(r.out.find("\xc2\x9b"), std::string::npos);
+    }
 }
 
 TEST_F(RebuildCommand, FailuresAndBadUsage) {

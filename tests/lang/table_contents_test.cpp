@@ -19,6 +19,8 @@ constexpr std::string_view kRequiredKeys[] = {
     "ROMedia1",
     "ROMedia2",
     "UnableOpenWrite",
+    "DestFolderMissing",
+    "OutputNoRoom",
     "UnableWrite",
     "UnableWriteOut",
     "SelectFileToRebuild",

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <deque>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/compare_engine.h"
 #include "core/host.h"
 
 namespace zarnik::test {
@@ -26,12 +30,22 @@ public:
         FileExistsMode mode = FileExistsMode::Split;
         bool continueVisible = false;
         bool eraseOffered = false;
+        Cue cue = Cue::None;        // the control pointed at while the message was shown
+        std::int64_t fileSize = 0;  // of a folder choice
     };
 
     std::vector<Event> events;
     std::deque<Answer> answers;                      // for boxes and dialogs
     std::deque<FileExistsAnswer> fileExistsAnswers;  // for the file-exists question
     std::deque<EraseAnswer> eraseAnswers;            // for the erase-disk question
+    // For the destination chooser and the save dialog; unscripted, both are left (nothing).
+    std::deque<std::optional<std::filesystem::path>> folderAnswers;
+    std::deque<std::optional<std::filesystem::path>> saveNameAnswers;
+    // The chooser's questions (file name and size), the save dialogs shown, and the files of
+    // each comparison (which is really made).
+    std::vector<std::pair<std::string, std::int64_t>> folderQuestions;
+    int saveNameQuestions = 0;
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> comparisons;
 
     // Called at every pump with the pump's number (0 first); may set `cancel`.
     std::function<void(int)> onPump;
@@ -57,6 +71,7 @@ public:
     }
     Answer MessageDialog(const std::string& text, DialogKind kind, Buttons buttons, int helpTopic) override {
         Event e{Kind::Dialog, text, {}};
+        e.cue = m_cue;
         e.buttons = buttons;
         e.dialogKind = kind;
         e.helpTopic = helpTopic;
@@ -86,6 +101,22 @@ public:
         eraseAnswers.pop_front();
         return a;
     }
+
+    std::optional<std::filesystem::path> ChooseDestinationFolder(const std::string& fileName,
+                                                                 std::int64_t fileSize) override {
+        folderQuestions.emplace_back(fileName, fileSize);
+        return Pop(folderAnswers);
+    }
+    std::optional<std::filesystem::path> AskSaveName() override {
+        ++saveNameQuestions;
+        return Pop(saveNameAnswers);
+    }
+    CompareResult ShowComparison(const std::filesystem::path& first,
+                                 const std::filesystem::path& second) override {
+        comparisons.emplace_back(first, second);
+        return CompareFiles(first, second, {});
+    }
+    void ShowCue(Cue cue) override { m_cue = cue; }
 
     void ShowProgress() override { progressShown = true; }
     void HideProgress() override { progressShown = false; }
@@ -123,6 +154,15 @@ public:
     }
 
 private:
+    static std::optional<std::filesystem::path> Pop(std::deque<std::optional<std::filesystem::path>>& queue) {
+        if (queue.empty()) {
+            return std::nullopt;
+        }
+        auto a = queue.front();
+        queue.pop_front();
+        return a;
+    }
+    Cue m_cue = Cue::None;
     static int Index(Bar bar) { return bar == Bar::First ? 0 : 1; }
     Answer Next(Buttons buttons) {
         if (!answers.empty()) {

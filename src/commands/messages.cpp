@@ -1,0 +1,83 @@
+#include "commands/messages.h"
+
+#include <array>
+
+namespace zarnik {
+namespace {
+
+// Help topics: 36 the Split page's list, 39 the destination options, 40 writing an output,
+// 43 the Build and Compare lists, 44 writing a rebuilt file.
+constexpr std::array<MessageEntry, 16> kMessages = {{
+    {CommandMessage::NoSourceSelected, "SelFileFirst", "", MessageForm::Dialog, BoxCaption::AppTitle,
+     BoxIcon::None, DialogKind::Information, 36, Cue::SplitList},
+    {CommandMessage::PortionTooSmall, "BitTooSmall", "BytesText", MessageForm::Box, BoxCaption::ErrorText,
+     BoxIcon::None, DialogKind::Information, 0, Cue::None},
+    {CommandMessage::ReadOnlyDestination, "ROMedia1", "ROMedia2", MessageForm::Dialog, BoxCaption::AppTitle,
+     BoxIcon::None, DialogKind::Information, 39, Cue::Destination},
+    {CommandMessage::DestinationMissing, "DestFolderMissing", "", MessageForm::Dialog, BoxCaption::AppTitle,
+     BoxIcon::None, DialogKind::Information, 39, Cue::Destination},
+    {CommandMessage::SourceUnreadable, "UnableOpenRead", "", MessageForm::Dialog, BoxCaption::AppTitle,
+     BoxIcon::None, DialogKind::Information, 36, Cue::SplitList},
+    {CommandMessage::SourceSmallerThanPortion, "FileSmallerThanPortion", "", MessageForm::Dialog,
+     BoxCaption::AppTitle, BoxIcon::None, DialogKind::Information, 36, Cue::SplitList},
+    {CommandMessage::PortionNotCreated, "UnableOpenWrite", "UnableOpenWrite2", MessageForm::Dialog,
+     BoxCaption::AppTitle, BoxIcon::None, DialogKind::Information, 39, Cue::Destination},
+    {CommandMessage::SplitCancelled, "Cancelled", "", MessageForm::Box, BoxCaption::AppTitle,
+     BoxIcon::Information, DialogKind::Information, 0, Cue::None},
+    {CommandMessage::NoSetSelectedToRebuild, "SelectFileToRebuild", "", MessageForm::Dialog,
+     BoxCaption::AppTitle, BoxIcon::None, DialogKind::Information, 43, Cue::None},
+    {CommandMessage::NoSetSelectedToCompare, "SelectFileToCompare", "", MessageForm::Dialog,
+     BoxCaption::AppTitle, BoxIcon::None, DialogKind::Information, 43, Cue::None},
+    {CommandMessage::OutputNotCreated, "UnableOpenWrite", "", MessageForm::Dialog, BoxCaption::AppTitle,
+     BoxIcon::None, DialogKind::Information, 40, Cue::None},
+    {CommandMessage::OutputFolderMissing, "DestFolderMissing", "", MessageForm::Dialog, BoxCaption::AppTitle,
+     BoxIcon::None, DialogKind::Information, 40, Cue::None},
+    {CommandMessage::OutputNoRoom, "OutputNoRoom", "", MessageForm::Dialog, BoxCaption::AppTitle,
+     BoxIcon::None, DialogKind::Information, 44, Cue::None},
+    {CommandMessage::OutputNotPlaced, "UnableWriteOut", "", MessageForm::Dialog, BoxCaption::AppTitle,
+     BoxIcon::None, DialogKind::Information, 44, Cue::None},
+    {CommandMessage::RebuildCancelled, "Cancelled", "", MessageForm::Box, BoxCaption::AppTitle, BoxIcon::None,
+     DialogKind::Information, 0, Cue::None},
+    {CommandMessage::RebuildDone, "RebuildOK", "", MessageForm::Box, BoxCaption::AppTitle,
+     BoxIcon::Information, DialogKind::Information, 0, Cue::None},
+}};
+
+}  // namespace
+
+const MessageEntry& EntryOf(CommandMessage id) {
+    for (const MessageEntry& entry : kMessages) {
+        if (entry.id == id) {
+            return entry;
+        }
+    }
+    return kMessages.front();
+}
+
+std::string MessageText(const EngineContext& ctx, CommandMessage id, std::string_view detail) {
+    const MessageEntry& entry = EntryOf(id);
+    std::string text = ctx.Tr(entry.key);
+    text += detail;
+    if (!entry.keyAfter.empty()) {
+        text += ctx.Tr(entry.keyAfter);
+    }
+    return text;
+}
+
+Answer ShowMessage(EngineContext& ctx, CommandMessage id, std::string_view detail) {
+    const MessageEntry& entry = EntryOf(id);
+    const std::string text = MessageText(ctx, id, detail);
+    if (entry.form == MessageForm::Box) {
+        const std::string caption = entry.caption == BoxCaption::ErrorText ? ctx.Tr("ErrorText") : kAppTitle;
+        return ctx.host.MessageBox(text, caption, Buttons::Ok, entry.icon);
+    }
+    if (entry.cue != Cue::None) {
+        ctx.host.ShowCue(entry.cue);
+    }
+    const Answer answer = ctx.host.MessageDialog(text, entry.kind, Buttons::Ok, entry.helpTopic);
+    if (entry.cue != Cue::None) {
+        ctx.host.ShowCue(Cue::None);
+    }
+    return answer;
+}
+
+}  // namespace zarnik

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/engine_context.h"
+#include "core/host.h"
+
+namespace zarnik {
+
+// Every message the split, rebuild and compare commands show themselves. The engines show
+// the failures that arise inside them; these are the refusals before and the outcomes after.
+enum class CommandMessage {
+    NoSourceSelected,          // error 01
+    PortionTooSmall,           // error 04, with the smallest size
+    ReadOnlyDestination,       // error 05, with the drive-type name
+    DestinationMissing,        // the destination folder does not exist
+    SourceUnreadable,          // error 02
+    SourceSmallerThanPortion,  // error 03
+    PortionNotCreated,         // error 06, with the portion number
+    SplitCancelled,            // "Operation Cancelled", information icon
+    NoSetSelectedToRebuild,    // error 09
+    NoSetSelectedToCompare,    // error 10
+    OutputNotCreated,          // error 06 of a rebuild (also: the output would be a portion of the set)
+    OutputFolderMissing,       // the rebuild's destination folder does not exist
+    OutputNoRoom,              // the destination disk cannot hold the rebuilt file
+    OutputNotPlaced,           // error 08: the verified file could not be put under its name
+    RebuildCancelled,          // "Operation Cancelled", no icon
+    RebuildDone,               // "Rebuild completed successfully."
+};
+
+enum class MessageForm { Box, Dialog };
+// Caption of a plain box: the application title or the text of ErrorText.
+enum class BoxCaption { AppTitle, ErrorText };
+
+// How one message is shown. The text is the text of `key`, then the detail the command
+// supplies (a number, a drive-type name), then the text of `keyAfter` when there is one.
+struct MessageEntry {
+    CommandMessage id;
+    std::string_view key;
+    std::string_view keyAfter;
+    MessageForm form;
+    BoxCaption caption;  // boxes only
+    BoxIcon icon;        // boxes only
+    DialogKind kind;     // dialogs only
+    int helpTopic;       // dialogs only; 0 for none
+    Cue cue;             // the control the message is about
+};
+
+// The one table of the commands' messages.
+const MessageEntry& EntryOf(CommandMessage id);
+
+// The text of a message in the active language.
+std::string MessageText(const EngineContext& ctx, CommandMessage id, std::string_view detail = {});
+
+// Shows the message through the host, pointing at its control while it is shown.
+Answer ShowMessage(EngineContext& ctx, CommandMessage id, std::string_view detail = {});
+
+}  // namespace zarnik

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+
+#include "core/rebuild_job.h"
+
+namespace zarnik {
+
+// Whether two paths lead to one file: the same device and inode once links are followed.
+// False when either cannot be reached.
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Whether writing `output` would touch the set being rebuilt: it leads to the first portion or
+// to any numbered portion (through a link or a hard link as well as by its name), or it is
+// named like a portion of the set, in any letter case, in the set's own folder.
+bool IsPortionOfSet(const RebuildJob& job, const std::filesystem::path& output);
+
+}  // namespace zarnik

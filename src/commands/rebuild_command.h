@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "commands/command_outcome.h"
+#include "core/compare_engine.h"
+#include "core/engine_context.h"
+
+namespace zarnik {
+
+enum class RebuildMode { Build, Compare };
+
+// What the person chose for one rebuild or compare.
+struct RebuildRequest {
+    RebuildMode mode = RebuildMode::Build;
+    // The folder of the set and the chosen portion's file name as the file system spells it;
+    // an empty entry means that no set was chosen.
+    std::filesystem::path folder;
+    std::string entry;
+    // Build only: the exact file to write. Without it the host's destination chooser is asked
+    // for a folder, and the file gets the (made safe) name stored in the header.
+    std::optional<std::filesystem::path> outputFile;
+    // The Progress Bars option: the progress window is shown during the transfer.
+    bool progressBars = true;
+};
+
+struct RebuildReport {
+    CommandOutcome outcome = CommandOutcome::Refused;
+    // Where the rebuilt file now is (Build, after success).
+    std::filesystem::path output;
+    // The verdict of the comparison (Compare, after a successful rebuild).
+    std::optional<CompareResult> comparison;
+};
+
+// The rebuild and compare commands: open and check the set, choose the output (chooser,
+// clash question, save name; or a temporary file to compare), refuse an output that is a
+// portion of the set, run the rebuild and show its outcome; Compare then shows the
+// comparison with the file the header names. A rebuilt file is written under a hidden name
+// beside its final name and renamed over it only after the rebuild is verified; on every
+// other way out the hidden file is removed and a file under the final name stays as it was.
+RebuildReport RebuildSplitFile(const RebuildRequest& request, EngineContext& ctx);
+
+}  // namespace zarnik

@@ -1,0 +1,191 @@
+#include "commands/rebuild_command.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "core/format.h"
+#include "fake_drives.h"
+#include "lang/translation_table.h"
+#include "scripted_host.h"
+#include "temp_dir.h"
+
+namespace zarnik::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A stored set of REPORT.DOC in two portions, and a folder to rebuild into.
+struct RebuildCommand : ::testing::Test {
+    TempDir sets, out;
+    ScriptedHost host;
+    FakeDrives drives;
+    TranslationTable table{MainTableWords()};
+    TempFileRecord record;
+    EngineContext ctx{host, drives, table, {}, record};
+    std::string original = std::string(50000, 'a') + std::string(30000, 'b');
+
+    void SetUp() override {
+        WriteFile(sets / "REPORT.DOC.1",
+                  MakeSplitHeader("/x/REPORT.DOC", 80000, false) + original.substr(0, 40000));
+        WriteFile(sets / "REPORT.DOC.2", original.substr(40000) + std::string(kEndMarker));
+        drives.Add(out.path(), DriveType::Fixed, std::int64_t{1} << 32);
+    }
+    RebuildRequest Request(RebuildMode mode = RebuildMode::Build) const {
+        RebuildRequest request;
+        request.mode = mode;
+        request.folder = sets.path();
+        request.entry = "REPORT.DOC.1";
+        request.progressBars = false;
+        return request;
+    }
+    std::string Tr(const char* key) const { return table.Translate(key); }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const auto& e : host.Messages()) {
+            texts.push_back(e.text);
+        }
+        return texts;
+    }
+    // Only the files a test put there: no hidden or partial file beside them.
+    std::vector<std::string> OutNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(out.path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(RebuildCommand, TheChosenFolderGetsTheFileWithTheUsualPermissions) {
+    host.folderAnswers = {out.path()};
+    const RebuildReport report = RebuildSplitFile(Request(), ctx);
+    EXPECT_EQ(report.outcome, CommandOutcome::Done);
+    EXPECT_EQ(report.output, out / "REPORT.DOC");
+    ASSERT_EQ(host.folderQuestions.size(), 1u);
+    EXPECT_EQ(host.folderQuestions[0], (std::pair<std::string, std::int64_t>{"REPORT.DOC", 80000}));
+    EXPECT_EQ(Texts(), std::vector<std::string>{Tr("RebuildOK")});
+    EXPECT_TRUE(ReadFile(out / "REPORT.DOC") == original);
+    EXPECT_EQ(OutNames(), std::vector<std::string>{"REPORT.DOC"});
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat info {};
+    ASSERT_EQ(::stat((out / "REPORT.DOC").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+}
+
+// An existing file stays exactly as it was until the rebuilt one is verified.
+TEST_F(RebuildCommand, AnExistingFileIsReplacedOnlyBySuccess) {
+    struct Row {
+        const char* name;
+        FileExistsAnswer answer;
+        bool damaged;
+        std::vector<std::string> texts;
+        std::string after;
+    };
+    const std::string mine = "the user's own file";
+    const Row rows[] = {
+        {"overwrite", FileExistsAnswer::Overwrite, false, {Tr("RebuildOK")}, original},
+        {"overwrite, set damaged", FileExistsAnswer::Overwrite, true, {Tr("UnableOpenRead")}, mine},
+        {"cancel", FileExistsAnswer::Cancel, false, {Tr("Cancelled")}, mine},
+        {"rename dismissed", FileExistsAnswer::Rename, false, {Tr("Cancelled")}, mine},
+    };
+    const std::string second = ReadFile(sets / "REPORT.DOC.2");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        host = ScriptedHost();
+        WriteFile(out / "REPORT.DOC", mine);
+        if (row.damaged) {
+            fs::remove(sets / "REPORT.DOC.2");
+        } else {
+            WriteFile(sets / "REPORT.DOC.2", second);
+        }
+        host.folderAnswers = {out.path()};
+        host.fileExistsAnswers = {row.answer};
+        RebuildSplitFile(Request(), ctx);
+        EXPECT_EQ(Texts(), row.texts);
+        EXPECT_TRUE(ReadFile(out / "REPORT.DOC") == row.after);
+        EXPECT_EQ(OutNames(), std::vector<std::string>{"REPORT.DOC"});
+    }
+}
+
+TEST_F(RebuildCommand, RenameWritesTheChosenFile) {
+    WriteFile(out / "REPORT.DOC", "mine");
+    host.folderAnswers = {out.path()};
+    host.fileExistsAnswers = {FileExistsAnswer::Rename};
+    host.saveNameAnswers = {out / "copy.doc"};
+    EXPECT_EQ(RebuildSplitFile(Request(), ctx).outcome, CommandOutcome::Done);
+    EXPECT_EQ(host.saveNameQuestions, 1);
+    EXPECT_EQ(ReadFile(out / "REPORT.DOC"), "mine");
+    EXPECT_TRUE(ReadFile(out / "copy.doc") == original);
+}
+
+// Refusals before anything is written: the folder is gone, the disk cannot hold the file,
+// the output would be a portion of the set (by name in any letter case, link or hard link).
+TEST_F(RebuildCommand, RefusedOutputs) {
+    fs::create_symlink(sets / "REPORT.DOC.1", out / "link");
+    fs::create_hard_link(sets / "REPORT.DOC.2", out / "hard");
+    drives.Add(out / "small", DriveType::Fixed, 1000);
+    fs::create_directories(out / "small");
+    struct Row {
+        fs::path output;
+        const char* key;
+    };
+    const Row rows[] = {
+        {out / "gone" / "REPORT.DOC", "DestFolderMissing"},
+        {out / "small" / "REPORT.DOC", "OutputNoRoom"},
+        {sets / "report.doc.2", "UnableOpenWrite"},
+        {sets / "REPORT.DOC.7", "UnableOpenWrite"},
+        {out / "link", "UnableOpenWrite"},
+        {out / "hard", "UnableOpenWrite"},
+    };
+    const std::string set = ReadFile(sets / "REPORT.DOC.1") + ReadFile(sets / "REPORT.DOC.2");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.output.string());
+        host = ScriptedHost();
+        host.fileExistsAnswers = {FileExistsAnswer::Overwrite};
+        RebuildRequest request = Request();
+        request.outputFile = row.output;
+        EXPECT_EQ(RebuildSplitFile(request, ctx).outcome, CommandOutcome::Refused);
+        EXPECT_EQ(Texts(), std::vector<std::string>{Tr(row.key)});
+        EXPECT_EQ(ReadFile(sets / "REPORT.DOC.1") + ReadFile(sets / "REPORT.DOC.2"), set);
+    }
+    EXPECT_EQ(OutNames(), (std::vector<std::string>{"hard", "link", "small"}));
+    EXPECT_TRUE(fs::is_empty(out / "small"));
+}
+
+TEST_F(RebuildCommand, CompareRebuildsIntoATemporaryFileAndRemovesIt) {
+    TempDir tmp;
+    const char* old = std::getenv("TMPDIR");
+    const std::string keep = old ? old : "";
+    ::setenv("TMPDIR", tmp.path().c_str(), 1);
+    WriteFile(out / "original", original);
+    WriteFile(sets / "REPORT.DOC.1",
+              MakeSplitHeader((out / "original").string(), 80000, false) + original.substr(0, 40000));
+    const RebuildReport report = RebuildSplitFile(Request(RebuildMode::Compare), ctx);
+    EXPECT_EQ(report.outcome, CommandOutcome::Done);
+    EXPECT_EQ(report.comparison, CompareResult::Same);
+    ASSERT_EQ(host.comparisons.size(), 1u);
+    EXPECT_EQ(host.comparisons[0].first, out / "original");
+    EXPECT_EQ(host.comparisons[0].second.parent_path(), tmp.path());
+    EXPECT_TRUE(host.folderQuestions.empty());
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
+    if (old) {
+        ::setenv("TMPDIR", keep.c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
+    }
+}
+
+TEST_F(RebuildCommand, NothingSelected) {
+    RebuildRequest request = Request();
+    request.entry.clear();
+    EXPECT_EQ(RebuildSplitFile(request, ctx).outcome, CommandOutcome::Refused);
+    request.mode = RebuildMode::Compare;
+    RebuildSplitFile(request, ctx);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{Tr("SelectFileToRebuild"), Tr("SelectFileToCompare")}));
+    EXPECT_EQ(host.Messages()[0].helpTopic, 43);
+}
+
+}  // namespace
+}  // namespace zarnik::test
