@@ -26,9 +26,10 @@ constexpr int kDestinationTopic = 39;
 
 const char* const kSplitUsage =
     "usage: zarnik-cli split SOURCE [--dest DIR] [--size 720K|1.44M|1.63M|free|BYTES]\n"
-    "       [--compress fastest|normal|best] [--self-rebuilding] [--lang en|fr] [--overwrite]\n"
+    "       [--compress fastest|normal|best] [--self-rebuilding] [--checksum] [--lang en|fr] [--overwrite]\n"
     "Cuts SOURCE into portions SOURCE.1, SOURCE.2 ... in DIR (default: the source's folder).\n"
-    "Default size 1.44M (1,457,664 bytes). --overwrite replaces existing portions without asking.\n";
+    "Default size 1.44M (1,457,664 bytes). --overwrite replaces existing portions without asking.\n"
+    "--checksum also writes SOURCE.sha256 beside the portions, which `sha256sum -c` checks.\n";
 
 struct SplitOptions {
     std::filesystem::path source;
@@ -39,6 +40,7 @@ struct SplitOptions {
     bool selfRebuilding = false;
     int language = 0;
     bool overwrite = false;
+    bool checksum = false;
 };
 
 // 0 when the options were read, else the exit code (2 for bad usage, 0 after --help).
@@ -83,6 +85,8 @@ int ReadSplitOptions(const Args& args, SplitOptions& options, bool& help) {
             options.selfRebuilding = true;
         } else if (word == "--overwrite") {
             options.overwrite = true;
+        } else if (word == "--checksum") {
+            options.checksum = true;
         } else if (word == "--lang") {
             if (!reader.Value(word, value)) {
                 return 2;
@@ -187,6 +191,11 @@ int RunSplit(const Args& args) {
             break;
     }
     tempFile.RemoveLeftover();
+    if (outcome == kSplitDone && report.completed && options.checksum) {
+        const std::string base = options.source.filename().string() + ".";
+        return WriteChecksumAfterSplit(ctx, options.destination,
+                                       base + (options.selfRebuilding ? "exe" : "1"));
+    }
     return outcome == kSplitDone && report.completed ? 0 : 1;
 }
 
