@@ -290,7 +290,8 @@ void VerifyScan::FeedData(const unsigned char* data, std::size_t size) {
 bool VerifyScan::ReadPortion(std::int64_t n, File& file, const fs::path& path, std::int64_t dataOffset,
                              bool& endReached) {
     Host& host = m_ctx.host;
-    VerifyPortion portion{n, path, file.Size(), {}};
+    m_report.portions.push_back({n, path, file.Size(), {}});
+    VerifyPortion& portion = m_report.portions.back();
     host.SetPortionLine(m_ctx.Tr("PortionsProcessed") + std::to_string(n));
     host.SetBarRange(Bar::Second, portion.size);
     Sha256 sha;
@@ -343,7 +344,6 @@ bool VerifyScan::ReadPortion(std::int64_t n, File& file, const fs::path& path, s
     if (m_digests) {
         portion.sha256 = sha.Final();
     }
-    m_report.portions.push_back(portion);
     if (m_checksums && !CheckPortion(portion)) {
         return false;
     }
