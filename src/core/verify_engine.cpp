@@ -88,6 +88,16 @@ std::set<std::int64_t> ListPortionNumbers(const fs::path& folder, std::string_vi
     return numbers;
 }
 
+// Whether the regular file at `path` ends with the end marker; only its last bytes are read.
+bool EndsWithMarker(const fs::path& path) {
+    File file;
+    char tail[kMarkerSize];
+    return OpenRegular(path, file) == OpenResult::Ok && file.Size() >= kEndMarkerLength &&
+           file.Seek(file.Size() - kEndMarkerLength) &&
+           file.ReadFull(tail, kMarkerSize) == kEndMarkerLength &&
+           std::memcmp(tail, kEndMarker.data(), kMarkerSize) == 0;
+}
+
 class VerifyScan {
 public:
     VerifyScan(EngineContext& ctx, const fs::path& folder, std::string_view entryName,
@@ -233,7 +243,15 @@ bool VerifyScan::OpenNext(std::int64_t n, File& file, fs::path& path) {
     if (later == m_listed.end()) {
         return Fail(VerifyFault::EndMissing, n - 1);
     }
-    const std::int64_t highest = *m_listed.rbegin();
+    // The gap ends at the first later portion that holds the end marker; numbers past it are
+    // strays, not missing.
+    std::int64_t highest = *m_listed.rbegin();
+    for (auto it = later; it != m_listed.end(); ++it) {
+        if (EndsWithMarker(m_folder / (m_report.baseName + std::to_string(*it)))) {
+            highest = *it;
+            break;
+        }
+    }
     for (std::int64_t k = n; k < highest; ++k) {
         if (!m_listed.contains(k)) {
             m_report.missing.push_back(k);

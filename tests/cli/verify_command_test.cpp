@@ -183,9 +183,13 @@ TEST_F(Verify, ListsThePortionsReadAndSpeaksFrench) {
     fs::remove(dir / "set" / "NAME.DAT.2");
     fs::remove(dir / "set" / "NAME.DAT.3");
     fs::copy_file(dir / "set" / "NAME.DAT.1", dir / "set" / "NAME.DAT.4");
+    // Past the portion that holds the end marker, a number is not missing.
+    fs::copy_file(dir / "set" / "NAME.DAT.1", dir / "set" / "NAME.DAT.7");
+    fs::rename(dir / "set" / "NAME.DAT.4", dir / "set" / "NAME.DAT.5");
+    WriteFile(dir / "set" / "NAME.DAT.5", ReadFile(dir / "set" / "NAME.DAT.5") + "Zarnik, End of File");
     const CliRun r = Exec("verify " + Q(dir / "set" / "NAME.DAT.1") + " --lang fr");
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.out, Tr("VerifyPortionsRead", 1) + "1\n" + Tr("VerifyGap", 1) + "2, 3\n");
+    EXPECT_EQ(r.out, Tr("VerifyPortionsRead", 1) + "1\n" + Tr("VerifyGap", 1) + "2, 3, 4\n");
 }
 
 TEST_F(Verify, RefusesBadUsage) {
