@@ -1,7 +1,10 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "core/engine_context.h"
 
 namespace zarnik::cli {
 
@@ -15,6 +18,11 @@ int RunRebuild(const Args& args);
 int RunCompare(const Args& args);
 int RunList(const Args& args);
 int RunSearch(const Args& args);
+int RunVerify(const Args& args);
+
+// Writes NAME.sha256 beside a finished split's portions; the exit code of the split.
+int WriteChecksumAfterSplit(EngineContext& ctx, const std::filesystem::path& folder,
+                            const std::string& firstPortionName);
 
 // Usage text of every command, for --help and bad usage.
 extern const char* const kUsage;

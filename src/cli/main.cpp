@@ -9,9 +9,11 @@ namespace zarnik::cli {
 const char* const kUsage =
     "usage: zarnik-cli COMMAND [ARGS]\n"
     "  split SOURCE [--dest DIR] [--size 720K|1.44M|1.63M|free|BYTES]\n"
-    "        [--compress fastest|normal|best] [--self-rebuilding] [--lang en|fr] [--overwrite]\n"
+    "        [--compress fastest|normal|best] [--self-rebuilding] [--checksum] [--lang en|fr]\n"
+    "        [--overwrite]\n"
     "  info PORTION\n"
     "  rebuild PORTION [--dest DIR | --output FILE] [--overwrite] [--lang en|fr]\n"
+    "  verify PORTION [--lang en|fr]\n"
     "  compare FILE1 FILE2\n"
     "  compare PORTION\n"
     "  list DIR\n"
@@ -39,6 +41,8 @@ int main(int argc, char* argv[]) {
         return RunRebuild(args);
     if (command == "compare")
         return RunCompare(args);
+    if (command == "verify")
+        return RunVerify(args);
     if (command == "list")
         return RunList(args);
     if (command == "search")

@@ -20,12 +20,13 @@ namespace {
 const char* const kSplitUsage =
     "usage: zarnik-cli split SOURCE [--dest DIR] [--size 720K|1.44M|1.63M|free|BYTES]\n"
     "       [--compress fastest|normal|best] [--threads N] [--self-rebuilding] [--lang en|fr]\n"
-    "       [--overwrite]\n"
+    "       [--checksum] [--overwrite]\n"
     "Cuts SOURCE into portions SOURCE.1, SOURCE.2 ... in DIR (default: the source's folder).\n"
     "Default size 1.44M (1,457,664 bytes). --overwrite replaces existing portions without asking.\n"
     "--threads N compresses on N threads (default: one per core); 1 makes one deflate over the\n"
     "whole file, more compress 1 MiB blocks side by side into the same kind of zlib stream,\n"
-    "the same bytes for any N from 2 up.\n";
+    "the same bytes for any N from 2 up.\n"
+    "--checksum also writes SOURCE.sha256 beside the portions, which `sha256sum -c` checks.\n";
 
 struct SplitOptions {
     std::filesystem::path source;
@@ -37,6 +38,7 @@ struct SplitOptions {
     bool selfRebuilding = false;
     int language = 0;
     bool overwrite = false;
+    bool checksum = false;
 };
 
 // 0 when the options were read, else the exit code (2 for bad usage, 0 after --help).
@@ -92,6 +94,8 @@ int ReadSplitOptions(const Args& args, SplitOptions& options, bool& help) {
             options.selfRebuilding = true;
         } else if (word == "--overwrite") {
             options.overwrite = true;
+        } else if (word == "--checksum") {
+            options.checksum = true;
         } else if (word == "--lang") {
             if (!reader.Value(word, value)) {
                 return 2;
@@ -153,7 +157,12 @@ int RunSplit(const Args& args) {
     request.level = options.level;
     request.threads = options.threads;
     request.progressBars = true;
-    return RunSplitCommand(request, ctx) == CommandOutcome::Done ? 0 : 1;
+    const CommandOutcome outcome = RunSplitCommand(request, ctx);
+    if (outcome == CommandOutcome::Done && options.checksum) {
+        const std::string base = options.source.filename().string() + ".";
+        return WriteChecksumAfterSplit(ctx, request.destination, base + (options.selfRebuilding ? "exe" : "1"));
+    }
+    return outcome == CommandOutcome::Done ? 0 : 1;
 }
 
 namespace {

@@ -202,6 +202,24 @@ constexpr std::string_view kMainWords[] = {
     // Older wording of the rate line; shadowed by the groups above.
     "BytesSec1", "Transfer rate: ", "Taux de transfert : ",
     "BytesSec2", " bytes/Sec.", " octets/Sec.",
+    // Verify and the checksum file.
+    "VerifyHeading", "Verifying split file ...", "Vérification du fichier scindé ...",
+    "VerifyPortionsRead", "Portions read: ", "Morceaux lus : ",
+    "VerifyPortionLabel", "  Portion: ", "  Morceau : ",
+    "VerifyWhole", "Verify completed: the set is whole.", "Vérification terminée : le fichier scindé est complet.",
+    "VerifyWholeUnchecked", "Verify completed: every portion is there and the data has the length its header gives.  A stored set without a checksum file has no check value, so its bytes could not be checked.", "Vérification terminée : tous les morceaux sont là et les données ont la longueur indiquée par l'en-tête.  Un fichier scindé non compressé sans fichier de sommes de contrôle n'a pas de valeur de contrôle : ses octets n'ont pas pu être vérifiés.",
+    "VerifyGap", "Zarnik Error 21 : Portions are missing from the split set.  Missing portions: ", "Erreur Zarnik 21 : Des morceaux manquent au fichier scindé.  Morceaux manquants : ",
+    "VerifyStray", "Zarnik Error 22 : Portions follow the last portion of the split set; they do not belong to it.  Stray portions: ", "Erreur Zarnik 22 : Des morceaux suivent le dernier morceau du fichier scindé ; ils n'en font pas partie.  Morceaux en trop : ",
+    "VerifyNoEnd", "Zarnik Error 23 : The split set ends too early: its last portion does not end with the end marker.  Portion: ", "Erreur Zarnik 23 : Le fichier scindé s'arrête trop tôt : son dernier morceau ne se termine pas par la marque de fin.  Morceau : ",
+    "VerifyLength", "Zarnik Error 24 : The split set's data does not have the length its header gives.  Portion: ", "Erreur Zarnik 24 : Les données du fichier scindé n'ont pas la longueur indiquée par l'en-tête.  Morceau : ",
+    "VerifyDamaged", "Zarnik Error 25 : The split set's compressed data is damaged or fails its check value.  Found in portion: ", "Erreur Zarnik 25 : Les données compressées du fichier scindé sont endommagées ou leur valeur de contrôle est fausse.  Constaté dans le morceau : ",
+    "VerifyNotRegular", "Zarnik Error 26 : This portion is not a regular file; it was not read.  Portion: ", "Erreur Zarnik 26 : Ce morceau n'est pas un fichier ordinaire ; il n'a pas été lu.  Morceau : ",
+    "VerifyChecksumFile", "Zarnik Error 27 : The checksum file cannot be read or is damaged.", "Erreur Zarnik 27 : Le fichier de sommes de contrôle est illisible ou endommagé.",
+    "VerifyNotListed", "Zarnik Error 28 : The split set and its checksum file do not list the same portions.  Portion: ", "Erreur Zarnik 28 : Le fichier scindé et son fichier de sommes de contrôle ne citent pas les mêmes morceaux.  Morceau : ",
+    "VerifyChecksumDiffers", "Zarnik Error 29 : A portion does not match the checksum file.  Portion: ", "Erreur Zarnik 29 : Un morceau ne correspond pas au fichier de sommes de contrôle.  Morceau : ",
+    "ChecksumRebuiltDiffers", "Zarnik Error 30 : The rebuilt data does not match the checksum file; the rebuilt file would not be the original.", "Erreur Zarnik 30 : Les données reconstruites ne correspondent pas au fichier de sommes de contrôle ; le fichier reconstruit ne serait pas l'original.",
+    "ChecksumWriteFailed", "Zarnik Error 31 : Unable to write the checksum file.", "Erreur Zarnik 31 : Impossible d'écrire le fichier de sommes de contrôle.",
+    "ChecksumWritten", "Checksum file written: ", "Fichier de sommes de contrôle écrit : ",
     // clang-format on
 };
 

@@ -203,6 +203,23 @@ constexpr std::string_view kRequiredKeys[] = {
     "UnableOpenWrite2",
     "ErrorInEXEFile",
     "DamagedData",
+    "VerifyHeading",
+    "VerifyPortionsRead",
+    "VerifyPortionLabel",
+    "VerifyWhole",
+    "VerifyWholeUnchecked",
+    "VerifyGap",
+    "VerifyStray",
+    "VerifyNoEnd",
+    "VerifyLength",
+    "VerifyDamaged",
+    "VerifyNotRegular",
+    "VerifyChecksumFile",
+    "VerifyNotListed",
+    "VerifyChecksumDiffers",
+    "ChecksumRebuiltDiffers",
+    "ChecksumWriteFailed",
+    "ChecksumWritten",
 };
 
 // The two language buttons' hints are empty on purpose in the language they would switch to.

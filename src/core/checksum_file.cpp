@@ -1,0 +1,207 @@
+#include "core/checksum_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+#include "core/file.h"
+#include "core/sha256.h"
+
+namespace zarnik {
+namespace {
+
+// No set has a checksum file anywhere near this size; a larger one is not read into memory.
+constexpr std::int64_t kMaxChecksumFile = 16 << 20;
+constexpr std::string_view kOriginalPrefix = "# ";
+
+bool NeedsEscape(std::string_view name) {
+    return name.find_first_of("\\\n\r") != std::string_view::npos;
+}
+
+std::string Lower(std::string_view hex) {
+    std::string out(hex);
+    for (char& c : out) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+bool Unescape(std::string_view escaped, std::string& name) {
+    name.clear();
+    for (std::size_t i = 0; i < escaped.size(); ++i) {
+        if (escaped[i] != '\\') {
+            name.push_back(escaped[i]);
+            continue;
+        }
+        if (++i == escaped.size()) {
+            return false;
+        }
+        switch (escaped[i]) {
+            case '\\':
+                name.push_back('\\');
+                break;
+            case 'n':
+                name.push_back('\n');
+                break;
+            case 'r':
+                name.push_back('\r');
+                break;
+            default:
+                return false;
+        }
+    }
+    return true;
+}
+
+// "<hex>  <name>" or "\<hex>  <escaped name>"; a '*' in place of the second blank (binary
+// mode) is read too.
+bool ParseLine(std::string_view line, ChecksumEntry& entry) {
+    const bool escaped = !line.empty() && line.front() == '\\';
+    if (escaped) {
+        line.remove_prefix(1);
+    }
+    if (line.size() < 67 || !IsSha256Hex(line.substr(0, 64)) || line[64] != ' ' ||
+        (line[65] != ' ' && line[65] != '*')) {
+        return false;
+    }
+    entry.sha256 = Lower(line.substr(0, 64));
+    const std::string_view name = line.substr(66);
+    if (escaped) {
+        return Unescape(name, entry.name);
+    }
+    entry.name = std::string(name);
+    return true;
+}
+
+}  // namespace
+
+const ChecksumEntry* ChecksumList::Find(std::string_view name) const {
+    for (const ChecksumEntry& entry : portions) {
+        if (entry.name == name) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+std::string ChecksumFileName(std::string_view portionBase) {
+    return std::string(portionBase) + "sha256";
+}
+
+std::string FormatChecksumLine(std::string_view sha256, std::string_view name) {
+    std::string line;
+    if (NeedsEscape(name)) {
+        line.push_back('\\');
+    }
+    line.append(sha256);
+    line.append("  ");
+    for (const char c : name) {
+        switch (c) {
+            case '\\':
+                line.append("\\\\");
+                break;
+            case '\n':
+                line.append("\\n");
+                break;
+            case '\r':
+                line.append("\\r");
+                break;
+            default:
+                line.push_back(c);
+        }
+    }
+    line.push_back('\n');
+    return line;
+}
+
+std::string FormatChecksumFile(const ChecksumList& list) {
+    std::string text;
+    for (const ChecksumEntry& entry : list.portions) {
+        text += FormatChecksumLine(entry.sha256, entry.name);
+    }
+    if (list.original) {
+        text += std::string(kOriginalPrefix) + FormatChecksumLine(list.original->sha256, list.original->name);
+    }
+    return text;
+}
+
+bool WriteChecksumFile(const std::filesystem::path& path, const ChecksumList& list) {
+    const std::string text = FormatChecksumFile(list);
+    std::string pattern = (path.parent_path() / (".zarnik-sha256-XXXXXX")).string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        return false;
+    }
+    File out;
+    out.Adopt(fd);
+    const std::filesystem::path temp = pattern;
+    std::error_code ec;
+    bool ok = ::fchmod(fd, 0644) == 0 && out.Write(text.data(), text.size()) && ::fsync(fd) == 0;
+    ok = out.Close() && ok;
+    if (ok) {
+        std::filesystem::rename(temp, path, ec);
+        ok = !ec;
+    }
+    if (!ok) {
+        std::filesystem::remove(temp, ec);
+    }
+    return ok;
+}
+
+ChecksumFileStatus ParseChecksumFile(std::string_view text, ChecksumList& list) {
+    list = {};
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (line.empty()) {
+            continue;
+        }
+        ChecksumEntry entry;
+        if (line.starts_with(kOriginalPrefix) && ParseLine(line.substr(kOriginalPrefix.size()), entry)) {
+            list.original = entry;
+            continue;
+        }
+        if (line.front() == '#') {
+            continue;
+        }
+        if (!ParseLine(line, entry)) {
+            return ChecksumFileStatus::Malformed;
+        }
+        list.portions.push_back(std::move(entry));
+    }
+    return ChecksumFileStatus::Ok;
+}
+
+ChecksumFileStatus ReadChecksumFile(const std::filesystem::path& path, ChecksumList& list) {
+    list = {};
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return errno == ENOENT ? ChecksumFileStatus::Missing : ChecksumFileStatus::Unreadable;
+    }
+    File in;
+    in.Adopt(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxChecksumFile) {
+        return ChecksumFileStatus::Unreadable;
+    }
+    std::string text(static_cast<std::size_t>(st.st_size), '\0');
+    const std::int64_t n = in.ReadFull(text.data(), text.size());
+    if (n != st.st_size) {
+        return ChecksumFileStatus::Unreadable;
+    }
+    return ParseChecksumFile(text, list);
+}
+
+}  // namespace zarnik

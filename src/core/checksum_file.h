@@ -1,0 +1,51 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarnik {
+
+// The checksum file NAME.sha256 beside the portions of a set, in the format that
+// `sha256sum -c` reads: one line "<64 hex>  <file name>" per portion, in portion order.
+// The rebuilt file's line comes last behind "# ": sha256sum skips lines that begin with '#',
+// so checking the set's folder passes whether or not the original file lies there, and
+// `sed -n 's/^# //p' NAME.sha256 | sha256sum -c` checks a rebuilt file. A name holding a
+// backslash, a newline or a carriage return is escaped as sha256sum does: the line starts
+// with a backslash and the name carries \\, \n and \r.
+struct ChecksumEntry {
+    std::string sha256;  // 64 lower-case hex digits
+    std::string name;    // bare file name, raw bytes
+};
+
+struct ChecksumList {
+    std::vector<ChecksumEntry> portions;
+    std::optional<ChecksumEntry> original;
+
+    // The portion line of `name` (exact spelling), or none.
+    const ChecksumEntry* Find(std::string_view name) const;
+};
+
+// The checksum file's name for a set: the portion base name (which ends with a dot) + "sha256".
+std::string ChecksumFileName(std::string_view portionBase);
+
+// One line in sha256sum's format, with its newline.
+std::string FormatChecksumLine(std::string_view sha256, std::string_view name);
+// The whole file's text.
+std::string FormatChecksumFile(const ChecksumList& list);
+
+// Writes the file under a temporary name in its folder and renames it into place, so an
+// existing checksum file is replaced whole or not at all. False on any failure.
+bool WriteChecksumFile(const std::filesystem::path& path, const ChecksumList& list);
+
+enum class ChecksumFileStatus { Ok, Missing, Unreadable, Malformed };
+
+// Reads a checksum file; only a regular file is read. Lines that begin with '#', other than
+// the rebuilt file's line, and empty lines are skipped as sha256sum skips them.
+ChecksumFileStatus ReadChecksumFile(const std::filesystem::path& path, ChecksumList& list);
+// Parses the text of a checksum file.
+ChecksumFileStatus ParseChecksumFile(std::string_view text, ChecksumList& list);
+
+}  // namespace zarnik

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/engine_context.h"
+#include "core/format.h"
+
+namespace zarnik {
+
+// What a verify found first. Every fault but the checksum file's names the portion it is in.
+enum class VerifyFault {
+    None,
+    CannotOpen,           // a portion that exists cannot be opened, or the first portion is missing
+    NotRegular,           // a portion's name is held by something other than a regular file
+    NotSplitFile,         // the first portion does not start with a format marker
+    DamagedHeader,        // the first portion ends inside its header, or its size field is no number
+    StubHeaderNotFound,   // a self-rebuilding first portion without a header behind its stub
+    ReadFailed,           // a read failed
+    Gap,                  // portions missing before a later portion: VerifyReport::missing
+    EndMissing,           // the last portion there is does not end with the end marker
+    Stray,                // portions numbered after the one holding the end marker: VerifyReport::strays
+    LengthMismatch,       // the data is longer or shorter than the header's size
+    DataDamaged,          // compressed data that does not inflate cleanly or fails its check value
+    ChecksumFileDamaged,  // the checksum file cannot be read or holds a line it cannot parse
+    NotInChecksum,        // a portion without a line in the checksum file, or a line without its portion
+    ChecksumMismatch,     // a portion whose SHA-256 differs from its line in the checksum file
+    RebuiltMismatch,      // the rebuilt data's SHA-256 differs from the checksum file's
+};
+
+enum class VerifyVerdict {
+    Whole,           // every check passed, the data's own (check value or checksum file) included
+    WholeUnchecked,  // a stored set without a checksum file: complete and of the right length,
+                     // but nothing could check its bytes
+    Fault,
+    Cancelled,
+};
+
+struct VerifyPortion {
+    std::int64_t number = 0;  // 1 for the first portion, also when it is NAME.exe
+    std::filesystem::path path;
+    std::int64_t size = 0;
+    std::string sha256;  // when digests were computed
+};
+
+struct VerifyReport {
+    VerifyVerdict verdict = VerifyVerdict::Fault;
+    VerifyFault fault = VerifyFault::None;
+    std::int64_t faultPortion = 0;        // the portion the fault is in; 0 for none
+    std::vector<std::int64_t> missing;    // a gap's missing portion numbers, ascending
+    std::vector<std::int64_t> strays;     // portion numbers after the last, ascending
+    std::vector<VerifyPortion> portions;  // the portions read, in order
+    std::optional<SplitHeader> header;
+    std::string baseName;  // portion base name as spelled on disk, ending with a dot
+    bool selfRebuilding = false;
+    std::filesystem::path checksumPath;  // the checksum file used; empty when none
+    std::int64_t dataBytes = 0;          // bytes of the data stream
+    std::int64_t rebuiltBytes = 0;       // bytes the rebuild would write
+    std::string rebuiltSha256;           // when digests were computed
+
+    bool IsWhole() const {
+        return verdict == VerifyVerdict::Whole || verdict == VerifyVerdict::WholeUnchecked;
+    }
+};
+
+struct VerifyOptions {
+    // SHA-256 of every portion and of the rebuilt data, also without a checksum file.
+    bool digests = false;
+    // Look for the set's checksum file and hold the set against it.
+    bool useChecksumFile = true;
+};
+
+// Reads the whole set that `entryName` (a bare file name) belongs to in `folder` and writes
+// nothing: not in the folder, not in the temporary folder. Portions are taken by number from
+// the first; only regular files are read. Progress goes to the host as during a rebuild;
+// Cancel takes effect after any block. On removable drives the next-disk question comes
+// before every portion after the first. Shows no message: the verdict is the caller's to show.
+VerifyReport VerifySet(EngineContext& ctx, const std::filesystem::path& folder, std::string_view entryName,
+                       const VerifyOptions& options = {});
+
+// The key of the verdict's message in the main table: VerifyWhole, VerifyWholeUnchecked,
+// Cancelled, or the fault's key.
+std::string_view VerifyMessageKey(const VerifyReport& report);
+// The verdict's text in the table's active language, numbers included.
+std::string VerifyMessage(const VerifyReport& report, const TranslationTable& table);
+// "Portions read: 1, 2, 3" in the table's active language.
+std::string VerifyPortionsText(const VerifyReport& report, const TranslationTable& table);
+
+}  // namespace zarnik

@@ -1,0 +1,111 @@
+#include <string>
+
+#include "core/verify_engine.h"
+
+namespace zarnik {
+namespace {
+
+std::string JoinNumbers(const std::vector<std::int64_t>& numbers) {
+    std::string text;
+    for (const std::int64_t n : numbers) {
+        text += (text.empty() ? "" : ", ") + std::to_string(n);
+    }
+    return text;
+}
+
+// Faults whose text is an older numbered message: the portion follows it under a label.
+bool UsesPortionLabel(VerifyFault fault) {
+    switch (fault) {
+        case VerifyFault::CannotOpen:
+        case VerifyFault::NotSplitFile:
+        case VerifyFault::DamagedHeader:
+        case VerifyFault::StubHeaderNotFound:
+        case VerifyFault::ReadFailed:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+std::string_view VerifyMessageKey(const VerifyReport& report) {
+    switch (report.verdict) {
+        case VerifyVerdict::Whole:
+            return "VerifyWhole";
+        case VerifyVerdict::WholeUnchecked:
+            return "VerifyWholeUnchecked";
+        case VerifyVerdict::Cancelled:
+            return "Cancelled";
+        case VerifyVerdict::Fault:
+            break;
+    }
+    switch (report.fault) {
+        case VerifyFault::None:
+        case VerifyFault::CannotOpen:
+            return "UnableOpenRead";
+        case VerifyFault::NotRegular:
+            return "VerifyNotRegular";
+        case VerifyFault::NotSplitFile:
+            return "NotZarnikFile";
+        case VerifyFault::DamagedHeader:
+        case VerifyFault::ReadFailed:
+            return "UnexpEOF";
+        case VerifyFault::StubHeaderNotFound:
+            return "ErrorInEXEFile";
+        case VerifyFault::Gap:
+            return "VerifyGap";
+        case VerifyFault::EndMissing:
+            return "VerifyNoEnd";
+        case VerifyFault::Stray:
+            return "VerifyStray";
+        case VerifyFault::LengthMismatch:
+            return "VerifyLength";
+        case VerifyFault::DataDamaged:
+            return "VerifyDamaged";
+        case VerifyFault::ChecksumFileDamaged:
+            return "VerifyChecksumFile";
+        case VerifyFault::NotInChecksum:
+            return "VerifyNotListed";
+        case VerifyFault::ChecksumMismatch:
+            return "VerifyChecksumDiffers";
+        case VerifyFault::RebuiltMismatch:
+            return "ChecksumRebuiltDiffers";
+    }
+    return "UnableOpenRead";
+}
+
+std::string VerifyMessage(const VerifyReport& report, const TranslationTable& table) {
+    std::string text = table.Translate(VerifyMessageKey(report));
+    if (report.verdict != VerifyVerdict::Fault) {
+        return text;
+    }
+    switch (report.fault) {
+        case VerifyFault::Gap:
+            return text + JoinNumbers(report.missing);
+        case VerifyFault::Stray:
+            return text + JoinNumbers(report.strays);
+        case VerifyFault::ChecksumFileDamaged:
+        case VerifyFault::RebuiltMismatch:
+            return text;
+        default:
+            break;
+    }
+    if (report.faultPortion <= 0) {
+        return text;
+    }
+    if (UsesPortionLabel(report.fault)) {
+        text += table.Translate("VerifyPortionLabel");
+    }
+    return text + std::to_string(report.faultPortion);
+}
+
+std::string VerifyPortionsText(const VerifyReport& report, const TranslationTable& table) {
+    std::vector<std::int64_t> numbers;
+    for (const VerifyPortion& portion : report.portions) {
+        numbers.push_back(portion.number);
+    }
+    return table.Translate("VerifyPortionsRead") + JoinNumbers(numbers);
+}
+
+}  // namespace zarnik
