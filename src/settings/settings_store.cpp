@@ -240,6 +240,14 @@ LoadedSettings SettingsStore::LoadSettings() const {
             loaded.toolBarOn = ReadBoolean(*settings, stored::kToolBarOn);
             loaded.toolBarWallpaper = ReadBoolean(*settings, stored::kToolBarWallpaper);
             loaded.sections.push_back(LoadSection::Options);
+        } else if (section == QLatin1String("Window")) {
+            WindowPlace place;
+            place.left = ReadInt32(*settings, stored::kWindowLeft);
+            place.top = ReadInt32(*settings, stored::kWindowTop);
+            place.width = ReadInt32(*settings, stored::kWindowWidth);
+            place.height = ReadInt32(*settings, stored::kWindowHeight);
+            place.page = ReadInt32(*settings, stored::kWindowPage);
+            loaded.window = place;
         }
     }
     return loaded;
@@ -293,6 +301,13 @@ bool SettingsStore::SaveExitSettings(const ExitSettings& exit) const {
     WriteInteger(*settings, stored::kSplitWidth, exit.splitWidth);
     WriteInteger(*settings, stored::kBuildWidth, exit.buildWidth);
     WriteInteger(*settings, stored::kCompareWidth, exit.compareWidth);
+    if (exit.window) {
+        WriteInteger(*settings, stored::kWindowLeft, exit.window->left);
+        WriteInteger(*settings, stored::kWindowTop, exit.window->top);
+        WriteInteger(*settings, stored::kWindowWidth, exit.window->width);
+        WriteInteger(*settings, stored::kWindowHeight, exit.window->height);
+        WriteInteger(*settings, stored::kWindowPage, exit.window->page);
+    }
     return Flush(*settings);
 }
 

@@ -54,6 +54,17 @@ struct DriveSettings {
     bool operator==(const DriveSettings&) const = default;
 };
 
+// The main window's place on the desktop and its page, as left at the last exit.
+struct WindowPlace {
+    int left = 0;
+    int top = 0;
+    int width = 640;
+    int height = 490;
+    int page = 0;
+
+    bool operator==(const WindowPlace&) const = default;
+};
+
 // What start-up needs from the store. A section that was not read is absent, and the window
 // keeps the states it was created with.
 struct LoadedSettings {
@@ -64,6 +75,7 @@ struct LoadedSettings {
     std::optional<QString> helpFolder;    // Help: text put in front of the help file names
     std::optional<MainOptions> options;   // Options of the main key
     std::optional<DriveSettings> drives;  // absent when the Drives key has no section
+    std::optional<WindowPlace> window;    // absent until an exit has stored it
 };
 
 // What the main window hands over at exit when "Save on exit" is on.
@@ -84,6 +96,7 @@ struct ExitSettings {
     int splitWidth = 0;
     int buildWidth = 0;
     int compareWidth = 0;
+    std::optional<WindowPlace> window;
 };
 
 // The user's settings between runs. Nothing is cached: every operation opens the store, reads

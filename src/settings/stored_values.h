@@ -38,6 +38,14 @@ inline constexpr StoredValue kToolBarWallpaper{StoreKey::Main, "Options", "ToolB
 inline constexpr StoredValue kSaveSettings{StoreKey::Main, "Options", "SaveSettings", ValueType::Boolean,
                                            "1"};
 
+// Main key, section Window: where the main window was and which page it showed, stored at exit
+// with the folders.
+inline constexpr StoredValue kWindowLeft{StoreKey::Main, "Window", "Left", ValueType::Integer, "0"};
+inline constexpr StoredValue kWindowTop{StoreKey::Main, "Window", "Top", ValueType::Integer, "0"};
+inline constexpr StoredValue kWindowWidth{StoreKey::Main, "Window", "Width", ValueType::Integer, "640"};
+inline constexpr StoredValue kWindowHeight{StoreKey::Main, "Window", "Height", ValueType::Integer, "490"};
+inline constexpr StoredValue kWindowPage{StoreKey::Main, "Window", "Page", ValueType::Integer, "0"};
+
 // Main key, section Help: read only; nothing in the program writes it.
 inline constexpr StoredValue kHelpPath{StoreKey::Main, "Help", "Path", ValueType::Text, "Test"};
 
@@ -63,12 +71,13 @@ inline constexpr StoredValue kSplitMethod{StoreKey::Drives, "Options", "SplitMet
                                           "0"};
 
 inline constexpr StoredValue kAllValues[] = {
-    kLanguage,         kProgress,      kFlash,       kSplitWidth,
-    kBuildWidth,       kCompareWidth,  kToolBarOn,   kToolBarWallpaper,
-    kSaveSettings,     kHelpPath,      kSplitFolder, kBuildFolder,
-    kDestFolder,       kCompareFolder, kRadio8,      kRadio9,
-    kSelfExt,          kFileSize,      kCompression, kSplittableOnly,
-    kCompressionLevel, kDiskSize,      kSplitMethod,
+    kLanguage,         kProgress,      kFlash,        kSplitWidth,
+    kBuildWidth,       kCompareWidth,  kToolBarOn,    kToolBarWallpaper,
+    kSaveSettings,     kHelpPath,      kSplitFolder,  kBuildFolder,
+    kDestFolder,       kCompareFolder, kRadio8,       kRadio9,
+    kSelfExt,          kFileSize,      kCompression,  kSplittableOnly,
+    kCompressionLevel, kDiskSize,      kSplitMethod,  kWindowLeft,
+    kWindowTop,        kWindowWidth,   kWindowHeight, kWindowPage,
 };
 
 }  // namespace zarnik::stored

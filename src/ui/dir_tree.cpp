@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QScrollBar>
 
 namespace zarnik {
 
@@ -17,6 +18,15 @@ DirTree::DirTree(QWidget* parent) : QTreeView(parent), m_model(new QFileSystemMo
     }
     header()->hide();
     setHeaderHidden(true);
+    // The column is as wide as its widest shown folder name, so that deep folders scroll
+    // sideways instead of shrinking to nothing.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Folders are read in the background: the folder chosen before its parents were read is
+    // brought into view again once they are.
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this] { revealCurrent(); });
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformRowHeights(true);
@@ -37,7 +47,7 @@ bool DirTree::setCurrentFolder(const QString& path) {
         return false;
     }
     setCurrentIndex(index);
-    scrollTo(index);
+    revealCurrent();
     // The view may already stand on that index; the folder text still follows the path.
     QString folder = QDir::cleanPath(canonical);
     if (!folder.endsWith(QLatin1Char('/'))) {
@@ -48,6 +58,28 @@ bool DirTree::setCurrentFolder(const QString& path) {
         emit folderChanged(m_current);
     }
     return true;
+}
+
+void DirTree::revealCurrent() {
+    const QModelIndex index = currentIndex();
+    if (!index.isValid()) {
+        return;
+    }
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent()) {
+        expand(parent);
+    }
+    scrollTo(index, QAbstractItemView::PositionAtCenter);
+    // Show the folder's own name, not the start of its deepest ancestors.
+    const QRect place = visualRect(index);
+    if (place.isValid() && place.right() > viewport()->width()) {
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + place.left() - indentation());
+    }
+}
+
+void DirTree::showEvent(QShowEvent* event) {
+    QTreeView::showEvent(event);
+    // A page that was hidden while the folder was chosen has not scrolled to it yet.
+    revealCurrent();
 }
 
 void DirTree::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

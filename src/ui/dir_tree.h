@@ -26,8 +26,12 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Expands the current folder's ancestors and scrolls it into view.
+    void revealCurrent();
+
     QFileSystemModel* m_model;
     QString m_current;
 };

@@ -4,18 +4,33 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <QUrl>
+#include <QWindow>
+#include <algorithm>
 
 #include "ui/resources.h"
 
 namespace zarnik {
+namespace {
+
+constexpr QSize kPreferredSize(640, 560);
+
+}  // namespace
 
 QString HelpFilePath(const QString& helpFolder, bool french) {
-    const QString folder =
-        helpFolder.isEmpty() || helpFolder == QStringLiteral("Test") ? ProgramFolder() : helpFolder;
     const QString name = french ? QStringLiteral("Zarnik French.Hlp") : QStringLiteral("Zarnik English.Hlp");
-    return QDir(folder).filePath(name);
+    // A stored folder counts only when it holds the page: "Test", "?", an empty value or a
+    // folder from another installation would otherwise leave Help with nothing to show.
+    if (!helpFolder.isEmpty() && helpFolder != QStringLiteral("Test")) {
+        const QString stored = QDir(helpFolder).filePath(name);
+        if (QFileInfo(stored).isFile()) {
+            return stored;
+        }
+    }
+    return QDir(ProgramFolder()).filePath(name);
 }
 
 QString HelpTopicAnchor(int topic) {
@@ -27,7 +42,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QTextBrowser(parent) {
     setWindowFlag(Qt::Window);
     setWindowIcon(ApplicationIcon());
     setOpenExternalLinks(true);
-    resize(640, 560);
+    resize(kPreferredSize);
     connect(this, &QTextBrowser::sourceChanged, this, [this] {
         const QString title = documentTitle();
         setWindowTitle(title.isEmpty() ? QStringLiteral("Zarnik") : title);
@@ -35,9 +50,17 @@ HelpWindow::HelpWindow(QWidget* parent) : QTextBrowser(parent) {
 }
 
 bool HelpWindow::showHelp(const QString& helpFile, int topic) {
-    // Help opened from a modal message must be usable while that message is up.
+    // Help opened from a modal message must be usable while that message is up: it becomes
+    // modal itself and stays above the message.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == this) {
+        modal = nullptr;
+    }
     if (!isVisible() && windowModality() != Qt::ApplicationModal) {
-        setWindowModality(QApplication::activeModalWidget() != nullptr ? Qt::ApplicationModal : Qt::NonModal);
+        setWindowModality(modal != nullptr ? Qt::ApplicationModal : Qt::NonModal);
+    }
+    if (!isVisible()) {
+        placeOnScreen(modal != nullptr ? modal : QApplication::activeWindow());
     }
     const bool found = QFileInfo(helpFile).isFile();
     if (found) {
@@ -80,6 +103,34 @@ bool HelpWindow::showHelpModal(const QString& helpFile, int topic) {
     disconnect(done);
     setWindowModality(Qt::NonModal);
     return found;
+}
+
+void HelpWindow::placeOnScreen(QWidget* over) {
+    // Stack above the window it was opened from, so that the window manager never puts it
+    // behind a message that is still up.
+    create();
+    if (QWindow* handle = windowHandle()) {
+        QWindow* parentHandle = over != nullptr ? over->window()->windowHandle() : nullptr;
+        handle->setTransientParent(parentHandle);
+    }
+    const QScreen* screen = over != nullptr ? over->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    // The frame adds a title bar and borders that the client size does not count.
+    const QSize margins = frameGeometry().size() - geometry().size();
+    const QSize client(std::min(kPreferredSize.width(), area.width() - margins.width()),
+                       std::min(kPreferredSize.height(), area.height() - margins.height()));
+    resize(client);
+    const QPoint centre = over != nullptr ? over->window()->frameGeometry().center() : area.center();
+    QRect frame(QPoint(0, 0), client + margins);
+    frame.moveCenter(centre);
+    frame.moveLeft(
+        std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
+    frame.moveTop(
+        std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
+    move(frame.topLeft());
 }
 
 void HelpWindow::hideEvent(QHideEvent* event) {

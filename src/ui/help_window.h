@@ -6,9 +6,10 @@
 
 namespace zarnik {
 
-// The help file of a language: "Zarnik English.Hlp" or "Zarnik French.Hlp" in the help folder.
-// The stored default folder "Test" names no real folder, and a new installation has none
-// stored: in both cases the help pages installed beside the program are used.
+// The help file of a language: "Zarnik English.Hlp" or "Zarnik French.Hlp" in the help folder
+// when that folder holds it. The stored default folder "Test" names no real folder, and a new
+// installation has none stored: then, as for any folder without the page, the help pages
+// installed with the program are used.
 QString HelpFilePath(const QString& helpFolder, bool french);
 
 // The anchor of a help topic in the help pages ("topic-42"); topic 0 is the contents.
@@ -36,6 +37,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Sizes the window to fit the screen of `over` (or the primary screen), centres it over
+    // that window and keeps it above it.
+    void placeOnScreen(QWidget* over);
     void showMissing(const QString& helpFile);
 
     QUrl m_page;  // the help file on show, empty when none

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -35,6 +36,9 @@
 namespace zarnik {
 namespace {
 
+// The blank panel that covers a control while the flashing cue has it "off".
+constexpr char kCueCoverName[] = "cueCover";
+
 const char* const kHintProperty = "zarnikHint";
 
 // The window's own hint, in the active language: shown for every control that has none.
@@ -49,6 +53,7 @@ QString BannerHint(int language) {
 MainWindow::MainWindow(TranslationTable& table, Drives& drives, QWidget* parent)
     : QMainWindow(parent), m_table(table), m_drives(drives) {
     setObjectName(QStringLiteral("TForm1"));
+    setAcceptDrops(true);
     setWindowTitle(QStringLiteral("Zarnik"));
     m_messageHook = [this](const QString& text, const QString& caption) {
         QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, this);
@@ -143,11 +148,9 @@ void MainWindow::FormCreate() {
     DoFormResize();
     m_languageName = QStringLiteral("English");
     const LoadedOptions stored = LoadSettings();
-    // Help works from the first start: without a stored language no language command has
-    // named the help file yet, so it follows the language in force.
-    if (m_helpFile.isEmpty()) {
-        m_helpFile = HelpFilePath(m_helpFolder, m_languageName == QStringLiteral("French"));
-    }
+    // The help file follows the language in force and the help folder, whichever of the two
+    // was read last (and on a first start, when neither was stored).
+    m_helpFile = HelpFilePath(m_helpFolder, m_languageName == QStringLiteral("French"));
 
     const bool toolBarChanged = m_checkBox2->isChecked() != stored.toolBarOn;
     m_checkBox2->setChecked(stored.toolBarOn);
@@ -184,7 +187,24 @@ void MainWindow::showEvent(QShowEvent* event) {
     FormShow();
     if (!m_centred) {
         m_centred = true;
-        if (const QScreen* s = screen()) {
+        // The place of the last run when its title bar is on a screen today; centred otherwise
+        // (a first start, or a screen that has gone since).
+        const auto onSomeScreen = [](const QPoint& topLeft) {
+            const QRect titleBar(topLeft, QSize(120, 24));
+            for (const QScreen* s : QGuiApplication::screens()) {
+                if (s->availableGeometry().intersected(titleBar).width() >= 60) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        // The first showing opens on the page of the last run.
+        if (m_storedPlace && m_storedPlace->page >= 0 && m_storedPlace->page < m_pages->count()) {
+            m_pages->setCurrentIndex(m_storedPlace->page);
+        }
+        if (m_storedPlace && onSomeScreen(QPoint(m_storedPlace->left, m_storedPlace->top))) {
+            move(m_storedPlace->left, m_storedPlace->top);
+        } else if (const QScreen* s = screen()) {
             QRect frame = frameGeometry();
             frame.moveCenter(s->availableGeometry().center());
             move(frame.topLeft());
@@ -348,6 +368,15 @@ void MainWindow::startCue(const QString& target) {
 void MainWindow::stopCue() {
     m_timer1->stop();
     m_cueTarget.clear();
+    for (QWidget* cover : findChildren<QWidget*>(QLatin1String(kCueCoverName))) {
+        cover->hide();
+    }
+}
+
+bool MainWindow::cueBlanked(const QWidget* target) const {
+    const QWidget* cover =
+        target->findChild<QWidget*>(QLatin1String(kCueCoverName), Qt::FindDirectChildrenOnly);
+    return cover != nullptr && !cover->isHidden();
 }
 
 void MainWindow::Timer1Timer() {
@@ -357,10 +386,20 @@ void MainWindow::Timer1Timer() {
     const auto matches = findChildren<QWidget*>(m_cueTarget);
     for (QWidget* w : matches) {
         if (qobject_cast<QTreeWidget*>(w) || qobject_cast<QGroupBox*>(w) || qobject_cast<DirTree*>(w)) {
-            w->setHidden(!w->isHidden());
-            if (w->isVisible()) {
-                w->repaint();
+            // The control blinks by being covered, not hidden: hiding it would hand its room
+            // to its neighbours, and the page would jump twice a second.
+            auto* cover = w->findChild<QWidget*>(QLatin1String(kCueCoverName), Qt::FindDirectChildrenOnly);
+            if (cover == nullptr) {
+                cover = new QWidget(w);
+                cover->setObjectName(QLatin1String(kCueCoverName));
+                cover->setAutoFillBackground(true);
+                cover->setBackgroundRole(QPalette::Window);
+                cover->hide();
             }
+            cover->setGeometry(w->rect());
+            cover->setVisible(cover->isHidden());
+            cover->raise();
+            w->repaint();
         }
     }
 }

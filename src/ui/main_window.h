@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "catalog/list_sort.h"
 #include "commands/rebuild_command.h"
@@ -14,6 +15,7 @@
 #include "lang/translation_table.h"
 #include "settings/settings_store.h"
 #include "ui/host_window.h"
+#include "ui/toolkit_language.h"
 
 class QAction;
 class QCheckBox;
@@ -121,9 +123,19 @@ public:
     const QString& cueTarget() const { return m_cueTarget; }
     const TranslationTable& table() const { return m_table; }
 
+    // Where a file handed to the window from outside is chosen: the page it was dropped on, or
+    // (Automatic, for a file named on the command line) the Rebuild page for a portion of a
+    // set the Rebuild list shows, the Split page for anything else.
+    enum class FileTarget { Automatic, SplitPage, BuildPage, ComparePage };
+    // Shows the file's folder on that page and makes its row (or its set's row) current.
+    // False when no row could be chosen; the folder is shown all the same.
+    bool chooseFile(const QString& path, FileTarget target = FileTarget::Automatic);
+
     // The flashing cue: blinks the control named `target` while a message about it is shown.
     void startCue(const QString& target);
     void stopCue();
+    // True while the flashing cue has `target` blanked out.
+    bool cueBlanked(const QWidget* target) const;
 
     // The long part of the hint of `widget`, of its nearest parent with one, or the banner.
     QString hintFor(const QWidget* widget) const;
@@ -180,6 +192,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // What the settings store hands back for the creation steps to apply afterwards.
@@ -222,8 +236,7 @@ private:
     void runSplit();
     void rebuildCommand(RebuildMode mode);
     EngineContext engineContext();
-    void searchCommand(DirTree* tree, QTreeWidget* list, QPushButton* button, QWidget* animation,
-                       bool alignLeft);
+    void searchCommand(DirTree* tree, QTreeWidget* list, QPushButton* button, QWidget* animation);
     void selectFoundFile(DirTree* tree, QTreeWidget* list, const QString& path);
 
     void showBox(const QString& text, const QString& caption, BoxIcon icon);
@@ -247,6 +260,8 @@ private:
     bool m_progressBarsOn = false;
     bool m_flashingCuesOn = false;
     QString m_languageName = QStringLiteral("English");
+    ToolkitLanguage m_toolkitLanguage;
+    std::optional<WindowPlace> m_storedPlace;
     QString m_helpFolder;
     QString m_helpFile;
     QString m_selectedSourceName;

@@ -217,6 +217,17 @@ void MainWindow::connectSignals() {
     connect(m_tree4, &DirTree::folderChanged, this, &MainWindow::RefreshCompareList);
     connect(m_btnRefreshCompare, &QPushButton::clicked, this, &MainWindow::RefreshCompareList);
     connect(m_listView1, &QTreeWidget::itemClicked, this, &MainWindow::ListView1Click);
+    // The chosen file is the current row however it became current: a click, the arrow keys
+    // or typing the start of its name.
+    connect(m_listView1, &QTreeWidget::currentItemChanged, this, &MainWindow::ListView1Click);
+    // A double-click on a row runs the page's command on it. Queued, so that the list has
+    // finished with the click before the command takes the window over.
+    connect(m_listView1, &QTreeWidget::itemDoubleClicked, this, &MainWindow::btnSplitClick,
+            Qt::QueuedConnection);
+    connect(m_lvBuild, &QTreeWidget::itemDoubleClicked, this, &MainWindow::btnBuildClick,
+            Qt::QueuedConnection);
+    connect(m_lvCompare, &QTreeWidget::itemDoubleClicked, this, &MainWindow::btnCompareClick,
+            Qt::QueuedConnection);
     connect(m_listView1->header(), &QHeaderView::sectionClicked, this, &MainWindow::ListView1ColumnClick);
     connect(m_lvBuild->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { FileListColumnClick(m_lvBuild, column); });

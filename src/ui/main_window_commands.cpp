@@ -203,18 +203,20 @@ void MainWindow::rebuildCommand(RebuildMode mode) {
 }
 
 void MainWindow::Button7Click() {
-    searchCommand(m_tree2, m_lvBuild, m_button7, m_animate2, false);
+    searchCommand(m_tree2, m_lvBuild, m_button7, m_animate2);
 }
 
 void MainWindow::btnSearchCompareClick() {
-    searchCommand(m_tree4, m_lvCompare, m_btnSearchCompare, m_animate1, true);
+    searchCommand(m_tree4, m_lvCompare, m_btnSearchCompare, m_animate1);
 }
 
-void MainWindow::searchCommand(DirTree* tree, QTreeWidget* list, QPushButton* button, QWidget* animation,
-                               bool alignLeft) {
+void MainWindow::searchCommand(DirTree* tree, QTreeWidget* list, QPushButton* button, QWidget* animation) {
     QApplication::processEvents();
     setEnabled(false);
-    animation->move(alignLeft ? button->x() : animation->x(), button->geometry().bottom() + 1 + 8);
+    // Under the Search button on both pages, never over the folder tree beside it; kept
+    // inside the page when the animation is wider than the button column.
+    const int room = animation->parentWidget()->width() - animation->width() - 4;
+    animation->move(std::max(0, std::min(button->x(), room)), button->geometry().bottom() + 1 + 8);
     animation->show();
     animation->raise();
     auto* clip = qobject_cast<SearchAnimation*>(animation);

@@ -210,6 +210,10 @@ void MainWindow::FormResize() {
         if (frame.bottom() + 1 > area.height()) {
             top = std::max(0, area.height() - frame.height() - 10);
         }
+        // A window moved past the left or top edge comes back too: its title bar and menu
+        // must stay within reach.
+        left = std::max(left, area.left());
+        top = std::max(top, area.top());
         if (left != frame.x() || top != frame.y()) {
             move(left, top);
         }

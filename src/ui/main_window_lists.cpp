@@ -133,7 +133,7 @@ void MainWindow::RefreshCompareList() {
 }
 
 void MainWindow::ListView1Click() {
-    if (QTreeWidgetItem* item = m_listView1->currentItem(); item && item->isSelected()) {
+    if (QTreeWidgetItem* item = m_listView1->currentItem()) {
         m_selectedSourceName = item->text(0);
         m_selectedSourceFile = nativeName(item);
     }

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QRadioButton>
@@ -47,8 +48,8 @@ void MainWindow::setLanguage(bool french) {
     other->setChecked(false);
     m_store.StoreLanguage(french ? SettingsStore::FrenchName() : SettingsStore::EnglishName());
     m_table.SetActiveLanguage(french ? 1 : 0);
-    m_helpFile =
-        m_helpFolder + (french ? QStringLiteral("Zarnik French.Hlp") : QStringLiteral("Zarnik English.Hlp"));
+    m_toolkitLanguage.apply(french);
+    m_helpFile = HelpFilePath(m_helpFolder, french);
     m_si[5]->setEnabled(french);
     m_si[6]->setEnabled(!french);
     (french ? m_radioButton6 : m_radioButton3)->setChecked(true);
@@ -103,8 +104,17 @@ void MainWindow::chkToolBarWallpaperClick(bool fromPopup) {
 void MainWindow::applyWallpaper(bool on) {
     const QPixmap wallpaper = ToolBarWallpaper();
     if (on && !wallpaper.isNull()) {
+        // The picture is tiled with its mirror image beside it: each copy meets the next at
+        // matching edges, so a bar wider than the picture shows no seam.
+        QPixmap tile(wallpaper.width() * 2, wallpaper.height());
+        tile.fill(Qt::transparent);
+        {
+            QPainter painter(&tile);
+            painter.drawPixmap(0, 0, wallpaper);
+            painter.drawImage(wallpaper.width(), 0, wallpaper.toImage().mirrored(true, false));
+        }
         QPalette palette = m_speedBar->palette();
-        palette.setBrush(QPalette::Window, QBrush(wallpaper));
+        palette.setBrush(QPalette::Window, QBrush(tile));
         m_speedBar->setPalette(palette);
         m_speedBar->setAutoFillBackground(true);
     } else {
@@ -128,8 +138,12 @@ void MainWindow::CheckBox4Click() {
 
 void MainWindow::rbtnSameDirAsSourceClick() {
     m_tree3->setEnabled(false);
+    // Silver, with the folder names in a dark grey that stays readable on it (the style's
+    // own disabled text colour is close to silver itself).
     QPalette palette = m_tree3->palette();
     palette.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x40, 0x40, 0x40));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x40, 0x40, 0x40));
     m_tree3->setPalette(palette);
 }
 

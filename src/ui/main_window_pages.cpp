@@ -167,6 +167,9 @@ void MainWindow::buildConfigPage() {
     m_rbtnSpecifyDest = MakeNamed<QRadioButton>(m_panel13, "rbtnSpecifyDest");
     m_rbtnSameDir->setChecked(true);
     m_tree3 = MakeNamed<DirTree>(m_groupBox4, "DirectoryOutline3");
+    // "Same folder as the source" is on from the start, so the tree starts as that choice
+    // leaves it: disabled and silver.
+    rbtnSameDirAsSourceClick();
     m_panel6 = MakeNamed<QFrame>(m_groupBox4, "Panel6");
     m_panel6->setFrameShape(QFrame::StyledPanel);
     m_label5 = MakeNamed<QLabel>(m_panel6, "Label5");

@@ -6,6 +6,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QTabWidget>
+#include <algorithm>
 #include <climits>
 
 #include "ui/dir_tree.h"
@@ -54,6 +56,10 @@ MainWindow::LoadedOptions MainWindow::LoadSettings() {
                 }
                 break;
         }
+    }
+    m_storedPlace = stored.window;
+    if (m_storedPlace) {
+        resize(std::max(m_storedPlace->width, 640), std::max(m_storedPlace->height, 490));
     }
     return {stored.toolBarOn, stored.toolBarWallpaper};
 }
@@ -128,6 +134,7 @@ void MainWindow::SaveExitSettings() {
     exit.splitWidth = panelWidth(0);
     exit.buildWidth = panelWidth(1);
     exit.compareWidth = panelWidth(2);
+    exit.window = WindowPlace{pos().x(), pos().y(), width(), height(), m_pages->currentIndex()};
     m_store.SaveExitSettings(exit);
 }
 

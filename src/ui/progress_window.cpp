@@ -38,6 +38,7 @@ ProgressWindow::ProgressWindow(QWidget* parent)
       m_bar2(MakeBar(this, "ProgressBar2")),
       m_portionLine(MakeNamed<QLabel>(this, "Label1")),
       m_speedLine(MakeNamed<QLabel>(this, "Label3")),
+      m_estimateLine(MakeNamed<QLabel>(this, "LabelEstimate")),
       m_cancelButton(new QPushButton(this)),
       m_timer(new QTimer(this)),
       m_clock([] { return std::chrono::steady_clock::now(); }) {
@@ -109,7 +110,11 @@ void ProgressWindow::setCounter(std::int64_t bytes) {
 }
 
 void ProgressWindow::showProgress() {
+    // Each run measures from its own start, and its lines start in the language in force,
+    // however short the run.
     m_start = m_clock();
+    m_counter = 0;
+    Timer1Timer();
     m_timer->start();
     if (!isVisible()) {
         const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
@@ -188,7 +193,11 @@ void ProgressWindow::layoutProgress() {
                                 button.height());
     m_speedLine->move(2, top);
     m_portionLine->move(2, m_speedLine->geometry().bottom() + 1 + kGap);
-    const int bottom = std::max(m_cancelButton->geometry().bottom(), m_portionLine->geometry().bottom()) + 1;
+    // The estimate line has the room of its longest text (a time of hours) from the start,
+    // so that the window does not grow while it counts down.
+    m_estimateLine->move(2, m_portionLine->geometry().bottom() + 1 + kGap);
+    m_estimateLine->resize(width - 2 * kGap - button.width(), m_estimateLine->fontMetrics().height());
+    const int bottom = std::max(m_cancelButton->geometry().bottom(), m_estimateLine->geometry().bottom()) + 1;
     setFixedSize(width, bottom + 8);
 }
 
@@ -198,12 +207,45 @@ void ProgressWindow::Button1Click() {
 }
 
 void ProgressWindow::Timer1Timer() {
-    // Whole seconds on a steady clock: the rate stays 0 during the first second and a run
-    // that passes midnight or a clock change never gives a negative elapsed time.
-    const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(m_clock() - m_start).count();
-    const std::int64_t rate = elapsed > 0 ? m_counter / elapsed : 0;
+    // Milliseconds on a steady clock: a fast run still shows its rate, and a run that passes
+    // midnight or a clock change never gives a negative elapsed time.
+    const auto elapsed = std::max(std::chrono::milliseconds(0),
+                                  std::chrono::duration_cast<std::chrono::milliseconds>(m_clock() - m_start));
+    const std::int64_t ms = elapsed.count();
+    // Bytes per second without overflow for any file size: whole seconds and the rest apart.
+    const std::int64_t rate = ms > 0 ? m_counter / ms * 1000 + m_counter % ms * 1000 / ms : 0;
     m_speedLine->setText(text("BytesSec1", {}) + QString::number(rate / 1024) + text("BytesSec2", {}));
     m_speedLine->adjustSize();
+    refreshEstimate(elapsed);
+}
+
+void ProgressWindow::refreshEstimate(std::chrono::milliseconds elapsed) {
+    const std::int64_t total = m_max[0];
+    const std::int64_t done = std::clamp<std::int64_t>(m_pos[0], 0, total);
+    if (total <= 0 || m_table == nullptr) {
+        m_estimateLine->clear();
+        return;
+    }
+    const int percent = static_cast<int>(done * 100 / total);
+    // An estimate from less than a second or less than one percent of the work jumps about
+    // too much to be worth showing.
+    if (elapsed < std::chrono::seconds(1) || done * 100 < total || done >= total) {
+        m_estimateLine->setText(text("ProgressDone", {}).arg(percent));
+    } else {
+        const double fraction = static_cast<double>(done) / static_cast<double>(total);
+        const auto left = static_cast<std::int64_t>(
+            static_cast<double>(elapsed.count()) * (1.0 - fraction) / fraction / 1000.0 + 0.5);
+        QString span;
+        if (left >= 3600) {
+            span =
+                QStringLiteral("%1 h %2 min").arg(left / 3600).arg(left % 3600 / 60, 2, 10, QLatin1Char('0'));
+        } else if (left >= 60) {
+            span = QStringLiteral("%1 min %2 s").arg(left / 60).arg(left % 60, 2, 10, QLatin1Char('0'));
+        } else {
+            span = QStringLiteral("%1 s").arg(std::max<std::int64_t>(left, 1));
+        }
+        m_estimateLine->setText(text("ProgressLeft", {}).arg(percent).arg(span));
+    }
 }
 
 void ProgressWindow::closeEvent(QCloseEvent* event) {

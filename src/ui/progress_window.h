@@ -68,6 +68,8 @@ protected:
 private:
     QProgressBar* bar(Bar which) const;
     QString text(const char* key, const QString& fallback) const;
+    // Percent done of the Total bar and, once a second of work has been measured, the time left.
+    void refreshEstimate(std::chrono::milliseconds elapsed);
 
     const TranslationTable* m_table = nullptr;
     QLabel* m_heading;
@@ -77,6 +79,7 @@ private:
     QProgressBar* m_bar2;
     QLabel* m_portionLine;
     QLabel* m_speedLine;
+    QLabel* m_estimateLine;
     QPushButton* m_cancelButton;
     QTimer* m_timer;
 

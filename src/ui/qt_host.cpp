@@ -21,49 +21,37 @@ QString FromUtf8(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-bool French(const TranslationTable& table) {
-    return table.ActiveLanguage() == 1;
-}
-
 const char* const kAnswerProperty = "zarnikAnswer";
 const char* const kHelpProperty = "zarnikHelp";
 
-QPushButton* AddButton(QMessageBox& box, const QString& text, QMessageBox::ButtonRole role, Answer answer,
+QPushButton* AddButton(QMessageBox& box, QMessageBox::StandardButton standard, Answer answer,
                        const char* name) {
-    QPushButton* button = box.addButton(text, role);
+    QPushButton* button = box.addButton(standard);
     button->setObjectName(QString::fromLatin1(name));
     button->setProperty(kAnswerProperty, static_cast<int>(answer));
     return button;
 }
 
-// The standard buttons in the active language: Qt's own words follow its translator,
-// which this program does not load; the two languages are the table's.
-void AddButtons(QMessageBox& box, Buttons buttons, bool french) {
+// The toolkit's standard buttons: their words follow the toolkit's translation of the
+// active language.
+void AddButtons(QMessageBox& box, Buttons buttons) {
     switch (buttons) {
         case Buttons::Ok: {
-            QPushButton* ok =
-                AddButton(box, QStringLiteral("OK"), QMessageBox::AcceptRole, Answer::Ok, "OKButton");
+            QPushButton* ok = AddButton(box, QMessageBox::Ok, Answer::Ok, "OKButton");
             box.setDefaultButton(ok);
             box.setEscapeButton(ok);
             break;
         }
         case Buttons::OkCancel: {
-            QPushButton* ok =
-                AddButton(box, QStringLiteral("OK"), QMessageBox::AcceptRole, Answer::Ok, "OKButton");
-            QPushButton* cancel =
-                AddButton(box, french ? QStringLiteral("Annuler") : QStringLiteral("Cancel"),
-                          QMessageBox::RejectRole, Answer::Cancel, "CancelButton");
+            QPushButton* ok = AddButton(box, QMessageBox::Ok, Answer::Ok, "OKButton");
+            QPushButton* cancel = AddButton(box, QMessageBox::Cancel, Answer::Cancel, "CancelButton");
             box.setDefaultButton(ok);
             box.setEscapeButton(cancel);
             break;
         }
         case Buttons::AbortRetry: {
-            QPushButton* abort =
-                AddButton(box, french ? QStringLiteral("Abandonner") : QStringLiteral("Abort"),
-                          QMessageBox::RejectRole, Answer::Abort, "AbortButton");
-            QPushButton* retry =
-                AddButton(box, french ? QStringLiteral("Réessayer") : QStringLiteral("Retry"),
-                          QMessageBox::AcceptRole, Answer::Retry, "RetryButton");
+            QPushButton* abort = AddButton(box, QMessageBox::Abort, Answer::Abort, "AbortButton");
+            QPushButton* retry = AddButton(box, QMessageBox::Retry, Answer::Retry, "RetryButton");
             box.setDefaultButton(retry);
             box.setEscapeButton(abort);
             break;
@@ -85,14 +73,13 @@ QtHost::QtHost(const TranslationTable& table, HostWindow* window, ProgressWindow
       m_openHelp(std::move(openHelp)) {}
 
 QString QtHost::dialogCaption(DialogKind kind) const {
-    const bool french = French(m_table);
     switch (kind) {
         case DialogKind::Information:
-            return QStringLiteral("Information");
+            return FromUtf8(m_table.Translate("CaptionInformation"));
         case DialogKind::Warning:
-            return french ? QStringLiteral("Avertissement") : QStringLiteral("Warning");
+            return FromUtf8(m_table.Translate("CaptionWarning"));
         case DialogKind::Error:
-            return french ? QStringLiteral("Erreur") : QStringLiteral("Error");
+            return FromUtf8(m_table.Translate("CaptionError"));
     }
     return {};
 }
@@ -134,11 +121,9 @@ std::unique_ptr<QMessageBox> QtHost::makeBox(const MessageRecord& record) const 
                                              m_dialogParent);
     box->setObjectName(record.kind == MessageRecord::Kind::Box ? QStringLiteral("MessageBox")
                                                                : QStringLiteral("MessageDialog"));
-    const bool french = French(m_table);
-    AddButtons(*box, record.buttons, french);
+    AddButtons(*box, record.buttons);
     if (record.kind == MessageRecord::Kind::Dialog && record.helpTopic != 0 && m_openHelp) {
-        QPushButton* help =
-            box->addButton(french ? QStringLiteral("Aide") : QStringLiteral("Help"), QMessageBox::HelpRole);
+        QPushButton* help = box->addButton(QMessageBox::Help);
         help->setObjectName(QStringLiteral("HelpButton"));
         help->setProperty(kHelpProperty, true);
     }

@@ -46,11 +46,9 @@ SearchResultsWindow::SearchResultsWindow(const TranslationTable& table, QWidget*
     m_info->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_ok->setDefault(true);
     m_cancel->setAutoDefault(false);
-    connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0) {
-            ListBox1Click();
-        }
-    });
+    // The selection, not the current row: when a row is clicked the current row changes
+    // before the selection does, and the panel would describe the row clicked before.
+    connect(m_list, &QListWidget::itemSelectionChanged, this, &SearchResultsWindow::ListBox1Click);
     connect(m_ok, &QPushButton::clicked, this, &SearchResultsWindow::Button1Click);
     connect(m_cancel, &QPushButton::clicked, this, &SearchResultsWindow::Button2Click);
 }

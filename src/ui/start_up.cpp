@@ -33,6 +33,9 @@ SplashWindow* StartUp::splash() const {
 }
 
 void StartUp::Start() {
+    // The program ends when its main window closes, and only then: a message shown while the
+    // main window is hidden for a run may be the only window on screen for a moment.
+    QApplication::setQuitOnLastWindowClosed(false);
     const QString folder = ProgramFolder() + QLatin1Char('/');
     // The splash paints before anything else is created. The main window frees it when it
     // is first shown.
@@ -63,9 +66,9 @@ void StartUp::Start() {
     m_fileExists = std::make_unique<FileExistsDialog>(m_table);
     m_progress = std::make_unique<ProgressWindow>(m_table);
     m_searchResults = std::make_unique<SearchResultsWindow>(m_table);
-    m_host = std::make_unique<QtHost>(m_table, m_main.get(), m_progress.get(), m_fileExists.get(),
-                                      m_eraseDisk.get(), nullptr,
-                                      [this](int topic) { m_help->showHelp(m_main->helpFile(), topic); });
+    m_host = std::make_unique<QtHost>(
+        m_table, m_main.get(), m_progress.get(), m_fileExists.get(), m_eraseDisk.get(), nullptr,
+        [this](int topic) { m_help->showHelpModal(m_main->helpFile(), topic); });
     m_main->setProgressWindow(m_progress.get());
     m_main->setSearchResults(m_searchResults.get());
     m_main->setHost(m_host.get());

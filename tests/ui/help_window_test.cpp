@@ -52,10 +52,15 @@ private slots:
                  QDir(program).filePath(QStringLiteral("Zarnik English.Hlp")));
         QCOMPARE(HelpFilePath(QStringLiteral("Test"), true),
                  QDir(program).filePath(QStringLiteral("Zarnik French.Hlp")));
-        QCOMPARE(HelpFilePath(QStringLiteral("/opt/help/"), false),
-                 QStringLiteral("/opt/help/Zarnik English.Hlp"));
-        QCOMPARE(HelpFilePath(QStringLiteral("/opt/help"), true),
-                 QStringLiteral("/opt/help/Zarnik French.Hlp"));
+        // A stored folder is used when it holds the page, with or without a final "/"...
+        const QString held = QStringLiteral(ZARNIK_SOURCE_DIR "/resources/help");
+        QCOMPARE(HelpFilePath(held + QLatin1Char('/'), false), SourceHelp(false));
+        QCOMPARE(HelpFilePath(held, true), SourceHelp(true));
+        // ...and one that does not (another installation's, "?") gives way to the program's.
+        QCOMPARE(HelpFilePath(QStringLiteral("/nonexistent/help/"), false),
+                 QDir(program).filePath(QStringLiteral("Zarnik English.Hlp")));
+        QCOMPARE(HelpFilePath(QStringLiteral("?"), true),
+                 QDir(program).filePath(QStringLiteral("Zarnik French.Hlp")));
     }
 
     // Every topic a message can open, and every link inside a page, lands somewhere.

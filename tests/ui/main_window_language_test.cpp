@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
@@ -106,6 +107,26 @@ private slots:
         QCOMPARE(MainWindow::ShortHint(QStringLiteral("Search for files")), QString());
         QCOMPARE(MainWindow::LongHint(QStringLiteral("Search for files")),
                  QStringLiteral("Search for files"));
+    }
+
+    void helpFollowsTheLanguageAcrossSwitchesAndRestarts() {
+        const QDir program(QCoreApplication::applicationDirPath());
+        const QString english = program.filePath(QStringLiteral("Zarnik English.Hlp"));
+        const QString french = program.filePath(QStringLiteral("Zarnik French.Hlp"));
+        WindowFixture f;
+        QCOMPARE(f.window->helpFile(), english);
+        f.window->mnuFrenchClick();
+        QCOMPARE(f.window->helpFile(), french);
+        f.window->mnuEnglishClick();
+        QCOMPARE(f.window->helpFile(), english);
+        f.window->mnuFrenchClick();
+
+        // A restart with French stored (and the stored help folder that names no folder).
+        MainWindow again(f.table, f.drives);
+        again.setHost(&f.host);
+        again.FormCreate();
+        QCOMPARE(again.languageName(), QStringLiteral("French"));
+        QCOMPARE(again.helpFile(), french);
     }
 
     void missingKeyShowsTheLangErrorBox() {

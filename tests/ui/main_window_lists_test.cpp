@@ -1,8 +1,13 @@
 // The three file lists in the window: column widths, the sort toggles, the clicked file.
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QMimeData>
+#include <QTabWidget>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QtTest>
 
 #include "main_window_commands_fixture.h"
@@ -92,6 +97,41 @@ private slots:
         c.f.window->RefreshSourceList();
         QCOMPARE(c.f.window->selectedSourceName(), QStringLiteral("one"));
         QVERIFY(c.f.find<QTreeWidget>("ListView1")->selectedItems().isEmpty());
+    }
+
+    // Files handed over from outside: dropped on a page, or named on the command line.
+    void droppedAndOpenedFilesAreChosen() {
+        CommandFixture c;
+        WriteFile(c.dir / "REPORT.DOC", std::string(100000, 'r'));
+        WriteFile(c.dir / "REPORT.DOC.1", FirstPortion("/data/REPORT.DOC", "100000"));
+        WriteFile(c.dir / "REPORT.DOC.2", "more");
+        auto* pages = c.f.find<QTabWidget>("PageControl1");
+        auto drop = [&](const std::filesystem::path& path) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(CommandFixture::Q(path))});
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(c.f.window.get(), &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(c.f.window.get(), &dropped);
+        };
+        // On the Split page, the dropped file is the file to split.
+        drop(c.dir / "REPORT.DOC");
+        QCOMPARE(pages->currentWidget(), c.f.find<QWidget>("Split"));
+        QCOMPARE(c.f.window->selectedSourceName(), QStringLiteral("REPORT.DOC"));
+        // On the Rebuild page, a later portion chooses its set.
+        pages->setCurrentWidget(c.f.find<QWidget>("Build"));
+        drop(c.dir / "REPORT.DOC.2");
+        QCOMPARE(pages->currentWidget(), c.f.find<QWidget>("Build"));
+        QCOMPARE(c.f.find<QTreeWidget>("lvBuild")->currentItem()->text(0), QStringLiteral("REPORT.DOC.1"));
+        // Named on the command line: a portion opens its set on the Rebuild page, any other file
+        // the Split page.
+        pages->setCurrentWidget(c.f.find<QWidget>("Config"));
+        QVERIFY(c.f.window->chooseFile(CommandFixture::Q(c.dir / "REPORT.DOC.2")));
+        QCOMPARE(pages->currentWidget(), c.f.find<QWidget>("Build"));
+        QVERIFY(c.f.window->chooseFile(CommandFixture::Q(c.dir / "REPORT.DOC")));
+        QCOMPARE(pages->currentWidget(), c.f.find<QWidget>("Split"));
+        QVERIFY(!c.f.window->chooseFile(CommandFixture::Q(c.dir / "MISSING")));
     }
 };
 

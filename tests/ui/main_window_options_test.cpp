@@ -71,31 +71,43 @@ private slots:
         WindowFixture f;
         auto* list = f.find<QTreeWidget>("ListView1");
         auto* group = f.find<QGroupBox>("GroupBox4");
-        auto step = [&](const char* target) {
+        auto* splitter = list->parentWidget();
+        const QRect listPlace = list->geometry();
+        auto blink = [&](const char* target) {
             f.window->startCue(QString::fromLatin1(target));
             f.window->Timer1Timer();
-            f.window->stopCue();
         };
         // Flashing Cues off: nothing blinks.
-        step("ListView1");
-        QVERIFY(!list->isHidden());
+        blink("ListView1");
+        QVERIFY(!f.window->cueBlanked(list));
         f.window->mnuCuesClick();
-        step("ListView1");
-        QVERIFY(list->isHidden());
-        step("ListView1");
+        blink("ListView1");
+        QVERIFY(f.window->cueBlanked(list));
+        // The list keeps its place while it is blanked: nothing beside it moves.
         QVERIFY(!list->isHidden());
-        step("GroupBox4");
-        QVERIFY(group->isHidden());
-        step("GroupBox4");
+        QCOMPARE(list->geometry(), listPlace);
+        QCOMPARE(splitter, list->parentWidget());
+        blink("ListView1");
+        QVERIFY(!f.window->cueBlanked(list));
+        blink("ListView1");
+        // Stopping the cue always leaves the control showing.
+        f.window->stopCue();
+        QVERIFY(!f.window->cueBlanked(list));
+        blink("GroupBox4");
+        QVERIFY(f.window->cueBlanked(group));
+        f.window->stopCue();
         // A control of another kind is left alone even when its name matches.
-        step("btnSplit");
-        QVERIFY(!f.find<QWidget>("btnSplit")->isHidden());
+        blink("btnSplit");
+        QVERIFY(!f.window->cueBlanked(f.find<QWidget>("btnSplit")));
+        f.window->stopCue();
         // An empty target blinks nothing.
-        step("");
+        blink("");
+        f.window->stopCue();
         // Progress Bars on: nothing blinks.
         f.window->mnuBarsClick();
-        step("ListView1");
-        QVERIFY(!list->isHidden());
+        blink("ListView1");
+        QVERIFY(!f.window->cueBlanked(list));
+        f.window->stopCue();
     }
 
     void destinationRadios() {

@@ -49,6 +49,26 @@ class SplitTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // A row made current from the keyboard (arrow keys or type-ahead) is the file split,
+    // not a row clicked earlier.
+    void keyboardChoiceIsTheFileSplit() {
+        SplitFixture s;
+        WriteFile(s.dir / "REPORT.TXT", Bytes(1600000));
+        s.f.window->RefreshSourceList();
+        s.choose(1);
+        s.selectSource();
+        auto* list = s.f.find<QTreeWidget>("ListView1");
+        list->setFocus();
+        QTest::keyClicks(list, QStringLiteral("REPORT.T"));
+        QCOMPARE(list->currentItem()->text(0), QStringLiteral("REPORT.TXT"));
+        QCOMPARE(s.f.window->selectedSourceName(), QStringLiteral("REPORT.TXT"));
+        s.f.find<QPushButton>("btnSplit")->click();
+        QVERIFY(std::filesystem::exists(s.dir / "REPORT.TXT.1"));
+        QVERIFY(!std::filesystem::exists(s.dir / "REPORT.DOC.1"));
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(s.f.window->selectedSourceName(), list->currentItem()->text(0));
+    }
+
     void splitAt144MakesTheEnginesPortions() {
         SplitFixture s;
         s.choose(1);

@@ -5,10 +5,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include "support/fake_drives.h"
@@ -136,6 +140,94 @@ private slots:
             QCoreApplication::processEvents();
             QCOMPARE(main.findChild<QFrame*>(kPanels[page])->width(), 220);
         }
+        main.close();
+    }
+
+    void placeSizeAndPageSurviveARestart() {
+        FakeDrives drives;
+        QRect area;
+        {
+            StartUp start(drives);
+            start.Start();
+            MainWindow& main = start.mainWindow();
+            area = main.screen()->availableGeometry();
+            auto* save = main.findChild<QCheckBox*>(QStringLiteral("chkSaveSettingsOnExit"));
+            if (!save->isChecked()) {
+                save->click();
+            }
+            main.resize(700, 520);
+            main.move(area.topLeft() + QPoint(7, 9));
+            main.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(2);
+            main.close();
+        }
+        {
+            StartUp start(drives);
+            start.Start();
+            MainWindow& main = start.mainWindow();
+            QCOMPARE(main.pos(), area.topLeft() + QPoint(7, 9));
+            QCOMPARE(main.size(), QSize(700, 520));
+            QCOMPARE(main.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->currentIndex(), 2);
+            // A place that is on no screen any more is not used: the window comes up centred.
+            main.move(area.topLeft() - QPoint(5000, 5000));
+            main.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(0);
+            main.close();
+        }
+        StartUp start(drives);
+        start.Start();
+        MainWindow& main = start.mainWindow();
+        QVERIFY(qAbs(main.frameGeometry().center().x() - area.center().x()) <= 1);
+        main.close();
+    }
+
+    // With Progress Bars on the main window hides while a split starts; a refusal shown then
+    // is the only window on screen. Closing it must not end the program.
+    void refusalsKeepTheProgramRunning_data() {
+        QTest::addColumn<bool>("chooseThenDelete");
+        QTest::newRow("no file chosen (01)") << false;
+        QTest::newRow("chosen file deleted (02)") << true;
+    }
+    void refusalsKeepTheProgramRunning() {
+        QFETCH(bool, chooseThenDelete);
+        FakeDrives drives;
+        TempDir folder;
+        WriteFile(folder.path() / "REPORT.DOC", std::string(200000, 'x'));
+        StartUp start(drives);
+        start.Start();
+        MainWindow& main = start.mainWindow();
+        if (!main.progressBarsOn()) {
+            main.mnuBarsClick();
+        }
+        if (chooseThenDelete) {
+            QVERIFY(main.findChild<DirTree*>(QStringLiteral("DirectoryOutline1"))
+                        ->setCurrentFolder(QString::fromStdString(folder.path().string())));
+            main.RefreshSourceList();
+            auto* list = main.findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+            QVERIFY(list->topLevelItemCount() == 1);
+            list->setCurrentItem(list->topLevelItem(0));
+            emit list->itemClicked(list->topLevelItem(0), 0);
+            std::filesystem::remove(folder.path() / "REPORT.DOC");
+        }
+        int answered = 0;
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, [&answered] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ++answered;
+                box->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+            }
+        });
+        closer.start();
+        bool visibleAfter = false;
+        QTimer::singleShot(0, &main, [&] {
+            main.btnSplitClick();
+            QTimer::singleShot(0, &main, [&] {
+                visibleAfter = main.isVisible() && main.isEnabled();
+                QCoreApplication::exit(42);
+            });
+        });
+        QCOMPARE(QApplication::exec(), 42);
+        QCOMPARE(answered, 1);
+        QVERIFY(visibleAfter);
         main.close();
     }
 };

@@ -20,36 +20,70 @@ class ProgressWindowTest : public QObject {
     TranslationTable m_table{MainTableWords()};
 
 private slots:
-    void speedLineDividesByWholeElapsedSeconds() {
+    void speedLineMeasuresMillisecondsFromEachStart() {
         ProgressWindow window;
         window.applyTexts(m_table);
         auto now = std::chrono::steady_clock::time_point{} + 1000h;
         window.setClock([&now] { return now; });
         auto* speed = window.findChild<QLabel*>(QStringLiteral("Label3"));
-        QVERIFY(speed);
+        auto* estimate = window.findChild<QLabel*>(QStringLiteral("LabelEstimate"));
+        QVERIFY(speed && estimate);
         QVERIFY(speed->text().isEmpty());
 
+        // Showing starts the line afresh at 0, in the language in force.
         window.showProgress();
         QVERIFY(window.timerActive());
+        QCOMPARE(speed->text(), Speed("0"));
         window.setCounter(5'000'000);
         window.Timer1Timer();
-        QCOMPARE(speed->text(), Speed("0"));
-        now += 999ms;  // still within the first second
+        QCOMPARE(speed->text(), Speed("0"));  // no time has passed yet
+        // A run shorter than a second still shows its rate.
+        now += 500ms;
         window.Timer1Timer();
-        QCOMPARE(speed->text(), Speed("0"));
+        QCOMPARE(speed->text(), Speed("9765"));
 
-        now += 9001ms;  // 10 s
+        now += 9500ms;  // 10 s
         window.setCounter(10'485'760);
         window.Timer1Timer();
         QCOMPARE(speed->text(), Speed("1024"));
-
-        // A new showing measures from its own start.
-        window.showProgress();
+        // Files far beyond 2 GiB keep an exact rate.
+        window.setCounter(std::int64_t{1} << 50);
         window.Timer1Timer();
-        QCOMPARE(speed->text(), Speed("0"));
+        QCOMPARE(speed->text(), Speed(QByteArray::number((std::int64_t{1} << 50) / 10 / 1024).constData()));
+
+        // A new showing measures from its own start, and a switch of language shows at once.
+        window.hideProgress();
+        TranslationTable french(MainTableWords());
+        french.SetActiveLanguage(1);
+        window.applyTexts(french);
+        window.showProgress();
+        QCOMPARE(speed->text(), QString::fromStdString(french.Translate("BytesSec1")) + QStringLiteral("0") +
+                                    QString::fromStdString(french.Translate("BytesSec2")));
         window.hideProgress();
         QVERIFY(!window.timerActive());
         QVERIFY(!window.isVisible());
+    }
+
+    void estimateShowsPercentThenTimeLeft() {
+        ProgressWindow window(m_table);
+        auto now = std::chrono::steady_clock::time_point{} + 1000h;
+        window.setClock([&now] { return now; });
+        auto* estimate = window.findChild<QLabel*>(QStringLiteral("LabelEstimate"));
+        window.showProgress();
+        window.setBarRange(Bar::First, 1000);
+        window.setBarPosition(Bar::First, 250);
+        window.Timer1Timer();
+        QCOMPARE(estimate->text(), QStringLiteral("25% done"));  // under a second: no estimate yet
+        now += 30s;
+        window.Timer1Timer();
+        QCOMPARE(estimate->text(), QStringLiteral("25% done, about 1 min 30 s left"));
+        now += 7170s;  // two hours in, a quarter done: six hours left
+        window.Timer1Timer();
+        QCOMPARE(estimate->text(), QStringLiteral("25% done, about 6 h 00 min left"));
+        window.setBarPosition(Bar::First, 1000);
+        window.Timer1Timer();
+        QCOMPARE(estimate->text(), QStringLiteral("100% done"));
+        window.hideProgress();
     }
 
     void cancelSetsTheFlagAndStopsTheTimer() {
@@ -104,8 +138,11 @@ private slots:
         QCOMPARE(geometry("Label3").top(), geometry("Button1").top());
         QVERIFY(geometry("Label1").top() > geometry("Label3").bottom());
         QVERIFY(!geometry("Label3").intersects(geometry("Button1")));
+        // The percent and time-left line comes last, under the portion line.
+        QVERIFY(geometry("LabelEstimate").top() > geometry("Label1").bottom());
+        QVERIFY(!geometry("LabelEstimate").intersects(geometry("Button1")));
         QCOMPARE(window.height(),
-                 std::max(geometry("Button1").bottom(), geometry("Label1").bottom()) + 1 + 8);
+                 std::max(geometry("Button1").bottom(), geometry("LabelEstimate").bottom()) + 1 + 8);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "ui/host_window.h"
 #include "ui/progress_window.h"
 #include "ui/qt_host.h"
+#include "ui/toolkit_language.h"
 
 using namespace zarnik;
 
@@ -96,9 +97,13 @@ private slots:
         dialog.caption = host.dialogCaption(DialogKind::Warning);
         dialog.buttons = Buttons::AbortRetry;
         dialog.helpTopic = 250;
+        // The standard buttons speak the toolkit's French once its translation is in force.
+        ToolkitLanguage toolkit;
+        QVERIFY(toolkit.apply(true));
         m_table.SetActiveLanguage(1);
         auto box = host.makeBox(dialog);
         m_table.SetActiveLanguage(0);
+        toolkit.apply(false);
         QCOMPARE(box->icon(), QMessageBox::Warning);
         QCOMPARE(box->windowTitle(), QStringLiteral("Warning"));
         QCOMPARE(box->text(), dialog.text);

@@ -139,6 +139,37 @@ private slots:
         QVERIFY(window.selectedPath().isEmpty());
         QCOMPARE(window.size(), QSize(397, 334));
     }
+
+    // Rows chosen by the mouse: the panel and OK follow the row clicked last, in either order.
+    void clickedRowIsTheChosenRow() {
+        SearchResultsWindow window(m_table);
+        window.setResults({Path("REPORT.DOC.1"), Path("NOTES.1")});
+        window.prepare();
+        window.setMessageFunction([this](const QString& text, const QString& caption) {
+            m_boxes.push_back({text, caption});
+        });
+        auto* list = window.findChild<QListWidget*>(QStringLiteral("ListBox1"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto click = [&](int row) {
+            const QRect place = list->visualItemRect(list->item(row));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
+        };
+        click(0);
+        QVERIFY(window.isSplitFile());
+        click(1);
+        QCOMPARE(Label(window, "Label2"), Tr("frm10Lab2Cap") + QStringLiteral(" NOTES.1"));
+        QVERIFY(!window.isSplitFile());
+        window.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+        QCOMPARE(m_boxes.size(), std::size_t{1});
+        QCOMPARE(m_boxes[0].text, Tr("UnableRebuild"));
+        click(0);
+        QVERIFY(window.isSplitFile());
+        QCOMPARE(window.selectedPath(), Path("REPORT.DOC.1"));
+        window.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+        QCOMPARE(m_boxes.size(), std::size_t{1});
+        QCOMPARE(int(window.outcome()), int(SearchOutcome::Chosen));
+    }
 };
 
 QTEST_MAIN(SearchResultsWindowTest)
