@@ -27,6 +27,7 @@ enum class CommandMessage {
     OutputNotPlaced,           // error 08: the verified file could not be put under its name
     RebuildCancelled,          // "Operation Cancelled", no icon
     RebuildDone,               // "Rebuild completed successfully."
+    RebuiltChecksumDiffers,    // the rebuilt file is not the one the set's checksum file names
 };
 
 enum class MessageForm { Box, Dialog };

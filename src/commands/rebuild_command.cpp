@@ -1,14 +1,17 @@
 #include "commands/rebuild_command.h"
 
 #include <system_error>
+#include <vector>
 
 #include "commands/messages.h"
 #include "commands/output_checks.h"
 #include "commands/pending_output.h"
+#include "core/checksum_file.h"
 #include "core/drive_utils.h"
 #include "core/format.h"
 #include "core/progress.h"
 #include "core/rebuild_engine.h"
+#include "core/sha256.h"
 #include "core/temp_file.h"
 
 namespace zarnik {
@@ -109,6 +112,34 @@ RebuildOutcome Transfer(const RebuildRequest& request, RebuildJob& job, File fil
     return outcome;
 }
 
+// A set may carry a checksum file beside its portions; its last line names the original's
+// SHA-256. A rebuilt file that differs is not the original, whatever its length and check
+// value say. Sets without the file (or without that line) pass.
+bool MatchesChecksumFile(const RebuildJob& job, const fs::path& rebuilt) {
+    ChecksumList list;
+    if (ReadChecksumFile(job.portionFolder / ChecksumFileName(job.baseName), list) != ChecksumFileStatus::Ok ||
+        !list.original) {
+        return true;
+    }
+    File in;
+    if (!in.Open(rebuilt, File::Mode::Read)) {
+        return false;
+    }
+    Sha256 digest;
+    std::vector<unsigned char> buffer(std::size_t{1} << 20);
+    for (;;) {
+        const std::int64_t n = in.Read(buffer.data(), buffer.size());
+        if (n < 0) {
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        digest.Update(buffer.data(), static_cast<std::size_t>(n));
+    }
+    return digest.Final() == list.original->sha256;
+}
+
 CommandOutcome OutcomeOf(RebuildOutcome outcome) {
     return outcome == RebuildOutcome::RebuildCancelled ? CommandOutcome::Cancelled : CommandOutcome::Failed;
 }
@@ -144,6 +175,11 @@ RebuildReport Build(const RebuildRequest& request, RebuildJob& job, EngineContex
     const RebuildOutcome outcome = Transfer(request, job, std::move(file), pending.TempPath(), ctx);
     if (outcome != RebuildOutcome::RebuildCompleted) {
         return Ended(OutcomeOf(outcome));
+    }
+    if (!MatchesChecksumFile(job, pending.TempPath())) {
+        ResetProgress(ctx.host, ctx.text, 0, 0, 0, 0, 0);
+        ShowMessage(ctx, CommandMessage::RebuiltChecksumDiffers);
+        return Ended(CommandOutcome::Failed);
     }
     if (!pending.Commit()) {
         ResetProgress(ctx.host, ctx.text, 0, 0, 0, 0, 0);

@@ -86,6 +86,7 @@ constexpr std::string_view kMainWords[] = {
     "mnuSplitCap", "&Split", "&Scinder",
     "mnuBuildCap", "&Rebuild", "&Reconstruire",
     "mnuCompareCap", "&Compare", "&Comparer",
+    "mnuVerifyCap", "&Verify", "&Vérifier",
     "mnuExitCap", "E&xit", "&Quitter",
     "mnuBarsCap", "Progress &Bars", "&Barres de progression",
     "mnuCuesCap", "Flashing &Cues", "Repères &clignotants",

@@ -154,6 +154,9 @@ public slots:
     void btnSplitClick();
     void btnBuildClick();
     void btnCompareClick();
+    // Reads the set of the Rebuild (or, on the Compare page, the Compare) list's selected row
+    // and shows whether it is whole; writes nothing.
+    void mnuVerifyClick();
     void Button7Click();
     void btnSearchCompareClick();
     // Options.
@@ -301,6 +304,7 @@ private:
     QAction* m_mnuSplit = nullptr;
     QAction* m_mnuRebuild = nullptr;
     QAction* m_mnuCompare = nullptr;
+    QAction* m_mnuVerify = nullptr;
     QAction* m_mnuExit = nullptr;
     QAction* m_mnuCues = nullptr;
     QAction* m_mnuBars = nullptr;

@@ -55,6 +55,7 @@ void MainWindow::buildMenus() {
     m_mnuSplit = AddItem(m_fileMenu, "mnuSplit", QKeySequence(Qt::CTRL | Qt::Key_S));
     m_mnuRebuild = AddItem(m_fileMenu, "mnuRebuild", QKeySequence(Qt::CTRL | Qt::Key_R));
     m_mnuCompare = AddItem(m_fileMenu, "mnuCompare", QKeySequence(Qt::CTRL | Qt::Key_C));
+    m_mnuVerify = AddItem(m_fileMenu, "mnuVerify", QKeySequence());
     QAction* line1 = m_fileMenu->addSeparator();
     line1->setObjectName(QStringLiteral("mnuLine1"));
     line1->setEnabled(false);
@@ -173,6 +174,12 @@ void MainWindow::connectSignals() {
     connect(m_btnCompare, &QPushButton::clicked, this, &MainWindow::btnCompareClick);
     connect(m_si[2], &QToolButton::clicked, this, &MainWindow::btnCompareClick);
     connect(m_mnuCompare, &QAction::triggered, this, &MainWindow::btnCompareClick);
+    connect(m_mnuVerify, &QAction::triggered, this, &MainWindow::mnuVerifyClick);
+    // The Rebuild and Compare lists offer Verify on their rows' menu.
+    for (QTreeWidget* list : {m_lvBuild, m_lvCompare}) {
+        list->setContextMenuPolicy(Qt::ActionsContextMenu);
+        list->addAction(m_mnuVerify);
+    }
     connect(m_button7, &QPushButton::clicked, this, &MainWindow::Button7Click);
     connect(m_btnSearchCompare, &QPushButton::clicked, this, &MainWindow::btnSearchCompareClick);
     connect(m_mnuExit, &QAction::triggered, this, &MainWindow::mnuExitClick);

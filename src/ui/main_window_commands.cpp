@@ -14,6 +14,7 @@
 
 #include "catalog/drive_search.h"
 #include "commands/rebuild_command.h"
+#include "commands/verify_command.h"
 #include "commands/split_command.h"
 #include "core/engine_context.h"
 #include "core/split_request.h"
@@ -158,6 +159,31 @@ void MainWindow::btnBuildClick() {
 
 void MainWindow::btnCompareClick() {
     rebuildCommand(RebuildMode::Compare);
+}
+
+void MainWindow::mnuVerifyClick() {
+    if (!m_host) {
+        return;
+    }
+    const bool compare = m_pages->currentWidget() == m_comparePage;
+    VerifyRequest request;
+    request.folder = nativeFolder(compare ? m_tree4 : m_tree2);
+    const QList<QTreeWidgetItem*> selected = (compare ? m_lvCompare : m_lvBuild)->selectedItems();
+    if (!selected.isEmpty()) {
+        request.entry = nativeName(selected.first());
+    }
+    request.progressBars = m_progressBarsOn && m_progressWindow;
+    if (m_progressWindow) {
+        m_progressWindow->setCancelEnabled(true);
+    }
+    m_tmrClock->stop();
+    EngineContext ctx = engineContext();
+    VerifySplitSet(request, ctx);
+    m_tmrClock->start();
+    if (m_progressWindow) {
+        m_progressWindow->setCancelEnabled(false);
+    }
+    setEnabled(true);
 }
 
 void MainWindow::rebuildCommand(RebuildMode mode) {

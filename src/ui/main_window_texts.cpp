@@ -45,6 +45,7 @@ void MainWindow::ApplyTexts() {
     m_mnuSplit->setText(T("mnuSplitCap"));
     m_mnuRebuild->setText(T("mnuBuildCap"));
     m_mnuCompare->setText(T("mnuCompareCap"));
+    m_mnuVerify->setText(T("mnuVerifyCap"));
     m_mnuExit->setText(T("mnuExitCap"));
     m_mnuBars->setText(T("mnuBarsCap"));
     // Shown beside the item, but the shortcut itself is Compare's (see buildMenus).

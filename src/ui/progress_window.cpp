@@ -113,7 +113,6 @@ void ProgressWindow::showProgress() {
     // Each run measures from its own start, and its lines start in the language in force,
     // however short the run.
     m_start = m_clock();
-    m_counter = 0;
     Timer1Timer();
     m_timer->start();
     if (!isVisible()) {
@@ -131,6 +130,8 @@ void ProgressWindow::showProgress() {
 void ProgressWindow::hideProgress() {
     m_timer->stop();
     hide();
+    // The next run counts its bytes from nothing.
+    m_counter = 0;
 }
 
 void ProgressWindow::stopTimer() {

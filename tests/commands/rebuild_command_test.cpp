@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "core/checksum_file.h"
 #include "core/format.h"
+#include "core/sha256.h"
 #include "fake_drives.h"
 #include "lang/translation_table.h"
 #include "scripted_host.h"
@@ -86,7 +88,8 @@ TEST_F(RebuildCommand, AnExistingFileIsReplacedOnlyBySuccess) {
     const std::string mine = "the user's own file";
     const Row rows[] = {
         {"overwrite", FileExistsAnswer::Overwrite, false, {Tr("RebuildOK")}, original},
-        {"overwrite, set damaged", FileExistsAnswer::Overwrite, true, {Tr("UnableOpenRead")}, mine},
+        {"overwrite, set damaged", FileExistsAnswer::Overwrite, true,
+         {Tr("UnableOpenRead") + Tr("PortionAtFault") + (sets / "REPORT.DOC.2").string()}, mine},
         {"cancel", FileExistsAnswer::Cancel, false, {Tr("Cancelled")}, mine},
         {"rename dismissed", FileExistsAnswer::Rename, false, {Tr("Cancelled")}, mine},
     };
@@ -174,6 +177,36 @@ TEST_F(RebuildCommand, CompareRebuildsIntoATemporaryFileAndRemovesIt) {
         ::setenv("TMPDIR", keep.c_str(), 1);
     } else {
         ::unsetenv("TMPDIR");
+    }
+}
+
+// A checksum file beside the set names the original's SHA-256: a rebuilt file of the right
+// length that differs (a stored set has no check value of its own) never takes the name.
+TEST_F(RebuildCommand, TheChecksumFileDecidesWhetherTheRebuiltFileIsTheOriginal) {
+    for (const bool damaged : {false, true}) {
+        SetUp();
+        ChecksumList list;
+        list.original = ChecksumEntry{Sha256::Of(original), "REPORT.DOC"};
+        ASSERT_TRUE(WriteChecksumFile(sets / "REPORT.DOC.sha256", list));
+        if (damaged) {
+            std::string first = ReadFile(sets / "REPORT.DOC.1");
+            first[first.size() - 10] ^= 0x01;
+            WriteFile(sets / "REPORT.DOC.1", first);
+        }
+        WriteFile(out / "REPORT.DOC", "old");
+        host.fileExistsAnswers = {FileExistsAnswer::Overwrite};
+        host.folderAnswers = {out.path()};
+        host.events.clear();
+        const RebuildReport report = RebuildSplitFile(Request(), ctx);
+        if (damaged) {
+            EXPECT_EQ(report.outcome, CommandOutcome::Failed);
+            EXPECT_EQ(Texts(), std::vector<std::string>{Tr("ChecksumRebuiltDiffers")});
+            EXPECT_TRUE(ReadFile(out / "REPORT.DOC") == "old");
+        } else {
+            EXPECT_EQ(report.outcome, CommandOutcome::Done);
+            EXPECT_TRUE(ReadFile(out / "REPORT.DOC") == original);
+        }
+        EXPECT_EQ(OutNames(), std::vector<std::string>{"REPORT.DOC"});
     }
 }
 

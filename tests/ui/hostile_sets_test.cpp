@@ -229,7 +229,12 @@ private slots:
                 const QString where =
                     QString::fromLatin1(c.name) +
                     (r == &window ? QStringLiteral(" (window)") : QStringLiteral(" (terminal)"));
-                QVERIFY2(r->messages == expected, qPrintable(where));
+                // A failure names the portion at fault after the message itself.
+                bool same = r->messages.size() == expected.size();
+                for (std::size_t i = 0; same && i < expected.size(); ++i) {
+                    same = r->messages[i].starts_with(expected[i]);
+                }
+                QVERIFY2(same, qPrintable(where));
                 // With --overwrite the terminal answers the clash question without a line of its
                 // own, so there only a refused clash shows.
                 if (r == &window || !c.overwrite) {

@@ -1,5 +1,6 @@
 // The rebuild and compare commands from the window.
 
+#include <QAction>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -85,6 +86,32 @@ private slots:
         QCOMPARE(r.messages[1].text.toStdString(), r.tr("SelectFileToCompare"));
         QCOMPARE(r.messages[0].helpTopic, 43);
         QVERIFY(r.backOnSplitPage());
+    }
+
+    // Verify from the lists' menu: the verdict as one message, and nothing written.
+    void verifyTellsWhetherTheSetIsWhole() {
+        RebuildFixture r;
+        auto* list = r.f.find<QTreeWidget>("lvBuild");
+        QAction* verify = r.f.find<QAction>("mnuVerify");
+        QVERIFY(list->actions().contains(verify));
+        r.f.find<QTabWidget>("PageControl1")->setCurrentWidget(r.f.find<QWidget>("Build"));
+        r.select("lvBuild");
+        verify->trigger();
+        QCOMPARE(int(r.messages.size()), 1);
+        QCOMPARE(int(r.messages[0].dialogKind), int(DialogKind::Information));
+        QVERIFY(r.messages[0].text.toStdString().ends_with(r.tr("VerifyWholeUnchecked")));
+
+        std::filesystem::remove(r.sets / "REPORT.DOC.2");
+        const auto before = ReadFile(r.sets / "REPORT.DOC.3");
+        r.messages.clear();
+        verify->trigger();
+        QCOMPARE(int(r.messages.size()), 1);
+        QCOMPARE(int(r.messages[0].dialogKind), int(DialogKind::Error));
+        QVERIFY(r.messages[0].text.contains(QString::fromStdString(r.tr("VerifyGap"))));
+        QVERIFY(ReadFile(r.sets / "REPORT.DOC.3") == before);
+        QVERIFY(!std::filesystem::exists(r.sets / "REPORT.DOC.2"));
+        QVERIFY(r.noTempFileLeft());
+        QVERIFY(r.f.window->isEnabled());
     }
 
     void rebuildIntoTheChosenFolder() {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "core/engine_context.h"
+#include "core/verify_engine.h"
+
+namespace zarnik {
+
+// What the person chose for one verify.
+struct VerifyRequest {
+    // The folder of the set and the chosen portion's file name as the file system spells it;
+    // an empty entry means that no set was chosen.
+    std::filesystem::path folder;
+    std::string entry;
+    // The Progress Bars option: the progress window is shown while the set is read.
+    bool progressBars = true;
+};
+
+// The verify command: reads the whole set the chosen portion belongs to, writes nothing, and
+// shows the verdict (the portions read, then "whole" or the first fault and its portion).
+VerifyReport VerifySplitSet(const VerifyRequest& request, EngineContext& ctx);
+
+}  // namespace zarnik
