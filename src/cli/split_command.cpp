@@ -26,9 +26,12 @@ constexpr int kDestinationTopic = 39;
 
 const char* const kSplitUsage =
     "usage: zarnik-cli split SOURCE [--dest DIR] [--size 720K|1.44M|1.63M|free|BYTES]\n"
-    "       [--compress fastest|normal|best] [--self-rebuilding] [--lang en|fr] [--overwrite]\n"
+    "       [--compress fastest|normal|best] [--self-rebuilding[=linux|windows]] [--lang en|fr]\n"
+    "       [--overwrite]\n"
     "Cuts SOURCE into portions SOURCE.1, SOURCE.2 ... in DIR (default: the source's folder).\n"
-    "Default size 1.44M (1,457,664 bytes). --overwrite replaces existing portions without asking.\n";
+    "Default size 1.44M (1,457,664 bytes). --overwrite replaces existing portions without asking.\n"
+    "--self-rebuilding makes the first portion SOURCE.exe, a program that rebuilds the file\n"
+    "without Zarnik; it runs on Linux unless =windows is given.\n";
 
 struct SplitOptions {
     std::filesystem::path source;
@@ -37,6 +40,7 @@ struct SplitOptions {
     bool compressed = false;
     CompressionLevel level = CompressionLevel::Normal;
     bool selfRebuilding = false;
+    StubSystem stubSystem = StubSystem::Linux;
     int language = 0;
     bool overwrite = false;
 };
@@ -79,8 +83,15 @@ int ReadSplitOptions(const Args& args, SplitOptions& options, bool& help) {
             } else {
                 return BadUsage("unknown compression level '" + value + "'");
             }
-        } else if (word == "--self-rebuilding") {
+        } else if (word == "--self-rebuilding" || word == "--self-rebuilding=linux") {
             options.selfRebuilding = true;
+            options.stubSystem = StubSystem::Linux;
+        } else if (word == "--self-rebuilding=windows") {
+            options.selfRebuilding = true;
+            options.stubSystem = StubSystem::Windows;
+        } else if (word.starts_with("--self-rebuilding=")) {
+            return BadUsage("unknown system '" + word.substr(18) +
+                            "' for --self-rebuilding (linux or windows)");
         } else if (word == "--overwrite") {
             options.overwrite = true;
         } else if (word == "--lang") {
@@ -151,11 +162,22 @@ int RunSplit(const Args& args) {
         return 1;
     }
 
+    if (options.selfRebuilding && options.stubSystem == StubSystem::Windows &&
+        !HaveStubFiles(ProgramFolder(), StubSystem::Windows)) {
+        std::fputs(
+            "zarnik-cli: this build cannot make a Windows self-rebuilder: its stub data files "
+            "(Zarnikw*.dat) are not beside the program. Build Zarnik with the MinGW-w64 cross "
+            "compiler installed (scripts/setup), or use --self-rebuilding for Linux.\n",
+            stderr);
+        return 1;
+    }
+
     SplitRequest request;
     request.source = options.source;
     request.destination = options.destination;
     request.portionSize = options.size;
     request.selfRebuilding = options.selfRebuilding;
+    request.stubSystem = options.stubSystem;
     request.compressed = options.compressed;
     request.level = options.level;
     request.progressBars = true;
