@@ -145,6 +145,7 @@ void MainWindow::runSplit(const QString& source, const QString& destination) {
     request.destination = std::filesystem::path(destination.toStdString());
     request.portionSize = m_portionSize;
     request.selfRebuilding = m_checkBox1->isChecked();
+    request.stubSystem = m_cmbStubSystem->currentIndex() == 1 ? StubSystem::Windows : StubSystem::Linux;
     request.compressed = m_checkBox4->isChecked();
     static constexpr CompressionLevel kLevels[3] = {CompressionLevel::Fastest, CompressionLevel::Normal,
                                                     CompressionLevel::Best};
