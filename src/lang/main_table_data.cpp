@@ -96,7 +96,6 @@ constexpr std::string_view kMainWords[] = {
     "gbCompareCap", "Select a file to compare", "Sélectionnez un fichier à comparer",
     "gbPerformanceCap", "Performance", "Performance",
     "CB1Caption", "Create", "Créer",
-    "StubSystemCaption", "Runs on:", "Pour :",
     "StubSystemLinux", "Linux", "Linux",
     "StubSystemWindows", "Windows", "Windows",
     "CB2Caption", "ToolBar", "Barre d'outils",

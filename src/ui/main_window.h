@@ -342,7 +342,6 @@ private:
     QLabel* m_label5 = nullptr;
     QGroupBox* m_groupBox5 = nullptr;
     QCheckBox* m_checkBox1 = nullptr;
-    QLabel* m_lblStubSystem = nullptr;
     QComboBox* m_cmbStubSystem = nullptr;  // 0 Linux, 1 Windows
     QGroupBox* m_groupBox10 = nullptr;
     QCheckBox* m_checkBox2 = nullptr;

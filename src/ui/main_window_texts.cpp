@@ -86,7 +86,6 @@ void MainWindow::ApplyTexts() {
     }
 
     m_checkBox1->setText(T("CB1Caption"));
-    m_lblStubSystem->setText(T("StubSystemCaption"));
     m_cmbStubSystem->setItemText(0, T("StubSystemLinux"));
     m_cmbStubSystem->setItemText(1, T("StubSystemWindows"));
     setHint(m_cmbStubSystem, T("StubSystemHint"));

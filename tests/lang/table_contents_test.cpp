@@ -97,7 +97,6 @@ constexpr std::string_view kRequiredKeys[] = {
     "gbCompareCap",
     "gbPerformanceCap",
     "CB1Caption",
-    "StubSystemCaption",
     "StubSystemLinux",
     "StubSystemWindows",
     "StubSystemHint",
