@@ -2,20 +2,51 @@
 // in front), it rebuilds the original file beside the portions. The data file of this program
 // is padded to exactly STUB_SIZE bytes, so the header starts at that offset of its own file.
 // Plain stdio keeps the program small: its size is paid for out of the first portion's room.
+// The same source builds for Linux and, with a MinGW-w64 cross compiler, for Windows; what
+// differs between the two lives in the small functions under "The system's side".
 
+#ifdef _WIN32
+// The system's own printf family, included before any C++ header asks for MinGW's larger one:
+// nothing here prints a floating-point number or needs more than the system's printf offers.
+#define __USE_MINGW_ANSI_STDIO 0
+#include <io.h>
+#include <stdio.h>
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
+#include <initializer_list>
+#endif
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 
 #if STUB_COMPRESSED
 #include <zlib.h>
+#endif
+
+#if STUB_COMPRESSED && defined(_WIN32)
+// zlib's inflate refers to crc32 for gzip streams, which this program never reads (it asks for
+// a zlib stream). Linked statically, zlib's table-driven crc32 would bring some 12 KB of code
+// and tables into every copy of the program; this plain bitwise one keeps the result correct.
+extern "C" uLong ZEXPORT crc32(uLong crc, const Bytef* buf, uInt len) {
+    if (buf == nullptr) {
+        return 0;
+    }
+    crc = ~crc & 0xFFFFFFFFul;
+    while (len-- > 0) {
+        crc ^= *buf++;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320ul & (0ul - (crc & 1)));
+        }
+    }
+    return ~crc & 0xFFFFFFFFul;
+}
 #endif
 
 #ifndef STUB_SIZE
@@ -39,6 +70,7 @@ const char* const kExists = "Le fichier %s existe déjà. Le remplacer ? (o/N) "
 const char* const kRefused = "Le fichier %s existe déjà ; rien n'a été modifié.\n";
 const char* const kCreateFail = "Erreur : impossible de créer %s.\n";
 const char kYes = 'o';
+const char* const kPause = "Appuyez sur Entrée pour fermer cette fenêtre.";
 #else
 const char* const kRebuilding = "Rebuilding %s ...\n";
 const char* const kDone = "Rebuilt file: %s (%lld bytes).\n";
@@ -54,6 +86,7 @@ const char* const kExists = "The file %s already exists. Replace it? (y/N) ";
 const char* const kRefused = "The file %s already exists; nothing was changed.\n";
 const char* const kCreateFail = "Error: cannot create %s.\n";
 const char kYes = 'y';
+const char* const kPause = "Press Enter to close this window.";
 #endif
 
 const char kMarker[] = "Zarnik, End of File";
@@ -83,21 +116,220 @@ struct State {
 
 bool Emit(State& s, const unsigned char* data, size_t size);
 
-// The temporary file as the signal handler sees it: set once the file exists.
-char g_partPath[kPathMax + 16];
-volatile std::sig_atomic_t g_partReady = 0;
+// ---- The system's side: finding this program, naming, opening and replacing files. ----
 
-// Ctrl+C, SIGTERM or a closed terminal: the partial file goes, and nothing else is touched.
-extern "C" void OnSignal(int signal) {
-    if (g_partReady != 0) {
-        ::unlink(g_partPath);
+#ifdef _WIN32
+// Paths are kept in UTF-8 and handed to the wide-character file functions.
+constexpr size_t kWidePathMax = 32768;
+
+bool ToWide(const char* path, wchar_t* wide, size_t room) {
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, static_cast<int>(room)) > 0;
+}
+
+bool ToUtf8(const wchar_t* wide, char* path, size_t room) {
+    return WideCharToMultiByte(CP_UTF8, 0, wide, -1, path, static_cast<int>(room), nullptr, nullptr) > 0;
+}
+
+// A stored name that is no UTF-8 came from a system that used its own code page: read it
+// in this system's one.
+void NameToUtf8(char* name, size_t room) {
+    static wchar_t wide[kPathMax];
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, nullptr, 0) > 0) {
+        return;
     }
-    ::_exit(128 + signal);
+    if (MultiByteToWideChar(CP_ACP, 0, name, -1, wide, static_cast<int>(kPathMax)) <= 0 ||
+        !ToUtf8(wide, name, room)) {
+        name[0] = '\0';
+    }
+}
+
+// Names Windows refuses or gives another meaning: reserved characters, a trailing dot or
+// space, and the device names (CON, NUL, COM1 ...), with any extension.
+bool UsableName(const char* name) {
+    const size_t n = std::strlen(name);
+    if (n == 0 || name[n - 1] == '.' || name[n - 1] == ' ') {
+        return false;
+    }
+    for (const char* p = name; *p != '\0'; ++p) {
+        if (static_cast<unsigned char>(*p) < 32 || std::strchr("<>\"|?*", *p) != nullptr) {
+            return false;
+        }
+    }
+    char stem[8] = {};
+    size_t i = 0;
+    for (; name[i] != '\0' && name[i] != '.' && name[i] != ' '; ++i) {
+        if (i + 1 >= sizeof stem) {
+            return true;
+        }
+        stem[i] = static_cast<char>(name[i] & ~0x20);
+    }
+    static const char* const kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4",
+                                           "COM5", "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3",
+                                           "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
+    for (const char* device : kDevices) {
+        if (std::strcmp(stem, device) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+const char* const kSelfSource = "GetModuleFileNameW";
+
+bool SelfPath(char* path, size_t room) {
+    static wchar_t wide[kWidePathMax];
+    const DWORD n = GetModuleFileNameW(nullptr, wide, kWidePathMax);
+    return n > 0 && n < kWidePathMax && ToUtf8(wide, path, room);
+}
+
+FILE* OpenForReading(const char* path) {
+    static wchar_t wide[kWidePathMax];
+    return ToWide(path, wide, kWidePathMax) ? _wfopen(wide, L"rb") : nullptr;
+}
+
+void RemoveFile(const char* path) {
+    static wchar_t wide[kWidePathMax];
+    if (ToWide(path, wide, kWidePathMax)) {
+        DeleteFileW(wide);
+    }
+}
+
+// The volume and file index of an existing file: two names of one file (letter case, short
+// names, links) give the same pair.
+bool FileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION& info) {
+    static wchar_t wide[kWidePathMax];
+    if (!ToWide(path, wide, kWidePathMax)) {
+        return false;
+    }
+    const HANDLE h = CreateFileW(wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const bool ok = GetFileInformationByHandle(h, &info) != 0;
+    CloseHandle(h);
+    return ok;
+}
+
+bool Exists(const char* path) {
+    static wchar_t wide[kWidePathMax];
+    return ToWide(path, wide, kWidePathMax) && GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool SameFile(const char* a, const char* b) {
+    BY_HANDLE_FILE_INFORMATION x{};
+    BY_HANDLE_FILE_INFORMATION y{};
+    return FileIdentity(a, x) && FileIdentity(b, y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+}
+
+// File names on Windows are compared without regard to case.
+bool SameNamePrefix(const char* name, const char* prefix, size_t length) {
+    static wchar_t a[kPathMax];
+    static wchar_t b[kPathMax];
+    if (std::strlen(name) < length) {
+        return false;
+    }
+    const int na =
+        MultiByteToWideChar(CP_UTF8, 0, name, static_cast<int>(length), a, static_cast<int>(kPathMax));
+    const int nb =
+        MultiByteToWideChar(CP_UTF8, 0, prefix, static_cast<int>(length), b, static_cast<int>(kPathMax));
+    return na > 0 && nb > 0 && CompareStringOrdinal(a, na, b, nb, TRUE) == CSTR_EQUAL;
+}
+
+// Someone at a console who can answer the question.
+bool Interactive() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+FILE* CreateTemporary(char* path, size_t room, const char* outPath) {
+    static wchar_t wide[kWidePathMax];
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        const unsigned tag = (GetCurrentProcessId() * 7919u + GetTickCount() + attempt * 104729u) % 1000000u;
+        const int n = std::snprintf(path, room, "%s.part%06u", outPath, tag);
+        if (n < 0 || static_cast<size_t>(n) >= room || !ToWide(path, wide, kWidePathMax)) {
+            return nullptr;
+        }
+        const HANDLE h =
+            CreateFileW(wide, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            if (GetLastError() == ERROR_FILE_EXISTS) {
+                continue;
+            }
+            return nullptr;
+        }
+        const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), 0);
+        if (fd < 0) {
+            CloseHandle(h);
+            DeleteFileW(wide);
+            return nullptr;
+        }
+        FILE* f = _fdopen(fd, "wb");
+        if (f == nullptr) {
+            _close(fd);
+            DeleteFileW(wide);
+        }
+        return f;
+    }
+    return nullptr;
+}
+
+bool ReplaceWith(FILE* part, const char* partPath, const char* outPath) {
+    static wchar_t from[kWidePathMax];
+    static wchar_t to[kWidePathMax];
+    return std::fclose(part) == 0 && ToWide(partPath, from, kWidePathMax) &&
+           ToWide(outPath, to, kWidePathMax) &&
+           MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+// Started by a double-click, the program has a console window of its own that closes the
+// moment it ends: keep it open until what it said has been read.
+struct ConsoleWindow {
+    ConsoleWindow() {
+        SetConsoleOutputCP(CP_UTF8);
+        std::atexit(PauseIfOwn);
+    }
+    static void PauseIfOwn() {
+        DWORD ids[2];
+        if (GetConsoleProcessList(ids, 2) == 1 && Interactive()) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "\n%s", kPause);
+            char line[16];
+            std::fgets(line, sizeof line, stdin);
+        }
+    }
+};
+const ConsoleWindow g_consoleWindow;
+#else
+bool IsSeparator(char c) {
+    return c == '/';
+}
+
+bool UsableName(const char*) {
+    return true;
+}
+
+void NameToUtf8(char*, size_t) {}
+
+const char* const kSelfSource = "/proc/self/exe";
+
+bool SelfPath(char* path, size_t room) {
+    const ssize_t len = ::readlink("/proc/self/exe", path, room - 1);
+    if (len <= 0) {
+        return false;
+    }
+    path[len] = '\0';
+    return true;
 }
 
 // Opens a portion for reading: only a regular file, and never a wait in the open (a FIFO
 // would wait for a writer).
-FILE* OpenPortion(const char* path) {
+FILE* OpenForReading(const char* path) {
     const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         return nullptr;
@@ -114,6 +346,77 @@ FILE* OpenPortion(const char* path) {
     }
     return f;
 }
+
+// The temporary file as the signal handler sees it: set once the file exists.
+char g_partPath[kPathMax + 16];
+volatile std::sig_atomic_t g_partReady = 0;
+
+// Ctrl+C, SIGTERM or a closed terminal: the partial file goes, and nothing else is touched.
+extern "C" void OnSignal(int signal) {
+    if (g_partReady != 0) {
+        ::unlink(g_partPath);
+    }
+    ::_exit(128 + signal);
+}
+
+void RemoveFile(const char* path) {
+    g_partReady = 0;
+    std::remove(path);
+}
+
+bool Exists(const char* path) {
+    struct stat st {};
+    return ::stat(path, &st) == 0;
+}
+
+bool SameFile(const char* a, const char* b) {
+    struct stat x {};
+    struct stat y {};
+    return ::stat(a, &x) == 0 && ::stat(b, &y) == 0 && x.st_ino == y.st_ino && x.st_dev == y.st_dev;
+}
+
+bool SameNamePrefix(const char* name, const char* prefix, size_t length) {
+    return std::strncmp(name, prefix, length) == 0;
+}
+
+bool Interactive() {
+    return ::isatty(STDIN_FILENO) != 0;
+}
+
+FILE* CreateTemporary(char* path, size_t room, const char* outPath) {
+    std::snprintf(g_partPath, sizeof g_partPath, "%s.partXXXXXX", outPath);
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&action.sa_mask, signal);
+        sigaddset(&blocked, signal);
+    }
+    // Blocked while the file is made, so that the handler knows whether it exists.
+    sigset_t previous;
+    ::sigprocmask(SIG_BLOCK, &blocked, &previous);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        ::sigaction(signal, &action, nullptr);
+    }
+    const int fd = ::mkstemp(g_partPath);
+    std::snprintf(path, room, "%s", g_partPath);
+    g_partReady = fd >= 0 ? 1 : 0;
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+}
+
+bool ReplaceWith(FILE* part, const char* partPath, const char* outPath) {
+    // The permissions a newly created file would get, not mkstemp's owner-only ones.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(::fileno(part), 0666 & ~mask);
+    const bool placed = std::fclose(part) == 0 && std::rename(partPath, outPath) == 0;
+    g_partReady = 0;
+    return placed;
+}
+#endif
 
 // Writes the data stream: stored bytes straight out, compressed bytes through inflate.
 bool Emit(State& s, const unsigned char* data, size_t size) {
@@ -167,8 +470,7 @@ int Fail(State& s, const char* format, const char* arg) {
     if (s.out != nullptr) {
         std::fclose(s.out);
         s.out = nullptr;
-        g_partReady = 0;
-        std::remove(s.partPath);
+        RemoveFile(s.partPath);
     }
     return 1;
 }
@@ -183,7 +485,10 @@ void OutputName(const char* stored, const char* base, char* name, size_t room) {
     }
     if (*last != '\0' && std::strcmp(last, ".") != 0 && std::strcmp(last, "..") != 0) {
         std::snprintf(name, room, "%s", last);
-        return;
+        NameToUtf8(name, room);
+        if (UsableName(name)) {
+            return;
+        }
     }
     std::snprintf(name, room, "%s", base);
     const size_t n = std::strlen(name);
@@ -219,19 +524,22 @@ int main() {
     static State s;
     static unsigned char buffer[kBlock + kMarkerSize];
     static char self[kPathMax];
-    const ssize_t len = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (len <= 0) {
-        std::fprintf(stderr, kNoSelf, "/proc/self/exe");
+    if (!SelfPath(self, sizeof self)) {
+        std::fprintf(stderr, kNoSelf, kSelfSource);
         return 1;
     }
-    self[len] = '\0';
-    const char* slash = std::strrchr(self, '/');
+    const char* slash = self;
+    for (const char* p = self; *p != '\0'; ++p) {
+        if (IsSeparator(*p)) {
+            slash = p;
+        }
+    }
     std::snprintf(s.folder, sizeof s.folder, "%.*s", static_cast<int>(slash - self + 1), self);
     const char* dot = std::strrchr(slash + 1, '.');
     std::snprintf(s.base, sizeof s.base, "%.*s", static_cast<int>(dot ? dot - slash : std::strlen(slash + 1)),
                   slash + 1);
 
-    FILE* in = OpenPortion(self);
+    FILE* in = OpenForReading(self);
     if (in == nullptr) {
         std::fprintf(stderr, kNoSelf, self);
         return 1;
@@ -280,19 +588,17 @@ int main() {
         std::fprintf(stderr, kCreateFail, name);
         return 1;
     }
-    struct stat st {};
-    struct stat me {};
-    if (::stat(s.outPath, &st) == 0) {
+    if (Exists(s.outPath)) {
         // Never replace a portion of this set: this very file, or base + a number.
         const size_t baseLength = std::strlen(s.base);
-        const bool numbered = std::strncmp(name, s.base, baseLength) == 0 && name[baseLength] != '\0' &&
+        const bool numbered = std::strlen(name) > baseLength && SameNamePrefix(name, s.base, baseLength) &&
                               std::strspn(name + baseLength, "0123456789") == std::strlen(name + baseLength);
-        if (numbered || (::stat(self, &me) == 0 && me.st_ino == st.st_ino && me.st_dev == st.st_dev)) {
+        if (numbered || SameFile(self, s.outPath)) {
             std::fclose(in);
             std::fprintf(stderr, kRefused, s.outPath);
             return 1;
         }
-        if (!::isatty(STDIN_FILENO)) {
+        if (!Interactive()) {
             std::fclose(in);
             std::fprintf(stderr, kRefused, s.outPath);
             return 1;
@@ -307,30 +613,7 @@ int main() {
     }
     std::printf(kRebuilding, s.outPath);
     std::fflush(stdout);
-    std::snprintf(s.partPath, sizeof s.partPath, "%s.partXXXXXX", s.outPath);
-    std::memcpy(g_partPath, s.partPath, sizeof g_partPath);
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        // Blocked while the file is made, so that the handler knows whether it exists.
-        sigaddset(&action.sa_mask, signal);
-    }
-    sigset_t blocked;
-    sigset_t previous;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGINT);
-    sigaddset(&blocked, SIGTERM);
-    sigaddset(&blocked, SIGHUP);
-    ::sigprocmask(SIG_BLOCK, &blocked, &previous);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        ::sigaction(signal, &action, nullptr);
-    }
-    const int partFd = ::mkstemp(g_partPath);
-    std::memcpy(s.partPath, g_partPath, sizeof s.partPath);
-    g_partReady = partFd >= 0 ? 1 : 0;
-    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
-    s.out = partFd >= 0 ? ::fdopen(partFd, "wb") : nullptr;
+    s.out = CreateTemporary(s.partPath, sizeof s.partPath, s.outPath);
     if (s.out == nullptr) {
         std::fclose(in);
         std::fprintf(stderr, kCreateFail, s.outPath);
@@ -343,7 +626,7 @@ int main() {
         if (number > 1) {
             const int n =
                 std::snprintf(portionName, sizeof portionName, "%s%s%lld", s.folder, s.base, number);
-            in = n > 0 && static_cast<size_t>(n) < sizeof portionName ? OpenPortion(portionName) : nullptr;
+            in = n > 0 && static_cast<size_t>(n) < sizeof portionName ? OpenForReading(portionName) : nullptr;
             if (in == nullptr) {
                 return Fail(s, kMissing, portionName);
             }
@@ -409,19 +692,13 @@ int main() {
     if (s.written != s.expected) {
         return Fail(s, s.written < s.expected ? kShort : kDamaged, "");
     }
-    // The permissions a newly created file would get, not mkstemp's owner-only ones.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(::fileno(s.out), 0666 & ~mask);
-    if (std::fclose(s.out) != 0 || std::rename(s.partPath, s.outPath) != 0) {
+    if (!ReplaceWith(s.out, s.partPath, s.outPath)) {
         s.out = nullptr;
-        g_partReady = 0;
-        std::remove(s.partPath);
+        RemoveFile(s.partPath);
         std::fprintf(stderr, kWriteFail, s.outPath);
         return 1;
     }
     s.out = nullptr;
-    g_partReady = 0;
     std::printf(kDone, s.outPath, s.written);
     return 0;
 }

@@ -72,7 +72,7 @@ std::vector<SplitFileRow> ListSplitFiles(const std::filesystem::path& folder,
 
     // Second pass: "*.exe" behind a stub. The stub sizes are measured afresh: the stub files
     // may have changed since the last refresh.
-    const std::array<std::int64_t, 4> stubSizes = StubSizes(stubFolder);
+    const StubSizeList stubSizes = StubSizes(stubFolder);
     for (const FolderEntry& entry : entries) {
         if (entry.kind == FolderEntry::Kind::Folder || !HasExtensionNoCase(entry.name, ".exe")) {
             continue;

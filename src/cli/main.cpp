@@ -9,8 +9,8 @@ namespace zarnik::cli {
 const char* const kUsage =
     "usage: zarnik-cli COMMAND [ARGS]\n"
     "  split SOURCE [--dest DIR] [--size 720K|1.44M|1.63M|free|BYTES]\n"
-    "        [--compress fastest|normal|best] [--self-rebuilding] [--checksum] [--lang en|fr]\n"
-    "        [--overwrite]\n"
+    "        [--compress fastest|normal|best] [--self-rebuilding[=linux|windows]] [--checksum]\n"
+    "        [--lang en|fr] [--overwrite]\n"
     "  info PORTION\n"
     "  rebuild PORTION [--dest DIR | --output FILE] [--overwrite] [--lang en|fr]\n"
     "  verify PORTION [--lang en|fr]\n"

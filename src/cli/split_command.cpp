@@ -19,13 +19,15 @@ namespace {
 
 const char* const kSplitUsage =
     "usage: zarnik-cli split SOURCE [--dest DIR] [--size 720K|1.44M|1.63M|free|BYTES]\n"
-    "       [--compress fastest|normal|best] [--threads N] [--self-rebuilding] [--lang en|fr]\n"
-    "       [--checksum] [--overwrite]\n"
+    "       [--compress fastest|normal|best] [--threads N] [--self-rebuilding[=linux|windows]]\n"
+    "       [--lang en|fr] [--checksum] [--overwrite]\n"
     "Cuts SOURCE into portions SOURCE.1, SOURCE.2 ... in DIR (default: the source's folder).\n"
     "Default size 1.44M (1,457,664 bytes). --overwrite replaces existing portions without asking.\n"
     "--threads N compresses on N threads (default: one per core); 1 makes one deflate over the\n"
     "whole file, more compress 1 MiB blocks side by side into the same kind of zlib stream,\n"
     "the same bytes for any N from 2 up.\n"
+    "--self-rebuilding makes the first portion SOURCE.exe, a program that rebuilds the file\n"
+    "without Zarnik; it runs on Linux unless =windows is given.\n"
     "--checksum also writes SOURCE.sha256 beside the portions, which `sha256sum -c` checks.\n";
 
 struct SplitOptions {
@@ -36,6 +38,7 @@ struct SplitOptions {
     CompressionLevel level = CompressionLevel::Normal;
     int threads = 0;  // one per core
     bool selfRebuilding = false;
+    StubSystem stubSystem = StubSystem::Linux;
     int language = 0;
     bool overwrite = false;
     bool checksum = false;
@@ -90,8 +93,15 @@ int ReadSplitOptions(const Args& args, SplitOptions& options, bool& help) {
             if (options.threads < 1) {
                 return BadUsage("--threads needs a number from 1 to 9999, not '" + value + "'");
             }
-        } else if (word == "--self-rebuilding") {
+        } else if (word == "--self-rebuilding" || word == "--self-rebuilding=linux") {
             options.selfRebuilding = true;
+            options.stubSystem = StubSystem::Linux;
+        } else if (word == "--self-rebuilding=windows") {
+            options.selfRebuilding = true;
+            options.stubSystem = StubSystem::Windows;
+        } else if (word.starts_with("--self-rebuilding=")) {
+            return BadUsage("unknown system '" + word.substr(18) +
+                            "' for --self-rebuilding (linux or windows)");
         } else if (word == "--overwrite") {
             options.overwrite = true;
         } else if (word == "--checksum") {
@@ -148,11 +158,22 @@ int RunSplit(const Args& args) {
     TempFileRecord tempFile;
     EngineContext ctx{host, drives, table, ProgramFolder(), tempFile};
 
+    if (options.selfRebuilding && options.stubSystem == StubSystem::Windows &&
+        !HaveStubFiles(ProgramFolder(), StubSystem::Windows)) {
+        std::fputs(
+            "zarnik-cli: this build cannot make a Windows self-rebuilder: its stub data files "
+            "(Zarnikw*.dat) are not beside the program. Build Zarnik with the MinGW-w64 cross "
+            "compiler installed (scripts/setup), or use --self-rebuilding for Linux.\n",
+            stderr);
+        return 1;
+    }
+
     SplitRequest request;
     request.source = options.source;
     request.destination = options.destination;
     request.portionSize = options.size;
     request.selfRebuilding = options.selfRebuilding;
+    request.stubSystem = options.stubSystem;
     request.compressed = options.compressed;
     request.level = options.level;
     request.threads = options.threads;

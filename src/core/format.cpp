@@ -110,8 +110,8 @@ std::int64_t WriteSplitHeader(File& out, std::string_view storedPath, std::int64
     return static_cast<std::int64_t>(bytes.size());
 }
 
-std::array<std::int64_t, 4> StubSizes(const std::filesystem::path& folder) {
-    std::array<std::int64_t, 4> sizes{};
+StubSizeList StubSizes(const std::filesystem::path& folder) {
+    StubSizeList sizes{};
     for (std::size_t i = 0; i < kStubFileNames.size(); ++i) {
         File f;
         if (f.Open(folder / kStubFileNames[i], File::Mode::Read)) {
@@ -121,7 +121,20 @@ std::array<std::int64_t, 4> StubSizes(const std::filesystem::path& folder) {
     return sizes;
 }
 
-std::optional<std::int64_t> FindStubHeader(File& in, const std::array<std::int64_t, 4>& stubSizes) {
+bool HaveStubFiles(const std::filesystem::path& folder, StubSystem system) {
+    for (const bool compressed : {false, true}) {
+        for (const bool french : {false, true}) {
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(
+                    folder / std::string(kStubFileNames[StubFileIndex(system, compressed, french)]), ec)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::optional<std::int64_t> FindStubHeader(File& in, const StubSizeList& stubSizes) {
     const std::int64_t fileSize = in.Size();
     for (const std::int64_t offset : stubSizes) {
         if (offset >= fileSize || offset < 0) {

@@ -22,9 +22,28 @@ inline constexpr std::size_t kMaxHeaderField = 65536;
 inline constexpr std::string_view kEndMarker = "Zarnik, End of File";
 inline constexpr std::int64_t kEndMarkerLength = 19;
 
-// The four stub data files beside the program, in the order readers try their sizes.
-inline constexpr std::array<std::string_view, 4> kStubFileNames = {"Zarnikue.dat", "Zarnikuf.dat",
-                                                                   "Zarnikce.dat", "Zarnikcf.dat"};
+// The stub data files beside the program, in the order readers try their sizes: the four
+// Linux self-rebuilders ("u" stored, "c" compressed data; "e" English, "f" French), then their
+// four Windows counterparts ("w"). The build gives the Windows ones four different sizes, all
+// above the Linux size and rising in this order, and makes sure none holds the byte 0xED at
+// the offset of a smaller size: trying the sizes in this order finds the header of a set made
+// with any of them.
+inline constexpr std::size_t kStubCount = 8;
+inline constexpr std::array<std::string_view, kStubCount> kStubFileNames = {
+    "Zarnikue.dat",  "Zarnikuf.dat",  "Zarnikce.dat",  "Zarnikcf.dat",
+    "Zarnikwue.dat", "Zarnikwuf.dat", "Zarnikwce.dat", "Zarnikwcf.dat"};
+using StubSizeList = std::array<std::int64_t, kStubCount>;
+
+// The system a self-rebuilding first portion runs on.
+enum class StubSystem { Linux, Windows };
+
+// The stub data file for a split: its index in kStubFileNames.
+constexpr std::size_t StubFileIndex(StubSystem system, bool compressed, bool french) {
+    return (system == StubSystem::Windows ? 4 : 0) + (compressed ? 2 : 0) + (french ? 1 : 0);
+}
+
+// Whether `folder` holds all four stub data files of `system`.
+bool HaveStubFiles(const std::filesystem::path& folder, StubSystem system);
 
 enum class SplitFormat { V15, V10 };
 
@@ -67,11 +86,11 @@ std::string MakeSplitHeader(std::string_view storedPath, std::int64_t originalSi
 
 // The sizes of the stub data files in `folder`, in the order of kStubFileNames; 0 for a
 // file that is missing or cannot be opened.
-std::array<std::int64_t, 4> StubSizes(const std::filesystem::path& folder);
+StubSizeList StubSizes(const std::filesystem::path& folder);
 
 // The offset of the header behind a stub: the first stub size, smaller than the file's size,
 // at whose offset the byte 0xED stands. Only the current format is accepted there.
-std::optional<std::int64_t> FindStubHeader(File& in, const std::array<std::int64_t, 4>& stubSizes);
+std::optional<std::int64_t> FindStubHeader(File& in, const StubSizeList& stubSizes);
 
 // The name up to and including its last dot; a name without a dot is returned whole.
 std::string PortionBaseName(std::string_view fileName);

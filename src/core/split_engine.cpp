@@ -29,7 +29,8 @@ std::int64_t ExpectedStubBytes(const SplitRequest& request, const EngineContext&
         return 0;
     }
     std::error_code ec;
-    const auto size = std::filesystem::file_size(StubDataPath(ctx, request.compressed), ec);
+    const auto size =
+        std::filesystem::file_size(StubDataPath(ctx, request.compressed, request.stubSystem), ec);
     return ec ? 0 : static_cast<std::int64_t>(size) + kStubReserve;
 }
 
@@ -122,7 +123,8 @@ int RunSplit(SplitJob& job) {
     host.SetMainWindowBusy(true);
 
     const std::filesystem::path exePath = job.destination / (job.base + "exe");
-    const StubResult stub = ProvideStub(exePath, request.selfRebuilding, request.compressed, ctx);
+    const StubResult stub =
+        ProvideStub(exePath, request.selfRebuilding, request.compressed, ctx, request.stubSystem);
     std::error_code ec;
     if (stub.kind != StubResult::Kind::None) {
         // The header follows the stub in base + "exe"; base + "1" is not part of this set.

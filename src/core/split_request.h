@@ -6,6 +6,7 @@
 
 #include "core/block_deflate.h"
 #include "core/deflate_stream.h"
+#include "core/format.h"
 #include "core/split_io.h"
 
 namespace zarnik {
@@ -17,6 +18,8 @@ struct SplitRequest {
     // Bytes per portion, or kFreeSpacePortion for "Use free disk space".
     std::int64_t portionSize = 1457664;
     bool selfRebuilding = false;
+    // The system the self-rebuilding first portion runs on: which stub data file it gets.
+    StubSystem stubSystem = StubSystem::Linux;
     bool compressed = false;
     CompressionLevel level = CompressionLevel::Normal;
     // The Progress Bars option: the progress window is shown (else only the status bar).

@@ -11,19 +11,17 @@
 
 namespace zarnik {
 
-std::filesystem::path StubDataPath(const EngineContext& ctx, bool compressed) {
+std::filesystem::path StubDataPath(const EngineContext& ctx, bool compressed, StubSystem system) {
     const bool french = ctx.text.ActiveLanguage() == 1;
-    // kStubFileNames holds ue, uf, ce, cf in that order.
-    const std::size_t index = (compressed ? 2 : 0) + (french ? 1 : 0);
-    return ctx.stubFolder / std::string(kStubFileNames[index]);
+    return ctx.stubFolder / std::string(kStubFileNames[StubFileIndex(system, compressed, french)]);
 }
 
 StubResult ProvideStub(const std::filesystem::path& target, bool selfRebuilding, bool compressed,
-                       EngineContext& ctx) {
+                       EngineContext& ctx, StubSystem system) {
     if (!selfRebuilding) {
         return {};
     }
-    const std::filesystem::path stubPath = StubDataPath(ctx, compressed);
+    const std::filesystem::path stubPath = StubDataPath(ctx, compressed, system);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(stubPath, ec)) {
         ctx.host.MessageBox(ctx.Tr("SelfExtNotFound"), kAppTitle, Buttons::Ok, BoxIcon::None);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/engine_context.h"
+#include "core/format.h"
 
 namespace zarnik {
 
@@ -20,13 +21,14 @@ struct StubResult {
     std::int64_t bytes = 0;
 };
 
-// The stub data file a split would use: by data kind and the active language, in the
-// program's folder. It may not exist.
-std::filesystem::path StubDataPath(const EngineContext& ctx, bool compressed);
+// The stub data file a split would use: by the system it runs on, data kind and the active
+// language, in the program's folder. It may not exist.
+std::filesystem::path StubDataPath(const EngineContext& ctx, bool compressed,
+                                   StubSystem system = StubSystem::Linux);
 
 // Copies the stub data file to `target` (destination + base + "exe"), making room first,
 // and marks the copy executable. Shows errors 15, 19 and 07 itself.
 StubResult ProvideStub(const std::filesystem::path& target, bool selfRebuilding, bool compressed,
-                       EngineContext& ctx);
+                       EngineContext& ctx, StubSystem system = StubSystem::Linux);
 
 }  // namespace zarnik

@@ -154,6 +154,7 @@ DriveSettings ReadDriveSettings(QSettings& settings) {
     drives.sameDirAsSource = ReadBoolean(settings, stored::kRadio8);
     drives.specifyDest = ReadBoolean(settings, stored::kRadio9);
     drives.selfExt = ReadBoolean(settings, stored::kSelfExt);
+    drives.selfExtSystem = IndexInList(ReadInt32(settings, stored::kSelfExtSystem), 2);
     drives.fileSize = ReadInteger(settings, stored::kFileSize);
     drives.compression = ReadBoolean(settings, stored::kCompression);
     drives.splittableOnly = ReadBoolean(settings, stored::kSplittableOnly);
@@ -292,6 +293,7 @@ bool SettingsStore::SaveExitSettings(const ExitSettings& exit) const {
     WriteBoolean(*settings, stored::kRadio8, exit.radio8);
     WriteBoolean(*settings, stored::kRadio9, exit.radio9);
     WriteBoolean(*settings, stored::kSelfExt, exit.selfExt);
+    WriteInteger(*settings, stored::kSelfExtSystem, exit.selfExtSystem);
     WriteInteger(*settings, stored::kFileSize, exit.fileSize);
     WriteBoolean(*settings, stored::kCompression, exit.compression);
     WriteInteger(*settings, stored::kCompressionLevel, exit.compressionLevel);

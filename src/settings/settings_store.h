@@ -45,6 +45,7 @@ struct DriveSettings {
     bool sameDirAsSource = false;  // Radio8: rbtnSameDirAsSource
     bool specifyDest = false;      // Radio9: rbtnSpecifyDest
     bool selfExt = false;
+    int selfExtSystem = 0;  // 0 Linux, 1 Windows; any other stored value reads as 0
     std::int64_t fileSize = 50000;
     bool compression = false;
     bool splittableOnly = true;
@@ -87,6 +88,7 @@ struct ExitSettings {
     bool radio8 = false;  // rbtnSameDirAsSource
     bool radio9 = false;  // rbtnSpecifyDest
     bool selfExt = false;
+    int selfExtSystem = 0;  // 0 Linux, 1 Windows
     std::int64_t fileSize = 0;
     bool compression = false;
     int compressionLevel = 0;  // selected index, −1 when none

@@ -58,6 +58,9 @@ inline constexpr StoredValue kCompareFolder{StoreKey::Drives, "Dirs", "Compare",
 inline constexpr StoredValue kRadio8{StoreKey::Drives, "Radios", "Radio8", ValueType::Boolean, "0"};
 inline constexpr StoredValue kRadio9{StoreKey::Drives, "Radios", "Radio9", ValueType::Boolean, "0"};
 inline constexpr StoredValue kSelfExt{StoreKey::Drives, "Options", "SelfExt", ValueType::Boolean, "0"};
+// The system the self-rebuilder is made for: 0 Linux, 1 Windows.
+inline constexpr StoredValue kSelfExtSystem{StoreKey::Drives, "Options", "SelfExtSystem", ValueType::Integer,
+                                            "0"};
 inline constexpr StoredValue kFileSize{StoreKey::Drives, "Options", "FileSize", ValueType::Integer, "50000"};
 inline constexpr StoredValue kCompression{StoreKey::Drives, "Options", "Compression", ValueType::Boolean,
                                           "0"};
@@ -71,13 +74,14 @@ inline constexpr StoredValue kSplitMethod{StoreKey::Drives, "Options", "SplitMet
                                           "0"};
 
 inline constexpr StoredValue kAllValues[] = {
-    kLanguage,         kProgress,      kFlash,        kSplitWidth,
-    kBuildWidth,       kCompareWidth,  kToolBarOn,    kToolBarWallpaper,
-    kSaveSettings,     kHelpPath,      kSplitFolder,  kBuildFolder,
-    kDestFolder,       kCompareFolder, kRadio8,       kRadio9,
-    kSelfExt,          kFileSize,      kCompression,  kSplittableOnly,
-    kCompressionLevel, kDiskSize,      kSplitMethod,  kWindowLeft,
-    kWindowTop,        kWindowWidth,   kWindowHeight, kWindowPage,
+    kLanguage,         kProgress,      kFlash,         kSplitWidth,
+    kBuildWidth,       kCompareWidth,  kToolBarOn,     kToolBarWallpaper,
+    kSaveSettings,     kHelpPath,      kSplitFolder,   kBuildFolder,
+    kDestFolder,       kCompareFolder, kRadio8,        kRadio9,
+    kSelfExt,          kFileSize,      kCompression,   kSplittableOnly,
+    kCompressionLevel, kDiskSize,      kSplitMethod,   kSelfExtSystem,
+    kWindowLeft,       kWindowTop,     kWindowWidth,   kWindowHeight,
+    kWindowPage,
 };
 
 }  // namespace zarnik::stored

@@ -64,7 +64,7 @@ public:
     void setHost(Host* host) { m_host = host; }
     void setMessageHook(MessageHook hook) { m_messageHook = std::move(hook); }
     void setHelpHook(HelpHook hook) { m_helpHook = std::move(hook); }
-    void setProgramFolder(const QString& folder) { m_programFolder = folder; }
+    void setProgramFolder(const QString& folder);
     void setSplash(QWidget* splash) { m_splash = splash; }
     void setAboutBox(QDialog* about) { m_aboutBox = about; }
     void setProgressWindow(ProgressWindow* progress) { m_progressWindow = progress; }
@@ -229,6 +229,9 @@ private:
     QPushButton* pageDefaultButton() const;
     void refreshSplitFileList(QTreeWidget* list, DirTree* tree);
     void applyDriveSettings(const DriveSettings& drives);
+    // Greys out the Windows self-rebuilder when its stub data files are not in the program's
+    // folder (a build without the cross compiler), and falls back to Linux then.
+    void updateStubSystemChoice();
     void applyMainOptions(const MainOptions& options);
     void setListColumns(QTreeWidget* list, const char* const keys[4]);
 
@@ -360,6 +363,7 @@ private:
     QLabel* m_label5 = nullptr;
     QGroupBox* m_groupBox5 = nullptr;
     QCheckBox* m_checkBox1 = nullptr;
+    QComboBox* m_cmbStubSystem = nullptr;  // 0 Linux, 1 Windows
     QGroupBox* m_groupBox10 = nullptr;
     QCheckBox* m_checkBox2 = nullptr;
     QCheckBox* m_chkToolBarWallpaper = nullptr;

@@ -137,6 +137,7 @@ void MainWindow::runSplit() {
     request.destination = nativeFolder(m_rbtnSameDir->isChecked() ? m_tree1 : m_tree3);
     request.portionSize = m_portionSize;
     request.selfRebuilding = m_checkBox1->isChecked();
+    request.stubSystem = m_cmbStubSystem->currentIndex() == 1 ? StubSystem::Windows : StubSystem::Linux;
     request.compressed = m_checkBox4->isChecked();
     static constexpr CompressionLevel kLevels[3] = {CompressionLevel::Fastest, CompressionLevel::Normal,
                                                     CompressionLevel::Best};

@@ -130,6 +130,9 @@ void MainWindow::DoFormResize() {
                                    m_chkSaveSettingsOnExit, m_chkSplitMethod, m_checkBox4}) {
         columnW = std::max(columnW, check->sizeHint().width() + 16);
     }
+    // The self-rebuilder's system list stands beside its check box.
+    columnW =
+        std::max(columnW, m_checkBox1->sizeHint().width() + 6 + m_cmbStubSystem->sizeHint().width() + 16);
     const int languageW =
         std::max(m_radioButton3->sizeHint().width(), m_radioButton6->sizeHint().width()) + 16;
     const int wantedW = columnW;
@@ -148,8 +151,15 @@ void MainWindow::DoFormResize() {
     }
     const int inner = columnW - 16;
     const int top5 = GroupTop(m_groupBox5);
-    PlaceCheck(m_checkBox1, 8, top5, inner);
-    m_groupBox5->setGeometry(left3, m_groupBox3->height() + 8, columnW, top5 + m_checkBox1->height() + 8);
+    const int systemH = Height(m_cmbStubSystem);
+    const int row5H = std::max(systemH, Height(m_checkBox1));
+    m_checkBox1->setGeometry(8, top5 + (row5H - Height(m_checkBox1)) / 2, m_checkBox1->sizeHint().width(),
+                             Height(m_checkBox1));
+    const int systemLeft = m_checkBox1->x() + m_checkBox1->width() + 6;
+    m_cmbStubSystem->setGeometry(systemLeft, top5 + (row5H - systemH) / 2,
+                                 std::min(m_cmbStubSystem->sizeHint().width(), columnW - systemLeft - 8),
+                                 systemH);
+    m_groupBox5->setGeometry(left3, m_groupBox3->height() + 8, columnW, top5 + row5H + 6);
     const int top10 = GroupTop(m_groupBox10);
     PlaceCheck(m_checkBox2, 8, top10, inner);
     PlaceCheck(m_chkToolBarWallpaper, 8, m_checkBox2->y() + m_checkBox2->height() + 2, inner);

@@ -183,6 +183,9 @@ void MainWindow::buildConfigPage() {
     // Self-rebuilder.
     m_groupBox5 = MakeNamed<QGroupBox>(page, "GroupBox5");
     m_checkBox1 = MakeNamed<QCheckBox>(m_groupBox5, "CheckBox1");
+    m_cmbStubSystem = MakeNamed<QComboBox>(m_groupBox5, "cmbStubSystem");
+    m_cmbStubSystem->addItem(QString());
+    m_cmbStubSystem->addItem(QString());
 
     // User interface.
     m_groupBox10 = MakeNamed<QGroupBox>(page, "GroupBox10");

@@ -6,10 +6,12 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <algorithm>
 #include <climits>
 
+#include "core/format.h"
 #include "ui/dir_tree.h"
 #include "ui/main_window.h"
 
@@ -83,6 +85,25 @@ void MainWindow::applyMainOptions(const MainOptions& options) {
     m_chkSaveSettingsOnExit->setChecked(options.saveSettings);
 }
 
+void MainWindow::setProgramFolder(const QString& folder) {
+    m_programFolder = folder;
+    updateStubSystemChoice();
+}
+
+void MainWindow::updateStubSystemChoice() {
+    const bool windows =
+        !m_programFolder.isEmpty() &&
+        HaveStubFiles(std::filesystem::path(m_programFolder.toStdString()), StubSystem::Windows);
+    if (auto* model = qobject_cast<QStandardItemModel*>(m_cmbStubSystem->model())) {
+        if (QStandardItem* item = model->item(1)) {
+            item->setEnabled(windows);
+        }
+    }
+    if (!windows && m_cmbStubSystem->currentIndex() == 1) {
+        m_cmbStubSystem->setCurrentIndex(0);
+    }
+}
+
 void MainWindow::applyDriveSettings(const DriveSettings& drives) {
     // A folder the tree cannot show is ignored: the tree keeps its folder.
     m_tree1->setCurrentFolder(drives.splitFolder);
@@ -92,6 +113,8 @@ void MainWindow::applyDriveSettings(const DriveSettings& drives) {
     SetRadio(m_rbtnSameDir, drives.sameDirAsSource);
     SetRadio(m_rbtnSpecifyDest, drives.specifyDest);
     m_checkBox1->setChecked(drives.selfExt);
+    m_cmbStubSystem->setCurrentIndex(drives.selfExtSystem == 1 ? 1 : 0);
+    updateStubSystemChoice();
     m_spnDiskSize->setValue(static_cast<int>(std::clamp<std::int64_t>(drives.fileSize, INT_MIN, INT_MAX)));
     m_checkBox4->setChecked(drives.compression);
     m_chkOnlySplittable->setChecked(drives.splittableOnly);
@@ -125,6 +148,7 @@ void MainWindow::SaveExitSettings() {
     exit.radio8 = m_rbtnSameDir->isChecked();
     exit.radio9 = m_rbtnSpecifyDest->isChecked();
     exit.selfExt = m_checkBox1->isChecked();
+    exit.selfExtSystem = m_cmbStubSystem->currentIndex() == 1 ? 1 : 0;
     exit.fileSize = m_spnDiskSize->value();
     exit.compression = m_checkBox4->isChecked();
     exit.compressionLevel = m_comboBox2->currentIndex();

@@ -87,6 +87,9 @@ void MainWindow::ApplyTexts() {
     }
 
     m_checkBox1->setText(T("CB1Caption"));
+    m_cmbStubSystem->setItemText(0, T("StubSystemLinux"));
+    m_cmbStubSystem->setItemText(1, T("StubSystemWindows"));
+    setHint(m_cmbStubSystem, T("StubSystemHint"));
     m_checkBox2->setText(T("CB2Caption"));
     m_chkToolBarWallpaper->setText(T("CB3Caption"));
     m_chkSaveSettingsOnExit->setText(T("chkSSOECaption"));

@@ -56,8 +56,11 @@ TEST(RebuildRoundTrip, SplitThenRebuildGivesTheSource) {
                 WriteFile(source, data);
                 RebuildFixture f;
                 for (const auto& name : kStubFileNames) {
-                    std::filesystem::copy_file(std::filesystem::path(ZARNIK_BIN_DIR) / std::string(name),
-                                               f.stubs() / std::string(name));
+                    // A build without the cross compiler has no Windows stub data files.
+                    const auto stub = std::filesystem::path(ZARNIK_BIN_DIR) / std::string(name);
+                    if (std::filesystem::exists(stub)) {
+                        std::filesystem::copy_file(stub, f.stubs() / std::string(name));
+                    }
                 }
                 SplitRequest request;
                 request.source = source;

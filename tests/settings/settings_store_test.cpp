@@ -39,6 +39,7 @@ private:
         exit.radio8 = false;
         exit.radio9 = true;
         exit.selfExt = true;
+        exit.selfExtSystem = 1;
         exit.fileSize = 5000000000;
         exit.compression = true;
         exit.compressionLevel = 2;
@@ -129,6 +130,7 @@ private slots:
         QVERIFY(!d.sameDirAsSource);
         QVERIFY(d.specifyDest);
         QVERIFY(d.selfExt);
+        QCOMPARE(d.selfExtSystem, 1);
         QCOMPARE(d.fileSize, std::int64_t{5000000000});
         QVERIFY(d.compression);
         QCOMPARE(d.compressionLevel, 2);
@@ -324,6 +326,7 @@ private slots:
             QCOMPARE(folder, QDir::rootPath());
         }
         QVERIFY(!d.sameDirAsSource && !d.specifyDest && !d.selfExt && !d.compression);
+        QCOMPARE(d.selfExtSystem, 0);
         QCOMPARE(d.fileSize, std::int64_t{50000});
         QVERIFY(d.splittableOnly);
         QCOMPARE(d.compressionLevel, 1);

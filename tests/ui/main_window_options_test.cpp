@@ -2,9 +2,11 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QPalette>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
@@ -127,6 +129,29 @@ private slots:
         QVERIFY(f.find<QWidget>("Label4")->isEnabled());
         f.find<QCheckBox>("CheckBox4")->click();
         QVERIFY(!f.find<QWidget>("ComboBox2")->isEnabled());
+    }
+
+    // The Windows self-rebuilder can be chosen only when its stub data files are beside the
+    // program; without them the choice is greyed out and Linux stays chosen.
+    void stubSystemChoiceFollowsTheStubFiles() {
+        WindowFixture f;
+        TempDir program;
+        auto* combo = f.find<QComboBox>("cmbStubSystem");
+        auto* model = qobject_cast<QStandardItemModel*>(combo->model());
+        QVERIFY(model);
+        QCOMPARE(combo->currentIndex(), 0);
+        f.window->setProgramFolder(QString::fromStdString(program.path().string()));
+        QVERIFY(!model->item(1)->isEnabled());
+        for (const char* name : {"Zarnikwue.dat", "Zarnikwuf.dat", "Zarnikwce.dat", "Zarnikwcf.dat"}) {
+            WriteFile(program / name, "stub");
+        }
+        f.window->setProgramFolder(QString::fromStdString(program.path().string()));
+        QVERIFY(model->item(1)->isEnabled());
+        combo->setCurrentIndex(1);
+        std::filesystem::remove(program / "Zarnikwcf.dat");
+        f.window->setProgramFolder(QString::fromStdString(program.path().string()));
+        QVERIFY(!model->item(1)->isEnabled());
+        QCOMPARE(combo->currentIndex(), 0);
     }
 
     void optionsButtonShowsConfigWithoutThePageChange() {
