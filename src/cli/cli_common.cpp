@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/data_files.h"
 #include "core/split_request.h"
 
 namespace zarnik::cli {
@@ -47,9 +48,7 @@ std::optional<int> ParseLanguage(std::string_view text) {
 }
 
 std::filesystem::path ProgramFolder() {
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path(ec) : self.parent_path();
+    return ExecutableFolder();
 }
 
 bool ArgReader::Value(const std::string& option, std::string& value) {

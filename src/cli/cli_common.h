@@ -17,7 +17,7 @@ std::optional<std::int64_t> ParsePortionSize(std::string_view text);
 // "en" gives 0, "fr" gives 1; empty when unknown.
 std::optional<int> ParseLanguage(std::string_view text);
 
-// The folder of the running program, where the stub data files lie.
+// The folder of the running program, from which its stub data files are found.
 std::filesystem::path ProgramFolder();
 
 // Walks the words of a command: options with a value, flags, and positional words.

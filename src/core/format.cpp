@@ -3,6 +3,8 @@
 #include <charconv>
 #include <system_error>
 
+#include "core/data_files.h"
+
 namespace zarnik {
 namespace {
 
@@ -100,11 +102,11 @@ std::int64_t WriteSplitHeader(File& out, std::string_view storedPath, std::int64
     return static_cast<std::int64_t>(bytes.size());
 }
 
-std::array<std::int64_t, 4> StubSizes(const std::filesystem::path& folder) {
+std::array<std::int64_t, 4> StubSizes(const std::filesystem::path& programFolder) {
     std::array<std::int64_t, 4> sizes{};
     for (std::size_t i = 0; i < kStubFileNames.size(); ++i) {
         File f;
-        if (f.Open(folder / kStubFileNames[i], File::Mode::Read)) {
+        if (f.Open(DataFilePath(programFolder, kStubFileNames[i]), File::Mode::Read)) {
             sizes[i] = std::max<std::int64_t>(f.Size(), 0);
         }
     }

@@ -59,9 +59,9 @@ std::int64_t WriteSplitHeader(File& out, std::string_view storedPath, std::int64
 // The header bytes, for writers that assemble them in memory.
 std::string MakeSplitHeader(std::string_view storedPath, std::int64_t originalSize, bool compressed);
 
-// The sizes of the stub data files in `folder`, in the order of kStubFileNames; 0 for a
-// file that is missing or cannot be opened.
-std::array<std::int64_t, 4> StubSizes(const std::filesystem::path& folder);
+// The sizes of the stub data files of the program in `programFolder` (found by DataFilePath),
+// in the order of kStubFileNames; 0 for a file that is missing or cannot be opened.
+std::array<std::int64_t, 4> StubSizes(const std::filesystem::path& programFolder);
 
 // The offset of the header behind a stub: the first stub size, smaller than the file's size,
 // at whose offset the byte 0xED stands. Only the current format is accepted there.

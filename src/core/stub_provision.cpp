@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/data_files.h"
 #include "core/file.h"
 #include "core/format.h"
 #include "core/split_io.h"
@@ -15,7 +16,7 @@ std::filesystem::path StubDataPath(const EngineContext& ctx, bool compressed) {
     const bool french = ctx.text.ActiveLanguage() == 1;
     // kStubFileNames holds ue, uf, ce, cf in that order.
     const std::size_t index = (compressed ? 2 : 0) + (french ? 1 : 0);
-    return ctx.stubFolder / std::string(kStubFileNames[index]);
+    return DataFilePath(ctx.stubFolder, kStubFileNames[index]);
 }
 
 StubResult ProvideStub(const std::filesystem::path& target, bool selfRebuilding, bool compressed,

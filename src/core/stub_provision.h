@@ -20,8 +20,8 @@ struct StubResult {
     std::int64_t bytes = 0;
 };
 
-// The stub data file a split would use: by data kind and the active language, in the
-// program's folder. It may not exist.
+// The stub data file a split would use: by data kind and the active language, found from the
+// program's folder by DataFilePath. It may not exist.
 std::filesystem::path StubDataPath(const EngineContext& ctx, bool compressed);
 
 // Copies the stub data file to `target` (destination + base + "exe"), making room first,

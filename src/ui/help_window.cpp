@@ -12,10 +12,11 @@
 namespace zarnik {
 
 QString HelpFilePath(const QString& helpFolder, bool french) {
-    const QString folder =
-        helpFolder.isEmpty() || helpFolder == QStringLiteral("Test") ? ProgramFolder() : helpFolder;
-    const QString name = french ? QStringLiteral("Zarnik French.Hlp") : QStringLiteral("Zarnik English.Hlp");
-    return QDir(folder).filePath(name);
+    const char* name = french ? "Zarnik French.Hlp" : "Zarnik English.Hlp";
+    if (helpFolder.isEmpty() || helpFolder == QStringLiteral("Test")) {
+        return DataFile(ProgramFolder(), name);
+    }
+    return QDir(helpFolder).filePath(QString::fromLatin1(name));
 }
 
 QString HelpTopicAnchor(int topic) {

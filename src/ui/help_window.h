@@ -8,7 +8,8 @@ namespace zarnik {
 
 // The help file of a language: "Zarnik English.Hlp" or "Zarnik French.Hlp" in the help folder.
 // The stored default folder "Test" names no real folder, and a new installation has none
-// stored: in both cases the help pages installed beside the program are used.
+// stored: in both cases the program's own help pages are used, found by DataFilePath (beside
+// the program, then in ../share/zarnik).
 QString HelpFilePath(const QString& helpFolder, bool french);
 
 // The anchor of a help topic in the help pages ("topic-42"); topic 0 is the contents.
