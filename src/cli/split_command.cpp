@@ -126,7 +126,8 @@ int RunSplit(const Args& args) {
     }
     options.destination = std::filesystem::absolute(options.destination, ec).lexically_normal();
     if (!IsFolder(options.destination)) {
-        return BadUsage("'" + options.destination.string() + "' is not a folder");
+        const std::string folder = options.destination.string();
+        return BadUsage("'" + folder + "' is not a folder");
     }
 
     TranslationTable table(MainTableWords());
