@@ -1,5 +1,8 @@
 #include "catalog/found_file_info.h"
 
+#include <string>
+#include <string_view>
+
 #include "catalog/header_probe.h"
 #include "core/file.h"
 #include "core/format.h"
@@ -35,28 +38,40 @@ FoundFileInfo DescribeFoundFile(const std::filesystem::path& path) {
     return info;
 }
 
+namespace {
+
+// Appends a space and `word` to a label in place; no temporary string is built.
+void AppendWord(std::string& label, std::string_view word) {
+    label.reserve(label.size() + 1 + word.size());
+    label.push_back(' ');
+    label.append(word);
+}
+
+}  // namespace
+
 std::array<std::string, 4> FoundFileLabels(const FoundFileInfo& info, const TranslationTable& text) {
     std::array<std::string, 4> labels = {text.Translate("frm10Lab2Cap"), text.Translate("frm10Lab3Cap"),
                                          text.Translate("frm10Lab4Cap"), text.Translate("frm10Lab5Cap")};
-    labels[0] += " " + DisplayText(info.fileName);
+    AppendWord(labels[0], DisplayText(info.fileName));
     switch (info.status) {
         case FoundFileInfo::Status::Error: {
-            const std::string error = " " + text.Translate("ErrorText");
+            const std::string error = text.Translate("ErrorText");
             for (std::size_t i = 1; i < labels.size(); ++i) {
-                labels[i] += error;
+                AppendWord(labels[i], error);
             }
             break;
         }
         case FoundFileInfo::Status::No:
-            labels[1] += " " + text.Translate("No");
+            AppendWord(labels[1], text.Translate("No"));
             break;
         case FoundFileInfo::Status::Zarnik10:
         case FoundFileInfo::Status::Zarnik15:
-            labels[1] +=
-                " " + text.Translate(info.status == FoundFileInfo::Status::Zarnik10 ? "Zarnik10File"
-                                                                                    : "Zarnik15File");
-            labels[2] += " " + info.originalName;
-            labels[3] += " " + FormatThousands(info.sizeText, text) + " " + text.Translate("BytesText");
+            AppendWord(labels[1],
+                       text.Translate(info.status == FoundFileInfo::Status::Zarnik10 ? "Zarnik10File"
+                                                                                     : "Zarnik15File"));
+            AppendWord(labels[2], info.originalName);
+            AppendWord(labels[3], FormatThousands(info.sizeText, text));
+            AppendWord(labels[3], text.Translate("BytesText"));
             break;
     }
     return labels;

@@ -32,7 +32,7 @@ struct SplitFileRow {
 
 // The rows of the Build and Compare lists for `folder` (the folder tree's current folder; "?"
 // or an empty path gives no rows): first the "*.1" candidates, then the self-rebuilding
-// "*.exe" first portions found behind one of the stub sizes measured in `stubFolder`, each
+// "*.exe" first portions found behind one of the stub sizes of the program in `stubFolder`, each
 // pass in the order of the names' bytes. Reads only what recognition needs and shows no
 // message. Texts come from `text` in its active language.
 std::vector<SplitFileRow> ListSplitFiles(const std::filesystem::path& folder,

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/data_files.h"
 #include "core/split_request.h"
 
 namespace zarnik::cli {
@@ -70,9 +71,7 @@ std::string EscapeControls(std::string_view text) {
 }
 
 std::filesystem::path ProgramFolder() {
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path(ec) : self.parent_path();
+    return ExecutableFolder();
 }
 
 bool ArgReader::Value(const std::string& option, std::string& value) {

@@ -22,7 +22,7 @@ std::optional<int> ParseLanguage(std::string_view text);
 // screen or fake lines on the terminal that shows it.
 std::string EscapeControls(std::string_view text);
 
-// The folder of the running program, where the stub data files lie.
+// The folder of the running program, from which its stub data files are found.
 std::filesystem::path ProgramFolder();
 
 // Walks the words of a command: options with a value, flags, and positional words.

@@ -10,8 +10,8 @@
 namespace zarnik {
 
 // What the split, rebuild and compare engines work with: the person (Host), the drives,
-// the main translation table in its active language, the folder of the stub data files
-// (the program's own folder) and the record of the current temporary file.
+// the main translation table in its active language, the program's own folder (from which
+// DataFilePath finds the stub data files) and the record of the current temporary file.
 struct EngineContext {
     Host& host;
     Drives& drives;

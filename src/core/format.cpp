@@ -3,6 +3,8 @@
 #include <charconv>
 #include <system_error>
 
+#include "core/data_files.h"
+
 namespace zarnik {
 namespace {
 
@@ -110,11 +112,11 @@ std::int64_t WriteSplitHeader(File& out, std::string_view storedPath, std::int64
     return static_cast<std::int64_t>(bytes.size());
 }
 
-StubSizeList StubSizes(const std::filesystem::path& folder) {
+StubSizeList StubSizes(const std::filesystem::path& programFolder) {
     StubSizeList sizes{};
     for (std::size_t i = 0; i < kStubFileNames.size(); ++i) {
         File f;
-        if (f.Open(folder / kStubFileNames[i], File::Mode::Read)) {
+        if (f.Open(DataFilePath(programFolder, kStubFileNames[i]), File::Mode::Read)) {
             sizes[i] = std::max<std::int64_t>(f.Size(), 0);
         }
     }
@@ -126,7 +128,7 @@ bool HaveStubFiles(const std::filesystem::path& folder, StubSystem system) {
         for (const bool french : {false, true}) {
             std::error_code ec;
             if (!std::filesystem::is_regular_file(
-                    folder / std::string(kStubFileNames[StubFileIndex(system, compressed, french)]), ec)) {
+                    DataFilePath(folder, kStubFileNames[StubFileIndex(system, compressed, french)]), ec)) {
                 return false;
             }
         }

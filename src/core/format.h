@@ -84,9 +84,9 @@ std::string StorablePath(std::string_view path);
 // The header bytes, for writers that assemble them in memory.
 std::string MakeSplitHeader(std::string_view storedPath, std::int64_t originalSize, bool compressed);
 
-// The sizes of the stub data files in `folder`, in the order of kStubFileNames; 0 for a
-// file that is missing or cannot be opened.
-StubSizeList StubSizes(const std::filesystem::path& folder);
+// The sizes of the stub data files of the program in `programFolder` (found by DataFilePath),
+// in the order of kStubFileNames; 0 for a file that is missing or cannot be opened.
+StubSizeList StubSizes(const std::filesystem::path& programFolder);
 
 // The offset of the header behind a stub: the first stub size, smaller than the file's size,
 // at whose offset the byte 0xED stands. Only the current format is accepted there.

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/data_files.h"
 #include "core/file.h"
 #include "core/format.h"
 #include "core/split_io.h"
@@ -13,7 +14,7 @@ namespace zarnik {
 
 std::filesystem::path StubDataPath(const EngineContext& ctx, bool compressed, StubSystem system) {
     const bool french = ctx.text.ActiveLanguage() == 1;
-    return ctx.stubFolder / std::string(kStubFileNames[StubFileIndex(system, compressed, french)]);
+    return DataFilePath(ctx.stubFolder, std::string(kStubFileNames[StubFileIndex(system, compressed, french)]));
 }
 
 StubResult ProvideStub(const std::filesystem::path& target, bool selfRebuilding, bool compressed,

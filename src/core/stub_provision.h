@@ -22,7 +22,7 @@ struct StubResult {
 };
 
 // The stub data file a split would use: by the system it runs on, data kind and the active
-// language, in the program's folder. It may not exist.
+// language, found from the program's folder by DataFilePath. It may not exist.
 std::filesystem::path StubDataPath(const EngineContext& ctx, bool compressed,
                                    StubSystem system = StubSystem::Linux);
 

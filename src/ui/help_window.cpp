@@ -21,16 +21,16 @@ constexpr QSize kPreferredSize(640, 560);
 }  // namespace
 
 QString HelpFilePath(const QString& helpFolder, bool french) {
-    const QString name = french ? QStringLiteral("Zarnik French.Hlp") : QStringLiteral("Zarnik English.Hlp");
+    const char* name = french ? "Zarnik French.Hlp" : "Zarnik English.Hlp";
     // A stored folder counts only when it holds the page: "Test", "?", an empty value or a
     // folder from another installation would otherwise leave Help with nothing to show.
     if (!helpFolder.isEmpty() && helpFolder != QStringLiteral("Test")) {
-        const QString stored = QDir(helpFolder).filePath(name);
+        const QString stored = QDir(helpFolder).filePath(QString::fromLatin1(name));
         if (QFileInfo(stored).isFile()) {
             return stored;
         }
     }
-    return QDir(ProgramFolder()).filePath(name);
+    return DataFile(ProgramFolder(), name);
 }
 
 QString HelpTopicAnchor(int topic) {

@@ -8,8 +8,8 @@ namespace zarnik {
 
 // The help file of a language: "Zarnik English.Hlp" or "Zarnik French.Hlp" in the help folder
 // when that folder holds it. The stored default folder "Test" names no real folder, and a new
-// installation has none stored: then, as for any folder without the page, the help pages
-// installed with the program are used.
+// installation has none stored: then, as for any folder without the page, the program's own
+// help pages are used, found by DataFilePath (beside the program, then in ../share/zarnik).
 QString HelpFilePath(const QString& helpFolder, bool french);
 
 // The anchor of a help topic in the help pages ("topic-42"); topic 0 is the contents.

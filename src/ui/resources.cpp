@@ -1,7 +1,6 @@
 #include "ui/resources.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include "core/data_files.h"
 
 // The resource file is compiled into a static library: its registration must be pulled in by
 // hand, or the linker may drop it. Q_INIT_RESOURCE has to be used outside any namespace.
@@ -66,11 +65,15 @@ QIcon ApplicationIcon() {
 }
 
 QString ProgramFolder() {
-    return QCoreApplication::applicationDirPath();
+    return QString::fromStdString(ExecutableFolder().string());
+}
+
+QString DataFile(const QString& programFolder, std::string_view name) {
+    return QString::fromStdString(DataFilePath(programFolder.toStdString(), name).string());
 }
 
 QString LogoPath(const QString& folder) {
-    return QDir(folder).filePath(QStringLiteral("Logo.Bmp"));
+    return DataFile(folder, "Logo.Bmp");
 }
 
 }  // namespace zarnik

@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
+#include <string_view>
 
 namespace zarnik {
 
@@ -23,9 +24,11 @@ QPixmap ToolBarWallpaper();
 QIcon ApplicationIcon();
 
 // The folder that holds the running program; the logo, the help pages and the stub data files
-// are looked for there.
+// are found from there by DataFilePath (beside it, then in ../share/zarnik).
 QString ProgramFolder();
-// "Logo.Bmp" in the given folder.
+// The data file `name` of the program in `programFolder`, found by DataFilePath.
+QString DataFile(const QString& programFolder, std::string_view name);
+// "Logo.Bmp" of the program in the given folder.
 QString LogoPath(const QString& folder);
 
 }  // namespace zarnik

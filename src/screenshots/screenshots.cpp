@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <fstream>
 
+#include "screenshots/screenshots_assets.h"
+#include "screenshots/screenshots_dialogs.h"
 #include "ui/dir_tree.h"
 #include "ui/main_window.h"
-#include "ui/screenshots_assets.h"
-#include "ui/screenshots_dialogs.h"
 
 namespace {
 

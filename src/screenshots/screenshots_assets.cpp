@@ -1,4 +1,4 @@
-#include "ui/screenshots_assets.h"
+#include "screenshots/screenshots_assets.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "ui/screenshots_dialogs.h"
+#include "screenshots/screenshots_dialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>

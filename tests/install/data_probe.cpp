@@ -1,0 +1,40 @@
+// Copied beside the installed programs and started there, checks that the program's own
+// lookup finds its data files in the installed tree: both help pages open in the help window,
+// and the logo and the four stub data files are found, all in the folder given as argument.
+#include <QApplication>
+#include <QFileInfo>
+#include <cstdio>
+#include <filesystem>
+
+#include "core/data_files.h"
+#include "core/format.h"
+#include "ui/help_window.h"
+#include "ui/resources.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fputs("usage: install_data_probe EXPECTED_DATA_FOLDER\n", stderr);
+        return 2;
+    }
+    const QString expected = QFileInfo(QString::fromLocal8Bit(argv[1])).canonicalFilePath();
+    int failures = 0;
+    auto check = [&](const QString& path, bool usable) {
+        const bool inPlace = !expected.isEmpty() && QFileInfo(path).canonicalPath() == expected;
+        std::printf("%s %s\n", usable && inPlace ? "found" : "NOT FOUND", qPrintable(path));
+        failures += usable && inPlace ? 0 : 1;
+    };
+
+    zarnik::HelpWindow help;
+    for (const bool french : {false, true}) {
+        const QString page = zarnik::HelpFilePath(QString(), french);
+        check(page, help.showHelp(page, 0) && !help.toPlainText().isEmpty());
+    }
+    const QString logo = zarnik::LogoPath(zarnik::ProgramFolder());
+    check(logo, QFileInfo(logo).isFile());
+    for (const std::string_view name : zarnik::kStubFileNames) {
+        const std::filesystem::path stub = zarnik::DataFilePath(zarnik::ExecutableFolder(), name);
+        check(QString::fromStdString(stub.string()), std::filesystem::is_regular_file(stub));
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary DESTDIR under another prefix, checks the layout, splits
+# and rebuilds with the installed zarnik-cli (a self-rebuilding first portion, run as well),
+# and with the desktop program built, starts a probe beside the installed programs that opens
+# the help pages the way the program does.
+# Arguments: CMAKE_COMMAND BUILD_DIR [DATA_PROBE]
+set -euo pipefail
+cmake_command=$1
+build=$2
+probe=${3:-}
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+prefix=/opt/zarnik
+root=$scratch/root
+DESTDIR=$root "$cmake_command" --install "$build" --prefix "$prefix" >"$scratch/install.log"
+top=$root$prefix
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+expect_file() {
+    [ -f "$top/$1" ] || fail "$1 is not installed"
+}
+
+# The layout: programs in bin, nothing else there; data under share/zarnik.
+expect_file bin/zarnik-cli
+for stub in Zarnikue Zarnikuf Zarnikce Zarnikcf; do
+    expect_file "share/zarnik/$stub.dat"
+done
+expect_file share/man/man1/zarnik-cli.1
+expect_file share/bash-completion/completions/zarnik-cli
+extra=$(find "$top/bin" -type f ! -name zarnik ! -name zarnik-cli)
+[ -z "$extra" ] || fail "bin holds more than the programs: $extra"
+if [ -n "$probe" ]; then
+    expect_file bin/zarnik
+    expect_file "share/zarnik/Zarnik English.Hlp"
+    expect_file "share/zarnik/Zarnik French.Hlp"
+    expect_file share/zarnik/Logo.Bmp
+    expect_file share/man/man1/zarnik.1
+    expect_file share/applications/zarnik.desktop
+    expect_file share/icons/hicolor/48x48/apps/zarnik.png
+    expect_file share/metainfo/org.zarnik.Zarnik.metainfo.xml
+    grep -qx "Exec=$prefix/bin/zarnik %f" "$top/share/applications/zarnik.desktop" ||
+        fail "the desktop entry does not start $prefix/bin/zarnik with %f"
+    if command -v appstreamcli >/dev/null 2>&1; then
+        appstreamcli validate --no-net "$top/share/metainfo/org.zarnik.Zarnik.metainfo.xml" >"$scratch/appstream.log" 2>&1 ||
+            { cat "$scratch/appstream.log" >&2; fail "the AppStream metainfo is not valid"; }
+    fi
+fi
+if command -v groff >/dev/null 2>&1; then
+    for page in "$top"/share/man/man1/*.1; do
+        warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$page" 2>&1)
+        [ -z "$warnings" ] || fail "$page: $warnings"
+    done
+fi
+
+# Split with the installed terminal program; the stubs come from share/zarnik.
+work=$scratch/work
+mkdir -p "$work/source" "$work/set" "$work/rebuilt"
+head -c 150000 /dev/urandom >"$work/source/REPORT.DOC"
+"$top/bin/zarnik-cli" split "$work/source/REPORT.DOC" --dest "$work/set" --size 60000 \
+    --compress normal --self-rebuilding </dev/null >"$scratch/split.log" 2>&1 ||
+    { cat "$scratch/split.log" >&2; fail "the installed zarnik-cli could not split"; }
+[ -f "$work/set/REPORT.DOC.exe" ] && [ -f "$work/set/REPORT.DOC.2" ] || fail "no self-rebuilding set was made"
+"$top/bin/zarnik-cli" rebuild "$work/set/REPORT.DOC.2" --output "$work/rebuilt/REPORT.DOC" \
+    </dev/null >"$scratch/rebuild.log" 2>&1 ||
+    { cat "$scratch/rebuild.log" >&2; fail "the installed zarnik-cli could not rebuild"; }
+cmp "$work/source/REPORT.DOC" "$work/rebuilt/REPORT.DOC" || fail "the rebuilt file differs"
+(cd "$scratch" && "$work/set/REPORT.DOC.exe" </dev/null >"$scratch/stub.log" 2>&1) ||
+    { cat "$scratch/stub.log" >&2; fail "the self-rebuilding first portion failed"; }
+cmp "$work/source/REPORT.DOC" "$work/set/REPORT.DOC" || fail "the self-rebuilt file differs"
+
+# The desktop program's lookup, run from beside the installed programs.
+if [ -n "$probe" ]; then
+    cp "$probe" "$top/bin/install_data_probe"
+    QT_QPA_PLATFORM=offscreen "$top/bin/install_data_probe" "$top/share/zarnik" ||
+        fail "the data files were not found from the installed program's folder"
+fi
+echo "installed into $root$prefix and ran from there"
