@@ -180,7 +180,7 @@ TEST_F(Signals, CancelInTheMiddleAndLeaveNothingBehind) {
              return std::vector<std::string>{
                  kCli, "split", (Src() / "BIG").string(), "--dest", Dest().string(), "--compress", "fastest"};
          },
-         [&] { return Tmp(); }, startsWith("ZAR"), false},
+         [&] { return Dest(); }, startsWith("BIG.1"), false},
         {"plain split",
          [&] {
              SparseFile(Src() / "BIG", "", 2 * kGiB, "end");
