@@ -1,6 +1,11 @@
 #include "core/deflate_stream.h"
 
 #include <zlib.h>
+#ifdef ZARNIK_HAVE_ISAL
+#include <isa-l/igzip_lib.h>
+#endif
+
+#include <cstdint>
 
 #include <limits>
 #include <vector>
@@ -89,6 +94,78 @@ DeflateStream::Status DeflateStream::Finish() {
     return Run(Z_FINISH);
 }
 
+#ifdef ZARNIK_HAVE_ISAL
+
+// ISA-L's inflater: several times faster than zlib's on the same stream. It reads the zlib
+// header itself and checks the Adler-32 trailer before it reports the end of the block.
+struct InflateStream::State {
+    inflate_state s{};
+    bool firstByteSeen = false;
+    std::vector<unsigned char> out = std::vector<unsigned char>(kOutChunk);
+};
+
+InflateStream::InflateStream(ByteSink sink) : m_state(std::make_unique<State>()), m_sink(std::move(sink)) {
+    isal_inflate_init(&m_state->s);
+    m_state->s.crc_flag = ISAL_ZLIB;
+}
+
+InflateStream::~InflateStream() = default;
+
+InflateStream::Status InflateStream::Feed(const unsigned char* data, std::size_t size) {
+    if (m_done && size > 0) {
+        return Status::DataError;
+    }
+    inflate_state& s = m_state->s;
+    if (size > 0 && !m_state->firstByteSeen) {
+        // The library accepts any window size in the header; a zlib stream's is at most
+        // 32 KiB (a value of 7), as zlib's own inflater requires.
+        m_state->firstByteSeen = true;
+        if ((data[0] & 0x0F) != Z_DEFLATED || (data[0] >> 4) > 7) {
+            return Status::DataError;
+        }
+    }
+    while (size > 0 && !m_done) {
+        const std::size_t piece = size < kMaxIn ? size : kMaxIn;
+        s.next_in = const_cast<std::uint8_t*>(data);  // the library's interface is not const
+        s.avail_in = static_cast<std::uint32_t>(piece);
+        for (;;) {
+            const std::uint32_t inBefore = s.avail_in;
+            s.next_out = m_state->out.data();
+            s.avail_out = static_cast<std::uint32_t>(m_state->out.size());
+            const int rc = isal_inflate(&s);
+            // Anything but progress is damage: a bad block, symbol, distance, header or check
+            // value, and a stream that asks for a preset dictionary.
+            if (rc != ISAL_DECOMP_OK && rc != ISAL_END_INPUT && rc != ISAL_OUT_OVERFLOW) {
+                return Status::DataError;
+            }
+            const std::size_t produced = m_state->out.size() - s.avail_out;
+            if (produced > 0 && !m_sink(m_state->out.data(), produced)) {
+                return Status::SinkFailed;
+            }
+            if (s.block_state == ISAL_BLOCK_FINISH) {
+                m_done = true;
+                // Bytes after the trailer are not part of the stream. The library may have
+                // taken some of them into its bit buffer already: whole bytes left there
+                // count as well.
+                const bool after = s.avail_in > 0 || s.read_in_length >= 8 || size != piece;
+                return after ? Status::DataError : Status::Ok;
+            }
+            if (s.avail_in == 0 && s.avail_out != 0) {
+                break;
+            }
+            if (produced == 0 && s.avail_in == inBefore) {
+                // No way forward with this input: never loop on it.
+                return Status::DataError;
+            }
+        }
+        data += piece;
+        size -= piece;
+    }
+    return Status::Ok;
+}
+
+#else
+
 struct InflateStream::State {
     z_stream z{};
     bool ready = false;
@@ -139,5 +216,7 @@ InflateStream::Status InflateStream::Feed(const unsigned char* data, std::size_t
     }
     return Status::Ok;
 }
+
+#endif
 
 }  // namespace zarnik

@@ -16,13 +16,14 @@ namespace zarnik {
 std::optional<RebuildJob> OpenSplitFile(EngineContext& ctx, const std::filesystem::path& folder,
                                         std::string_view entryName);
 
-// Joins a stored set into `output`, which the caller created empty at `outputPath`. From
-// here on the engine owns the output and closes it on every path; it shows every failure
-// itself. A cancelled rebuild leaves the output for the caller to delete.
+// Joins a stored set into `output` (copied inside the kernel where the system allows it),
+// which the caller created empty at `outputPath`. From here on the engine owns the output
+// and closes it on every path; it shows every failure itself. A cancelled rebuild leaves the output for the
+// caller to delete.
 RebuildOutcome RebuildPlain(EngineContext& ctx, RebuildJob& job, File output,
                             const std::filesystem::path& outputPath);
-// Joins a compressed set into a temporary file (recorded in ctx.tempFile, deleted on every
-// path) and inflates it into `output`.
+// Inflates a compressed set into `output` portion after portion, as it reads them; it needs
+// no temporary file. The output's size and the stream's check value are verified.
 RebuildOutcome RebuildCompressed(EngineContext& ctx, RebuildJob& job, File output,
                                  const std::filesystem::path& outputPath);
 // RebuildCompressed or RebuildPlain, as the header says.

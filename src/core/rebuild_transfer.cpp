@@ -1,14 +1,14 @@
 #include "core/rebuild_transfer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <system_error>
 
-#include "core/deflate_stream.h"
-#include "core/engine_messages.h"
 #include "core/progress.h"
-#include "core/temp_file.h"
 
 namespace zarnik {
 namespace {
@@ -20,8 +20,8 @@ constexpr std::size_t kMarkerSize = static_cast<std::size_t>(kEndMarkerLength);
 
 // The most data a set may hold, markers included. A stored set holds exactly the header's
 // size and the end marker. Deflate never grows its input by more than a few bytes per
-// block; one part in 64 and a megabyte is far above that, and still bounds the joined file
-// of a set whose portion never ends.
+// block; one part in 64 and a megabyte is far above that, and still bounds the reading of
+// a set whose portion never ends.
 std::int64_t DataLimit(std::int64_t originalSize, bool compressed) {
     if (!compressed) {
         return originalSize + kEndMarkerLength;
@@ -51,6 +51,8 @@ RebuildTransfer::RebuildTransfer(EngineContext& ctx, RebuildJob& job, File outpu
     m_portionPath = m_job.firstPortionPath;
 }
 
+RebuildTransfer::~RebuildTransfer() = default;
+
 void RebuildTransfer::ShowInfo(std::string_view key, int topic) {
     m_ctx.host.MessageDialog(m_ctx.Tr(key), DialogKind::Information, Buttons::Ok, topic);
 }
@@ -59,14 +61,6 @@ void RebuildTransfer::ShowAtPortion(std::string_view key, int topic, const std::
     m_ctx.host.MessageDialog(
         m_ctx.Tr(key) + "  " + m_ctx.Tr("PortionAtFault") + DisplayText(portion.string()),
         DialogKind::Information, Buttons::Ok, topic);
-}
-
-void RebuildTransfer::ShowSinkFailed(bool compressed) {
-    if (compressed) {
-        ShowTempFolderFull(m_ctx, 44);
-    } else {
-        ShowInfo("UnableWriteOut", 44);
-    }
 }
 
 bool RebuildTransfer::CancelNow() {
@@ -82,10 +76,6 @@ void RebuildTransfer::CloseAll(bool removeOutput) {
     if (removeOutput && std::filesystem::is_regular_file(m_outputPath, ec)) {
         std::filesystem::remove(m_outputPath, ec);
     }
-    if (m_joined.IsOpen() || !m_ctx.tempFile.path.empty()) {
-        m_joined.Close();
-        m_ctx.tempFile.RemoveLeftover();
-    }
 }
 
 void RebuildTransfer::Progress(bool compressed) {
@@ -93,17 +83,123 @@ void RebuildTransfer::Progress(bool compressed) {
     host.SetProgressCounter(m_counter);
     if (compressed) {
         host.SetBarPosition(Bar::Second, m_portionDataStart + m_readFromPortion);
-        host.SetBarPosition(Bar::First, m_sinkBytes);
+        host.SetBarPosition(Bar::First, m_outputBytes);
     } else {
         ResetProgress(host, m_ctx.text, m_sinkBytes, m_job.header.originalSize, m_readFromPortion,
                       m_job.firstPortionSize, m_job.portionNumber);
     }
 }
 
+bool RebuildTransfer::TakeInflated(const unsigned char* data, std::size_t size) {
+    if (m_outputBytes + static_cast<std::int64_t>(size) > m_job.header.originalSize) {
+        m_inflatedTooLong = true;
+        return false;
+    }
+    if (!m_output.Write(data, size)) {
+        return false;
+    }
+    m_outputBytes += static_cast<std::int64_t>(size);
+    m_ctx.host.SetBarPosition(Bar::First, m_outputBytes);
+    // Data that inflates far beyond its size is still cancelled within one output block.
+    if (CancelNow()) {
+        m_inflateCancelled = true;
+        return false;
+    }
+    return true;
+}
+
+RebuildTransfer::Step RebuildTransfer::Deliver(const unsigned char* data, std::size_t size, bool compressed) {
+    if (size == 0) {
+        return Step::Ok;
+    }
+    if (!compressed) {
+        if (!m_output.Write(data, size)) {
+            ShowInfo("UnableWriteOut", 44);
+            return Step::Failed;
+        }
+        m_sinkBytes += static_cast<std::int64_t>(size);
+        return Step::Ok;
+    }
+    switch (m_inflate->Feed(data, size)) {
+        case InflateStream::Status::Ok:
+            m_sinkBytes += static_cast<std::int64_t>(size);
+            return Step::Ok;
+        case InflateStream::Status::SinkFailed:
+            if (m_inflateCancelled) {
+                return Step::Cancelled;
+            }
+            if (m_inflatedTooLong) {
+                // The stream holds more than the header's size: this is not the original file.
+                ShowInfo("DamagedData", 41);
+            } else {
+                ShowInfo("UnableWriteOut", 44);
+            }
+            return Step::Failed;
+        case InflateStream::Status::DataError:
+            // Invalid data, a check value that differs, or bytes after the stream's end.
+            ShowAtPortion("DamagedData", 41, m_portionPath);
+            return Step::Failed;
+    }
+    return Step::Failed;
+}
+
+RebuildTransfer::Step RebuildTransfer::CopyInKernel() {
+    const std::int64_t size = m_job.portion.Size();
+    std::int64_t at = m_job.portion.Position();
+    if (size < 0 || at < 0) {
+        return Step::Ok;
+    }
+    // A stored set holds the header's size and the marker: never more goes to the output
+    // from here, and the reads that follow see whatever lies beyond.
+    const std::int64_t limit = DataLimit(m_job.header.originalSize, false) - kEndMarkerLength;
+    for (;;) {
+        const std::int64_t want = std::min(
+            {size - at - kEndMarkerLength, limit - m_sinkBytes, static_cast<std::int64_t>(kReadSize)});
+        if (want <= 0) {
+            return Step::Ok;
+        }
+        const ssize_t n = ::copy_file_range(m_job.portion.Descriptor(), nullptr, m_output.Descriptor(),
+                                            nullptr, static_cast<std::size_t>(want), 0);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            // Refused (another file system, a device or pipe as the output, an old kernel) or
+            // failed: the reads and writes take over from the same place, and report a real
+            // failure of either side as their own.
+            m_kernelCopy = false;
+            return Step::Ok;
+        }
+        if (n == 0) {
+            return Step::Ok;  // the portion is shorter than it was a moment ago
+        }
+        at += n;
+        m_counter += n;
+        m_readFromPortion += n;
+        m_sinkBytes += n;
+        Progress(false);
+        if (CancelNow()) {
+            return Step::Cancelled;
+        }
+    }
+}
+
 // Reads the open portion to its end. The last 19 bytes read are always held back: only at
 // the very end of the portion file does it show whether they are the end marker, however
 // the reads fell. No more is read than the set may hold.
-RebuildTransfer::Step RebuildTransfer::CopyPortion(File& sink, bool compressed, bool& endReached) {
+RebuildTransfer::Step RebuildTransfer::CopyPortion(bool compressed, bool& endReached) {
+    if (!m_pending.empty()) {
+        const Step step = Deliver(m_pending.data(), m_pending.size(), compressed);
+        m_pending.clear();
+        if (step != Step::Ok) {
+            return step;
+        }
+    }
+    if (!compressed && m_kernelCopy) {
+        if (const Step step = CopyInKernel(); step != Step::Ok) {
+            return step;
+        }
+    }
     unsigned char* buffer = m_buffer.data();
     const std::int64_t limit = DataLimit(m_job.header.originalSize, compressed);
     std::size_t held = 0;
@@ -130,11 +226,9 @@ RebuildTransfer::Step RebuildTransfer::CopyPortion(File& sink, bool compressed, 
         }
         const std::size_t keep = total < kMarkerSize ? total : kMarkerSize;
         const std::size_t write = total - keep;
-        if (write > 0 && !sink.Write(buffer, write)) {
-            ShowSinkFailed(compressed);
-            return Step::Failed;
+        if (const Step step = Deliver(buffer, write, compressed); step != Step::Ok) {
+            return step;
         }
-        m_sinkBytes += static_cast<std::int64_t>(write);
         std::memmove(buffer, buffer + write, keep);
         held = keep;
         Progress(compressed);
@@ -158,18 +252,28 @@ RebuildTransfer::Step RebuildTransfer::CopyPortion(File& sink, bool compressed, 
         ShowAtPortion("UnexpEOF", 41, m_portionPath);
         return Step::Failed;
     }
-    if (held > 0 && !sink.Write(buffer, held)) {
-        ShowSinkFailed(compressed);
-        return Step::Failed;
+    if (compressed) {
+        // The portion's last bytes are inflated once the next portion is open: a set whose
+        // last portion lost part of its marker fails for that, not for the marker's remains
+        // after the end of the stream.
+        m_pending.assign(buffer, buffer + held);
+        return Step::Ok;
     }
-    m_sinkBytes += static_cast<std::int64_t>(held);
+    if (const Step step = Deliver(buffer, held, compressed); step != Step::Ok) {
+        return step;
+    }
     Progress(compressed);
     return Step::Ok;
 }
 
 RebuildTransfer::Step RebuildTransfer::NextPortion(bool compressed) {
     ++m_job.portionNumber;
-    if (m_ctx.drives.Type(m_job.portionFolder) == DriveType::Removable) {
+    // The folder of the portions stays on one drive: its type is looked up once.
+    if (!m_driveKnown) {
+        m_removable = m_ctx.drives.Type(m_job.portionFolder) == DriveType::Removable;
+        m_driveKnown = true;
+    }
+    if (m_removable) {
         const Answer answer =
             m_ctx.host.MessageBox(m_ctx.Tr("NextDisk"), kAppTitle, Buttons::OkCancel, BoxIcon::None);
         if (answer == Answer::Cancel) {
@@ -205,14 +309,14 @@ RebuildTransfer::Step RebuildTransfer::NextPortion(bool compressed) {
     return Step::Ok;
 }
 
-RebuildTransfer::Step RebuildTransfer::CopyPortions(File& sink, bool compressed) {
+RebuildTransfer::Step RebuildTransfer::CopyPortions(bool compressed) {
     m_counter = 0;
     m_sinkBytes = 0;
     m_readFromPortion = 0;
     m_ctx.host.SetProgressCounter(0);
     for (;;) {
         bool endReached = false;
-        Step step = CopyPortion(sink, compressed, endReached);
+        Step step = CopyPortion(compressed, endReached);
         if (step == Step::Ok && !endReached) {
             step = NextPortion(compressed);
         }
@@ -230,7 +334,7 @@ RebuildTransfer::Step RebuildTransfer::CopyPortions(File& sink, bool compressed)
 }
 
 RebuildOutcome RebuildTransfer::RunPlain() {
-    switch (CopyPortions(m_output, false)) {
+    switch (CopyPortions(false)) {
         case Step::Failed:
             return RebuildOutcome::RebuildFailed;
         case Step::Cancelled:
@@ -254,120 +358,39 @@ RebuildOutcome RebuildTransfer::RunPlain() {
 
 RebuildOutcome RebuildTransfer::RunCompressed() {
     Host& host = m_ctx.host;
-    const std::filesystem::path joinedPath = CreateTempFile(m_joined);
-    if (joinedPath.empty()) {
-        ShowTempFolderFull(m_ctx, 44);
+    host.SetBarRange(Bar::Second, m_job.firstPortionSize);
+    host.SetBarRange(Bar::First, m_job.header.originalSize);
+    // Each portion's data is inflated as it is read; the output is checked against the
+    // header's size block by block, and the stream's check value at its end.
+    m_inflate = std::make_unique<InflateStream>(
+        [this](const unsigned char* data, std::size_t size) { return TakeInflated(data, size); });
+    switch (CopyPortions(true)) {
+        case Step::Failed:
+            return RebuildOutcome::RebuildFailed;
+        case Step::Cancelled:
+            return RebuildOutcome::RebuildCancelled;
+        case Step::Ok:
+            break;
+    }
+    host.SetBarPosition(Bar::First, m_outputBytes);
+    if (!m_inflate->Done()) {
+        // The stream stopped before its end and check value: the set ended too early.
+        ShowAtPortion("UnexpEOF", 41, m_portionPath);
         CloseAll(true);
         return RebuildOutcome::RebuildFailed;
     }
-    m_ctx.tempFile.path = joinedPath;
-    host.SetBarRange(Bar::Second, m_job.firstPortionSize);
-    host.SetBarRange(Bar::First, m_job.header.originalSize);
-    switch (CopyPortions(m_joined, true)) {
-        case Step::Failed:
-            return RebuildOutcome::RebuildFailed;
-        case Step::Cancelled:
-            return RebuildOutcome::RebuildCancelled;
-        case Step::Ok:
-            break;
+    if (m_outputBytes != m_job.header.originalSize) {
+        // A clean stream of another length than the header's is not the original file.
+        ShowInfo("DamagedData", 41);
+        CloseAll(true);
+        return RebuildOutcome::RebuildFailed;
     }
-    switch (Inflate()) {
-        case Step::Failed:
-            CloseAll(true);
-            return RebuildOutcome::RebuildFailed;
-        case Step::Cancelled:
-            CloseAll(true);
-            return RebuildOutcome::RebuildCancelled;
-        case Step::Ok:
-            break;
-    }
-    m_joined.Close();
-    m_ctx.tempFile.RemoveLeftover();
     if (!m_output.Close()) {
         ShowInfo("UnableWriteOut", 44);
         CloseAll(true);
         return RebuildOutcome::RebuildFailed;
     }
     return RebuildOutcome::RebuildCompleted;
-}
-
-RebuildTransfer::Step RebuildTransfer::Inflate() {
-    Host& host = m_ctx.host;
-    host.SetProgressHeading(m_ctx.Tr("F5L6Decomp"));
-    const std::int64_t joinedSize = m_sinkBytes;
-    host.SetBarRange(Bar::First, joinedSize);
-    host.SetBarRange(Bar::Second, m_job.header.originalSize);
-    if (!m_joined.Seek(0)) {
-        ShowInfo("UnexpEOF", 41);
-        return Step::Failed;
-    }
-    std::int64_t consumed = 0;
-    bool tooLong = false;
-    bool cancelled = false;
-    // Each inflated block goes to the output; the window is served after each one. Inflation
-    // stops as soon as the output would grow past the header's size.
-    InflateStream stream([&](const unsigned char* data, std::size_t size) {
-        if (m_outputBytes + static_cast<std::int64_t>(size) > m_job.header.originalSize) {
-            tooLong = true;
-            return false;
-        }
-        if (!m_output.Write(data, size)) {
-            return false;
-        }
-        m_outputBytes += static_cast<std::int64_t>(size);
-        host.SetBarPosition(Bar::First, consumed);
-        host.SetBarPosition(Bar::Second, m_outputBytes);
-        if (CancelNow()) {
-            cancelled = true;
-            return false;
-        }
-        return true;
-    });
-    // The joined data is read through the transfer's buffer; the inflater keeps its own
-    // output block.
-    unsigned char* input = m_buffer.data();
-    for (;;) {
-        const std::int64_t n = m_joined.Read(input, kReadSize);
-        if (n < 0) {
-            ShowInfo("UnexpEOF", 41);
-            return Step::Failed;
-        }
-        if (n == 0) {
-            break;
-        }
-        if (CancelNow()) {
-            return Step::Cancelled;
-        }
-        consumed += n;
-        switch (stream.Feed(input, static_cast<std::size_t>(n))) {
-            case InflateStream::Status::Ok:
-                break;
-            case InflateStream::Status::SinkFailed:
-                if (cancelled) {
-                    return Step::Cancelled;
-                }
-                ShowInfo(tooLong ? "DamagedData" : "UnableWriteOut", tooLong ? 41 : 44);
-                return Step::Failed;
-            case InflateStream::Status::DataError:
-                // Invalid data, a check value that differs, or bytes after the stream's end.
-                ShowInfo("DamagedData", 41);
-                return Step::Failed;
-        }
-    }
-    host.SetBarPosition(Bar::First, joinedSize);
-    host.SetBarPosition(Bar::Second, m_outputBytes);
-    host.Pump();
-    if (!stream.Done()) {
-        // The stream stopped before its end and check value: the set ended too early.
-        ShowInfo("UnexpEOF", 41);
-        return Step::Failed;
-    }
-    if (m_outputBytes != m_job.header.originalSize) {
-        // A clean stream of another length than the header's is not the original file.
-        ShowInfo("DamagedData", 41);
-        return Step::Failed;
-    }
-    return Step::Ok;
 }
 
 }  // namespace zarnik

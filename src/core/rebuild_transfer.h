@@ -2,19 +2,25 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
+#include "core/deflate_stream.h"
 #include "core/engine_context.h"
 #include "core/file.h"
 #include "core/rebuild_job.h"
 
 namespace zarnik {
 
-// The transfer of one rebuild: reads the data of every portion in turn into the output
-// (stored sets) or into a joined temporary file that is then inflated (compressed sets).
+// The transfer of one rebuild: reads the data of every portion in turn into the output.
+// A stored set is copied inside the kernel where the system allows it; a compressed set is
+// inflated portion after portion as it is read, with no temporary file.
 class RebuildTransfer {
 public:
     RebuildTransfer(EngineContext& ctx, RebuildJob& job, File output, std::filesystem::path outputPath);
+    ~RebuildTransfer();
+    RebuildTransfer(const RebuildTransfer&) = delete;
+    RebuildTransfer& operator=(const RebuildTransfer&) = delete;
 
     RebuildOutcome RunPlain();
     RebuildOutcome RunCompressed();
@@ -22,32 +28,39 @@ public:
 private:
     enum class Step { Ok, Failed, Cancelled };
 
-    Step CopyPortions(File& sink, bool compressed);
-    Step CopyPortion(File& sink, bool compressed, bool& endReached);
+    Step CopyPortions(bool compressed);
+    Step CopyPortion(bool compressed, bool& endReached);
+    // Copies the open portion's data in the kernel up to its last 19 bytes, as far as the set
+    // may hold. Leaves the rest to the reads; a refusal turns the kernel copy off for good.
+    Step CopyInKernel();
+    // Hands data to the output (stored sets) or to the inflater (compressed sets); shows the
+    // message of a failure.
+    Step Deliver(const unsigned char* data, std::size_t size, bool compressed);
+    // The inflater's output: written to the output while it stays within the header's size.
+    bool TakeInflated(const unsigned char* data, std::size_t size);
     Step NextPortion(bool compressed);
-    Step Inflate();
     void Progress(bool compressed);
     // Serves the window and reads the cancel flag: true when the rebuild is to stop.
     bool CancelNow();
-    // The failure to write to the sink: the joined file lies in the temporary folder.
-    void ShowSinkFailed(bool compressed);
 
     void ShowInfo(std::string_view key, int topic);
     // The message followed by the name of the portion at fault.
     void ShowAtPortion(std::string_view key, int topic, const std::filesystem::path& portion);
-    // Closes everything; removes the output when asked (only a regular file is ever removed)
-    // and the joined file always. A failed or cancelled rebuild leaves no partial output.
+    // Closes everything; removes the output when asked (only a regular file is ever removed).
+    // A failed or cancelled rebuild leaves no partial output.
     void CloseAll(bool removeOutput);
 
     EngineContext& m_ctx;
     RebuildJob& m_job;
     File m_output;
     std::filesystem::path m_outputPath;
-    File m_joined;
+    std::unique_ptr<InflateStream> m_inflate;
 
     std::vector<unsigned char> m_buffer;
+    // A compressed portion's held-back tail, inflated once the next portion is open.
+    std::vector<unsigned char> m_pending;
     std::int64_t m_counter = 0;           // bytes read from portions
-    std::int64_t m_sinkBytes = 0;         // bytes written to the output or the joined file
+    std::int64_t m_sinkBytes = 0;         // data bytes handed to the output or the inflater
     std::int64_t m_outputBytes = 0;       // bytes written to the output
     std::int64_t m_readFromPortion = 0;   // data bytes read from the open portion
     std::int64_t m_portionDataStart = 0;  // offset of the open portion's first data byte
@@ -57,6 +70,14 @@ private:
     bool m_markerTakenAsData = false;
     // The last portion read ended with the first bytes of the end marker.
     bool m_endsWithCutMarker = false;
+    // The system has not refused a copy in the kernel between these two files.
+    bool m_kernelCopy = true;
+    // The drive of the portions is looked up once, at the second portion.
+    bool m_driveKnown = false;
+    bool m_removable = false;
+    // Why the inflater's output stopped: more than the header's size, or a cancel.
+    bool m_inflatedTooLong = false;
+    bool m_inflateCancelled = false;
 };
 
 }  // namespace zarnik

@@ -88,8 +88,12 @@ TEST_F(RebuildCommand, AnExistingFileIsReplacedOnlyBySuccess) {
     const std::string mine = "the user's own file";
     const Row rows[] = {
         {"overwrite", FileExistsAnswer::Overwrite, false, {Tr("RebuildOK")}, original},
-        {"overwrite, set damaged", FileExistsAnswer::Overwrite, true,
-         {Tr("UnableOpenRead") + Tr("PortionAtFault") + (sets / "REPORT.DOC.2").string()}, mine},
+        // The missing portion is named after the message.
+        {"overwrite, set damaged",
+         FileExistsAnswer::Overwrite,
+         true,
+         {Tr("UnableOpenRead") + "  " + Tr("PortionAtFault") + (sets / "REPORT.DOC.2").string()},
+         mine},
         {"cancel", FileExistsAnswer::Cancel, false, {Tr("Cancelled")}, mine},
         {"rename dismissed", FileExistsAnswer::Rename, false, {Tr("Cancelled")}, mine},
     };

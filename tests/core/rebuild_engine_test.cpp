@@ -357,6 +357,18 @@ TEST(RebuildEngine, TransfersThatFail) {
     }
 }
 
+// An output the kernel cannot copy into (a device) is written with ordinary writes.
+TEST(RebuildEngine, OutputThatTakesNoKernelCopy) {
+    RebuildFixture f;
+    const std::string original = Pattern(3 * kMiB);
+    WriteSet(f.folder(), "R.1", "R.", MakeSplitHeader("/d/R", 3 * kMiB, false), original, {kMiB + 5, kMiB});
+    const auto r = f.Run("R.1", "/dev/null");
+    EXPECT_EQ(r.outcome, RebuildOutcome::RebuildCompleted);
+    EXPECT_TRUE(f.host.Messages().empty());
+    EXPECT_EQ(f.host.counter, static_cast<std::int64_t>(3 * kMiB + 19));
+    EXPECT_TRUE(std::filesystem::exists("/dev/null"));
+}
+
 TEST(RebuildEngine, ReadFailureOfAPortion) {
     // Portion 2 is the process's memory file, whose reads at offset 0 fail.
     for (const bool compressed : {false, true}) {
@@ -435,33 +447,38 @@ TEST(RebuildEngine, CancelFromTheProgressWindow) {
         EXPECT_FALSE(r.outputExists);
     }
     {
-        // During inflation: it stops at the next block; neither output nor joined file stays.
+        // A compressed set is inflated as it is read: a Cancel stops it at the next inflated
+        // block, in the middle of the read in hand, and leaves no partial output.
         RebuildFixture f;
         const std::string text = Compressible(3 * kMiB);
         WriteSet(f.folder(), "R.1", "R.", MakeSplitHeader("/d/R", 3 * kMiB, true), Deflate(text), {1000});
+        f.host.onPump = [&](int) { f.host.cancel = true; };
+        const auto r = f.Run("R.1");
+        EXPECT_EQ(r.outcome, RebuildOutcome::RebuildCancelled);
+        EXPECT_EQ(f.host.pumps, 1);
+        EXPECT_FALSE(r.outputExists);
+        EXPECT_TRUE(f.TempFolderEmpty());
+        EXPECT_TRUE(f.host.Messages().empty());
+    }
+    {
+        // Pressed as a later portion of a compressed set opens: nothing stays behind.
+        RebuildFixture f;
+        const std::string data = Pattern(3 * kMiB);
+        WriteSet(f.folder(), "R.1", "R.", MakeSplitHeader("/d/R", 3 * kMiB, true), Deflate(data, 1), {kMiB});
         int pumpsAtCancel = -1;
         f.host.onPump = [&](int n) {
-            if (f.host.heading == f.Tr("F5L6Decomp") && pumpsAtCancel < 0) {
+            if (f.host.portionLine == f.Tr("PortionsProcessed") + "2" && pumpsAtCancel < 0) {
                 pumpsAtCancel = n;
                 f.host.cancel = true;
             }
         };
         const auto r = f.Run("R.1");
         EXPECT_EQ(r.outcome, RebuildOutcome::RebuildCancelled);
-        EXPECT_FALSE(r.outputExists);
+        EXPECT_GT(pumpsAtCancel, 0);
         EXPECT_EQ(f.host.pumps, pumpsAtCancel + 1);
+        EXPECT_FALSE(r.outputExists);
         EXPECT_TRUE(f.TempFolderEmpty());
         EXPECT_TRUE(f.host.Messages().empty());
-    }
-    {
-        // While joining a compressed set: the joined file goes.
-        RebuildFixture f;
-        const std::string text = Compressible(kMiB);
-        WriteSet(f.folder(), "R.1", "R.", MakeSplitHeader("/d/R", kMiB, true), Deflate(text), {1000});
-        f.host.onPump = [&](int) { f.host.cancel = true; };
-        const auto r = f.Run("R.1");
-        EXPECT_EQ(r.outcome, RebuildOutcome::RebuildCancelled);
-        EXPECT_TRUE(f.TempFolderEmpty());
     }
 }
 

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <stdlib.h>
+#include <sys/mount.h>
 
 #include "core/compare_engine.h"
 #include "core/split_engine.h"
@@ -84,6 +87,48 @@ TEST(RebuildRoundTrip, SplitThenRebuildGivesTheSource) {
             }
         }
     }
+}
+
+// A compressed split and its rebuild need no temporary space: 50 MB with TMPDIR on a 1 MiB
+// memory disk. The mount needs a mount namespace of the test's own; where that is not
+// allowed, skip.
+TEST(RebuildRoundTrip, FiftyMegabytesWithATinyTemporaryFolder) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        GTEST_SKIP() << "no mount namespace of our own here";
+    }
+    TempDir sourceDir;
+    const std::filesystem::path tiny = sourceDir / "tiny";
+    std::filesystem::create_directories(tiny);
+    if (::mount("tmpfs", tiny.c_str(), "tmpfs", 0, "size=1m") != 0) {
+        GTEST_SKIP() << "cannot mount a memory disk here";
+    }
+    std::string data = Compressible(50000000);
+    // Incompressible stretches make the stream several portions long.
+    for (std::size_t at = 0; at + 300000 < data.size(); at += 5000000) {
+        data.replace(at, 300000, Pattern(300000, static_cast<unsigned>(at)));
+    }
+    const std::filesystem::path source = sourceDir / "BIG.BIN";
+    WriteFile(source, data);
+    RebuildFixture f;
+    ::setenv("TMPDIR", tiny.c_str(), 1);
+    SplitRequest request;
+    request.source = source;
+    request.destination = f.folder();
+    request.portionSize = 1457664;
+    request.compressed = true;
+    request.level = CompressionLevel::Fastest;
+    SplitReport report;
+    ASSERT_EQ(SplitFile(request, f.ctx(), &report), kSplitDone);
+    ASSERT_TRUE(report.completed);
+    EXPECT_TRUE(std::filesystem::exists(f.folder() / "BIG.BIN.3"));
+    f.host.events.clear();
+    f.host.ClearCancel();
+    const auto r = f.Run("BIG.BIN.1");
+    EXPECT_EQ(r.outcome, RebuildOutcome::RebuildCompleted);
+    EXPECT_TRUE(f.host.Messages().empty());
+    EXPECT_TRUE(r.output == data);
+    EXPECT_TRUE(std::filesystem::is_empty(tiny));
+    ::umount2(tiny.c_str(), MNT_DETACH);
 }
 
 }  // namespace
