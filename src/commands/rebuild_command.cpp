@@ -63,7 +63,7 @@ std::optional<fs::path> ChooseOutput(const RebuildRequest& request, const Rebuil
             return output;
         case FileExistsAnswer::Rename:
             // The save dialog asks itself before it names an existing file.
-            if (auto chosen = host.AskSaveName()) {
+            if (auto chosen = host.AskSaveName(output)) {
                 return chosen;
             }
             break;

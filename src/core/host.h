@@ -67,8 +67,9 @@ public:
     // `fileSize` bytes: the chosen folder, or nothing when the person left it without one.
     virtual std::optional<std::filesystem::path> ChooseDestinationFolder(const std::string& fileName,
                                                                          std::int64_t fileSize) = 0;
-    // The save dialog of a Rename: the file chosen there, or nothing when it was dismissed.
-    virtual std::optional<std::filesystem::path> AskSaveName() = 0;
+    // The save dialog of a Rename, opened on `proposed` (the destination folder and the
+    // original's name): the file chosen there, or nothing when it was dismissed.
+    virtual std::optional<std::filesystem::path> AskSaveName(const std::filesystem::path& proposed) = 0;
     // Compares `first` with `second` byte for byte in front of the person (the compare window)
     // and returns the verdict once the person is done with it.
     virtual CompareResult ShowComparison(const std::filesystem::path& first,

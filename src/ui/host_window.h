@@ -27,8 +27,11 @@ public:
         static_cast<void>(fileSize);
         return std::nullopt;
     }
-    // The save dialog of a Rename: the chosen file, or empty when dismissed.
-    virtual QString askSaveName() { return {}; }
+    // The save dialog of a Rename, opened on `proposed`: the chosen file, or empty when dismissed.
+    virtual QString askSaveName(const QString& proposed) {
+        static_cast<void>(proposed);
+        return {};
+    }
     // The compare window with both files; the verdict once it is closed.
     virtual CompareResult showComparison(const std::filesystem::path& first,
                                          const std::filesystem::path& second) {

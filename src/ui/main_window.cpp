@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -66,6 +67,13 @@ MainWindow::MainWindow(TranslationTable& table, Drives& drives, QWidget* parent)
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilter(QStringLiteral("All Files (*)"));
         dialog.setOption(QFileDialog::ReadOnly, false);
+        // In the chosen destination, with the original's name filled in; the toolkit's
+        // translation gives the dialog's own words in the active language.
+        if (!m_saveProposal.isEmpty()) {
+            const QFileInfo proposal(m_saveProposal);
+            dialog.setDirectory(proposal.absolutePath());
+            dialog.selectFile(proposal.fileName());
+        }
         return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
                    ? dialog.selectedFiles().first()
                    : QString();

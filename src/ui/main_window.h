@@ -106,7 +106,7 @@ public:
     void setStatusPanel(int panel, const QString& text) override;
     void setBusy(bool busy) override;
     std::optional<QString> chooseDestinationFolder(const QString& fileName, std::int64_t fileSize) override;
-    QString askSaveName() override;
+    QString askSaveName(const QString& proposed) override;
     CompareResult showComparison(const std::filesystem::path& first,
                                  const std::filesystem::path& second) override;
     void showCue(Cue cue) override;
@@ -268,6 +268,7 @@ private:
     QString m_languageName = QStringLiteral("English");
     ToolkitLanguage m_toolkitLanguage;
     std::optional<WindowPlace> m_storedPlace;
+    QString m_saveProposal;  // where the next save dialog opens: a folder and a file name
     QString m_helpFolder;
     QString m_helpFile;
     QString m_selectedSourceName;

@@ -74,7 +74,8 @@ std::optional<QString> MainWindow::chooseDestinationFolder(const QString& fileNa
     return m_destChooser->GetFolder();
 }
 
-QString MainWindow::askSaveName() {
+QString MainWindow::askSaveName(const QString& proposed) {
+    m_saveProposal = proposed;
     return m_modal.saveAs();
 }
 

@@ -177,8 +177,8 @@ std::optional<std::filesystem::path> QtHost::ChooseDestinationFolder(const std::
     return std::filesystem::path(QFile::encodeName(*folder).toStdString());
 }
 
-std::optional<std::filesystem::path> QtHost::AskSaveName() {
-    const QString chosen = m_window ? m_window->askSaveName() : QString();
+std::optional<std::filesystem::path> QtHost::AskSaveName(const std::filesystem::path& proposed) {
+    const QString chosen = m_window ? m_window->askSaveName(QFile::decodeName(proposed.c_str())) : QString();
     if (chosen.isEmpty()) {
         return std::nullopt;
     }

@@ -123,6 +123,8 @@ TEST_F(RebuildCommand, RenameWritesTheChosenFile) {
     host.saveNameAnswers = {out / "copy.doc"};
     EXPECT_EQ(RebuildSplitFile(Request(), ctx).outcome, CommandOutcome::Done);
     EXPECT_EQ(host.saveNameQuestions, 1);
+    // The save dialog opens in the chosen folder with the original's name.
+    EXPECT_EQ(host.saveNameProposals, std::vector<fs::path>{out / "REPORT.DOC"});
     EXPECT_EQ(ReadFile(out / "REPORT.DOC"), "mine");
     EXPECT_TRUE(ReadFile(out / "copy.doc") == original);
 }

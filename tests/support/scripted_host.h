@@ -40,6 +40,7 @@ public:
     std::deque<EraseAnswer> eraseAnswers;            // for the erase-disk question
     // For the destination chooser and the save dialog; unscripted, both are left (nothing).
     std::deque<std::optional<std::filesystem::path>> folderAnswers;
+    std::vector<std::filesystem::path> saveNameProposals;  // where each save dialog opened
     std::deque<std::optional<std::filesystem::path>> saveNameAnswers;
     // The chooser's questions (file name and size), the save dialogs shown, and the files of
     // each comparison (which is really made).
@@ -107,8 +108,9 @@ public:
         folderQuestions.emplace_back(fileName, fileSize);
         return Pop(folderAnswers);
     }
-    std::optional<std::filesystem::path> AskSaveName() override {
+    std::optional<std::filesystem::path> AskSaveName(const std::filesystem::path& proposed) override {
         ++saveNameQuestions;
+        saveNameProposals.push_back(proposed);
         return Pop(saveNameAnswers);
     }
     CompareResult ShowComparison(const std::filesystem::path& first,
