@@ -59,7 +59,7 @@ TEST(DataFiles, StubSizesFollowTheSameRule) {
     WriteFile(share / std::string(kStubFileNames[0]), std::string(100, 'S'));
     WriteFile(share / std::string(kStubFileNames[2]), std::string(300, 'S'));
     WriteFile(bin / std::string(kStubFileNames[2]), std::string(200, 'S'));
-    const std::array<std::int64_t, 4> expected = {100, 0, 200, 0};
+    const StubSizeList expected = {100, 0, 200, 0, 0, 0, 0, 0};
     EXPECT_EQ(StubSizes(bin), expected);
 }
 
