@@ -131,7 +131,7 @@ bool ArgReader::Common(const std::string& word, int& language, bool* quiet, std:
     } else if (word == "--version") {
         PrintVersion();
         exit = 0;
-    } else if (quiet != nullptr && (word == "--quiet" || word == "-q")) {
+    } else if (quiet != nullptr && word == "--quiet") {
         *quiet = true;
     } else if (word == "--lang" || word.rfind("--lang=", 0) == 0) {
         std::string value;

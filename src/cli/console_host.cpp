@@ -68,7 +68,7 @@ void ConsoleHost::SetBarRange(Bar bar, std::int64_t range) {
 void ConsoleHost::SetBarPosition(Bar bar, std::int64_t position) {
     if (bar == Bar::First) {
         m_position = position;
-        DrawLine(false);
+        DrawLine();
     }
 }
 
@@ -109,7 +109,7 @@ std::string TimeText(double seconds) {
 
 // Percent of the overall bar, bytes counted, speed and time left, redrawn in place at most
 // ten times a second; the first update is drawn at once.
-void ConsoleHost::DrawLine(bool force) {
+void ConsoleHost::DrawLine() {
     if (!m_progressLine || m_hidden || m_range <= 0) {
         return;
     }
@@ -118,7 +118,7 @@ void ConsoleHost::DrawLine(bool force) {
         m_started = true;
         m_start = now;
     }
-    if (!force && m_lineShown && now - m_lastDraw < std::chrono::milliseconds(100)) {
+    if (m_lineShown && now - m_lastDraw < std::chrono::milliseconds(100)) {
         return;
     }
     m_lastDraw = now;

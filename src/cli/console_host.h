@@ -72,7 +72,7 @@ private:
     // the operation also ends its progress line.
     void Print(const std::string& text, bool result = false, bool ends = true);
     bool IsSuccessNotice(const std::string& text) const;
-    void DrawLine(bool force);
+    void DrawLine();
     void ClearLine();
 
     bool m_overwrite;

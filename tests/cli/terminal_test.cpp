@@ -47,12 +47,13 @@ protected:
         const std::string command = "cd '" + dir.path().string() + "' && TMPDIR=tmp '" + kCli + "' " + args +
                                     " </dev/null >out.txt 2>err.txt";
         const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out.txt"), ReadFile(dir / "err.txt")};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out.txt"),
+                ReadFile(dir / "err.txt")};
     }
     // Runs zarnik-cli on a pseudo-terminal; what the terminal showed, both streams mixed.
     std::string OnTerminal(const std::string& args) {
-        const std::string command = "cd '" + dir.path().string() + "' && script -qfec \"TMPDIR=tmp '" + kCli + "' " +
-                                    args + "\" /dev/null </dev/null >shown.txt 2>&1";
+        const std::string command = "cd '" + dir.path().string() + "' && script -qfec \"TMPDIR=tmp '" + kCli +
+                                    "' " + args + "\" /dev/null </dev/null >shown.txt 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << args;
         return ReadFile(dir / "shown.txt");
     }
@@ -93,8 +94,10 @@ TEST_F(Terminal, InvocationsTheirExitCodesAndStreams) {
         {"split REPORT.DOC --size 1G", 1, Stream::Err, Tr("FileSmallerThanPortion")},
         {"split REPORT.DOC --size 720K", 1, Stream::Err, Tr("FileSmallerThanPortion")},
         // French, for results and errors alike; the clash notice is a sentence of the table.
-        {"split REPORT.DOC --size 64K --lang fr", 1, Stream::Err, "REPORT.DOC.1" + Tr("CliFileExists", 1) + "\n"},
-        {"split REPORT.DOC --size 64K --lang fr --overwrite --quiet", 0, Stream::Out, Tr("SplitOK", 1) + "\n"},
+        {"split REPORT.DOC --size 64K --lang fr", 1, Stream::Err,
+         "REPORT.DOC.1" + Tr("CliFileExists", 1) + "\n"},
+        {"split REPORT.DOC --size 64K --lang fr --overwrite --quiet", 0, Stream::Out,
+         Tr("SplitOK", 1) + "\n"},
         {"rebuild REPORT.DOC.1 --output copy --lang fr", 0, Stream::Out, Tr("RebuildOK", 1) + "\n"},
         {"rebuild REPORT.DOC.1 --output copy", 1, Stream::Err, "copy" + Tr("CliFileExists") + "\n"},
         {"compare REPORT.DOC copy --lang fr", 0, Stream::Out, Tr("CompareSame", 1) + "\n"},
@@ -132,7 +135,7 @@ TEST_F(Terminal, ProgressLineOnlyOnATerminal) {
         GTEST_SKIP() << "no script(1) to give the program a terminal";
     }
     for (const std::string command : {"split REPORT.DOC --size 60000 --overwrite", "verify REPORT.DOC.1",
-                                       "rebuild REPORT.DOC.1 --output copy --overwrite"}) {
+                                      "rebuild REPORT.DOC.1 --output copy --overwrite"}) {
         SCOPED_TRACE(command);
         const std::string shown = OnTerminal(command);
         const std::size_t percent = shown.find("%  ");
