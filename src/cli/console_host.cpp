@@ -194,9 +194,16 @@ CompareResult ConsoleHost::ShowComparison(const std::filesystem::path& first,
                                           const std::filesystem::path& second) {
     CompareCallbacks callbacks;
     callbacks.cancelled = [this] { return CancelRequested(); };
+    // The comparison's own progress: the first file's bytes compared, on the overall bar.
+    ShowProgress();
+    callbacks.setMaximum = [this](std::int64_t size) { SetBarRange(Bar::First, size); };
+    callbacks.progress = [this](std::int64_t compared) {
+        SetProgressCounter(compared);
+        SetBarPosition(Bar::First, compared);
+    };
     const CompareResult result = CompareFiles(first, second, callbacks);
     const char* key = CompareResultKey(result);
-    ClearLine();
+    HideProgress();
     std::printf("%s\n", m_table ? m_table->Translate(key).c_str() : key);
     std::fflush(stdout);
     return result;

@@ -134,8 +134,9 @@ TEST_F(Terminal, ProgressLineOnlyOnATerminal) {
     if (std::system("command -v script >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "no script(1) to give the program a terminal";
     }
-    for (const std::string command : {"split REPORT.DOC --size 60000 --overwrite", "verify REPORT.DOC.1",
-                                      "rebuild REPORT.DOC.1 --output copy --overwrite"}) {
+    for (const std::string command :
+         {"split REPORT.DOC --size 60000 --overwrite", "verify REPORT.DOC.1",
+          "rebuild REPORT.DOC.1 --output copy --overwrite", "compare REPORT.DOC copy"}) {
         SCOPED_TRACE(command);
         const std::string shown = OnTerminal(command);
         const std::size_t percent = shown.find("%  ");
