@@ -40,12 +40,12 @@ refof() { case $1 in normal-t*) echo normal ;; *) echo "$1" ;; esac; }
 for ((run = 1; run <= BENCH_RUNS; run++)); do
     for c in "${cases[@]}"; do
         if [ "$c" = plain ]; then
-            z="'$ZARNIK_CLI' split '$BENCH_BIN' --dest '$out/z' --size $size --overwrite 2>/dev/null"
+            z="'$ZARNIK_CLI' split '$BENCH_BIN' --dest '$out/z' --size $size --overwrite >/dev/null 2>&1"
             r="split -b $size '$BENCH_BIN' '$out/r/x.'"
         else
             threads=""
             case $c in normal-t*) threads="--threads ${c#normal-t}" ;; esac
-            z="TMPDIR='$zt' '$ZARNIK_CLI' split '$BENCH_TEXT' --dest '$out/z' --size $size --compress ${c%-t*} $threads --overwrite 2>/dev/null"
+            z="TMPDIR='$zt' '$ZARNIK_CLI' split '$BENCH_TEXT' --dest '$out/z' --size $size --compress ${c%-t*} $threads --overwrite >/dev/null 2>&1"
             r="gzip -$(gzlevel "$c") -c '$BENCH_TEXT' | split -b $size - '$out/r/x.'"
         fi
         # Alternate which command goes first from round to round.

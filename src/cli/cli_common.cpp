@@ -6,6 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include <zlib.h>
+
 #include "core/data_files.h"
 #include "core/split_request.h"
 
@@ -24,7 +26,31 @@ std::optional<std::int64_t> ParsePortionSize(std::string_view text) {
     if (text == "free") {
         return kFreeSpacePortion;
     }
-    if (text.empty() || text.size() > 18) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    int shift = 0;
+    switch (text.back()) {
+        case 'K':
+        case 'k':
+            shift = 10;
+            break;
+        case 'M':
+        case 'm':
+            shift = 20;
+            break;
+        case 'G':
+        case 'g':
+            shift = 30;
+            break;
+        default:
+            break;
+    }
+    if (shift != 0) {
+        text.remove_suffix(1);
+    }
+    // At most 12 digits: 999,999,999,999 G still fits in 63 bits.
+    if (text.empty() || text.size() > 12 + (shift == 0 ? 6 : 0)) {
         return std::nullopt;
     }
     std::int64_t value = 0;
@@ -34,7 +60,10 @@ std::optional<std::int64_t> ParsePortionSize(std::string_view text) {
         }
         value = value * 10 + (c - '0');
     }
-    return value;
+    if (shift != 0 && value > (std::int64_t{1} << (62 - shift))) {
+        return std::nullopt;
+    }
+    return value << shift;
 }
 
 std::optional<int> ParseLanguage(std::string_view text) {
@@ -74,19 +103,69 @@ std::filesystem::path ProgramFolder() {
     return ExecutableFolder();
 }
 
+bool ArgReader::Done() {
+    if (!m_literal && m_index < m_args.size() && m_args[m_index] == "--") {
+        m_literal = true;
+        ++m_index;
+    }
+    return m_index >= m_args.size();
+}
+
 bool ArgReader::Value(const std::string& option, std::string& value) {
-    if (Done()) {
-        std::fprintf(stderr, "zarnik-cli: %s needs a value\n", option.c_str());
+    if (m_index >= m_args.size()) {
+        Bad(option + " needs a value");
         return false;
     }
     value = Next();
     return true;
 }
 
-int BadUsage(const std::string& text) {
+bool ArgReader::Common(const std::string& word, int& language, bool* quiet, std::optional<int>& exit) {
+    if (m_literal) {
+        return false;
+    }
+    if (word == "--help" || word == "-h") {
+        std::fputs(m_usage, stdout);
+        exit = 0;
+    } else if (word == "--version") {
+        PrintVersion();
+        exit = 0;
+    } else if (quiet != nullptr && word == "--quiet") {
+        *quiet = true;
+    } else if (word == "--lang" || word.rfind("--lang=", 0) == 0) {
+        std::string value;
+        if (word == "--lang") {
+            if (!Value(word, value)) {
+                exit = 2;
+                return true;
+            }
+        } else {
+            value = word.substr(7);
+        }
+        const auto parsed = ParseLanguage(value);
+        if (!parsed) {
+            exit = Bad("unknown language '" + value + "'");
+        } else {
+            language = *parsed;
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+int ArgReader::Bad(const std::string& text) const {
+    return BadUsage(text, m_usage);
+}
+
+int BadUsage(const std::string& text, const char* usage) {
     std::fprintf(stderr, "zarnik-cli: %s\n", text.c_str());
-    std::fputs(kUsage, stderr);
+    std::fputs(usage, stderr);
     return 2;
+}
+
+void PrintVersion() {
+    std::printf("zarnik-cli 1.5\nzlib %s\n", zlibVersion());
 }
 
 }  // namespace zarnik::cli

@@ -24,7 +24,15 @@ int RunVerify(const Args& args);
 int WriteChecksumAfterSplit(EngineContext& ctx, const std::filesystem::path& folder,
                             const std::string& firstPortionName);
 
-// Usage text of every command, for --help and bad usage.
+// Usage texts: the program's, for its own --help and bad usage, and each command's, for the
+// command's --help (on stdout) and its bad usage (on stderr).
 extern const char* const kUsage;
+extern const char* const kSplitUsage;
+extern const char* const kInfoUsage;
+extern const char* const kRebuildUsage;
+extern const char* const kCompareUsage;
+extern const char* const kVerifyUsage;
+extern const char* const kListUsage;
+extern const char* const kSearchUsage;
 
 }  // namespace zarnik::cli

@@ -4,8 +4,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 
 #include "core/cancel_signal.h"
 
@@ -23,14 +25,135 @@ void ConsoleHost::CatchInterrupt() {
     CatchCancelSignals();
 }
 
-void ConsoleHost::Print(const std::string& text) {
+void ConsoleHost::Print(const std::string& text, bool result, bool ends) {
     ++m_messages;
-    std::fprintf(stderr, "%s\n", text.c_str());
+    ClearLine();
+    m_hidden = m_hidden || ends;
+    std::FILE* stream = result ? stdout : stderr;
+    std::fprintf(stream, "%s\n", text.c_str());
+    std::fflush(stream);
+}
+
+// The notices a finished split or rebuild shows; every other message is a failure, a refusal
+// or a question.
+bool ConsoleHost::IsSuccessNotice(const std::string& text) const {
+    return m_noticesAreResults && m_table != nullptr &&
+           (text == m_table->Translate("SplitOK") || text == m_table->Translate("RebuildOK"));
+}
+
+void ConsoleHost::SetProgressLine(bool wanted) {
+    m_progressLine = wanted && ::isatty(STDERR_FILENO) != 0;
+}
+
+void ConsoleHost::ShowProgress() {
+    m_hidden = false;
+    m_started = true;
+    m_start = Clock::now();
+    m_counted = 0;
+    m_counter = 0;
+    m_position = 0;
+}
+
+void ConsoleHost::HideProgress() {
+    ClearLine();
+    m_hidden = true;
+}
+
+void ConsoleHost::SetBarRange(Bar bar, std::int64_t range) {
+    if (bar == Bar::First) {
+        m_range = range;
+    }
+}
+
+void ConsoleHost::SetBarPosition(Bar bar, std::int64_t position) {
+    if (bar == Bar::First) {
+        m_position = position;
+        DrawLine();
+    }
+}
+
+void ConsoleHost::SetProgressCounter(std::int64_t count) {
+    // The counter restarts with each portion of a rebuild: what it had counted is kept.
+    if (count < m_counter) {
+        m_counted += m_counter;
+    }
+    m_counter = count;
+}
+
+namespace {
+
+std::string ByteText(double bytes) {
+    static constexpr const char* kUnits[] = {"B", "KiB", "MiB", "GiB", "TiB"};
+    std::size_t unit = 0;
+    while (bytes >= 1024 && unit + 1 < std::size(kUnits)) {
+        bytes /= 1024;
+        ++unit;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", bytes, kUnits[unit]);
+    return text;
+}
+
+std::string TimeText(double seconds) {
+    const auto total = static_cast<long long>(seconds + 0.5);
+    char text[32];
+    if (total >= 3600) {
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
+    } else {
+        std::snprintf(text, sizeof text, "%lld:%02lld", total / 60, total % 60);
+    }
+    return text;
+}
+
+}  // namespace
+
+// Percent of the overall bar, bytes counted, speed and time left, redrawn in place at most
+// ten times a second; the first update is drawn at once.
+void ConsoleHost::DrawLine() {
+    if (!m_progressLine || m_hidden || m_range <= 0) {
+        return;
+    }
+    const Clock::time_point now = Clock::now();
+    if (!m_started) {
+        m_started = true;
+        m_start = now;
+    }
+    if (m_lineShown && now - m_lastDraw < std::chrono::milliseconds(100)) {
+        return;
+    }
+    m_lastDraw = now;
+    const double fraction =
+        std::clamp(static_cast<double>(m_position) / static_cast<double>(m_range), 0.0, 1.0);
+    const double elapsed = std::chrono::duration<double>(now - m_start).count();
+    const auto bytes = static_cast<double>(m_counted + m_counter);
+    std::string line = "\r";
+    char percent[16];
+    std::snprintf(percent, sizeof percent, "%3d%%", static_cast<int>(fraction * 100));
+    line += percent;
+    line += "  " + ByteText(bytes);
+    if (elapsed > 0) {
+        line += "  " + ByteText(bytes / elapsed) + "/s";
+    }
+    if (fraction > 0 && elapsed > 0) {
+        line += "  " + TimeText(elapsed * (1 - fraction) / fraction) + " left";
+    }
+    line += "\x1b[K";
+    std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
+    m_lineShown = true;
+}
+
+void ConsoleHost::ClearLine() {
+    if (m_lineShown) {
+        std::fputs("\r\x1b[K", stderr);
+        std::fflush(stderr);
+        m_lineShown = false;
+    }
 }
 
 Answer ConsoleHost::MessageBox(const std::string& text, const std::string&, Buttons buttons, BoxIcon) {
-    Print(text);
+    // Every message but the next-disk question ends the operation and its progress line.
+    Print(text, buttons == Buttons::Ok && IsSuccessNotice(text), buttons != Buttons::OkCancel);
     if (buttons == Buttons::OkCancel) {
         // The next-disk prompt: only a person at a terminal can change the disk.
         if (!::isatty(STDIN_FILENO)) {
@@ -55,8 +178,11 @@ FileExistsAnswer ConsoleHost::AskFileExists(const std::string& path, FileExistsM
     if (m_overwrite) {
         return mode == FileExistsMode::Split ? FileExistsAnswer::All : FileExistsAnswer::Overwrite;
     }
-    const std::string exists = m_table ? m_table->Translate("fmFileExistText3") : std::string("file exists");
-    std::fprintf(stderr, "%s: %s (--overwrite)\n", EscapeControls(path).c_str(), exists.c_str());
+    // "PATH already exists; use --overwrite to replace it."
+    const std::string notice = m_table ? m_table->Translate("CliFileExists")
+                                       : std::string(" already exists; use --overwrite to replace it.");
+    ClearLine();
+    std::fprintf(stderr, "%s%s\n", EscapeControls(path).c_str(), notice.c_str());
     return FileExistsAnswer::Cancel;
 }
 
@@ -68,8 +194,16 @@ CompareResult ConsoleHost::ShowComparison(const std::filesystem::path& first,
                                           const std::filesystem::path& second) {
     CompareCallbacks callbacks;
     callbacks.cancelled = [this] { return CancelRequested(); };
+    // The comparison's own progress: the first file's bytes compared, on the overall bar.
+    ShowProgress();
+    callbacks.setMaximum = [this](std::int64_t size) { SetBarRange(Bar::First, size); };
+    callbacks.progress = [this](std::int64_t compared) {
+        SetProgressCounter(compared);
+        SetBarPosition(Bar::First, compared);
+    };
     const CompareResult result = CompareFiles(first, second, callbacks);
     const char* key = CompareResultKey(result);
+    HideProgress();
     std::printf("%s\n", m_table ? m_table->Translate(key).c_str() : key);
     std::fflush(stdout);
     return result;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,7 +11,8 @@
 
 namespace zarnik::cli {
 
-// The terminal's Host: messages go to stderr, one per line; questions are answered from the
+// The terminal's Host: one line per message, the success notices a command ends with on
+// stdout and every failure, refusal and question on stderr; questions are answered from the
 // command's flags. Answers never destroy data: a name clash cancels unless overwriting was
 // asked for, an erase is never chosen, and a next-disk prompt waits for Enter on a terminal
 // and cancels without one. The destination chooser is answered with the folder given on the
@@ -17,6 +20,9 @@ namespace zarnik::cli {
 class ConsoleHost : public Host {
 public:
     explicit ConsoleHost(bool overwrite) : m_overwrite(overwrite) {}
+    ~ConsoleHost() override { ClearLine(); }
+    ConsoleHost(const ConsoleHost&) = delete;
+    ConsoleHost& operator=(const ConsoleHost&) = delete;
     // The table whose texts the host's own lines use (the name-clash notice); optional.
     void SetTexts(const TranslationTable* table) { m_table = table; }
     // The answer to the destination chooser; without one the chooser is left (cancel).
@@ -33,15 +39,20 @@ public:
     CompareResult ShowComparison(const std::filesystem::path& first,
                                  const std::filesystem::path& second) override;
 
-    void ShowProgress() override {}
-    void HideProgress() override {}
+    // Whether the success notices are the command's result (stdout). A comparison's result is
+    // its verdict: the notice of the rebuild on its way is then a message on stderr.
+    void SetNoticesAreResults(bool results) { m_noticesAreResults = results; }
+    // The progress line: on a terminal (stderr), unless `wanted` is false (--quiet).
+    void SetProgressLine(bool wanted);
+    void ShowProgress() override;
+    void HideProgress() override;
     void StopProgressTimer() override {}
     void SetProgressHeading(const std::string&) override {}
     void SetBarLabels(const std::string&, const std::string&) override {}
-    void SetBarRange(Bar, std::int64_t) override {}
-    void SetBarPosition(Bar, std::int64_t) override {}
+    void SetBarRange(Bar bar, std::int64_t range) override;
+    void SetBarPosition(Bar bar, std::int64_t position) override;
     void SetPortionLine(const std::string&) override {}
-    void SetProgressCounter(std::int64_t) override {}
+    void SetProgressCounter(std::int64_t count) override;
     void SetStatusPanel(int, const std::string&) override {}
     void SetMainWindowBusy(bool) override {}
     void Pump() override {}
@@ -56,8 +67,26 @@ public:
     int messages() const { return m_messages; }
 
 private:
-    void Print(const std::string& text);
+    using Clock = std::chrono::steady_clock;
+    // One message line: on stdout when it is a result, else on stderr. A message that `ends`
+    // the operation also ends its progress line.
+    void Print(const std::string& text, bool result = false, bool ends = true);
+    bool IsSuccessNotice(const std::string& text) const;
+    void DrawLine();
+    void ClearLine();
+
     bool m_overwrite;
+    bool m_noticesAreResults = true;
+    bool m_progressLine = false;
+    bool m_lineShown = false;
+    bool m_hidden = false;  // the operation has ended: no more lines until the next one shows
+    bool m_started = false;
+    Clock::time_point m_start;
+    Clock::time_point m_lastDraw;
+    std::int64_t m_range = 0;     // of the overall bar
+    std::int64_t m_position = 0;  // of the overall bar
+    std::int64_t m_counted = 0;   // bytes of the counters that were reset since the start
+    std::int64_t m_counter = 0;   // the running counter
     const TranslationTable* m_table = nullptr;
     std::optional<std::filesystem::path> m_destination;
     int m_messages = 0;

@@ -23,41 +23,31 @@ struct FolderArgs {
     int language = 0;
 };
 
-// DIR and an optional --lang en|fr (also --lang=fr), in any order.
-std::optional<FolderArgs> ParseFolderArgs(const Args& args) {
-    FolderArgs parsed;
+// DIR and an optional --lang en|fr (also --lang=fr), in any order; empty when they are
+// good, else the exit code.
+std::optional<int> ParseFolderArgs(const Args& args, const char* usage, FolderArgs& parsed) {
+    ArgReader reader(args, usage);
     bool haveFolder = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        std::string lang;
-        if (arg == "--lang" && i + 1 < args.size()) {
-            lang = args[++i];
-        } else if (arg.rfind("--lang=", 0) == 0) {
-            lang = arg.substr(7);
-        } else if (!haveFolder && !arg.empty() && (arg[0] != '-' || arg == "-")) {
-            parsed.folder = arg;
+    std::optional<int> exit;
+    while (!reader.Done()) {
+        const std::string word = reader.Next();
+        if (reader.Common(word, parsed.language, nullptr, exit)) {
+            if (exit) {
+                return exit;
+            }
+        } else if (reader.IsOption(word)) {
+            return reader.Bad("unknown option '" + word + "'");
+        } else if (haveFolder) {
+            return reader.Bad("only one DIR may be given");
+        } else {
+            parsed.folder = word;
             haveFolder = true;
-            continue;
-        } else {
-            return std::nullopt;
-        }
-        if (lang == "en") {
-            parsed.language = 0;
-        } else if (lang == "fr") {
-            parsed.language = 1;
-        } else {
-            return std::nullopt;
         }
     }
     if (!haveFolder) {
-        return std::nullopt;
+        return reader.Bad("a DIR is needed");
     }
-    return parsed;
-}
-
-int BadUsage(const char* command) {
-    std::fprintf(stderr, "usage: zarnik-cli %s DIR [--lang en|fr]\n", command);
-    return 2;
+    return std::nullopt;
 }
 
 bool IsFolder(const std::string& path) {
@@ -107,16 +97,16 @@ int FinishOutput() {
 }  // namespace
 
 int RunList(const Args& args) {
-    const std::optional<FolderArgs> parsed = ParseFolderArgs(args);
-    if (!parsed) {
-        return BadUsage("list");
+    FolderArgs folderArgs;
+    if (const std::optional<int> code = ParseFolderArgs(args, kListUsage, folderArgs)) {
+        return *code;
     }
-    if (!IsFolder(parsed->folder)) {
+    if (!IsFolder(folderArgs.folder)) {
         return 1;
     }
     TranslationTable text(MainTableWords());
-    text.SetActiveLanguage(parsed->language);
-    for (const SplitFileRow& row : ListSplitFiles(parsed->folder, ProgramFolder(), text)) {
+    text.SetActiveLanguage(folderArgs.language);
+    for (const SplitFileRow& row : ListSplitFiles(folderArgs.folder, ProgramFolder(), text)) {
         // Columns as the list shows them; a status row has no fourth value.
         std::string line = EscapeControls(row.name) + '\t' + LocalTimeText(row.modifiedTime) + '\t' +
                            EscapeControls(row.originalName);
@@ -130,16 +120,16 @@ int RunList(const Args& args) {
 }
 
 int RunSearch(const Args& args) {
-    const std::optional<FolderArgs> parsed = ParseFolderArgs(args);
-    if (!parsed) {
-        return BadUsage("search");
+    FolderArgs folderArgs;
+    if (const std::optional<int> code = ParseFolderArgs(args, kSearchUsage, folderArgs)) {
+        return *code;
     }
-    if (!IsFolder(parsed->folder)) {
+    if (!IsFolder(folderArgs.folder)) {
         return 1;
     }
     TranslationTable text(MainTableWords());
-    text.SetActiveLanguage(parsed->language);
-    const std::filesystem::path root = FullPath(parsed->folder);
+    text.SetActiveLanguage(folderArgs.language);
+    const std::filesystem::path root = FullPath(folderArgs.folder);
     std::int64_t found = 0;
     SearchForSplitFiles(
         root,

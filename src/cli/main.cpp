@@ -2,22 +2,76 @@
 #include <cstring>
 #include <string>
 
+#include "cli/cli_common.h"
 #include "cli/commands.h"
 
 namespace zarnik::cli {
 
 const char* const kUsage =
     "usage: zarnik-cli COMMAND [ARGS]\n"
-    "  split SOURCE [--dest DIR] [--size 720K|1.44M|1.63M|free|BYTES]\n"
-    "        [--compress fastest|normal|best] [--self-rebuilding[=linux|windows]] [--checksum]\n"
-    "        [--lang en|fr] [--overwrite]\n"
-    "  info PORTION\n"
-    "  rebuild PORTION [--dest DIR | --output FILE] [--overwrite] [--lang en|fr]\n"
-    "  verify PORTION [--lang en|fr]\n"
-    "  compare FILE1 FILE2\n"
-    "  compare PORTION\n"
-    "  list DIR\n"
-    "  search DIR\n";
+    "       zarnik-cli --version | --help\n"
+    "  split SOURCE [--dest DIR] [--size 720K|1.44M|1.63M|free|BYTES|NK|NM|NG]\n"
+    "        [--compress fastest|normal|best] [--threads N] [--self-rebuilding[=linux|windows]]\n"
+    "        [--checksum] [--lang en|fr] [--overwrite] [--quiet]\n"
+    "  info PORTION [--lang en|fr]\n"
+    "  rebuild PORTION [--dest DIR | --output FILE] [--overwrite] [--lang en|fr] [--quiet]\n"
+    "  verify PORTION [--lang en|fr] [--quiet]\n"
+    "  compare FILE1 FILE2 [--lang en|fr] [--quiet]\n"
+    "  compare PORTION [--lang en|fr] [--quiet]\n"
+    "  list DIR [--lang en|fr]\n"
+    "  search DIR [--lang en|fr]\n"
+    "Every command takes -h/--help and --version; -- ends the options.\n"
+    "Results and messages go to stdout, errors to stderr. Exit code: 0 success, 1 failure,\n"
+    "2 bad usage.\n";
+
+const char* const kSplitUsage =
+    "usage: zarnik-cli split SOURCE [--dest DIR] [--size 720K|1.44M|1.63M|free|BYTES|NK|NM|NG]\n"
+    "       [--compress fastest|normal|best] [--threads N] [--self-rebuilding[=linux|windows]]\n"
+    "       [--lang en|fr] [--checksum] [--overwrite] [--quiet]\n"
+    "Cuts SOURCE into portions SOURCE.1, SOURCE.2 ... in DIR (default: the source's folder).\n"
+    "Default size 1.44M (1,457,664 bytes); 720K and 1.63M are the other floppy sizes, free\n"
+    "fills each disk, and a number with K, M or G counts in powers of 1024 (25M = 26,214,400\n"
+    "bytes). Portions are at least 60,000 bytes.\n"
+    "--overwrite replaces existing portions without asking.\n"
+    "--threads N compresses on N threads (default: one per core); 1 makes one deflate over the\n"
+    "whole file, more compress 1 MiB blocks side by side into the same kind of zlib stream,\n"
+    "the same bytes for any N from 2 up.\n"
+    "--self-rebuilding makes the first portion SOURCE.exe, a program that rebuilds the file\n"
+    "without Zarnik; it runs on Linux unless =windows is given.\n"
+    "--checksum also writes SOURCE.sha256 beside the portions, which `sha256sum -c` checks.\n"
+    "--quiet shows no progress line on the terminal.\n";
+
+const char* const kInfoUsage =
+    "usage: zarnik-cli info PORTION [--lang en|fr]\n"
+    "Prints the header of the split set whose first portion is PORTION.\n";
+
+const char* const kRebuildUsage =
+    "usage: zarnik-cli rebuild PORTION [--dest DIR | --output FILE] [--overwrite] [--lang en|fr]\n"
+    "       [--quiet]\n"
+    "Rebuilds the original file from the split set that PORTION belongs to, into DIR (default:\n"
+    "the set's folder) under its stored name, or into FILE. --overwrite replaces an existing\n"
+    "file without asking. --quiet shows no progress line on the terminal.\n";
+
+const char* const kCompareUsage =
+    "usage: zarnik-cli compare FILE1 FILE2 [--lang en|fr] [--quiet]\n"
+    "       zarnik-cli compare PORTION [--lang en|fr] [--quiet]\n"
+    "Compares two files, or the split set that PORTION belongs to with its original file, and\n"
+    "prints the verdict; exit code 0 only when they are the same.\n"
+    "--quiet shows no progress line on the terminal.\n";
+
+const char* const kVerifyUsage =
+    "usage: zarnik-cli verify PORTION [--lang en|fr] [--quiet]\n"
+    "Reads the whole split set that PORTION belongs to and writes nothing. Prints the portions\n"
+    "read and the verdict; exit code 0 only when the set is whole. A checksum file NAME.sha256\n"
+    "beside the portions is checked too. --quiet shows no progress line on the terminal.\n";
+
+const char* const kListUsage =
+    "usage: zarnik-cli list DIR [--lang en|fr]\n"
+    "Lists the split sets in DIR: portion, date, original name and size, tab-separated.\n";
+
+const char* const kSearchUsage =
+    "usage: zarnik-cli search DIR [--lang en|fr]\n"
+    "Prints every first portion (.1) found below DIR.\n";
 
 }  // namespace zarnik::cli
 
@@ -30,6 +84,10 @@ int main(int argc, char* argv[]) {
     const std::string command = argv[1];
     if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (command == "--version") {
+        PrintVersion();
         return 0;
     }
     const Args args(argv + 2, argv + argc);
@@ -47,7 +105,5 @@ int main(int argc, char* argv[]) {
         return RunList(args);
     if (command == "search")
         return RunSearch(args);
-    std::fprintf(stderr, "zarnik-cli: unknown command '%s'\n", command.c_str());
-    std::fputs(kUsage, stderr);
-    return 2;
+    return BadUsage("unknown command '" + command + "'");
 }

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "cli/cli_common.h"
@@ -20,46 +21,47 @@ struct Options {
     std::string dest;
     std::string output;
     bool overwrite = false;
+    bool quiet = false;
     int language = 0;
 };
 
-// Parses the words of rebuild and compare; returns 0 when they are good, else the exit code.
-int Parse(const Args& args, Options& options, bool allowDestination) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& word = args[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= args.size()) {
-                return false;
+// Parses the words of rebuild and compare; empty when they are good, else the exit code.
+std::optional<int> Parse(const Args& args, Options& options, bool allowDestination, const char* usage) {
+    ArgReader reader(args, usage);
+    std::optional<int> exit;
+    while (!reader.Done()) {
+        const std::string word = reader.Next();
+        if (reader.Common(word, options.language, &options.quiet, exit)) {
+            if (exit) {
+                return exit;
             }
-            into = args[++i];
-            return true;
-        };
-        if (allowDestination && word == "--dest") {
-            if (!value(options.dest)) {
-                return BadUsage("--dest needs a folder");
+        } else if (allowDestination && word == "--dest" && reader.IsOption(word)) {
+            if (!reader.Value(word, options.dest)) {
+                return 2;
             }
-        } else if (allowDestination && word == "--output") {
-            if (!value(options.output)) {
-                return BadUsage("--output needs a file");
+        } else if (allowDestination && word == "--output" && reader.IsOption(word)) {
+            if (!reader.Value(word, options.output)) {
+                return 2;
             }
-        } else if (allowDestination && word == "--overwrite") {
+        } else if (allowDestination && word == "--overwrite" && reader.IsOption(word)) {
             options.overwrite = true;
-        } else if (word == "--lang") {
-            std::string language;
-            if (!value(language) || (language != "en" && language != "fr")) {
-                return BadUsage("--lang takes en or fr");
-            }
-            options.language = language == "fr" ? 1 : 0;
-        } else if (word.size() > 1 && word[0] == '-') {
-            return BadUsage("unknown option " + word);
+        } else if (reader.IsOption(word)) {
+            return reader.Bad("unknown option '" + word + "'");
         } else {
             options.words.push_back(word);
         }
     }
     if (!options.dest.empty() && !options.output.empty()) {
-        return BadUsage("give --dest or --output, not both");
+        return reader.Bad("give --dest or --output, not both");
     }
-    return 0;
+    const std::size_t count = options.words.size();
+    if (allowDestination && count != 1) {
+        return reader.Bad("rebuild takes one portion of a split set");
+    }
+    if (!allowDestination && count != 1 && count != 2) {
+        return reader.Bad("compare takes two files, or one portion of a split set");
+    }
+    return std::nullopt;
 }
 
 // Everything a rebuild from the terminal works with.
@@ -70,6 +72,7 @@ struct Session {
           ctx{host, drives, table, ProgramFolder(), tempFile} {
         table.SetActiveLanguage(options.language);
         host.SetTexts(&table);
+        host.SetProgressLine(!options.quiet);
         // Ctrl+C cancels as the Cancel button does, so that the joined file and a rebuilt
         // copy for a comparison are removed rather than left behind by a killed process.
         host.CatchInterrupt();
@@ -97,11 +100,8 @@ RebuildRequest RequestFor(RebuildMode mode, const fs::path& portion) {
 
 int RunRebuild(const Args& args) {
     Options options;
-    if (const int rc = Parse(args, options, true); rc != 0) {
-        return rc;
-    }
-    if (options.words.size() != 1) {
-        return BadUsage("rebuild takes one portion of a split set");
+    if (const std::optional<int> rc = Parse(args, options, true, kRebuildUsage)) {
+        return *rc;
     }
     Session s(options);
     RebuildRequest request = RequestFor(RebuildMode::Build, options.words[0]);
@@ -115,15 +115,13 @@ int RunRebuild(const Args& args) {
 
 int RunCompare(const Args& args) {
     Options options;
-    if (const int rc = Parse(args, options, false); rc != 0) {
-        return rc;
+    if (const std::optional<int> rc = Parse(args, options, false, kCompareUsage)) {
+        return *rc;
     }
     Session s(options);
+    s.host.SetNoticesAreResults(false);
     if (options.words.size() == 2) {
         return s.host.ShowComparison(options.words[0], options.words[1]) == CompareResult::Same ? 0 : 1;
-    }
-    if (options.words.size() != 1) {
-        return BadUsage("compare takes two files, or one portion of a split set");
     }
     const RebuildReport report = RebuildSplitFile(RequestFor(RebuildMode::Compare, options.words[0]), s.ctx);
     return report.comparison == CompareResult::Same ? 0 : 1;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -17,19 +18,6 @@
 namespace zarnik::cli {
 namespace {
 
-const char* const kSplitUsage =
-    "usage: zarnik-cli split SOURCE [--dest DIR] [--size 720K|1.44M|1.63M|free|BYTES]\n"
-    "       [--compress fastest|normal|best] [--threads N] [--self-rebuilding[=linux|windows]]\n"
-    "       [--lang en|fr] [--checksum] [--overwrite]\n"
-    "Cuts SOURCE into portions SOURCE.1, SOURCE.2 ... in DIR (default: the source's folder).\n"
-    "Default size 1.44M (1,457,664 bytes). --overwrite replaces existing portions without asking.\n"
-    "--threads N compresses on N threads (default: one per core); 1 makes one deflate over the\n"
-    "whole file, more compress 1 MiB blocks side by side into the same kind of zlib stream,\n"
-    "the same bytes for any N from 2 up.\n"
-    "--self-rebuilding makes the first portion SOURCE.exe, a program that rebuilds the file\n"
-    "without Zarnik; it runs on Linux unless =windows is given.\n"
-    "--checksum also writes SOURCE.sha256 beside the portions, which `sha256sum -c` checks.\n";
-
 struct SplitOptions {
     std::filesystem::path source;
     std::filesystem::path destination;
@@ -42,18 +30,27 @@ struct SplitOptions {
     int language = 0;
     bool overwrite = false;
     bool checksum = false;
+    bool quiet = false;
 };
 
-// 0 when the options were read, else the exit code (2 for bad usage, 0 after --help).
-int ReadSplitOptions(const Args& args, SplitOptions& options, bool& help) {
-    ArgReader reader(args);
+// Empty when the options were read, else the exit code (2 for bad usage, 0 after --help).
+std::optional<int> ReadSplitOptions(const Args& args, SplitOptions& options) {
+    ArgReader reader(args, kSplitUsage);
     std::string value;
     bool haveSource = false;
+    std::optional<int> exit;
     while (!reader.Done()) {
         const std::string word = reader.Next();
-        if (word == "--help" || word == "-h") {
-            help = true;
-            return 0;
+        if (reader.Common(word, options.language, &options.quiet, exit)) {
+            if (exit) {
+                return exit;
+            }
+        } else if (!reader.IsOption(word)) {
+            if (haveSource) {
+                return reader.Bad("only one SOURCE may be given");
+            }
+            options.source = word;
+            haveSource = true;
         } else if (word == "--dest") {
             if (!reader.Value(word, value)) {
                 return 2;
@@ -65,7 +62,7 @@ int ReadSplitOptions(const Args& args, SplitOptions& options, bool& help) {
             }
             const auto size = ParsePortionSize(value);
             if (!size) {
-                return BadUsage("unknown portion size '" + value + "'");
+                return reader.Bad("unknown portion size '" + value + "'");
             }
             options.size = *size;
         } else if (word == "--compress") {
@@ -80,7 +77,7 @@ int ReadSplitOptions(const Args& args, SplitOptions& options, bool& help) {
             } else if (value == "best") {
                 options.level = CompressionLevel::Best;
             } else {
-                return BadUsage("unknown compression level '" + value + "'");
+                return reader.Bad("unknown compression level '" + value + "'");
             }
         } else if (word == "--threads") {
             if (!reader.Value(word, value)) {
@@ -91,7 +88,7 @@ int ReadSplitOptions(const Args& args, SplitOptions& options, bool& help) {
                 std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
             options.threads = digits ? std::stoi(value) : 0;
             if (options.threads < 1) {
-                return BadUsage("--threads needs a number from 1 to 9999, not '" + value + "'");
+                return reader.Bad("--threads needs a number from 1 to 9999, not '" + value + "'");
             }
         } else if (word == "--self-rebuilding" || word == "--self-rebuilding=linux") {
             options.selfRebuilding = true;
@@ -100,46 +97,27 @@ int ReadSplitOptions(const Args& args, SplitOptions& options, bool& help) {
             options.selfRebuilding = true;
             options.stubSystem = StubSystem::Windows;
         } else if (word.starts_with("--self-rebuilding=")) {
-            return BadUsage("unknown system '" + word.substr(18) +
-                            "' for --self-rebuilding (linux or windows)");
+            return reader.Bad("unknown system '" + word.substr(18) + "' for --self-rebuilding (linux or windows)");
         } else if (word == "--overwrite") {
             options.overwrite = true;
         } else if (word == "--checksum") {
             options.checksum = true;
-        } else if (word == "--lang") {
-            if (!reader.Value(word, value)) {
-                return 2;
-            }
-            const auto language = ParseLanguage(value);
-            if (!language) {
-                return BadUsage("unknown language '" + value + "'");
-            }
-            options.language = *language;
-        } else if (!word.empty() && word[0] == '-' && word != "-") {
-            return BadUsage("unknown option '" + word + "'");
-        } else if (haveSource) {
-            return BadUsage("only one SOURCE may be given");
         } else {
-            options.source = word;
-            haveSource = true;
+            return reader.Bad("unknown option '" + word + "'");
         }
     }
     if (!haveSource) {
-        return BadUsage("split needs a SOURCE");
+        return reader.Bad("split needs a SOURCE");
     }
-    return 0;
+    return std::nullopt;
 }
 
 }  // namespace
 
 int RunSplit(const Args& args) {
     SplitOptions options;
-    bool help = false;
-    if (const int code = ReadSplitOptions(args, options, help); code != 0 || help) {
-        if (help) {
-            std::fputs(kSplitUsage, stdout);
-        }
-        return code;
+    if (const std::optional<int> code = ReadSplitOptions(args, options)) {
+        return *code;
     }
     std::error_code ec;
     // The header stores the full path of the file that was split.
@@ -153,6 +131,7 @@ int RunSplit(const Args& args) {
     table.SetActiveLanguage(options.language);
     ConsoleHost host(options.overwrite);
     host.SetTexts(&table);
+    host.SetProgressLine(!options.quiet);
     host.CatchInterrupt();
     SystemDrives drives;
     TempFileRecord tempFile;
@@ -181,7 +160,8 @@ int RunSplit(const Args& args) {
     const CommandOutcome outcome = RunSplitCommand(request, ctx);
     if (outcome == CommandOutcome::Done && options.checksum) {
         const std::string base = options.source.filename().string() + ".";
-        return WriteChecksumAfterSplit(ctx, request.destination, base + (options.selfRebuilding ? "exe" : "1"));
+        return WriteChecksumAfterSplit(ctx, request.destination,
+                                       base + (options.selfRebuilding ? "exe" : "1"));
     }
     return outcome == CommandOutcome::Done ? 0 : 1;
 }
@@ -201,37 +181,28 @@ bool EndsWithExe(const std::string& name) {
 }  // namespace
 
 int RunInfo(const Args& args) {
-    ArgReader reader(args);
+    ArgReader reader(args, kInfoUsage);
     std::string portionPath;
+    bool havePortion = false;
     int language = 0;
+    std::optional<int> exit;
     while (!reader.Done()) {
         const std::string word = reader.Next();
-        std::string value;
-        if (word == "--help" || word == "-h") {
-            std::fputs(
-                "usage: zarnik-cli info PORTION [--lang en|fr]\n"
-                "Prints the header of the split set whose first portion is PORTION.\n",
-                stdout);
-            return 0;
-        } else if (word == "--lang") {
-            if (!reader.Value(word, value)) {
-                return 2;
+        if (reader.Common(word, language, nullptr, exit)) {
+            if (exit) {
+                return *exit;
             }
-            const auto parsed = ParseLanguage(value);
-            if (!parsed) {
-                return BadUsage("unknown language '" + value + "'");
-            }
-            language = *parsed;
-        } else if (!word.empty() && word[0] == '-') {
-            return BadUsage("unknown option '" + word + "'");
-        } else if (!portionPath.empty()) {
-            return BadUsage("only one PORTION may be given");
+        } else if (reader.IsOption(word)) {
+            return reader.Bad("unknown option '" + word + "'");
+        } else if (havePortion) {
+            return reader.Bad("only one PORTION may be given");
         } else {
             portionPath = word;
+            havePortion = true;
         }
     }
     if (portionPath.empty()) {
-        return BadUsage("info needs a PORTION");
+        return reader.Bad("info needs a PORTION");
     }
 
     TranslationTable table(MainTableWords());

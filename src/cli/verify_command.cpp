@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "cli/cli_common.h"
@@ -17,49 +18,39 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kVerifyUsage =
-    "usage: zarnik-cli verify PORTION [--lang en|fr]\n"
-    "Reads the whole split set that PORTION belongs to and writes nothing. Prints the portions\n"
-    "read and the verdict; exit code 0 only when the set is whole. A checksum file NAME.sha256\n"
-    "beside the portions is checked too.\n";
-
 }  // namespace
 
 int RunVerify(const Args& args) {
-    ArgReader reader(args);
+    ArgReader reader(args, kVerifyUsage);
     std::string portion;
+    bool havePortion = false;
+    bool quiet = false;
     int language = 0;
+    std::optional<int> exit;
     while (!reader.Done()) {
         const std::string word = reader.Next();
-        std::string value;
-        if (word == "--help" || word == "-h") {
-            std::fputs(kVerifyUsage, stdout);
-            return 0;
-        } else if (word == "--lang") {
-            if (!reader.Value(word, value)) {
-                return 2;
+        if (reader.Common(word, language, &quiet, exit)) {
+            if (exit) {
+                return *exit;
             }
-            const auto parsed = ParseLanguage(value);
-            if (!parsed) {
-                return BadUsage("unknown language '" + value + "'");
-            }
-            language = *parsed;
-        } else if (!word.empty() && word[0] == '-') {
-            return BadUsage("unknown option '" + word + "'");
-        } else if (!portion.empty()) {
-            return BadUsage("only one PORTION may be given");
+        } else if (reader.IsOption(word)) {
+            return reader.Bad("unknown option '" + word + "'");
+        } else if (havePortion) {
+            return reader.Bad("only one PORTION may be given");
         } else {
             portion = word;
+            havePortion = true;
         }
     }
-    if (portion.empty()) {
-        return BadUsage("verify needs a PORTION");
+    if (!havePortion) {
+        return reader.Bad("verify needs a PORTION");
     }
 
     TranslationTable table(MainTableWords());
     table.SetActiveLanguage(language);
     ConsoleHost host(false);
     host.SetTexts(&table);
+    host.SetProgressLine(!quiet);
     host.CatchInterrupt();
     SystemDrives drives;
     TempFileRecord tempFile;
@@ -68,6 +59,7 @@ int RunVerify(const Args& args) {
     const fs::path path(portion);
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     const VerifyReport report = VerifySet(ctx, folder, path.filename().string());
+    host.HideProgress();
     if (!report.portions.empty()) {
         std::printf("%s\n", VerifyPortionsText(report, table).c_str());
     }
@@ -81,6 +73,7 @@ int WriteChecksumAfterSplit(EngineContext& ctx, const fs::path& folder, const st
     const SetChecksumResult result = WriteSetChecksum(ctx, folder, firstPortionName);
     switch (result.outcome) {
         case SetChecksumOutcome::Written:
+            ctx.host.HideProgress();
             std::printf("%s%s\n", ctx.Tr("ChecksumWritten").c_str(), result.path.filename().c_str());
             return 0;
         case SetChecksumOutcome::Cancelled:

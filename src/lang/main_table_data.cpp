@@ -229,6 +229,7 @@ constexpr std::string_view kMainWords[] = {
     "ChecksumRebuiltDiffers", "Zarnik Error 30 : The rebuilt data does not match the checksum file; the rebuilt file would not be the original.", "Erreur Zarnik 30 : Les données reconstruites ne correspondent pas au fichier de sommes de contrôle ; le fichier reconstruit ne serait pas l'original.",
     "ChecksumWriteFailed", "Zarnik Error 31 : Unable to write the checksum file.", "Erreur Zarnik 31 : Impossible d'écrire le fichier de sommes de contrôle.",
     "ChecksumWritten", "Checksum file written: ", "Fichier de sommes de contrôle écrit : ",
+    "CliFileExists", " already exists; use --overwrite to replace it.", " existe déjà ; utilisez --overwrite pour le remplacer.",
     // clang-format on
 };
 

@@ -54,7 +54,8 @@ protected:
 TEST_F(Cli, SplitsIntoTheSourceFolderAndRefusesToOverwriteWithoutBeingTold) {
     CliRun r = Exec("split " + Q(dir / "REPORT.DOC") + " --size 60000");
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.err, Tr("SplitOK") + "\n");
+    EXPECT_EQ(r.out, Tr("SplitOK") + "\n");
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(ReadFile(dir / "REPORT.DOC.1").size(), 60000u);
     const std::string second = ReadFile(dir / "REPORT.DOC.2");
     EXPECT_EQ(second.size(), 40000u + (dir / "REPORT.DOC").string().size() + 10 + 19);
@@ -65,9 +66,10 @@ TEST_F(Cli, SplitsIntoTheSourceFolderAndRefusesToOverwriteWithoutBeingTold) {
     EXPECT_NE(r.err.find(Tr("Cancelled")), std::string::npos);
     EXPECT_EQ(ReadFile(dir / "REPORT.DOC.2"), "mine");
 
-    r = Exec("split " + Q(dir / "REPORT.DOC") + " --size 60000 --overwrite --compress best --threads 3 --lang fr");
+    r = Exec("split " + Q(dir / "REPORT.DOC") +
+             " --size 60000 --overwrite --compress best --threads 3 --lang fr");
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.err, Tr("SplitOK", 1) + "\n");
+    EXPECT_EQ(r.out, Tr("SplitOK", 1) + "\n");
     EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
 
     r = Exec("info " + Q(dir / "REPORT.DOC.1"));
@@ -95,7 +97,9 @@ TEST_F(Cli, RefusalsAndBadUsage) {
         {"split " + Q(dir / "REPORT.DOC"), 1, Tr("FileSmallerThanPortion") + "\n"},
         {"split " + Q(dir / "REPORT.DOC") + " --size 720K", 1, Tr("FileSmallerThanPortion") + "\n"},
         {"split", 2, ""},
-        {"split " + Q(dir / "REPORT.DOC") + " --size 2K", 2, ""},
+        {"split " + Q(dir / "REPORT.DOC") + " --size 2K", 1,
+         Tr("BitTooSmall") + "60000 " + Tr("BytesText") + "\n"},
+        {"split " + Q(dir / "REPORT.DOC") + " --size 2X", 2, ""},
         {"split " + Q(dir / "REPORT.DOC") + " --compress fast", 2, ""},
         {"split " + Q(dir / "REPORT.DOC") + " --lang de", 2, ""},
         {"split " + Q(dir / "REPORT.DOC") + " --size 60000 --compress best --threads 0", 2, ""},

@@ -183,11 +183,12 @@ Result ThroughTheWindow(const Case& c) {
 Result ThroughTheTerminal(const Case& c) {
     HostileFolder h;
     c.setUp(h);
-    const fs::path err = h.root / "stderr";
+    // Both streams: the success notice comes on stdout, failures and the clash notice on stderr.
+    const fs::path err = h.root / "messages";
     const std::string command = "TMPDIR='" + h.tmp.string() + "' '" + ZARNIK_BIN_DIR +
                                 "/zarnik-cli' rebuild '" + (h.sets / "REPORT.DOC.1").string() + "'" +
-                                (c.overwrite ? " --overwrite" : "") + " </dev/null >/dev/null 2>'" +
-                                err.string() + "'";
+                                (c.overwrite ? " --overwrite" : "") + " </dev/null >'" + err.string() +
+                                "' 2>&1";
     const int status = std::system(command.c_str());
     Result r;
     std::istringstream lines(ReadFile(err));
@@ -195,7 +196,7 @@ Result ThroughTheTerminal(const Case& c) {
     r = Collect(h);
     for (std::string line; std::getline(lines, line);) {
         // The terminal's answer to the clash question is a line of its own.
-        if (line.find("(--overwrite)") != std::string::npos) {
+        if (line.find(Tr("CliFileExists")) != std::string::npos) {
             r.clashAsked = true;
         } else {
             r.messages.push_back(line);

@@ -1,0 +1,159 @@
+// zarnik-cli as a terminal program: help, version, bad usage, "--", size suffixes and the
+// French texts, each with its exit code and the stream that carries the text; and the
+// progress line, drawn on a terminal only.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "lang/translation_table.h"
+#include "temp_dir.h"
+
+namespace zarnik {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+struct CliRun {
+    int code;
+    std::string out, err;
+};
+
+std::string Tr(const char* key, int language = 0) {
+    TranslationTable t(MainTableWords());
+    t.SetActiveLanguage(language);
+    return t.Translate(key);
+}
+
+class Terminal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(dir / "tmp");
+        std::string data(100000, '\0');
+        for (std::size_t i = 0; i < data.size(); ++i) {
+            data[i] = static_cast<char>((i * 7919) >> 3);
+        }
+        WriteFile(dir / "REPORT.DOC", data);
+        WriteFile(dir / "-x", data);
+    }
+    // Runs zarnik-cli in the test's folder, stdin closed, stdout and stderr to files.
+    CliRun Exec(const std::string& args) {
+        const std::string command = "cd '" + dir.path().string() + "' && TMPDIR=tmp '" + kCli + "' " + args +
+                                    " </dev/null >out.txt 2>err.txt";
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out.txt"),
+                ReadFile(dir / "err.txt")};
+    }
+    // Runs zarnik-cli on a pseudo-terminal; what the terminal showed, both streams mixed.
+    std::string OnTerminal(const std::string& args) {
+        const std::string command = "cd '" + dir.path().string() + "' && script -qfec \"TMPDIR=tmp '" + kCli +
+                                    "' " + args + "\" /dev/null </dev/null >shown.txt 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << args;
+        return ReadFile(dir / "shown.txt");
+    }
+
+    const std::string kCli = std::string(ZARNIK_BIN_DIR) + "/zarnik-cli";
+    TempDir dir;
+};
+
+enum class Stream { None, Out, Err };
+
+TEST_F(Terminal, InvocationsTheirExitCodesAndStreams) {
+    struct Case {
+        std::string args;
+        int code;
+        Stream stream;     // the one stream with text; the other stays empty
+        std::string text;  // a part of that text
+    };
+    const std::string version = std::string("zarnik-cli 1.5\nzlib ") + zlibVersion() + "\n";
+    std::vector<Case> cases = {
+        {"--version", 0, Stream::Out, version},
+        {"--help", 0, Stream::Out, "usage: zarnik-cli COMMAND"},
+        {"", 2, Stream::Err, "usage: zarnik-cli COMMAND"},
+        {"frobnicate", 2, Stream::Err, "usage: zarnik-cli COMMAND"},
+        // A bad value prints the usage of its own command.
+        {"split REPORT.DOC --size 1.5M", 2, Stream::Err, "usage: zarnik-cli split"},
+        {"split REPORT.DOC --size", 2, Stream::Err, "usage: zarnik-cli split"},
+        {"rebuild a --lang de", 2, Stream::Err, "usage: zarnik-cli rebuild"},
+        {"compare a b c", 2, Stream::Err, "usage: zarnik-cli compare"},
+        // "--" ends the options: a source named -x.
+        {"split -x --size 60000", 2, Stream::Err, "unknown option '-x'"},
+        {"split --size 60000 -- -x", 0, Stream::Out, Tr("SplitOK") + "\n"},
+        {"info -- -x.1", 0, Stream::Out, "original size: 100000"},
+        {"split --size 60000 -- REPORT.DOC --overwrite", 2, Stream::Err, "only one SOURCE"},
+        // Sizes: K, M and G count in powers of 1024, the named sizes keep their meaning.
+        {"split REPORT.DOC --size 64K", 0, Stream::Out, Tr("SplitOK") + "\n"},
+        {"split REPORT.DOC --size 58k", 1, Stream::Err, Tr("BitTooSmall") + "60000 "},
+        {"split REPORT.DOC --size 25M", 1, Stream::Err, Tr("FileSmallerThanPortion")},
+        {"split REPORT.DOC --size 1G", 1, Stream::Err, Tr("FileSmallerThanPortion")},
+        {"split REPORT.DOC --size 720K", 1, Stream::Err, Tr("FileSmallerThanPortion")},
+        // French, for results and errors alike; the clash notice is a sentence of the table.
+        {"split REPORT.DOC --size 64K --lang fr", 1, Stream::Err,
+         "REPORT.DOC.1" + Tr("CliFileExists", 1) + "\n"},
+        {"split REPORT.DOC --size 64K --lang fr --overwrite --quiet", 0, Stream::Out,
+         Tr("SplitOK", 1) + "\n"},
+        {"rebuild REPORT.DOC.1 --output copy --lang fr", 0, Stream::Out, Tr("RebuildOK", 1) + "\n"},
+        {"rebuild REPORT.DOC.1 --output copy", 1, Stream::Err, "copy" + Tr("CliFileExists") + "\n"},
+        {"compare REPORT.DOC copy --lang fr", 0, Stream::Out, Tr("CompareSame", 1) + "\n"},
+        {"verify REPORT.DOC.2 --lang fr", 0, Stream::Out, Tr("VerifyPortionsRead", 1) + "1, 2\n"},
+        {"info missing --lang fr", 1, Stream::Err, Tr("UnableOpenRead", 1) + "\n"},
+        {"list . --lang=fr", 0, Stream::Out, "REPORT.DOC.1\t"},
+        {"search tmp", 1, Stream::Err, Tr("NoFilesFound") + "\n"},
+    };
+    for (const char* command : {"split", "info", "rebuild", "compare", "list", "search", "verify"}) {
+        const std::string usage = std::string("usage: zarnik-cli ") + command;
+        cases.push_back({std::string(command) + " --help", 0, Stream::Out, usage});
+        cases.push_back({std::string(command) + " -h", 0, Stream::Out, usage});
+        cases.push_back({std::string(command) + " --version", 0, Stream::Out, version});
+        cases.push_back({std::string(command) + " --bogus", 2, Stream::Err, usage});
+        cases.push_back({std::string(command), 2, Stream::Err, usage});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CliRun r = Exec(c.args);
+        EXPECT_EQ(r.code, c.code) << r.out << r.err;
+        const std::string& carrier = c.stream == Stream::Out ? r.out : r.err;
+        const std::string& other = c.stream == Stream::Out ? r.err : r.out;
+        EXPECT_NE(carrier.find(c.text), std::string::npos) << carrier;
+        EXPECT_EQ(other, "");
+    }
+    EXPECT_EQ(fs::file_size(dir / "REPORT.DOC.1"), 65536u);
+    EXPECT_TRUE(fs::exists(dir / "-x.2"));
+    EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+}
+
+// On a terminal a long command draws a progress line on stderr and clears it at the end;
+// --quiet, or a stderr that is not a terminal, shows none.
+TEST_F(Terminal, ProgressLineOnlyOnATerminal) {
+    if (std::system("command -v script >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "no script(1) to give the program a terminal";
+    }
+    for (const std::string command :
+         {"split REPORT.DOC --size 60000 --overwrite", "verify REPORT.DOC.1",
+          "rebuild REPORT.DOC.1 --output copy --overwrite", "compare REPORT.DOC copy"}) {
+        SCOPED_TRACE(command);
+        const std::string shown = OnTerminal(command);
+        const std::size_t percent = shown.find("%  ");
+        EXPECT_NE(percent, std::string::npos) << shown;
+        EXPECT_NE(shown.find('B', percent), std::string::npos) << shown;
+        // The last line drawn is cleared before the command's own message.
+        const std::size_t cleared = shown.find("\r\x1b[K");
+        EXPECT_NE(cleared, std::string::npos) << shown;
+        EXPECT_LT(percent, cleared);
+        EXPECT_EQ(shown.find('%', cleared), std::string::npos) << shown;
+
+        EXPECT_EQ(OnTerminal(command + " --quiet").find('\x1b'), std::string::npos);
+        const CliRun r = Exec(command);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+}  // namespace
+}  // namespace zarnik
