@@ -35,7 +35,9 @@ public:
     EraseAnswer AskEraseDisk(const std::string& text, bool continueVisible, bool eraseOffered) override;
     std::optional<std::filesystem::path> ChooseDestinationFolder(const std::string& fileName,
                                                                  std::int64_t fileSize) override;
-    std::optional<std::filesystem::path> AskSaveName(const std::filesystem::path&) override { return std::nullopt; }
+    std::optional<std::filesystem::path> AskSaveName(const std::filesystem::path&) override {
+        return std::nullopt;
+    }
     CompareResult ShowComparison(const std::filesystem::path& first,
                                  const std::filesystem::path& second) override;
 

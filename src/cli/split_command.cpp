@@ -97,7 +97,8 @@ std::optional<int> ReadSplitOptions(const Args& args, SplitOptions& options) {
             options.selfRebuilding = true;
             options.stubSystem = StubSystem::Windows;
         } else if (word.starts_with("--self-rebuilding=")) {
-            return reader.Bad("unknown system '" + word.substr(18) + "' for --self-rebuilding (linux or windows)");
+            return reader.Bad("unknown system '" + word.substr(18) +
+                              "' for --self-rebuilding (linux or windows)");
         } else if (word == "--overwrite") {
             options.overwrite = true;
         } else if (word == "--checksum") {

@@ -117,7 +117,8 @@ RebuildOutcome Transfer(const RebuildRequest& request, RebuildJob& job, File fil
 // value say. Sets without the file (or without that line) pass.
 bool MatchesChecksumFile(const RebuildJob& job, const fs::path& rebuilt) {
     ChecksumList list;
-    if (ReadChecksumFile(job.portionFolder / ChecksumFileName(job.baseName), list) != ChecksumFileStatus::Ok ||
+    if (ReadChecksumFile(job.portionFolder / ChecksumFileName(job.baseName), list) !=
+            ChecksumFileStatus::Ok ||
         !list.original) {
         return true;
     }

@@ -14,7 +14,8 @@ namespace zarnik {
 
 std::filesystem::path StubDataPath(const EngineContext& ctx, bool compressed, StubSystem system) {
     const bool french = ctx.text.ActiveLanguage() == 1;
-    return DataFilePath(ctx.stubFolder, std::string(kStubFileNames[StubFileIndex(system, compressed, french)]));
+    return DataFilePath(ctx.stubFolder,
+                        std::string(kStubFileNames[StubFileIndex(system, compressed, french)]));
 }
 
 StubResult ProvideStub(const std::filesystem::path& target, bool selfRebuilding, bool compressed,

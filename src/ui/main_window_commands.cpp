@@ -14,8 +14,8 @@
 
 #include "catalog/drive_search.h"
 #include "commands/rebuild_command.h"
-#include "commands/verify_command.h"
 #include "commands/split_command.h"
+#include "commands/verify_command.h"
 #include "core/engine_context.h"
 #include "core/split_request.h"
 #include "ui/compare_window.h"
