@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QUrl>
+#include <algorithm>
 
 #include "ui/dir_tree.h"
 #include "ui/main_window.h"
@@ -74,22 +75,30 @@ bool MainWindow::chooseFile(const QString& path, FileTarget target) {
         // The tree reads its list when its folder changes, but not when it already showed it.
         tree->setCurrentFolder(folder);
         refreshSplitFileList(list, tree);
-        for (const QString& first : firstNames) {
-            if (ChooseRow(list, first)) {
-                m_pages->setCurrentWidget(setPage);
-                list->setFocus();
-                return true;
+        const auto hasRow = [list](const QString& first) {
+            for (int row = 0; row < list->topLevelItemCount(); ++row) {
+                if (list->topLevelItem(row)->text(0).compare(first, Qt::CaseInsensitive) == 0) {
+                    return true;
+                }
             }
-        }
-        if (target != FileTarget::Automatic) {
+            return false;
+        };
+        if (target != FileTarget::Automatic || std::any_of(firstNames.begin(), firstNames.end(), hasRow)) {
+            // The page first: showing it reads its list again, which would drop a chosen row.
             m_pages->setCurrentWidget(setPage);
+            for (const QString& first : firstNames) {
+                if (ChooseRow(list, first)) {
+                    list->setFocus();
+                    return true;
+                }
+            }
             return false;
         }
     }
     // Anything else is a file to split.
     m_tree1->setCurrentFolder(folder);
-    RefreshSourceList();
     m_pages->setCurrentWidget(m_splitPage);
+    RefreshSourceList();
     const bool found = ChooseRow(m_listView1, name);
     if (found) {
         m_listView1->setFocus();
