@@ -17,8 +17,8 @@ class Drives;
 
 // The destination folder chooser of a rebuild (TfrmDest), with its own small translation
 // table. A folder is accepted only when its drive has room for the file plus 8,096 bytes.
-// Unlike the first design it has a Cancel button, so a user whose drives are all full can
-// leave it; Execute then returns false.
+// It has a Cancel button, so that a user whose drives are all full can leave it; Execute then
+// returns false.
 class DestChooser : public QDialog {
     Q_OBJECT
 

@@ -80,7 +80,8 @@ FileExistsAnswer FileExistsDialog::ask(const QString& path, FileExistsMode mode)
 }
 
 void FileExistsDialog::layoutDialog() {
-    // The designed order on a client area of at least 290 x 121. The texts keep a small
+    // Statement, path, question and buttons from top to bottom, on a client area of at least
+    // 290 x 121. The texts keep a small
     // margin, the area widens until the one-line statement fits, and a text that needs more
     // lines pushes what lies below it down instead of being cut.
     constexpr int kSide = 8;

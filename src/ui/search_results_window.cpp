@@ -77,7 +77,7 @@ void SearchResultsWindow::FormShow() {
     m_label4->setText(Tr("frm10Lab4Cap"));
     m_label5->setText(Tr("frm10Lab5Cap"));
     m_ok->setText(QStringLiteral("OK"));
-    // The designed "Cancel" stays English; the table's Cancel follows the language.
+    // The button's text comes from the table, so it follows the active language.
     m_cancel->setText(Tr("Button3Text"));
     layoutWindow();
 }
