@@ -70,7 +70,7 @@ const char* const kExists = "Le fichier %s existe déjà. Le remplacer ? (o/N) "
 const char* const kRefused = "Le fichier %s existe déjà ; rien n'a été modifié.\n";
 const char* const kCreateFail = "Erreur : impossible de créer %s.\n";
 const char kYes = 'o';
-const char* const kPause = "Appuyez sur Entrée pour fermer cette fenêtre.";
+[[maybe_unused]] const char* const kPause = "Appuyez sur Entrée pour fermer cette fenêtre.";
 #else
 const char* const kRebuilding = "Rebuilding %s ...\n";
 const char* const kDone = "Rebuilt file: %s (%lld bytes).\n";
@@ -86,7 +86,7 @@ const char* const kExists = "The file %s already exists. Replace it? (y/N) ";
 const char* const kRefused = "The file %s already exists; nothing was changed.\n";
 const char* const kCreateFail = "Error: cannot create %s.\n";
 const char kYes = 'y';
-const char* const kPause = "Press Enter to close this window.";
+[[maybe_unused]] const char* const kPause = "Press Enter to close this window.";
 #endif
 
 const char kMarker[] = "Zarnik, End of File";
