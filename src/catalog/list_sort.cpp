@@ -118,16 +118,4 @@ int CompareSourceRows(const SourceRow& a, const SourceRow& b, int code) {
     }
 }
 
-void SortSplitFileRows(std::vector<SplitFileRow>& rows, int code) {
-    std::stable_sort(rows.begin(), rows.end(), [code](const SplitFileRow& a, const SplitFileRow& b) {
-        return CompareSplitFileRows(a, b, code) < 0;
-    });
-}
-
-void SortSourceRows(std::vector<SourceRow>& rows, int code) {
-    std::stable_sort(rows.begin(), rows.end(), [code](const SourceRow& a, const SourceRow& b) {
-        return CompareSourceRows(a, b, code) < 0;
-    });
-}
-
 }  // namespace zarnik

@@ -41,10 +41,6 @@ int AscendingCode(SourceListColumn column);
 int CompareSplitFileRows(const SplitFileRow& a, const SplitFileRow& b, int code);
 int CompareSourceRows(const SourceRow& a, const SourceRow& b, int code);
 
-// Sorts rows by `code`. The sort is stable, so rows with equal keys keep their order.
-void SortSplitFileRows(std::vector<SplitFileRow>& rows, int code);
-void SortSourceRows(std::vector<SourceRow>& rows, int code);
-
 // The key of a Date / Time comparison: the two-second step of the moment, or the earliest
 // value for moments outside 1980 to 2099 local time.
 std::int64_t DateOrderKey(std::int64_t modifiedTime);

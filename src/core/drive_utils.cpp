@@ -82,14 +82,6 @@ bool IsFolder(const std::filesystem::path& path) {
     return std::filesystem::is_directory(path, ec);
 }
 
-std::string WithBackslash(const std::string& path) {
-    constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
-    if (path.empty() || path.back() == kSeparator || path.back() == '/') {
-        return path;
-    }
-    return path + kSeparator;
-}
-
 bool EraseTree(const std::filesystem::path& folder, bool remove) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {

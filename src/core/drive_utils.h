@@ -8,10 +8,6 @@ namespace zarnik {
 // True when the path exists and is a folder (a link to a folder counts).
 bool IsFolder(const std::filesystem::path& path);
 
-// The path ending in the native separator: an empty path, or one that already ends in a
-// separator, comes back unchanged.
-std::string WithBackslash(const std::string& path);
-
 // Deletes every file below `folder` and, with `remove`, every folder emptied on the way and
 // `folder` itself. Never follows a symbolic link (a link is removed, never what it points
 // to), never enters another filesystem, skips names that begin with "." and never removes

@@ -5,16 +5,6 @@ namespace zarnik {
 TranslationTable::TranslationTable(std::span<const std::string_view> words, std::uint8_t languages)
     : m_words(words), m_languages(languages) {}
 
-bool TranslationTable::Contains(std::string_view id) const {
-    const std::size_t group = std::size_t{m_languages} + 1;
-    for (std::size_t i = 0; i + m_languages < m_words.size(); i += group) {
-        if (m_words[i] == id) {
-            return true;
-        }
-    }
-    return false;
-}
-
 std::string TranslationTable::Translate(std::string_view id) const {
     // A linear scan from the start: the first group with a key wins, as the data holds
     // some keys twice. A trailing incomplete group is never examined.

@@ -29,9 +29,6 @@ public:
     void SetNotFoundHandler(NotFoundHandler handler) { m_notFound = std::move(handler); }
     void SetRangeErrorHandler(RangeErrorHandler handler) { m_rangeError = std::move(handler); }
 
-    // True when the table holds the key (no handler is called).
-    bool Contains(std::string_view id) const;
-
 private:
     std::span<const std::string_view> m_words;
     std::uint8_t m_languages;

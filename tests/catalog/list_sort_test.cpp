@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <limits>
 #include <string>
@@ -9,6 +10,19 @@
 
 namespace zarnik {
 namespace {
+
+// Sorts rows as a list does with `code`: stably, so rows with equal keys keep their order.
+void SortSplitFileRows(std::vector<SplitFileRow>& rows, int code) {
+    std::stable_sort(rows.begin(), rows.end(), [code](const SplitFileRow& a, const SplitFileRow& b) {
+        return CompareSplitFileRows(a, b, code) < 0;
+    });
+}
+
+void SortSourceRows(std::vector<SourceRow>& rows, int code) {
+    std::stable_sort(rows.begin(), rows.end(), [code](const SourceRow& a, const SourceRow& b) {
+        return CompareSourceRows(a, b, code) < 0;
+    });
+}
 
 SplitFileRow Row(std::string name, std::int64_t time, std::optional<std::string> digits) {
     SplitFileRow row;

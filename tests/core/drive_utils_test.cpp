@@ -56,11 +56,7 @@ TEST(DriveUtils, EraseWithoutRemoveKeepsTheFolders) {
     EXPECT_TRUE(std::filesystem::is_empty(disk.path()));
 }
 
-TEST(DriveUtils, WithBackslashAndIsFolder) {
-    EXPECT_EQ(WithBackslash(""), "");
-    EXPECT_EQ(WithBackslash("/"), "/");
-    EXPECT_EQ(WithBackslash("/data"), "/data/");
-    EXPECT_EQ(WithBackslash("/data/"), "/data/");
+TEST(DriveUtils, IsFolder) {
     TempDir d;
     EXPECT_TRUE(IsFolder(d.path()));
     WriteFile(d / "f", "");

@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+#include "table_keys.h"
+
 namespace zarnik {
 namespace {
 
@@ -226,7 +228,7 @@ constexpr std::string_view kRequiredKeys[] = {
 };
 
 // The two language buttons' hints are empty on purpose in the language they would switch to.
-bool DesignedEmpty(std::string_view key, int language) {
+bool EmptyOnPurpose(std::string_view key, int language) {
     return (key == "EnglishHint" && language == 0) || (key == "FrenchHint" && language == 1);
 }
 
@@ -235,11 +237,11 @@ TEST(MainTableContents, HoldsEveryKeyInBothLanguages) {
     std::set<std::string> missing;
     table.SetNotFoundHandler([&](const std::string& id, std::string&) { missing.insert(id); });
     for (const std::string_view key : kRequiredKeys) {
-        EXPECT_TRUE(table.Contains(key)) << key;
+        EXPECT_TRUE(test::HasKey(table, key)) << key;
         for (const int language : {0, 1}) {
             ASSERT_TRUE(table.SetActiveLanguage(language));
             const std::string text = table.Translate(key);
-            EXPECT_EQ(text.empty(), DesignedEmpty(key, language)) << key << " in language " << language;
+            EXPECT_EQ(text.empty(), EmptyOnPurpose(key, language)) << key << " in language " << language;
         }
     }
     EXPECT_TRUE(missing.empty());

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "table_keys.h"
+
 namespace zarnik {
 namespace {
 
@@ -94,8 +96,8 @@ TEST_F(MainTable, RefusesALanguageOutsideTheTable) {
 }
 
 TEST_F(MainTable, ContainsCallsNoHandler) {
-    EXPECT_TRUE(m_table.Contains("BytesText"));
-    EXPECT_FALSE(m_table.Contains("bytestext"));
+    EXPECT_TRUE(test::HasKey(m_table, "BytesText"));
+    EXPECT_FALSE(test::HasKey(m_table, "bytestext"));
     EXPECT_TRUE(m_missing.empty());
 }
 
@@ -124,7 +126,7 @@ TEST(TableData, TrailingIncompleteGroupIsNeverExamined) {
     TranslationTable table(kWords);
     EXPECT_EQ(table.Translate("A"), "a");
     EXPECT_EQ(table.Translate("B"), "B");
-    EXPECT_FALSE(table.Contains("B"));
+    EXPECT_FALSE(test::HasKey(table, "B"));
 }
 
 }  // namespace

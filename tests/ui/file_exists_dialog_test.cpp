@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "lang/translation_table.h"
+#include "table_keys.h"
 #include "ui/elided_path_line.h"
 #include "ui/file_exists_dialog.h"
 
@@ -50,7 +51,7 @@ private slots:
         QCOMPARE(Child<QPushButton>(dialog, "Button3")->text(), Tr("fmFileExistCanc"));
         QVERIFY(Child<QPushButton>(dialog, "Button2")->isDefault());
         QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
-        if (language == 1 && !build && m_table.Contains("fmFileExistAll")) {
+        if (language == 1 && !build && test::HasKey(m_table, "fmFileExistAll")) {
             QCOMPARE(Child<QPushButton>(dialog, "Button1")->text(), QStringLiteral("Ecraser"));
             QCOMPARE(Child<QPushButton>(dialog, "Button2")->text(), QStringLiteral("Tous"));
             QCOMPARE(Child<QPushButton>(dialog, "Button3")->text(), QStringLiteral("Annuler"));
