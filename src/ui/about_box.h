@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/memory_status.h"
 #include "lang/translation_table.h"
-#include "ui/memory_status.h"
 
 class QLabel;
 class QPushButton;

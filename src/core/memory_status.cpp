@@ -1,4 +1,4 @@
-#include "ui/memory_status.h"
+#include "core/memory_status.h"
 
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
