@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/format.h"
+
 namespace zarnik {
 namespace {
 
@@ -25,11 +27,7 @@ bool HasExtensionNoCase(std::string_view name, std::string_view extension) {
     if (name.size() < extension.size()) {
         return false;
     }
-    const std::string_view tail = name.substr(name.size() - extension.size());
-    return std::equal(tail.begin(), tail.end(), extension.begin(), [](char a, char b) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(a) == lower(b);
-    });
+    return EqualNoCase(name.substr(name.size() - extension.size()), extension);
 }
 
 std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder) {

@@ -10,12 +10,14 @@
 namespace zarnik {
 
 // The first portion's header as the file lists and the search results read it: the format
-// marker, the stored path and the size text; the compressed flag is not read.
+// marker, the stored path and the size text, read by ReadHeaderFields; the compressed flag is
+// not read.
 struct HeaderProbe {
     enum class Status {
-        SplitFile,     // a marker and both fields
-        NotSplitFile,  // the first byte is no format marker
-        CutShort,      // empty, or the file ends before the second field end byte
+        SplitFile,     // a marker and both fields, the size a number
+        NotSplitFile,  // empty, or the first byte is no format marker
+        CutShort,      // a damaged header: the file ends before the second field end byte, a
+                       // field is longer than kMaxHeaderField, or the size is no number
         ReadFailed,    // the system refused a read
     };
     Status status = Status::NotSplitFile;
@@ -28,8 +30,9 @@ struct HeaderProbe {
 // for a writer, so a list never hangs on a pipe that carries a candidate's name.
 bool OpenRegularFile(const std::filesystem::path& path, File& file);
 
-// Reads the header from the file's current position: one byte, and the two fields only when
-// that byte is a format marker.
+// Reads the header from the file's current position, which must be freshly opened or placed
+// there by FindStubHeader (a read failure is told from File::Error): one byte, and the two
+// fields only when that byte is a format marker.
 HeaderProbe ProbeHeader(File& in);
 
 }  // namespace zarnik

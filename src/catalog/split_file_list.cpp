@@ -18,8 +18,9 @@ SplitFileRow StatusRow(SplitFileRow row, SplitFileRow::Kind kind, const Translat
     return row;
 }
 
-// Fills a row from a probed header. A header that ends before its second field end byte has
-// no row of its own kind; "Read Error" is the nearest the lists have.
+// Fills a row from a probed header. A damaged header (cut short, a field too long, a size
+// that is no number) has no row of its own kind; "Read Error" is the nearest the lists have.
+// An empty file is not a split file, as the rebuild says too.
 SplitFileRow RowFromProbe(SplitFileRow row, const HeaderProbe& probe, const TranslationTable& text) {
     switch (probe.status) {
         case HeaderProbe::Status::SplitFile:

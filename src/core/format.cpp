@@ -1,6 +1,8 @@
 #include "core/format.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <system_error>
 
 #include "core/data_files.h"
@@ -8,7 +10,11 @@
 namespace zarnik {
 namespace {
 
-// Reads bytes up to the next field end byte. False when the file ends or a read fails first.
+// Every path the system can open fits in a header field, so a set written here is always read back.
+static_assert(kMaxHeaderField >= PATH_MAX);
+
+// Reads bytes up to the next field end byte and leaves the file just behind it. False when
+// the file ends, a read fails, or more than kMaxHeaderField bytes come first.
 bool ReadField(File& in, std::string& field, std::int64_t& consumed) {
     field.clear();
     char buffer[512];
@@ -18,17 +24,15 @@ bool ReadField(File& in, std::string& field, std::int64_t& consumed) {
         if (n <= 0) {
             return false;
         }
-        for (std::int64_t i = 0; i < n; ++i) {
-            if (static_cast<unsigned char>(buffer[i]) == kFieldEnd) {
-                field.append(buffer, static_cast<std::size_t>(i));
-                consumed += static_cast<std::int64_t>(field.size()) + 1;
-                // Leave the file just behind the field end byte.
-                return in.Seek(start + i + 1);
-            }
-        }
-        field.append(buffer, static_cast<std::size_t>(n));
-        if (field.size() > kMaxHeaderField) {
+        const char* const end = std::find(buffer, buffer + n, static_cast<char>(kFieldEnd));
+        const auto taken = static_cast<std::size_t>(end - buffer);
+        if (field.size() + taken > kMaxHeaderField) {
             return false;
+        }
+        field.append(buffer, taken);
+        if (end != buffer + n) {
+            consumed += static_cast<std::int64_t>(field.size()) + 1;
+            return in.Seek(start + static_cast<std::int64_t>(taken) + 1);
         }
     }
 }
@@ -54,8 +58,21 @@ HeaderStatus ReadMarkerAndFields(File& in, SplitHeader& header) {
 
 }  // namespace
 
+std::optional<std::int64_t> ParseSizeText(std::string_view text) {
+    std::int64_t size = -1;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), size);
+    if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || size < 0) {
+        return std::nullopt;
+    }
+    return size;
+}
+
 HeaderStatus ReadHeaderFields(File& in, SplitHeader& header) {
-    return ReadMarkerAndFields(in, header);
+    const HeaderStatus status = ReadMarkerAndFields(in, header);
+    if (status != HeaderStatus::Ok) {
+        return status;
+    }
+    return ParseSizeText(header.sizeText) ? HeaderStatus::Ok : HeaderStatus::BadSize;
 }
 
 HeaderStatus ReadSplitHeader(File& in, SplitHeader& header) {
@@ -71,13 +88,11 @@ HeaderStatus ReadSplitHeader(File& in, SplitHeader& header) {
         header.compressed = flag != 0;
         header.headerLength += 1;
     }
-    const std::string& text = header.sizeText;
-    std::int64_t size = -1;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), size);
-    if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || size < 0) {
+    const std::optional<std::int64_t> size = ParseSizeText(header.sizeText);
+    if (!size) {
         return HeaderStatus::BadSize;
     }
-    header.originalSize = size;
+    header.originalSize = *size;
     return HeaderStatus::Ok;
 }
 
@@ -159,18 +174,47 @@ std::string PortionBaseName(std::string_view fileName) {
     return std::string(fileName.substr(0, dot + 1));
 }
 
-std::filesystem::path PortionName(const std::filesystem::path& folder, std::string_view base, std::int64_t n,
-                                  bool selfRebuilding) {
+std::string PortionFileName(std::string_view base, std::int64_t n, bool selfRebuilding) {
     std::string name(base);
     if (n == 1 && selfRebuilding) {
         name += "exe";
     } else {
         name += std::to_string(n);
     }
-    return folder / name;
+    return name;
 }
 
-namespace {
+std::filesystem::path PortionName(const std::filesystem::path& folder, std::string_view base, std::int64_t n,
+                                  bool selfRebuilding) {
+    return folder / PortionFileName(base, n, selfRebuilding);
+}
+
+FirstHeaderStatus ReadFirstPortionHeader(File& in, bool selfRebuilding,
+                                         const std::filesystem::path& stubFolder, SplitHeader& header,
+                                         std::int64_t& offset) {
+    offset = 0;
+    if (selfRebuilding) {
+        const std::optional<std::int64_t> stubOffset = FindStubHeader(in, StubSizes(stubFolder));
+        if (!stubOffset) {
+            return FirstHeaderStatus::NoStubHeader;
+        }
+        offset = *stubOffset;
+    }
+    if (!in.Seek(offset)) {
+        return FirstHeaderStatus::SeekFailed;
+    }
+    switch (ReadSplitHeader(in, header)) {
+        case HeaderStatus::Ok:
+            return FirstHeaderStatus::Ok;
+        case HeaderStatus::NotSplitFile:
+            return FirstHeaderStatus::NotSplitFile;
+        case HeaderStatus::Truncated:
+        case HeaderStatus::BadSize:
+            break;
+    }
+    return FirstHeaderStatus::Damaged;
+}
+
 bool EqualNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
         return false;
@@ -183,7 +227,25 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
     }
     return true;
 }
-}  // namespace
+
+bool HasExeExtension(std::string_view fileName) {
+    const auto dot = fileName.rfind('.');
+    return dot != std::string_view::npos && EqualNoCase(fileName.substr(dot), ".exe");
+}
+
+FirstPortionLocation LocateFirstPortion(const std::filesystem::path& folder, std::string_view entryName) {
+    FirstPortionLocation first;
+    first.baseName = PortionBaseName(entryName);
+    first.selfRebuilding = HasExeExtension(entryName);
+    const std::string firstName = PortionFileName(first.baseName, 1, first.selfRebuilding);
+    auto found = FindNoCase(folder, firstName);
+    if (!found && !first.selfRebuilding) {
+        found = FindNoCase(folder, PortionFileName(first.baseName, 1, true));
+        first.selfRebuilding = found.has_value();
+    }
+    first.path = found ? *found : folder / firstName;
+    return first;
+}
 
 std::optional<std::filesystem::path> FindNoCase(const std::filesystem::path& folder, std::string_view name) {
     std::error_code ec;

@@ -15,9 +15,10 @@ namespace zarnik {
 inline constexpr unsigned char kMarker15 = 0xED;  // current format, "1.5"
 inline constexpr unsigned char kMarker10 = 0xEC;  // older format "1.0 - 1.02", read only
 inline constexpr unsigned char kFieldEnd = 0x1A;
-// A header field longer than this is not believed: no path or size of a real split set comes
-// near it, and a large foreign file that happens to start with a marker byte is then not read
-// into memory to its end in search of a field end byte.
+// The longest header field any reader accepts, in bytes. A path the system can open is far
+// shorter, so every set a split writes is read back; a longer field is a damaged header, and
+// a large foreign file that happens to start with a marker byte is not read into memory to
+// its end in search of a field end byte.
 inline constexpr std::size_t kMaxHeaderField = 65536;
 inline constexpr std::string_view kEndMarker = "Zarnik, End of File";
 inline constexpr std::int64_t kEndMarkerLength = 19;
@@ -59,7 +60,8 @@ struct SplitHeader {
 enum class HeaderStatus {
     Ok,
     NotSplitFile,  // first byte is no format marker, or the file is empty
-    Truncated,     // the file ends inside the header (or a read failed there)
+    Truncated,     // the file ends inside the header, a field is longer than kMaxHeaderField,
+                   // or a read failed there (File::Error then tells which)
     BadSize,       // the size field is not a decimal number that fits
 };
 
@@ -67,9 +69,14 @@ enum class HeaderStatus {
 // On success the file stands at the first data byte.
 HeaderStatus ReadSplitHeader(File& in, SplitHeader& header);
 
-// Reads only the marker, the stored path and the size text (no flag byte, no size check),
-// as the file lists do. `format` is set from the marker.
+// Reads the marker, the stored path and the size text, and checks the size text as
+// ReadSplitHeader does, but reads no flag byte: the file lists and the search need no more.
+// On success the file stands just behind the size field.
 HeaderStatus ReadHeaderFields(File& in, SplitHeader& header);
+
+// The original size a header's size text gives: decimal digits only, no sign, and a value
+// that fits. Empty when the text is anything else.
+std::optional<std::int64_t> ParseSizeText(std::string_view text);
 
 // Writes the header: marker 0xED, path, 0x1A, size digits, 0x1A, flag. Returns H, or -1
 // when a write failed.
@@ -95,9 +102,45 @@ std::optional<std::int64_t> FindStubHeader(File& in, const StubSizeList& stubSiz
 // The name up to and including its last dot; a name without a dot is returned whole.
 std::string PortionBaseName(std::string_view fileName);
 
-// folder / (base + n). With n == 1 and selfRebuilding, folder / (base + "exe").
+// The file name of portion n of the set with the base name `base`: base + n in decimal, and
+// base + "exe" for a self-rebuilding first portion (n == 1 and selfRebuilding).
+std::string PortionFileName(std::string_view base, std::int64_t n, bool selfRebuilding = false);
+// folder / PortionFileName(base, n, selfRebuilding).
 std::filesystem::path PortionName(const std::filesystem::path& folder, std::string_view base, std::int64_t n,
                                   bool selfRebuilding = false);
+
+// Whether two names are the same but for the letter case of ASCII letters: how names are
+// compared where the letter case must not matter.
+bool EqualNoCase(std::string_view a, std::string_view b);
+
+// Whether a file name ends in ".exe", in any letter case: the name of a self-rebuilding first
+// portion.
+bool HasExeExtension(std::string_view fileName);
+
+// The first portion of the set that the portion named `entryName` belongs to.
+struct FirstPortionLocation {
+    std::filesystem::path path;  // as spelled in the folder; where it would be when missing
+    std::string baseName;        // from `entryName`
+    bool selfRebuilding = false;
+};
+// Whatever portion was chosen, a set is read from its first. Names on this system are
+// case-sensitive, so the exact spelling is tried first, then any letter case; a later portion
+// of a self-rebuilding set finds its first portion under base + "exe".
+FirstPortionLocation LocateFirstPortion(const std::filesystem::path& folder, std::string_view entryName);
+
+enum class FirstHeaderStatus {
+    Ok,
+    NoStubHeader,  // self-rebuilding, but no stub size's offset holds the marker
+    SeekFailed,
+    NotSplitFile,  // as HeaderStatus::NotSplitFile
+    Damaged,       // HeaderStatus::Truncated or BadSize
+};
+// Reads the header of an open first portion: behind its stub when it is self-rebuilding (the
+// stub sizes are those of the data files in `stubFolder`), else from the start. `offset` is
+// set to where the header starts; on success the file stands at the first data byte.
+FirstHeaderStatus ReadFirstPortionHeader(File& in, bool selfRebuilding,
+                                         const std::filesystem::path& stubFolder, SplitHeader& header,
+                                         std::int64_t& offset);
 
 // Finds `name` in `folder`: the exact spelling first, then any spelling that differs only
 // in letter case. Empty when there is none.

@@ -1,4 +1,3 @@
-#include <cctype>
 #include <string>
 
 #include "core/rebuild_engine.h"
@@ -10,36 +9,15 @@ void ShowInfo(EngineContext& ctx, std::string_view key, int topic) {
     ctx.host.MessageDialog(ctx.Tr(key), DialogKind::Information, Buttons::Ok, topic);
 }
 
-bool HasExeExtension(std::string_view name) {
-    const auto dot = name.rfind('.');
-    if (dot == std::string_view::npos) {
-        return false;
-    }
-    std::string ext(name.substr(dot));
-    for (char& c : ext) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return ext == ".EXE";
-}
-
 }  // namespace
 
 std::optional<RebuildJob> OpenSplitFile(EngineContext& ctx, const std::filesystem::path& folder,
                                         std::string_view entryName) {
     RebuildJob job;
     job.portionFolder = folder;
-    job.baseName = PortionBaseName(entryName);
-    job.selfRebuilding = HasExeExtension(entryName);
-    // Whatever portion was chosen, the set is rebuilt from its first. Names on this system are
-    // case-sensitive, so the exact spelling is tried first, then any letter case.
-    const std::string firstName = job.baseName + (job.selfRebuilding ? "EXE" : "1");
-    auto found = FindNoCase(folder, firstName);
-    if (!found && !job.selfRebuilding) {
-        // A later portion of a self-rebuilding set: its first portion is base + "exe".
-        found = FindNoCase(folder, job.baseName + "EXE");
-        job.selfRebuilding = found.has_value();
-    }
-    job.firstPortionPath = found ? *found : folder / firstName;
+    const FirstPortionLocation first = LocateFirstPortion(folder, entryName);
+    job.selfRebuilding = first.selfRebuilding;
+    job.firstPortionPath = first.path;
     if (!job.portion.Open(job.firstPortionPath, File::Mode::Read)) {
         ShowInfo(ctx, "UnableOpenRead", 43);
         return std::nullopt;
@@ -49,26 +27,17 @@ std::optional<RebuildJob> OpenSplitFile(EngineContext& ctx, const std::filesyste
     job.firstPortionSize = job.portion.Size();
 
     std::int64_t offset = 0;
-    if (job.selfRebuilding) {
-        const auto stubOffset = FindStubHeader(job.portion, StubSizes(ctx.stubFolder));
-        if (!stubOffset) {
+    switch (ReadFirstPortionHeader(job.portion, job.selfRebuilding, ctx.stubFolder, job.header, offset)) {
+        case FirstHeaderStatus::Ok:
+            break;
+        case FirstHeaderStatus::NoStubHeader:
             ctx.host.MessageDialog(ctx.Tr("ErrorInEXEFile"), DialogKind::Error, Buttons::Ok, 260);
             return std::nullopt;
-        }
-        offset = *stubOffset;
-    }
-    if (!job.portion.Seek(offset)) {
-        ShowInfo(ctx, "UnexpEOF", 40);
-        return std::nullopt;
-    }
-    switch (ReadSplitHeader(job.portion, job.header)) {
-        case HeaderStatus::Ok:
-            break;
-        case HeaderStatus::NotSplitFile:
+        case FirstHeaderStatus::NotSplitFile:
             ShowInfo(ctx, "NotZarnikFile", 99);
             return std::nullopt;
-        case HeaderStatus::Truncated:
-        case HeaderStatus::BadSize:
+        case FirstHeaderStatus::SeekFailed:
+        case FirstHeaderStatus::Damaged:
             // A size field that is no number is as damaged as a header cut short.
             ShowInfo(ctx, "UnexpEOF", 40);
             return std::nullopt;

@@ -280,7 +280,7 @@ RebuildTransfer::Step RebuildTransfer::NextPortion(bool compressed) {
             return Step::Cancelled;
         }
     }
-    const std::string name = m_job.baseName + std::to_string(m_job.portionNumber);
+    const std::string name = PortionFileName(m_job.baseName, m_job.portionNumber);
     const std::filesystem::path previous = m_portionPath;
     m_portionPath = m_job.portionFolder / name;
     bool opened = m_job.portion.Open(m_portionPath, File::Mode::Read);

@@ -7,6 +7,7 @@
 
 #include "core/engine_context.h"
 #include "core/file.h"
+#include "core/format.h"
 #include "core/split_request.h"
 
 namespace zarnik {
@@ -55,10 +56,7 @@ struct SplitJob {
 
     // The portion file being written.
     std::filesystem::path PortionPath() const {
-        if (portionNumber == 1 && selfRebuildingFirst) {
-            return destination / (base + "exe");
-        }
-        return destination / (base + std::to_string(portionNumber));
+        return PortionName(destination, base, portionNumber, selfRebuildingFirst);
     }
 };
 

@@ -257,8 +257,8 @@ bool SplitWriter::HeaderReadsBack() {
     if (m_job.removable && m_job.portionNumber > 1) {
         return true;
     }
-    const std::filesystem::path first = m_job.selfRebuildingFirst ? m_job.destination / (m_job.base + "exe")
-                                                                  : m_job.destination / (m_job.base + "1");
+    const std::filesystem::path first =
+        PortionName(m_job.destination, m_job.base, 1, m_job.selfRebuildingFirst);
     File in;
     if (!in.Open(first, File::Mode::Read)) {
         return false;

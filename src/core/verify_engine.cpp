@@ -1,11 +1,6 @@
 #include "core/verify_engine.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -29,40 +24,19 @@ enum class OpenResult { Ok, Missing, NotRegular, Failed };
 // Only a regular file is read: the open does not block (a FIFO or a device under a portion's
 // name would), and anything that is not a regular file is refused before the first read.
 OpenResult OpenRegular(const fs::path& path, File& file) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        return errno == ENOENT || errno == ENOTDIR ? OpenResult::Missing : OpenResult::Failed;
+    if (file.Open(path, File::Mode::Read)) {
+        return OpenResult::Ok;
     }
-    File opened;
-    opened.Adopt(fd);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        return OpenResult::Failed;
+    switch (file.Error()) {
+        case ENOENT:
+        case ENOTDIR:
+            return OpenResult::Missing;
+        case EISDIR:
+        case EINVAL:  // File::Open's answer to anything that is not a regular file
+            return OpenResult::NotRegular;
+        default:
+            return OpenResult::Failed;
     }
-    if (!S_ISREG(st.st_mode)) {
-        return OpenResult::NotRegular;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        return OpenResult::Failed;
-    }
-    file = std::move(opened);
-    return OpenResult::Ok;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-bool HasExeExtension(std::string_view name) {
-    const auto dot = name.rfind('.');
-    return dot != std::string_view::npos && EqualNoCase(name.substr(dot), ".exe");
 }
 
 // The numbers of the files in `folder` named base + a decimal number, base in any letter case.
@@ -151,15 +125,10 @@ private:
 };
 
 bool VerifyScan::OpenFirst() {
-    m_report.baseName = PortionBaseName(m_entry);
-    m_report.selfRebuilding = HasExeExtension(m_entry);
-    const std::string firstName = m_report.baseName + (m_report.selfRebuilding ? "EXE" : "1");
-    auto found = FindNoCase(m_folder, firstName);
-    if (!found && !m_report.selfRebuilding) {
-        found = FindNoCase(m_folder, m_report.baseName + "EXE");
-        m_report.selfRebuilding = found.has_value();
-    }
-    m_firstPath = found ? *found : m_folder / firstName;
+    const FirstPortionLocation first = LocateFirstPortion(m_folder, m_entry);
+    m_report.baseName = first.baseName;
+    m_report.selfRebuilding = first.selfRebuilding;
+    m_firstPath = first.path;
     switch (OpenRegular(m_firstPath, m_first)) {
         case OpenResult::Ok:
             break;
@@ -170,25 +139,18 @@ bool VerifyScan::OpenFirst() {
             return Fail(VerifyFault::CannotOpen, 1);
     }
     m_report.baseName = PortionBaseName(m_firstPath.filename().string());
-    std::int64_t offset = 0;
-    if (m_report.selfRebuilding) {
-        const auto stubOffset = FindStubHeader(m_first, StubSizes(m_ctx.stubFolder));
-        if (!stubOffset) {
-            return Fail(VerifyFault::StubHeaderNotFound, 1);
-        }
-        offset = *stubOffset;
-    }
     SplitHeader header;
-    if (!m_first.Seek(offset)) {
-        return Fail(VerifyFault::ReadFailed, 1);
-    }
-    switch (ReadSplitHeader(m_first, header)) {
-        case HeaderStatus::Ok:
+    std::int64_t offset = 0;
+    switch (ReadFirstPortionHeader(m_first, m_report.selfRebuilding, m_ctx.stubFolder, header, offset)) {
+        case FirstHeaderStatus::Ok:
             break;
-        case HeaderStatus::NotSplitFile:
+        case FirstHeaderStatus::NoStubHeader:
+            return Fail(VerifyFault::StubHeaderNotFound, 1);
+        case FirstHeaderStatus::SeekFailed:
+            return Fail(VerifyFault::ReadFailed, 1);
+        case FirstHeaderStatus::NotSplitFile:
             return Fail(VerifyFault::NotSplitFile, 1);
-        case HeaderStatus::Truncated:
-        case HeaderStatus::BadSize:
+        case FirstHeaderStatus::Damaged:
             return Fail(VerifyFault::DamagedHeader, 1);
     }
     m_report.header = header;
@@ -213,7 +175,7 @@ bool VerifyScan::OpenNext(std::int64_t n, File& file, fs::path& path) {
             return Cancel();
         }
     }
-    const std::string name = m_report.baseName + std::to_string(n);
+    const std::string name = PortionFileName(m_report.baseName, n);
     path = m_folder / name;
     OpenResult result = OpenRegular(path, file);
     if (result == OpenResult::Missing) {
@@ -247,7 +209,7 @@ bool VerifyScan::OpenNext(std::int64_t n, File& file, fs::path& path) {
     // strays, not missing.
     std::int64_t highest = *m_listed.rbegin();
     for (auto it = later; it != m_listed.end(); ++it) {
-        if (EndsWithMarker(m_folder / (m_report.baseName + std::to_string(*it)))) {
+        if (EndsWithMarker(PortionName(m_folder, m_report.baseName, *it))) {
             highest = *it;
             break;
         }
@@ -429,7 +391,7 @@ bool VerifyScan::Finish(std::int64_t last) {
         }
     }
     if (m_removable) {
-        if (FindNoCase(m_folder, m_report.baseName + std::to_string(last + 1))) {
+        if (FindNoCase(m_folder, PortionFileName(m_report.baseName, last + 1))) {
             m_report.strays = {last + 1};
         }
     } else {

@@ -77,7 +77,7 @@ TEST_F(SplitFileListTest, RowsOfEachKindOfCandidate) {
         {"REPORT.DOC.1", SplitFileRow::Kind::SplitFile, "REPORT.DOC", "100,000"},
         {"cut.1", SplitFileRow::Kind::ReadError, readError, std::nullopt},
         {"dangling.1", SplitFileRow::Kind::ReadError, readError, std::nullopt},
-        {"empty.1", SplitFileRow::Kind::ReadError, readError, std::nullopt},
+        {"empty.1", SplitFileRow::Kind::NotZarnikFile, notZarnik, std::nullopt},
         {"huge.1", SplitFileRow::Kind::ReadError, readError, std::nullopt},
         {"pipe.1", SplitFileRow::Kind::ReadError, readError, std::nullopt},
     };

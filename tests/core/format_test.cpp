@@ -70,7 +70,8 @@ TEST(Format, ReadsBothFormatsAndRefusesOthers) {
 // past the longest a header may hold is a damaged header, whatever follows.
 TEST(Format, HeaderFieldLongerThanAnyRealPathIsRefused) {
     TempDir dir;
-    for (const std::size_t length : {kMaxHeaderField, std::size_t{4} << 20}) {
+    for (const std::size_t length :
+         {kMaxHeaderField, kMaxHeaderField + 1, kMaxHeaderField + 511, std::size_t{4} << 20}) {
         WriteFile(dir / "x.1", std::string("\xED") + std::string(length, 'a') + "\x1A" + "12\x1A" + '\0');
         File f;
         ASSERT_TRUE(f.Open(dir / "x.1", File::Mode::Read));
@@ -88,6 +89,10 @@ TEST(Format, NamesAndStubOffsets) {
     EXPECT_EQ(PortionBaseName("ENDS."), "ENDS.");
     EXPECT_EQ(PortionName("/d", "R.DOC.", 10), "/d/R.DOC.10");
     EXPECT_EQ(PortionName("/d", "R.DOC.", 1, true), "/d/R.DOC.exe");
+    EXPECT_EQ(PortionFileName("R.DOC.", 1), "R.DOC.1");
+    EXPECT_EQ(PortionFileName("R.DOC.", 2, true), "R.DOC.2");
+    EXPECT_TRUE(HasExeExtension("R.DOC.Exe"));
+    EXPECT_FALSE(HasExeExtension("R.DOCexe"));
     EXPECT_EQ(StoredPathFileName("C:\\DATA\\REPORT.DOC"), "REPORT.DOC");
     EXPECT_EQ(StoredPathFileName("A:REPORT.DOC"), "REPORT.DOC");
     EXPECT_EQ(StoredPathFileName("/home/u/report.doc"), "report.doc");
