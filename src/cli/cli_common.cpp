@@ -15,13 +15,13 @@ namespace zarnik::cli {
 
 std::optional<std::int64_t> ParsePortionSize(std::string_view text) {
     if (text == "720K" || text == "720k") {
-        return 730112;
+        return kFloppy720K;
     }
     if (text == "1.44M" || text == "1.44m") {
-        return 1457664;
+        return kFloppy144M;
     }
     if (text == "1.63M" || text == "1.63m") {
-        return 1716224;
+        return kFloppy163M;
     }
     if (text == "free") {
         return kFreeSpacePortion;
@@ -166,6 +166,31 @@ int BadUsage(const std::string& text, const char* usage) {
 
 void PrintVersion() {
     std::printf("zarnik-cli 1.5\nzlib %s\n", zlibVersion());
+}
+
+std::optional<int> ReadPortionWords(ArgReader& reader, std::string_view command, std::string& portion,
+                                    int& language, bool* quiet) {
+    bool havePortion = false;
+    std::optional<int> exit;
+    while (!reader.Done()) {
+        const std::string word = reader.Next();
+        if (reader.Common(word, language, quiet, exit)) {
+            if (exit) {
+                return exit;
+            }
+        } else if (reader.IsOption(word)) {
+            return reader.Bad("unknown option '" + word + "'");
+        } else if (havePortion) {
+            return reader.Bad("only one PORTION may be given");
+        } else {
+            portion = word;
+            havePortion = true;
+        }
+    }
+    if (portion.empty()) {
+        return reader.Bad(std::string(command) + " needs a PORTION");
+    }
+    return std::nullopt;
 }
 
 }  // namespace zarnik::cli

@@ -52,6 +52,11 @@ private:
     bool m_literal = false;
 };
 
+// Reads the words of a command that takes the common options and one PORTION (info,
+// verify): empty when they were read and name a portion, else the exit code.
+std::optional<int> ReadPortionWords(ArgReader& reader, std::string_view command, std::string& portion,
+                                    int& language, bool* quiet);
+
 // Prints "zarnik-cli: <text>" and `usage` to stderr; returns the bad-usage exit code 2.
 int BadUsage(const std::string& text, const char* usage = kUsage);
 

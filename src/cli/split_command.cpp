@@ -21,7 +21,7 @@ namespace {
 struct SplitOptions {
     std::filesystem::path source;
     std::filesystem::path destination;
-    std::int64_t size = 1457664;
+    std::int64_t size = kFloppy144M;
     bool compressed = false;
     CompressionLevel level = CompressionLevel::Normal;
     int threads = 0;  // one per core
@@ -162,48 +162,17 @@ int RunSplit(const Args& args) {
     if (outcome == CommandOutcome::Done && options.checksum) {
         const std::string base = options.source.filename().string() + ".";
         return WriteChecksumAfterSplit(ctx, request.destination,
-                                       base + (options.selfRebuilding ? "exe" : "1"));
+                                       PortionFileName(base, 1, options.selfRebuilding));
     }
     return outcome == CommandOutcome::Done ? 0 : 1;
 }
 
-namespace {
-
-bool EndsWithExe(const std::string& name) {
-    if (name.size() < 3) {
-        return false;
-    }
-    std::string tail = name.substr(name.size() - 3);
-    std::transform(tail.begin(), tail.end(), tail.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return tail == "exe";
-}
-
-}  // namespace
-
 int RunInfo(const Args& args) {
     ArgReader reader(args, kInfoUsage);
     std::string portionPath;
-    bool havePortion = false;
     int language = 0;
-    std::optional<int> exit;
-    while (!reader.Done()) {
-        const std::string word = reader.Next();
-        if (reader.Common(word, language, nullptr, exit)) {
-            if (exit) {
-                return *exit;
-            }
-        } else if (reader.IsOption(word)) {
-            return reader.Bad("unknown option '" + word + "'");
-        } else if (havePortion) {
-            return reader.Bad("only one PORTION may be given");
-        } else {
-            portionPath = word;
-            havePortion = true;
-        }
-    }
-    if (portionPath.empty()) {
-        return reader.Bad("info needs a PORTION");
+    if (const std::optional<int> exit = ReadPortionWords(reader, "info", portionPath, language, nullptr)) {
+        return *exit;
     }
 
     TranslationTable table(MainTableWords());
@@ -214,31 +183,28 @@ int RunInfo(const Args& args) {
         host.MessageDialog(table.Translate("UnableOpenRead"), DialogKind::Information, Buttons::Ok, 40);
         return 1;
     }
-    std::optional<std::int64_t> stubOffset;
-    if (EndsWithExe(std::filesystem::path(portionPath).filename().string())) {
-        stubOffset = FindStubHeader(in, StubSizes(ProgramFolder()));
-        if (!stubOffset || !in.Seek(*stubOffset)) {
+    const bool selfRebuilding = HasExeExtension(std::filesystem::path(portionPath).filename().string());
+    SplitHeader header;
+    std::int64_t offset = 0;
+    switch (ReadFirstPortionHeader(in, selfRebuilding, ProgramFolder(), header, offset)) {
+        case FirstHeaderStatus::Ok:
+            break;
+        case FirstHeaderStatus::NoStubHeader:
+        case FirstHeaderStatus::SeekFailed:
+        case FirstHeaderStatus::NotSplitFile:
             host.MessageDialog(table.Translate("NotZarnikFile"), DialogKind::Information, Buttons::Ok, 99);
             return 1;
-        }
-    }
-    SplitHeader header;
-    const HeaderStatus status = ReadSplitHeader(in, header);
-    if (status == HeaderStatus::NotSplitFile) {
-        host.MessageDialog(table.Translate("NotZarnikFile"), DialogKind::Information, Buttons::Ok, 99);
-        return 1;
-    }
-    if (status != HeaderStatus::Ok) {
-        host.MessageDialog(table.Translate("UnexpEOF"), DialogKind::Information, Buttons::Ok, 40);
-        return 1;
+        case FirstHeaderStatus::Damaged:
+            host.MessageDialog(table.Translate("UnexpEOF"), DialogKind::Information, Buttons::Ok, 40);
+            return 1;
     }
     std::printf("format: %s\n", header.format == SplitFormat::V15 ? "1.5" : "1.0 - 1.02");
     std::printf("stored path: %s\n", EscapeControls(DisplayText(header.storedPath)).c_str());
     std::printf("original size: %lld\n", static_cast<long long>(header.originalSize));
     std::printf("compressed: %s\n", header.compressed ? "yes" : "no");
     std::printf("header length: %lld\n", static_cast<long long>(header.headerLength));
-    if (stubOffset) {
-        std::printf("stub offset: %lld\n", static_cast<long long>(*stubOffset));
+    if (selfRebuilding) {
+        std::printf("stub offset: %lld\n", static_cast<long long>(offset));
     }
     return 0;
 }

@@ -23,27 +23,10 @@ namespace fs = std::filesystem;
 int RunVerify(const Args& args) {
     ArgReader reader(args, kVerifyUsage);
     std::string portion;
-    bool havePortion = false;
     bool quiet = false;
     int language = 0;
-    std::optional<int> exit;
-    while (!reader.Done()) {
-        const std::string word = reader.Next();
-        if (reader.Common(word, language, &quiet, exit)) {
-            if (exit) {
-                return *exit;
-            }
-        } else if (reader.IsOption(word)) {
-            return reader.Bad("unknown option '" + word + "'");
-        } else if (havePortion) {
-            return reader.Bad("only one PORTION may be given");
-        } else {
-            portion = word;
-            havePortion = true;
-        }
-    }
-    if (!havePortion) {
-        return reader.Bad("verify needs a PORTION");
+    if (const std::optional<int> exit = ReadPortionWords(reader, "verify", portion, language, &quiet)) {
+        return *exit;
     }
 
     TranslationTable table(MainTableWords());

@@ -8,9 +8,6 @@
 
 namespace zarnik {
 
-// The smallest portion size the split command accepts ("Use free disk space" aside).
-inline constexpr std::int64_t kSmallestPortion = 60000;
-
 // The split command: refuses what cannot work (no file chosen, a portion size below the
 // smallest, a destination that does not exist or is read-only), runs the split driver and
 // shows the message of its outcome. `request.source` empty means that no file was chosen.

@@ -14,7 +14,6 @@
 namespace zarnik {
 namespace {
 
-constexpr std::int64_t kSmallestPortion = 60000;
 constexpr std::int64_t kStubReserve = 512;
 
 bool Exists(const std::filesystem::path& path) {
@@ -122,7 +121,7 @@ int RunSplit(SplitJob& job) {
     ShowProgressStart(job);
     host.SetMainWindowBusy(true);
 
-    const std::filesystem::path exePath = job.destination / (job.base + "exe");
+    const std::filesystem::path exePath = PortionName(job.destination, job.base, 1, true);
     const StubResult stub =
         ProvideStub(exePath, request.selfRebuilding, request.compressed, ctx, request.stubSystem);
     std::error_code ec;

@@ -11,12 +11,22 @@
 
 namespace zarnik {
 
+// The portion size that stands for "Use free disk space".
+inline constexpr std::int64_t kFreeSpacePortion = -1;
+// The smallest portion size a split accepts ("Use free disk space" aside).
+inline constexpr std::int64_t kSmallestPortion = 60000;
+// The portion sizes offered by name: the room for files on a 720 KB, a 1.44 MB and a 1.63 MB
+// floppy disk.
+inline constexpr std::int64_t kFloppy720K = 730112;
+inline constexpr std::int64_t kFloppy144M = 1457664;
+inline constexpr std::int64_t kFloppy163M = 1716224;
+
 // One split as the split command hands it to the driver.
 struct SplitRequest {
     std::filesystem::path source;
     std::filesystem::path destination;
     // Bytes per portion, or kFreeSpacePortion for "Use free disk space".
-    std::int64_t portionSize = 1457664;
+    std::int64_t portionSize = kFloppy144M;
     bool selfRebuilding = false;
     // The system the self-rebuilding first portion runs on: which stub data file it gets.
     StubSystem stubSystem = StubSystem::Linux;
@@ -34,8 +44,6 @@ struct SplitRequest {
     // Changes the stream of a split on several threads; tests make it small.
     std::size_t deflateBlock = kDeflateBlock;
 };
-
-inline constexpr std::int64_t kFreeSpacePortion = -1;
 
 // Outcome codes of SplitFile; the split command shows the message of each nonzero code.
 inline constexpr int kSplitDone = 0;             // ended, or stopped with its message shown

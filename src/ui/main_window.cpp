@@ -150,7 +150,7 @@ void MainWindow::DisplayHint(const QWidget* widget) {
 // ---- Creation, showing, closing ----
 
 void MainWindow::FormCreate() {
-    setSpinValue(60000);
+    setSpinValue(kSmallestPortion);
     move(0, 0);
     resize(640, 480);
     DoFormResize();

@@ -11,6 +11,7 @@
 #include "core/drives.h"
 #include "core/engine_context.h"
 #include "core/host.h"
+#include "core/split_request.h"
 #include "core/temp_file.h"
 #include "lang/translation_table.h"
 #include "settings/settings_store.h"
@@ -276,7 +277,7 @@ private:
     // While a message points at a control: that control, and the page to return to.
     QWidget* m_cueControl = nullptr;
     QWidget* m_cueReturnPage = nullptr;
-    std::int64_t m_portionSize = 730112;
+    std::int64_t m_portionSize = kFloppy720K;
     QString m_cueTarget;
     bool m_created = false;
     static constexpr const char* kPanelNames[3] = {"Panel2", "Panel14", "Panel5"};

@@ -163,7 +163,7 @@ void MainWindow::setSpinValue(int value) {
 // ---- Portion size ----
 
 void MainWindow::ComboBox1Change() {
-    static constexpr std::int64_t kSizes[5] = {730112, 1457664, 1716224, 0, -1};
+    static constexpr std::int64_t kSizes[5] = {kFloppy720K, kFloppy144M, kFloppy163M, 0, kFreeSpacePortion};
     const int index = m_comboBox1->currentIndex();
     if (index == 3) {
         if (m_spnDiskSize->value() < 0) {

@@ -148,7 +148,7 @@ void MainWindow::buildConfigPage() {
     // No limits: a size that is too small is refused when the split starts.
     m_spnDiskSize->setRange(INT_MIN, INT_MAX);
     m_spnDiskSize->setLocale(QLocale::c());
-    m_spnDiskSize->setValue(60000);
+    m_spnDiskSize->setValue(kSmallestPortion);
     m_spnDiskSize->resize(121, m_spnDiskSize->sizeHint().height());
     m_spnDiskSize->hide();
 
