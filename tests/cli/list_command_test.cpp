@@ -13,6 +13,7 @@
 
 #include "core/format.h"
 #include "lang/translation_table.h"
+#include "process_runner.h"
 #include "temp_dir.h"
 
 namespace zarnik {
@@ -39,14 +40,8 @@ protected:
     }
 
     Result Run(const std::string& args) {
-        const std::string command = "'" + m_program.string() + "' " + args + " >'" +
-                                    (m_bin / "out").string() + "' 2>'" + (m_bin / "err").string() + "'";
-        const int status = std::system(command.c_str());
-        Result r;
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = ReadFile(m_bin / "out");
-        r.err = ReadFile(m_bin / "err");
-        return r;
+        const test::ProcessResult run = test::RunShell("exec " + test::ShellQuoted(m_program) + " " + args);
+        return {run.code, run.out, run.err};
     }
 
     static std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }

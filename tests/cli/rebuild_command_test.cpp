@@ -6,14 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "core/format.h"
 #include "lang/translation_table.h"
+#include "process_runner.h"
+#include "split_sets.h"
 #include "temp_dir.h"
 
 namespace zarnik {
@@ -33,18 +32,11 @@ struct CliRun {
 // Runs zarnik-cli with `arguments` (already quoted), TMPDIR pointing at `tmp`, no terminal.
 // `out` holds stdout, and the messages of stderr too with `messages`.
 CliRun Cli(const std::string& arguments, const fs::path& tmp, bool messages = false) {
-    const std::string command = "TMPDIR='" + tmp.string() + "' '" + ZARNIK_BIN_DIR + "/zarnik-cli' " +
-                                arguments + " </dev/null " + (messages ? "2>&1" : "2>/dev/null");
-    CliRun r;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        r.out.append(buffer.data(), n);
-    }
-    const int status = ::pclose(pipe);
-    r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    test::ProcessOptions options;
+    options.tmpDir = tmp;
+    options.mergeErrors = messages;
+    const test::ProcessResult run = test::RunCli(arguments, options);
+    return {run.code, run.out};
 }
 
 std::string Q(const fs::path& p) {
@@ -68,10 +60,7 @@ protected:
         MakeSet((src / "REPORT.DOC").string());
     }
     void MakeSet(const std::string& storedPath) {
-        const std::string header =
-            MakeSplitHeader(storedPath, static_cast<std::int64_t>(original.size()), false);
-        WriteFile(set / "REPORT.DOC.1", header + original.substr(0, 30000));
-        WriteFile(set / "REPORT.DOC.2", original.substr(30000) + std::string(kEndMarker));
+        test::WriteStoredSet(set.path(), "REPORT.DOC", storedPath, original, {30000});
     }
     TempDir set, src, dest, tmp;
     std::string original;
@@ -201,32 +190,23 @@ TEST_F(RebuildCommand, InterruptCancelsAndLeavesNothingBehind) {
         SCOPED_TRACE(command);
         fs::remove(set / "REPORT.DOC.2");
         ASSERT_EQ(::mkfifo((set / "REPORT.DOC.2").c_str(), 0600), 0);
-        const std::string cli = std::string(ZARNIK_BIN_DIR) + "/zarnik-cli";
-        const std::string first = (set / "REPORT.DOC.1").string();
-        const std::string tmpdir = "TMPDIR=" + tmp.path().string();
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, STDIN_FILENO);
-            ::dup2(null, STDOUT_FILENO);
-            ::dup2(null, STDERR_FILENO);
-            ::putenv(const_cast<char*>(tmpdir.c_str()));
-            ::execl(cli.c_str(), cli.c_str(), command, first.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
+        test::ProcessOptions options;
+        options.tmpDir = tmp.path();
+        options.capture = false;
+        test::ChildProcess child(
+            {std::string(ZARNIK_BIN_DIR) + "/zarnik-cli", command, (set / "REPORT.DOC.1").string()}, options);
+        ASSERT_TRUE(child.Started());
         // Opening the pipe for writing returns once the command has opened it for reading.
         const int pipe = ::open((set / "REPORT.DOC.2").c_str(), O_WRONLY);
         ASSERT_GE(pipe, 0);
-        ::kill(child, SIGINT);
+        child.Signal(SIGINT);
         const std::string rest = original.substr(30000) + std::string(kEndMarker);
         // The command may take the interrupt as soon as the pipe is open, before it reads the
         // portion; the write then finds no reader, which is as good an outcome.
         const ssize_t written = ::write(pipe, rest.data(), rest.size());
         static_cast<void>(written);
         ::close(pipe);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const int status = child.WaitEnd(-1);
         EXPECT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
         EXPECT_TRUE(fs::is_empty(tmp.path()));

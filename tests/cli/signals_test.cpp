@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/format.h"
+#include "process_runner.h"
 #include "temp_dir.h"
 
 namespace zarnik {
@@ -35,54 +36,13 @@ constexpr int kStartsWithinMs = 20000;
 constexpr std::int64_t kGiB = std::int64_t{1} << 30;
 
 // A program run in the background with the test's own temporary folder; stderr goes to a file.
-class Child {
-public:
-    Child(const std::vector<std::string>& argv, const fs::path& tmp, const fs::path& errors) {
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::setenv("TMPDIR", tmp.c_str(), 1);
-            const int null = ::open("/dev/null", O_RDWR);
-            const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(err, 2);
-            std::vector<char*> args;
-            for (const std::string& a : argv) {
-                args.push_back(const_cast<char*>(a.c_str()));
-            }
-            args.push_back(nullptr);
-            ::execv(args[0], args.data());
-            ::_exit(127);
-        }
-        m_pidfd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
-    }
-    ~Child() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        if (m_pidfd >= 0) {
-            ::close(m_pidfd);
-        }
-    }
-    void Signal(int signal) const { ::kill(m_pid, signal); }
-    // Waits at most `ms` for the program to end: its wait status, or -1 when it is still
-    // running (it is then killed).
-    int WaitEnd(int ms) {
-        pollfd p{m_pidfd, POLLIN, 0};
-        if (::poll(&p, 1, ms) != 1) {
-            return -1;
-        }
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
-        m_pid = -1;
-        return status;
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_pidfd = -1;
-};
+test::ChildProcess Child(const std::vector<std::string>& argv, const fs::path& tmp, const fs::path& errors) {
+    test::ProcessOptions options;
+    options.tmpDir = tmp;
+    options.capture = false;
+    options.errorFile = errors;
+    return test::ChildProcess(argv, options);
+}
 
 // Waits for a file to appear in a folder: the moment a command is in the middle of its work.
 class FolderWatch {
@@ -220,7 +180,7 @@ TEST_F(Signals, CancelInTheMiddleAndLeaveNothingBehind) {
             const std::vector<std::string> command = s.prepare();
             const std::vector<std::string> setBefore = Names(Set());
             FolderWatch watch(s.watched());
-            Child child(command, Tmp(), Errors());
+            test::ChildProcess child = Child(command, Tmp(), Errors());
             ASSERT_TRUE(watch.WaitFor(s.started, kStartsWithinMs)) << label;
             child.Signal(signal);
             const int status = child.WaitEnd(kEndsWithinMs);
@@ -243,7 +203,8 @@ TEST_F(Signals, CancelInTheMiddleAndLeaveNothingBehind) {
 TEST_F(Signals, SecondSignalEndsAtOnce) {
     LargeSet("BIG.1", "");
     FolderWatch watch(Dest());
-    Child child({kCli, "rebuild", (Set() / "BIG.1").string(), "--dest", Dest().string()}, Tmp(), Errors());
+    test::ChildProcess child =
+        Child({kCli, "rebuild", (Set() / "BIG.1").string(), "--dest", Dest().string()}, Tmp(), Errors());
     ASSERT_TRUE(watch.WaitFor([](const std::string&) { return true; }, kStartsWithinMs));
     // Both are pending when the program next runs: one cancels, the other ends it.
     child.Signal(SIGINT);
@@ -286,7 +247,7 @@ TEST_F(Signals, NoFileAndNoEndAreRefusedAtOnce) {
     const std::vector<std::string> setBefore = Names(Set());
     for (const auto& command : commands) {
         const std::string label = command.size() > 2 ? command[1] + " " + command[2] : command[0];
-        Child child(command, Tmp(), Errors());
+        test::ChildProcess child = Child(command, Tmp(), Errors());
         const int status = child.WaitEnd(kEndsWithinMs);
         ASSERT_NE(status, -1) << label << ": still running";
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << label;

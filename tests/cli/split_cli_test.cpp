@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lang/translation_table.h"
+#include "process_runner.h"
 #include "temp_dir.h"
 
 namespace zarnik {
@@ -23,13 +24,10 @@ struct CliRun {
 class Cli : public ::testing::Test {
 protected:
     CliRun Exec(const std::string& args) {
-        const auto out = dir / "out.txt";
-        const auto err = dir / "err.txt";
-        const std::string command = "TMPDIR='" + (dir / "tmp").string() + "' '" +
-                                    std::string(ZARNIK_BIN_DIR) + "/zarnik-cli' " + args + " </dev/null >'" +
-                                    out.string() + "' 2>'" + err.string() + "'";
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+        test::ProcessOptions options;
+        options.tmpDir = dir / "tmp";
+        const test::ProcessResult run = test::RunCli(args, options);
+        return {run.code, run.out, run.err};
     }
     void SetUp() override {
         std::filesystem::create_directories(dir / "tmp");

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "lang/translation_table.h"
+#include "process_runner.h"
 #include "temp_dir.h"
 
 namespace zarnik {
@@ -42,20 +43,23 @@ protected:
         WriteFile(dir / "REPORT.DOC", data);
         WriteFile(dir / "-x", data);
     }
-    // Runs zarnik-cli in the test's folder, stdin closed, stdout and stderr to files.
+    // Runs zarnik-cli in the test's folder, stdin closed, stdout and stderr captured.
     CliRun Exec(const std::string& args) {
-        const std::string command = "cd '" + dir.path().string() + "' && TMPDIR=tmp '" + kCli + "' " + args +
-                                    " </dev/null >out.txt 2>err.txt";
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out.txt"),
-                ReadFile(dir / "err.txt")};
+        test::ProcessOptions options;
+        options.workDir = dir.path();
+        options.tmpDir = "tmp";
+        const test::ProcessResult run = test::RunCli(args, options);
+        return {run.code, run.out, run.err};
     }
     // Runs zarnik-cli on a pseudo-terminal; what the terminal showed, both streams mixed.
     std::string OnTerminal(const std::string& args) {
-        const std::string command = "cd '" + dir.path().string() + "' && script -qfec \"TMPDIR=tmp '" + kCli +
-                                    "' " + args + "\" /dev/null </dev/null >shown.txt 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << args;
-        return ReadFile(dir / "shown.txt");
+        test::ProcessOptions options;
+        options.workDir = dir.path();
+        options.mergeErrors = true;
+        const test::ProcessResult run =
+            test::RunShell("script -qfec \"TMPDIR=tmp '" + kCli + "' " + args + "\" /dev/null", options);
+        EXPECT_EQ(run.code, 0) << args;
+        return run.out;
     }
 
     const std::string kCli = std::string(ZARNIK_BIN_DIR) + "/zarnik-cli";
@@ -131,7 +135,7 @@ TEST_F(Terminal, InvocationsTheirExitCodesAndStreams) {
 // On a terminal a long command draws a progress line on stderr and clears it at the end;
 // --quiet, or a stderr that is not a terminal, shows none.
 TEST_F(Terminal, ProgressLineOnlyOnATerminal) {
-    if (std::system("command -v script >/dev/null 2>&1") != 0) {
+    if (test::RunShell("command -v script").code != 0) {
         GTEST_SKIP() << "no script(1) to give the program a terminal";
     }
     for (const std::string command :

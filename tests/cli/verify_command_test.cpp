@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "lang/translation_table.h"
+#include "process_runner.h"
 #include "temp_dir.h"
 
 namespace zarnik {
@@ -74,13 +75,10 @@ protected:
         fs::create_directories(dir / "other");
     }
     CliRun Exec(const std::string& args) {
-        const auto out = dir / "out.txt";
-        const auto err = dir / "err.txt";
-        const std::string command = "TMPDIR='" + (dir / "tmp").string() + "' '" +
-                                    std::string(ZARNIK_BIN_DIR) + "/zarnik-cli' " + args + " </dev/null >'" +
-                                    out.string() + "' 2>'" + err.string() + "'";
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+        test::ProcessOptions options;
+        options.tmpDir = dir / "tmp";
+        const test::ProcessResult run = test::RunCli(args, options);
+        return {run.code, run.out, run.err};
     }
     // Splits `data`, saved as src/NAME, into `folder` with `options`.
     void Split(const std::string& data, const fs::path& folder, const std::string& options) {
@@ -219,16 +217,16 @@ TEST_F(Verify, ChecksumFilePassesTheStandardTool) {
         ASSERT_TRUE(fs::exists(set / s.first));
         const std::string sums = ReadFile(set / "NAME.DAT.sha256");
         EXPECT_NE(sums.find(std::string("  ") + s.first + "\n"), std::string::npos) << sums;
-        const std::string check = "cd " + Q(set) + " && sha256sum --quiet -c NAME.DAT.sha256 >/dev/null 2>&1";
-        EXPECT_EQ(std::system(check.c_str()), 0) << sums;
+        EXPECT_EQ(test::RunShell("cd " + Q(set) + " && sha256sum --quiet -c NAME.DAT.sha256").code, 0)
+            << sums;
         const CliRun r = Exec("verify " + Q(set / s.first));
         EXPECT_EQ(r.code, 0) << r.out << r.err;
         EXPECT_NE(r.out.find(Tr("VerifyWhole") + "\n"), std::string::npos) << r.out;
         // The rebuilt file's line, behind "# ", is a line the standard tool checks too.
         WriteFile(set / "NAME.DAT", data);
         const std::string rebuilt =
-            "cd " + Q(set) + " && sed -n 's/^# //p' NAME.DAT.sha256 | sha256sum --quiet -c - >/dev/null 2>&1";
-        EXPECT_EQ(std::system(rebuilt.c_str()), 0) << sums;
+            "cd " + Q(set) + " && sed -n 's/^# //p' NAME.DAT.sha256 | sha256sum --quiet -c -";
+        EXPECT_EQ(test::RunShell(rebuilt).code, 0) << sums;
     }
 }
 

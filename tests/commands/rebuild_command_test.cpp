@@ -9,6 +9,7 @@
 #include "fake_drives.h"
 #include "lang/translation_table.h"
 #include "scripted_host.h"
+#include "split_sets.h"
 #include "temp_dir.h"
 
 namespace zarnik::test {
@@ -27,9 +28,7 @@ struct RebuildCommand : ::testing::Test {
     std::string original = std::string(50000, 'a') + std::string(30000, 'b');
 
     void SetUp() override {
-        WriteFile(sets / "REPORT.DOC.1",
-                  MakeSplitHeader("/x/REPORT.DOC", 80000, false) + original.substr(0, 40000));
-        WriteFile(sets / "REPORT.DOC.2", original.substr(40000) + std::string(kEndMarker));
+        WriteStoredSet(sets.path(), "REPORT.DOC", "/x/REPORT.DOC", original, {40000});
         drives.Add(out.path(), DriveType::Fixed, std::int64_t{1} << 32);
     }
     RebuildRequest Request(RebuildMode mode = RebuildMode::Build) const {
@@ -169,8 +168,7 @@ TEST_F(RebuildCommand, CompareRebuildsIntoATemporaryFileAndRemovesIt) {
     const std::string keep = old ? old : "";
     ::setenv("TMPDIR", tmp.path().c_str(), 1);
     WriteFile(out / "original", original);
-    WriteFile(sets / "REPORT.DOC.1",
-              MakeSplitHeader((out / "original").string(), 80000, false) + original.substr(0, 40000));
+    WriteStoredSet(sets.path(), "REPORT.DOC", (out / "original").string(), original, {40000});
     const RebuildReport report = RebuildSplitFile(Request(RebuildMode::Compare), ctx);
     EXPECT_EQ(report.outcome, CommandOutcome::Done);
     EXPECT_EQ(report.comparison, CompareResult::Same);

@@ -12,6 +12,7 @@
 #include "core/rebuild_engine.h"
 #include "fake_drives.h"
 #include "scripted_host.h"
+#include "split_sets.h"
 #include "temp_dir.h"
 
 namespace zarnik::test {
@@ -45,26 +46,6 @@ inline std::string Deflate(const std::string& data, int level = Z_DEFAULT_COMPRE
               static_cast<uLong>(data.size()), level);
     out.resize(size);
     return out;
-}
-
-// Writes a set: the first portion is `prefix` (stub and header) + the first cut of `stream`,
-// later portions the following cuts, and the end marker closes the last. `cuts` gives the
-// data bytes of every portion but the last, which takes the rest.
-inline void WriteSet(const std::filesystem::path& folder, const std::string& firstName,
-                     const std::string& base, const std::string& prefix, const std::string& stream,
-                     const std::vector<std::size_t>& cuts) {
-    std::size_t at = 0;
-    std::vector<std::string> portions;
-    for (const std::size_t cut : cuts) {
-        portions.push_back(stream.substr(at, cut));
-        at += cut;
-    }
-    portions.push_back(stream.substr(at) + std::string(kEndMarker));
-    portions.front() = prefix + portions.front();
-    for (std::size_t i = 0; i < portions.size(); ++i) {
-        const std::string name = i == 0 ? firstName : base + std::to_string(i + 1);
-        WriteFile(folder / name, portions[i]);
-    }
 }
 
 // A rebuild with a scripted host, fake drives and its own temporary folder (TMPDIR).

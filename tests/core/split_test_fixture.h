@@ -84,16 +84,16 @@ public:
     // The portion files of a set in order: base.1 (or base.exe), base.2, ... while they exist.
     static std::vector<std::string> Portions(const std::filesystem::path& folder, const std::string& base) {
         std::vector<std::string> out;
-        std::filesystem::path first = folder / (base + "1");
+        std::filesystem::path first = PortionName(folder, base, 1);
         if (!std::filesystem::exists(first)) {
-            first = folder / (base + "exe");
+            first = PortionName(folder, base, 1, true);
         }
         if (!std::filesystem::exists(first)) {
             return out;
         }
         out.push_back(ReadFile(first));
-        for (int n = 2; std::filesystem::exists(folder / (base + std::to_string(n))); ++n) {
-            out.push_back(ReadFile(folder / (base + std::to_string(n))));
+        for (int n = 2; std::filesystem::exists(PortionName(folder, base, n)); ++n) {
+            out.push_back(ReadFile(PortionName(folder, base, n)));
         }
         return out;
     }

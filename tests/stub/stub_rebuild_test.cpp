@@ -9,6 +9,8 @@
 #include <string>
 
 #include "core/format.h"
+#include "process_runner.h"
+#include "split_sets.h"
 #include "temp_dir.h"
 
 namespace zarnik {
@@ -48,9 +50,7 @@ void MakeSet(const std::filesystem::path& folder, const std::string& stubFile, c
                                                        : original;
     const std::size_t third = stream.size() / 3;
     const auto header = MakeSplitHeader(storedPath, static_cast<std::int64_t>(original.size()), compressed);
-    WriteFile(folder / "NAME.exe", stub + header + stream.substr(0, third));
-    WriteFile(folder / "NAME.2", stream.substr(third, third));
-    WriteFile(folder / "NAME.3", stream.substr(2 * third) + std::string(kEndMarker));
+    test::WriteSet(folder, "NAME.exe", "NAME.", stub + header, stream, {third, third});
     ::chmod((folder / "NAME.exe").c_str(), 0755);
 }
 
@@ -58,8 +58,7 @@ void MakeSet(const std::filesystem::path& folder, const std::string& stubFile, c
 int RunStub(const std::filesystem::path& folder, const std::filesystem::path& workDir) {
     const std::string command = "cd '" + workDir.string() + "' && '" + (folder / "NAME.exe").string() +
                                 "' </dev/null >'" + (workDir / "log").string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return test::RunShell(command).code;
 }
 
 TEST(Stub, EachVariantRebuildsItsSet) {
@@ -103,13 +102,12 @@ TEST(Stub, RebuildsWhatTheSplitMade) {
                                   (source / "REPORT.DOC").string() + "' --dest '" + set.path().string() +
                                   "' --size 60000 --self-rebuilding" + options +
                                   " </dev/null >/dev/null 2>&1";
-        ASSERT_EQ(std::system(split.c_str()), 0) << options;
+        ASSERT_EQ(test::RunShell(split).code, 0) << options;
         ASSERT_TRUE(std::filesystem::exists(set / "REPORT.DOC.exe")) << options;
         const std::string command = "cd '" + elsewhere.path().string() + "' && '" +
                                     (set / "REPORT.DOC.exe").string() + "' </dev/null >'" +
                                     (elsewhere / "log").string() + "' 2>&1";
-        const int status = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << options << ReadFile(elsewhere / "log");
+        ASSERT_EQ(test::RunShell(command).code, 0) << options << ReadFile(elsewhere / "log");
         EXPECT_TRUE(ReadFile(set / "REPORT.DOC") == original) << options;
     }
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/format.h"
+#include "process_runner.h"
 #include "temp_dir.h"
 
 namespace zarnik {
@@ -36,8 +37,7 @@ std::string Quote(const std::filesystem::path& path) {
 
 // Runs a shell command; its exit code, or -1 when it did not end normally.
 int Shell(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return test::RunShell(command).code;
 }
 
 // The Wine loader, or empty when none is installed.

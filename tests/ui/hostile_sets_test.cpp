@@ -15,6 +15,8 @@
 
 #include "core/format.h"
 #include "main_window_commands_fixture.h"
+#include "process_runner.h"
+#include "split_sets.h"
 #include "ui/dest_chooser.h"
 
 using namespace zarnik;
@@ -39,10 +41,7 @@ struct HostileFolder {
         for (std::size_t i = 0; i < original.size(); ++i) {
             original[i] = static_cast<char>((i * 31) >> 2);
         }
-        const std::string header = MakeSplitHeader("/home/user/REPORT.DOC", 90000, false);
-        WriteFile(sets / "REPORT.DOC.1", header + original.substr(0, 30000));
-        WriteFile(sets / "REPORT.DOC.2", original.substr(30000, 30000));
-        WriteFile(sets / "REPORT.DOC.3", original.substr(60000) + std::string(kEndMarker));
+        WriteStoredSet(sets, "REPORT.DOC", "/home/user/REPORT.DOC", original, {30000, 30000});
         WriteFile(outside / "victim", "outside file");
     }
 
@@ -184,15 +183,17 @@ Result ThroughTheTerminal(const Case& c) {
     HostileFolder h;
     c.setUp(h);
     // Both streams: the success notice comes on stdout, failures and the clash notice on stderr.
-    const fs::path err = h.root / "messages";
-    const std::string command = "TMPDIR='" + h.tmp.string() + "' '" + ZARNIK_BIN_DIR +
-                                "/zarnik-cli' rebuild '" + (h.sets / "REPORT.DOC.1").string() + "'" +
-                                (c.overwrite ? " --overwrite" : "") + " </dev/null >'" + err.string() +
-                                "' 2>&1";
-    const int status = std::system(command.c_str());
+    std::vector<std::string> argv = {std::string(ZARNIK_BIN_DIR) + "/zarnik-cli", "rebuild",
+                                     (h.sets / "REPORT.DOC.1").string()};
+    if (c.overwrite) {
+        argv.push_back("--overwrite");
+    }
+    ProcessOptions options;
+    options.tmpDir = h.tmp;
+    options.mergeErrors = true;
+    const ProcessResult run = RunProcess(argv, options);
     Result r;
-    std::istringstream lines(ReadFile(err));
-    fs::remove(err);
+    std::istringstream lines(run.out);
     r = Collect(h);
     for (std::string line; std::getline(lines, line);) {
         // The terminal's answer to the clash question is a line of its own.
@@ -202,7 +203,7 @@ Result ThroughTheTerminal(const Case& c) {
             r.messages.push_back(line);
         }
     }
-    const bool succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool succeeded = run.code == 0;
     if (succeeded != (r.messages.size() == 1 && r.messages[0] == Tr("RebuildOK"))) {
         r.messages.push_back("exit status does not match the messages");
     }

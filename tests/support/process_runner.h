@@ -1,0 +1,184 @@
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zarnik::test {
+
+// How a program is started. Its input is always /dev/null, so it never waits on a person.
+struct ProcessOptions {
+    std::filesystem::path workDir;  // empty: the test's own working folder
+    std::filesystem::path tmpDir;   // the program's TMPDIR; empty: inherited
+    // Whether stdout and stderr are kept for Finish. Without, stdout goes to /dev/null and
+    // stderr to `errorFile` (or /dev/null): for a program a test signals while it runs.
+    bool capture = true;
+    bool mergeErrors = false;         // stderr into the captured stdout
+    std::filesystem::path errorFile;  // only without capture
+};
+
+struct ProcessResult {
+    int status = -1;  // the wait status
+    int code = -1;    // the exit code, or -1 when the program did not end normally
+    std::string out, err;
+};
+
+// One program run by a test: started at construction, killed at destruction if still running.
+class ChildProcess {
+public:
+    ChildProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {}) {
+        // Everything the child needs is prepared here: after the fork it only calls the system.
+        std::vector<char*> args;
+        for (const std::string& a : argv) {
+            args.push_back(const_cast<char*>(a.c_str()));
+        }
+        args.push_back(nullptr);
+        const std::string tmp = options.tmpDir.string();
+        const std::string errorFile = options.errorFile.empty() ? "/dev/null" : options.errorFile.string();
+        int out[2] = {-1, -1};
+        int err[2] = {-1, -1};
+        if (options.capture && (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)) {
+            return;
+        }
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            if (!options.workDir.empty() && ::chdir(options.workDir.c_str()) != 0) {
+                ::_exit(126);
+            }
+            if (!tmp.empty()) {
+                ::setenv("TMPDIR", tmp.c_str(), 1);
+            }
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, STDIN_FILENO);
+            if (options.capture) {
+                ::dup2(out[1], STDOUT_FILENO);
+                ::dup2(options.mergeErrors ? out[1] : err[1], STDERR_FILENO);
+            } else {
+                ::dup2(null, STDOUT_FILENO);
+                ::dup2(::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
+            }
+            ::execv(args[0], args.data());
+            ::_exit(127);
+        }
+        if (options.capture) {
+            ::close(out[1]);
+            ::close(err[1]);
+            m_out = out[0];
+            m_err = err[0];
+        }
+        if (m_pid > 0) {
+            m_pidfd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
+        }
+    }
+    ~ChildProcess() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        for (const int fd : {m_pidfd, m_out, m_err}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+    void Signal(int signal) const {
+        if (m_pid > 0) {
+            ::kill(m_pid, signal);
+        }
+    }
+
+    // Waits at most `ms` (no limit when negative) for the program to end: its wait status,
+    // or -1 when it is still running (it is then killed at destruction).
+    int WaitEnd(int ms) {
+        if (m_pid <= 0) {
+            return -1;
+        }
+        pollfd p{m_pidfd, POLLIN, 0};
+        if ((m_pidfd >= 0 || ms >= 0) && ::poll(&p, 1, ms) != 1) {
+            return -1;
+        }
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return status;
+    }
+
+    // Reads the captured streams to their end and waits for the program.
+    ProcessResult Finish() {
+        ProcessResult r;
+        std::pair<int*, std::string*> streams[2] = {{&m_out, &r.out}, {&m_err, &r.err}};
+        while (m_out >= 0 || m_err >= 0) {
+            pollfd p[2] = {{m_out, POLLIN, 0}, {m_err, POLLIN, 0}};
+            if (::poll(p, 2, -1) < 0 && errno != EINTR) {
+                break;
+            }
+            for (int i = 0; i < 2; ++i) {
+                if (p[i].fd < 0 || p[i].revents == 0) {
+                    continue;
+                }
+                char buffer[4096];
+                const ssize_t n = ::read(p[i].fd, buffer, sizeof buffer);
+                if (n > 0) {
+                    streams[i].second->append(buffer, static_cast<std::size_t>(n));
+                } else if (n == 0 || errno != EINTR) {
+                    ::close(*streams[i].first);
+                    *streams[i].first = -1;
+                }
+            }
+        }
+        r.status = WaitEnd(-1);
+        r.code = r.status >= 0 && WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1;
+        return r;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_pidfd = -1;
+    int m_out = -1;
+    int m_err = -1;
+};
+
+// Runs a program to its end and returns what it wrote.
+inline ProcessResult RunProcess(const std::vector<std::string>& argv, ProcessOptions options = {}) {
+    options.capture = true;
+    return ChildProcess(argv, options).Finish();
+}
+
+// Runs a shell command line to its end: for arguments quoted in the text, pipes and programs
+// found on the PATH.
+inline ProcessResult RunShell(const std::string& command, ProcessOptions options = {}) {
+    return RunProcess({"/bin/sh", "-c", command}, std::move(options));
+}
+
+// The text in single quotes for a shell command line.
+inline std::string ShellQuoted(const std::filesystem::path& path) {
+    std::string quoted = "'";
+    for (const char c : path.string()) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+#ifdef ZARNIK_BIN_DIR
+// Runs the terminal program of this build with `args`, already quoted for the shell.
+inline ProcessResult RunCli(const std::string& args, ProcessOptions options = {}) {
+    return RunShell("exec " + ShellQuoted(std::string(ZARNIK_BIN_DIR) + "/zarnik-cli") + " " + args,
+                    std::move(options));
+}
+#endif
+
+}  // namespace zarnik::test
