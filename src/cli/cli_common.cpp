@@ -168,9 +168,9 @@ void PrintVersion() {
     std::printf("zarnik-cli 1.5\nzlib %s\n", zlibVersion());
 }
 
-std::optional<int> ReadPortionWords(ArgReader& reader, std::string_view command, std::string& portion,
-                                    int& language, bool* quiet) {
-    bool havePortion = false;
+std::optional<int> ReadOperand(ArgReader& reader, std::string_view operandName, std::string_view missing,
+                               std::string& operand, int& language, bool* quiet) {
+    bool haveOperand = false;
     std::optional<int> exit;
     while (!reader.Done()) {
         const std::string word = reader.Next();
@@ -180,15 +180,15 @@ std::optional<int> ReadPortionWords(ArgReader& reader, std::string_view command,
             }
         } else if (reader.IsOption(word)) {
             return reader.Bad("unknown option '" + word + "'");
-        } else if (havePortion) {
-            return reader.Bad("only one PORTION may be given");
+        } else if (haveOperand) {
+            return reader.Bad("only one " + std::string(operandName) + " may be given");
         } else {
-            portion = word;
-            havePortion = true;
+            operand = word;
+            haveOperand = true;
         }
     }
-    if (portion.empty()) {
-        return reader.Bad(std::string(command) + " needs a PORTION");
+    if (operand.empty()) {
+        return reader.Bad(std::string(missing));
     }
     return std::nullopt;
 }

@@ -52,10 +52,12 @@ private:
     bool m_literal = false;
 };
 
-// Reads the words of a command that takes the common options and one PORTION (info,
-// verify): empty when they were read and name a portion, else the exit code.
-std::optional<int> ReadPortionWords(ArgReader& reader, std::string_view command, std::string& portion,
-                                    int& language, bool* quiet);
+// Reads the words of a command that takes the common options and one operand (a PORTION for
+// info and verify, a DIR for list and search): empty when they were read and name one, else
+// the exit code. `operandName` names it in the message about a second one, `missing` is the
+// message when there is none.
+std::optional<int> ReadOperand(ArgReader& reader, std::string_view operandName, std::string_view missing,
+                               std::string& operand, int& language, bool* quiet);
 
 // Prints "zarnik-cli: <text>" and `usage` to stderr; returns the bad-usage exit code 2.
 int BadUsage(const std::string& text, const char* usage = kUsage);

@@ -27,27 +27,7 @@ struct FolderArgs {
 // good, else the exit code.
 std::optional<int> ParseFolderArgs(const Args& args, const char* usage, FolderArgs& parsed) {
     ArgReader reader(args, usage);
-    bool haveFolder = false;
-    std::optional<int> exit;
-    while (!reader.Done()) {
-        const std::string word = reader.Next();
-        if (reader.Common(word, parsed.language, nullptr, exit)) {
-            if (exit) {
-                return exit;
-            }
-        } else if (reader.IsOption(word)) {
-            return reader.Bad("unknown option '" + word + "'");
-        } else if (haveFolder) {
-            return reader.Bad("only one DIR may be given");
-        } else {
-            parsed.folder = word;
-            haveFolder = true;
-        }
-    }
-    if (!haveFolder) {
-        return reader.Bad("a DIR is needed");
-    }
-    return std::nullopt;
+    return ReadOperand(reader, "DIR", "a DIR is needed", parsed.folder, parsed.language, nullptr);
 }
 
 bool IsFolder(const std::string& path) {

@@ -171,7 +171,8 @@ int RunInfo(const Args& args) {
     ArgReader reader(args, kInfoUsage);
     std::string portionPath;
     int language = 0;
-    if (const std::optional<int> exit = ReadPortionWords(reader, "info", portionPath, language, nullptr)) {
+    if (const std::optional<int> exit =
+            ReadOperand(reader, "PORTION", "info needs a PORTION", portionPath, language, nullptr)) {
         return *exit;
     }
 

@@ -25,7 +25,8 @@ int RunVerify(const Args& args) {
     std::string portion;
     bool quiet = false;
     int language = 0;
-    if (const std::optional<int> exit = ReadPortionWords(reader, "verify", portion, language, &quiet)) {
+    if (const std::optional<int> exit =
+            ReadOperand(reader, "PORTION", "verify needs a PORTION", portion, language, &quiet)) {
         return *exit;
     }
 
