@@ -133,10 +133,10 @@ private:
         WriteBytes(Stubs() / std::string(kStubFileNames[0]), std::string(kStubSize, 'S'));
         Reset();
         ::setenv("TMPDIR", Temp().c_str(), 1);
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(Get().m_root, ec);
-        });
+    }
+    ~Workspace() {
+        std::error_code ec;
+        fs::remove_all(m_root, ec);
     }
     fs::path m_root;
 };
