@@ -18,7 +18,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 out=$top/fuzz/corpus
 rm -rf "$out"
-mkdir -p "$out/header_fuzz" "$out/probe_fuzz" "$out/rebuild_fuzz" "$out/verify_fuzz"
+mkdir -p "$out/header_fuzz" "$out/probe_fuzz" "$out/rebuild_fuzz" "$out/verify_fuzz" "$out/stub_fuzz"
 
 # Deterministic originals: 65 KB that compress to under 3 KB, and a small one for the sets
 # put together here.
@@ -93,6 +93,9 @@ for seed in bigplain plain compressed self selfcompressed checksum plain3 compre
     head -c 96 "$first" >"$out/header_fuzz/$seed"
     # The probe target's first byte names the candidate: 0 NAME.1, 1 NAME.exe.
     { if [ -f "$dir/NAME.1" ]; then byte 0; else byte 1; fi; head -c 512 "$first"; } >"$out/probe_fuzz/$seed"
+    # The self-rebuilder's reader: the two fields behind the marker, then the program's name.
+    fields=$(head -c 4096 "$first" | grep -abo $'\x1a' | sed -n 2p | cut -d: -f1)
+    { head -c "$fields" "$first" | tail -c +2; byte 26; printf 'NAME.exe'; } >"$out/stub_fuzz/$seed"
     [ "$seed" = bigplain ] && continue
     {
         byte 0
