@@ -18,6 +18,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lang/translation_table.h"
@@ -49,21 +50,25 @@ const std::string& NamespaceRefusal() {
     return refusal;
 }
 
-// A tmpfs of `bytes` bytes on a new folder beside the build's programs (a place that users
-// other than root can reach as well), unmounted and removed at the end.
-class SmallDisk {
+// A mount on a new, empty folder in /tmp, seen only by this program and the programs it runs;
+// unmounted and the folder removed at the end. /tmp is used whatever TMPDIR says: every user
+// can reach a folder there, which the runs as another user need.
+class PrivateMount {
 public:
-    explicit SmallDisk(std::int64_t bytes) {
-        std::string pattern = (fs::path(ZARNIK_BIN_DIR).parent_path() / "zarnik-disk-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            return;
-        }
-        m_path = pattern;
-        ::chmod(m_path.c_str(), 0755);
+    // A tmpfs that holds at most `bytes` bytes; everybody may write in it.
+    static PrivateMount Tmpfs(std::int64_t bytes) {
         const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
-        m_mounted = ::mount("tmpfs", m_path.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        return PrivateMount("tmpfs", "tmpfs", 0, options.c_str());
     }
-    ~SmallDisk() {
+    // `folder` itself, seen at this mount's path.
+    static PrivateMount Bind(const fs::path& folder) {
+        return PrivateMount(folder.c_str(), nullptr, MS_BIND, nullptr);
+    }
+
+    PrivateMount(PrivateMount&& other) noexcept
+        : m_path(std::exchange(other.m_path, {})), m_mounted(std::exchange(other.m_mounted, false)) {}
+    PrivateMount& operator=(PrivateMount&&) = delete;
+    ~PrivateMount() {
         if (m_mounted) {
             ::umount2(m_path.c_str(), MNT_DETACH);
         }
@@ -71,8 +76,6 @@ public:
             ::rmdir(m_path.c_str());
         }
     }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
     bool Mounted() const { return m_mounted; }
     const fs::path& path() const { return m_path; }
     fs::path operator/(const std::string& name) const { return m_path / name; }
@@ -89,6 +92,15 @@ public:
     }
 
 private:
+    PrivateMount(const char* source, const char* type, unsigned long flags, const char* options) {
+        std::string pattern = "/tmp/zarnik-mount-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            return;
+        }
+        m_path = pattern;
+        ::chmod(m_path.c_str(), 0755);
+        m_mounted = ::mount(source, m_path.c_str(), type, flags, options) == 0;
+    }
     fs::path m_path;
     bool m_mounted = false;
 };
@@ -171,7 +183,7 @@ protected:
 TEST_F(DiskFaults, SplitOntoAFullDisk) {
     for (const Variant& v : kVariants) {
         SCOPED_TRACE(v.name);
-        SmallDisk disk(128 * 1024);
+        auto disk = PrivateMount::Tmpfs(128 * 1024);
         ASSERT_TRUE(disk.Mounted());
         WriteFile(disk / "KEEP", "a file of the user's own");
         std::vector<std::string> words = {
@@ -204,7 +216,7 @@ TEST_F(DiskFaults, RebuildOntoAFullDisk) {
         const auto setBefore = Files(set.path());
         for (const bool existing : {false, true}) {
             SCOPED_TRACE(existing ? "over an existing file" : "a new file");
-            SmallDisk disk(128 * 1024);
+            auto disk = PrivateMount::Tmpfs(128 * 1024);
             ASSERT_TRUE(disk.Mounted());
             if (existing) {
                 WriteFile(disk / "SRC", "the user's older SRC");
@@ -225,7 +237,7 @@ TEST_F(DiskFaults, RebuildOntoAFullDisk) {
             for (const auto& [name, bytes] : setBefore) {
                 setBytes += static_cast<std::int64_t>(bytes.size()) + 4096;
             }
-            SmallDisk disk(setBytes + 64 * 1024);
+            auto disk = PrivateMount::Tmpfs(setBytes + 64 * 1024);
             ASSERT_TRUE(disk.Mounted());
             for (const auto& [name, bytes] : setBefore) {
                 WriteFile(disk / name, bytes);
@@ -242,7 +254,7 @@ TEST_F(DiskFaults, RebuildOntoAFullDisk) {
 // Splits and rebuilds need no temporary file and work with the temporary folder full; a
 // compare, whose rebuilt copy goes there, stops with its message and leaves nothing behind.
 TEST_F(DiskFaults, FullTemporaryFolder) {
-    SmallDisk full(64 * 1024);
+    auto full = PrivateMount::Tmpfs(64 * 1024);
     ASSERT_TRUE(full.Mounted());
     full.Fill();
     const auto fullBefore = Files(full.path());
@@ -275,12 +287,16 @@ TEST_F(DiskFaults, FullTemporaryFolder) {
 TEST_F(DiskFaults, FilesTheUserMayNotReadOrWrite) {
     const std::vector<std::string> asNobody = {"setpriv", "--reuid=nobody", "--regid=nogroup",
                                                "--clear-groups"};
+    // The build's programs, seen where any user can reach them, whatever folder the build lies in.
+    const auto programs = PrivateMount::Bind(ZARNIK_BIN_DIR);
+    ASSERT_TRUE(programs.Mounted());
+    const std::string cli = (programs / "zarnik-cli").string();
     std::vector<std::string> probe = asNobody;
-    probe.insert(probe.end(), {kCli, "--version"});
+    probe.insert(probe.end(), {cli, "--version"});
     if (RunProcess(probe).exitCode != 0) {
         GTEST_SKIP() << "setpriv cannot run zarnik-cli as nobody here";
     }
-    SmallDisk disk(8 * 1024 * 1024);
+    auto disk = PrivateMount::Tmpfs(8 * 1024 * 1024);
     ASSERT_TRUE(disk.Mounted());
     // Everything belongs to root; what nobody may use is opened to all.
     const fs::path source = disk / "source", sets = disk / "sets", closed = disk / "closed",
@@ -313,19 +329,19 @@ TEST_F(DiskFaults, FilesTheUserMayNotReadOrWrite) {
     };
     const Row rows[] = {
         {"split of an unreadable source",
-         {kCli, "split", (source / "SECRET").string(), "--dest", open.string(), "--size", "60000", "--quiet"},
+         {cli, "split", (source / "SECRET").string(), "--dest", open.string(), "--size", "60000", "--quiet"},
          Tr("UnableOpenRead")},
         {"split into a folder without write rights",
-         {kCli, "split", (source / "SRC").string(), "--dest", closed.string(), "--size", "60000", "--quiet"},
+         {cli, "split", (source / "SRC").string(), "--dest", closed.string(), "--size", "60000", "--quiet"},
          Tr("UnableOpenWrite")},
         {"rebuild of a set with an unreadable portion",
-         {kCli, "rebuild", (plainSet / "SRC.1").string(), "--dest", open.string(), "--quiet"},
+         {cli, "rebuild", (plainSet / "SRC.1").string(), "--dest", open.string(), "--quiet"},
          Tr("UnableOpenRead")},
         {"rebuild into a folder without write rights",
-         {kCli, "rebuild", (plainSet / "SRC.1").string(), "--output", (closed / "SRC").string(), "--quiet"},
+         {cli, "rebuild", (plainSet / "SRC.1").string(), "--output", (closed / "SRC").string(), "--quiet"},
          Tr("UnableOpenWrite")},
         {"verify of a set with an unreadable portion",
-         {kCli, "verify", (plainSet / "SRC.1").string(), "--quiet"},
+         {cli, "verify", (plainSet / "SRC.1").string(), "--quiet"},
          Tr("UnableOpenRead")},
         {"self-rebuilder with an unreadable portion",
          {(selfSet / "SRC.exe").string()},
