@@ -25,6 +25,7 @@ mkdir -p "$out/header_fuzz" "$out/probe_fuzz" "$out/rebuild_fuzz" "$out/verify_f
 for i in $(seq 1 60); do printf '%s' "$i" | sha256sum; done >"$work/small"
 for i in $(seq 1 16); do cat "$work/small"; done >"$work/large"
 
+# shellcheck disable=SC2059 # the escape of the byte is the format
 byte() { printf "\\x$(printf '%02x' "$1")"; }
 # A record of the packed set: tag, length, bytes of the file.
 record() {
