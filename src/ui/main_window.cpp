@@ -10,13 +10,13 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "ui/compare_window.h"
 #include "ui/dest_chooser.h"
@@ -47,10 +47,6 @@ MainWindow::MainWindow(TranslationTable& table, Drives& drives, QWidget* parent)
     setObjectName(QStringLiteral("TForm1"));
     setAcceptDrops(true);
     setWindowTitle(QStringLiteral("Zarnik"));
-    m_messageHook = [this](const QString& text, const QString& caption) {
-        QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, this);
-        box.exec();
-    };
     m_modal.chooseDestination = [](DestChooser& chooser, int language) { return chooser.Execute(language); };
     m_modal.saveAs = [this] {
         QFileDialog dialog(this);
@@ -71,9 +67,12 @@ MainWindow::MainWindow(TranslationTable& table, Drives& drives, QWidget* parent)
     };
     m_modal.compare = [](CompareWindow& compare) { compare.CompareFiles(); };
     m_modal.searchResults = [](SearchResultsWindow& results) { return results.execute(); };
+    // A text missing from the table is reported in a box captioned "LangError".
     m_table.SetNotFoundHandler([this](const std::string& id, std::string&) {
-        if (m_messageHook) {
-            m_messageHook(QString::fromStdString(id), QStringLiteral("LangError"));
+        if (m_host) {
+            m_host->MessageBox(id, "LangError", Buttons::Ok, BoxIcon::None);
+        } else {
+            m_waitingLangErrors << QString::fromStdString(id);
         }
     });
 
@@ -109,6 +108,16 @@ MainWindow::MainWindow(TranslationTable& table, Drives& drives, QWidget* parent)
 
 MainWindow::~MainWindow() {
     m_table.SetNotFoundHandler(nullptr);
+}
+
+void MainWindow::setHost(Host* host) {
+    m_host = host;
+    if (m_host) {
+        const QStringList waiting = std::exchange(m_waitingLangErrors, {});
+        for (const QString& id : waiting) {
+            m_host->MessageBox(id.toStdString(), "LangError", Buttons::Ok, BoxIcon::None);
+        }
+    }
 }
 
 QString MainWindow::T(const char* key) const {

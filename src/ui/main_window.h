@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -41,8 +42,6 @@ class MainWindow : public QMainWindow, public HostWindow {
     Q_OBJECT
 
 public:
-    // Shows a plain box (text, caption, OK only); tests replace it so that nothing blocks.
-    using MessageHook = std::function<void(const QString& text, const QString& caption)>;
     // Opens the help file (empty topic: its contents).
     using HelpHook = std::function<void(const QString& file, int topic)>;
 
@@ -50,8 +49,8 @@ public:
     ~MainWindow() override;
 
     // Wiring done by start-up (or a test) before FormCreate.
-    void setHost(Host* host) { m_host = host; }
-    void setMessageHook(MessageHook hook) { m_messageHook = std::move(hook); }
+    // The host shows the window's messages; a message that came before it is shown once it is set.
+    void setHost(Host* host);
     void setHelpHook(HelpHook hook) { m_helpHook = std::move(hook); }
     void setProgramFolder(const QString& folder);
     void setSplash(QWidget* splash) { m_splash = splash; }
@@ -204,7 +203,8 @@ private:
     Drives& m_drives;
     Host* m_host = nullptr;
     TempFileRecord m_tempFile;
-    MessageHook m_messageHook;
+    // Texts of the table that were missing before the host was set.
+    QStringList m_waitingLangErrors;
     HelpHook m_helpHook;
     QString m_programFolder;
     QWidget* m_splash = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/qt_host.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QMessageBox>
@@ -117,8 +118,11 @@ std::unique_ptr<QMessageBox> QtHost::makeBox(const MessageRecord& record) const 
     } else {
         icon = QMessageBox::Critical;
     }
-    auto box = std::make_unique<QMessageBox>(icon, record.caption, record.text, QMessageBox::NoButton,
-                                             m_dialogParent);
+    // Without a parent of its own the box stands over the modal window in front (the
+    // destination chooser or the search results refusing a choice), if there is one.
+    QWidget* parent = m_dialogParent ? m_dialogParent : QApplication::activeModalWidget();
+    auto box =
+        std::make_unique<QMessageBox>(icon, record.caption, record.text, QMessageBox::NoButton, parent);
     box->setObjectName(record.kind == MessageRecord::Kind::Box ? QStringLiteral("MessageBox")
                                                                : QStringLiteral("MessageDialog"));
     AddButtons(*box, record.buttons);

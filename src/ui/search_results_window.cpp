@@ -5,12 +5,12 @@
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
 
 #include "core/file.h"
 #include "core/format.h"
+#include "core/host.h"
 #include "core/numbers.h"
 #include "lang/translation_table.h"
 
@@ -182,12 +182,9 @@ void SearchResultsWindow::showHeader(const QString& path) {
 }
 
 void SearchResultsWindow::showMessage(const QString& text, const QString& caption) {
-    if (m_message) {
-        m_message(text, caption);
-        return;
+    if (m_host) {
+        m_host->MessageBox(text.toStdString(), caption.toStdString(), Buttons::Ok, BoxIcon::None);
     }
-    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, this);
-    box.exec();
 }
 
 void SearchResultsWindow::Button1Click() {
