@@ -75,9 +75,6 @@ int main(int argc, char* argv[]) {
     zarnik::TranslationTable table(zarnik::MainTableWords());
     PictureDrives drives;
     zarnik::MainWindow window(table, drives);
-    window.setMessageHook([](const QString& text, const QString& caption) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
-    });
     window.setProgramFolder(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
     window.FormCreate();
     window.show();
