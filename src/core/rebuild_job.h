@@ -26,6 +26,9 @@ struct RebuildJob {
     std::int64_t firstPortionSize = 0;
     // Offset of the first data byte in the first portion (stub and header before it).
     std::int64_t firstDataOffset = 0;
+    // The output is a copy in the temporary folder (a compare's): a write that fails there
+    // is reported as that folder being full, not as the destination.
+    bool outputInTempFolder = false;
 };
 
 }  // namespace zarnik

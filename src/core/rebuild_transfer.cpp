@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/engine_messages.h"
 #include "core/progress.h"
 
 namespace zarnik {
@@ -55,6 +56,14 @@ RebuildTransfer::~RebuildTransfer() = default;
 
 void RebuildTransfer::ShowInfo(std::string_view key, int topic) {
     m_ctx.host.MessageDialog(m_ctx.Tr(key), DialogKind::Information, Buttons::Ok, topic);
+}
+
+void RebuildTransfer::ShowWriteFailed() {
+    if (m_job.outputInTempFolder) {
+        ShowTempFolderFull(m_ctx);
+    } else {
+        ShowInfo("UnableWriteOut", 44);
+    }
 }
 
 void RebuildTransfer::ShowAtPortion(std::string_view key, int topic, const std::filesystem::path& portion) {
@@ -114,7 +123,7 @@ RebuildTransfer::Step RebuildTransfer::Deliver(const unsigned char* data, std::s
     }
     if (!compressed) {
         if (!m_output.Write(data, size)) {
-            ShowInfo("UnableWriteOut", 44);
+            ShowWriteFailed();
             return Step::Failed;
         }
         m_sinkBytes += static_cast<std::int64_t>(size);
@@ -132,7 +141,7 @@ RebuildTransfer::Step RebuildTransfer::Deliver(const unsigned char* data, std::s
                 // The stream holds more than the header's size: this is not the original file.
                 ShowInfo("DamagedData", 41);
             } else {
-                ShowInfo("UnableWriteOut", 44);
+                ShowWriteFailed();
             }
             return Step::Failed;
         case InflateStream::Status::DataError:
@@ -349,7 +358,7 @@ RebuildOutcome RebuildTransfer::RunPlain() {
         return RebuildOutcome::RebuildFailed;
     }
     if (!m_output.Close()) {
-        ShowInfo("UnableWriteOut", 44);
+        ShowWriteFailed();
         CloseAll(true);
         return RebuildOutcome::RebuildFailed;
     }
@@ -386,7 +395,7 @@ RebuildOutcome RebuildTransfer::RunCompressed() {
         return RebuildOutcome::RebuildFailed;
     }
     if (!m_output.Close()) {
-        ShowInfo("UnableWriteOut", 44);
+        ShowWriteFailed();
         CloseAll(true);
         return RebuildOutcome::RebuildFailed;
     }

@@ -2,11 +2,11 @@
 
 #include <QDir>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
 
 #include "core/drives.h"
+#include "core/host.h"
 #include "ui/dir_tree.h"
 
 namespace zarnik {
@@ -94,12 +94,9 @@ QString DestChooser::GetFolder() const {
 }
 
 void DestChooser::showMessage(const QString& text, const QString& caption) {
-    if (m_message) {
-        m_message(text, caption);
-        return;
+    if (m_host) {
+        m_host->MessageBox(text.toStdString(), caption.toStdString(), Buttons::Ok, BoxIcon::None);
     }
-    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, this);
-    box.exec();
 }
 
 void DestChooser::btnOKClick() {

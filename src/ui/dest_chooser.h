@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <QString>
 #include <cstdint>
-#include <functional>
 
 #include "lang/translation_table.h"
 
@@ -11,6 +10,8 @@ class QLabel;
 class QPushButton;
 
 namespace zarnik {
+
+class Host;
 
 class DirTree;
 class Drives;
@@ -23,9 +24,6 @@ class DestChooser : public QDialog {
     Q_OBJECT
 
 public:
-    // Shows a refusal (text, caption); tests record it instead of opening a box.
-    using MessageFunction = std::function<void(const QString& text, const QString& caption)>;
-
     explicit DestChooser(Drives& drives, QWidget* parent = nullptr);
 
     void SetFileName(const QString& name) { m_fileName = name; }
@@ -43,7 +41,8 @@ public:
     void prepare(int language);
     // The folder every showing starts at; the root unless a test says otherwise.
     void setStartFolder(const QString& folder) { m_startFolder = folder; }
-    void setMessageFunction(MessageFunction function) { m_message = std::move(function); }
+    // Where its refusals (a plain box with OK) are shown.
+    void setHost(Host* host) { m_host = host; }
     const TranslationTable& table() const { return m_table; }
     bool accepted() const { return m_accepted; }
 
@@ -69,7 +68,7 @@ private:
     QString m_fileName;
     std::int64_t m_fileSize = 0;
     QString m_startFolder;
-    MessageFunction m_message;
+    Host* m_host = nullptr;
     bool m_accepted = false;
 };
 

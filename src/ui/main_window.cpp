@@ -1,13 +1,8 @@
 #include "ui/main_window.h"
 
-#include "ui/help_window.h"
-
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QDateTime>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,32 +10,28 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLocale>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
-#include <QSpinBox>
-#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "ui/compare_window.h"
 #include "ui/dest_chooser.h"
-#include "ui/dir_tree.h"
+#include "ui/help_window.h"
+#include "ui/named_widget.h"
+#include "ui/pages/config_page.h"
+#include "ui/pages/file_list_page.h"
+#include "ui/pages/flashing_cue.h"
+#include "ui/pages/hints.h"
+#include "ui/pages/split_page.h"
+#include "ui/pages/window_chrome.h"
 #include "ui/search_results_window.h"
 
 namespace zarnik {
 namespace {
-
-// The blank panel that covers a control while the flashing cue has it "off".
-constexpr char kCueCoverName[] = "cueCover";
-
-const char* const kHintProperty = "zarnikHint";
 
 // The window's own hint, in the active language: shown for every control that has none.
 QString BannerHint(int language) {
@@ -56,10 +47,6 @@ MainWindow::MainWindow(TranslationTable& table, Drives& drives, QWidget* parent)
     setObjectName(QStringLiteral("TForm1"));
     setAcceptDrops(true);
     setWindowTitle(QStringLiteral("Zarnik"));
-    m_messageHook = [this](const QString& text, const QString& caption) {
-        QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, this);
-        box.exec();
-    };
     m_modal.chooseDestination = [](DestChooser& chooser, int language) { return chooser.Execute(language); };
     m_modal.saveAs = [this] {
         QFileDialog dialog(this);
@@ -80,9 +67,12 @@ MainWindow::MainWindow(TranslationTable& table, Drives& drives, QWidget* parent)
     };
     m_modal.compare = [](CompareWindow& compare) { compare.CompareFiles(); };
     m_modal.searchResults = [](SearchResultsWindow& results) { return results.execute(); };
+    // A text missing from the table is reported in a box captioned "LangError".
     m_table.SetNotFoundHandler([this](const std::string& id, std::string&) {
-        if (m_messageHook) {
-            m_messageHook(QString::fromStdString(id), QStringLiteral("LangError"));
+        if (m_host) {
+            m_host->MessageBox(id, "LangError", Buttons::Ok, BoxIcon::None);
+        } else {
+            m_waitingLangErrors << QString::fromStdString(id);
         }
     });
 
@@ -91,25 +81,43 @@ MainWindow::MainWindow(TranslationTable& table, Drives& drives, QWidget* parent)
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    buildPages();
-    buildConfigPage();
-    buildToolBar();
-    column->addWidget(m_speedBar);
+    m_pages = MakeNamed<QTabWidget>(nullptr, "PageControl1");
+    m_split = new SplitPage(m_table);
+    m_rebuild = new FileListPage(FileListPage::kRebuild, m_table, m_fileOrder);
+    m_compare = new FileListPage(FileListPage::kCompare, m_table, m_fileOrder);
+    m_config = new ConfigPage(m_table);
+    for (QWidget* page : std::initializer_list<QWidget*>{m_split, m_rebuild, m_compare, m_config}) {
+        m_pages->addTab(page, QString());
+    }
+    m_chrome = new WindowChrome(m_table, this);
+    column->addWidget(m_chrome->coolBar());
     column->addWidget(m_pages, 1);
     setCentralWidget(central);
-    buildMenus();
-    buildStatusBar();
+    m_chrome->buildMenus();
+    m_chrome->buildStatusBar();
+    m_cue = new FlashingCue(
+        this, [this] { return m_chrome->items().cues->isChecked() && !m_chrome->items().bars->isChecked(); });
     connectSignals();
     setMinimumSize(640, 490);
 
-    // Hints follow the mouse; the labels of the portion size group act on a click.
+    // Hints follow the mouse.
     qApp->installEventFilter(this);
-    m_tmrClock->start();
-    tmrClockTimer();
+    m_chrome->clockTimer()->start();
+    m_chrome->showTime();
 }
 
 MainWindow::~MainWindow() {
     m_table.SetNotFoundHandler(nullptr);
+}
+
+void MainWindow::setHost(Host* host) {
+    m_host = host;
+    if (m_host) {
+        const QStringList waiting = std::exchange(m_waitingLangErrors, {});
+        for (const QString& id : waiting) {
+            m_host->MessageBox(id.toStdString(), "LangError", Buttons::Ok, BoxIcon::None);
+        }
+    }
 }
 
 QString MainWindow::T(const char* key) const {
@@ -117,27 +125,18 @@ QString MainWindow::T(const char* key) const {
 }
 
 QString MainWindow::ShortHint(const QString& hint) {
-    const auto bar = hint.indexOf(QLatin1Char('|'));
-    return bar < 0 ? QString() : hint.left(bar);
+    return zarnik::ShortHint(hint);
 }
 
 QString MainWindow::LongHint(const QString& hint) {
-    const auto bar = hint.indexOf(QLatin1Char('|'));
-    return bar < 0 ? hint : hint.mid(bar + 1);
-}
-
-void MainWindow::setHint(QWidget* widget, const QString& hint) {
-    widget->setProperty(kHintProperty, hint);
-    if (qobject_cast<QToolButton*>(widget)) {
-        widget->setToolTip(ShortHint(hint));
-    }
+    return zarnik::LongHint(hint);
 }
 
 QString MainWindow::hintFor(const QWidget* widget) const {
     for (const QWidget* w = widget; w && w != this; w = w->parentWidget()) {
-        const QString hint = w->property(kHintProperty).toString();
-        if (!LongHint(hint).isEmpty()) {
-            return LongHint(hint);
+        const QString hint = zarnik::LongHint(HintOf(w));
+        if (!hint.isEmpty()) {
+            return hint;
         }
     }
     return BannerHint(m_table.ActiveLanguage());
@@ -147,10 +146,18 @@ void MainWindow::DisplayHint(const QWidget* widget) {
     setStatusPanel(0, hintFor(widget));
 }
 
+const QString& MainWindow::selectedSourceName() const {
+    return m_split->chosenName();
+}
+
+std::int64_t MainWindow::portionSize() const {
+    return m_config->portionSize();
+}
+
 // ---- Creation, showing, closing ----
 
 void MainWindow::FormCreate() {
-    setSpinValue(kSmallestPortion);
+    m_config->setCustomSize(kSmallestPortion);
     move(0, 0);
     resize(640, 480);
     DoFormResize();
@@ -160,26 +167,21 @@ void MainWindow::FormCreate() {
     // was read last (and on a first start, when neither was stored).
     m_helpFile = HelpFilePath(m_helpFolder, m_languageName == QStringLiteral("French"));
 
-    const bool toolBarChanged = m_checkBox2->isChecked() != stored.toolBarOn;
-    m_checkBox2->setChecked(stored.toolBarOn);
-    m_mnuToolBarVisible->setChecked(stored.toolBarOn);
+    const WindowChrome::MenuItems& items = m_chrome->items();
+    const bool toolBarChanged = m_config->toolBarOn() != stored.toolBarOn;
+    m_config->setToolBarOn(stored.toolBarOn);
+    items.toolBarVisible->setChecked(stored.toolBarOn);
     if (toolBarChanged) {
         CheckBox2Click(false);
     }
-    const bool wallpaperChanged = m_chkToolBarWallpaper->isChecked() != stored.wallpaperOn;
-    m_chkToolBarWallpaper->setChecked(stored.wallpaperOn);
-    m_mnuToolBarWallpaper->setChecked(stored.wallpaperOn);
+    const bool wallpaperChanged = m_config->wallpaperOn() != stored.wallpaperOn;
+    m_config->setWallpaperOn(stored.wallpaperOn);
+    items.toolBarWallpaper->setChecked(stored.wallpaperOn);
     if (wallpaperChanged) {
         chkToolBarWallpaperClick(false);
     }
-    applyWallpaper(stored.wallpaperOn);
-    if (!m_checkBox4->isChecked()) {
-        m_label4->setEnabled(false);
-        m_comboBox2->setEnabled(false);
-    }
-    if (m_comboBox1->currentIndex() == 3) {
-        m_spnDiskSize->show();
-    }
+    m_chrome->applyWallpaper(stored.wallpaperOn);
+    m_config->finishCreation();
     ApplyTexts();
     DoFormResize();
     // Until the mouse reaches a control, the hint panel shows the window's banner.
@@ -228,7 +230,7 @@ void MainWindow::FormShow() {
     }
     ApplyTexts();
     const QSignalBlocker quiet(m_pages);
-    m_pages->setCurrentWidget(m_splitPage);
+    m_pages->setCurrentWidget(m_split);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -237,7 +239,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::FormClose() {
-    if (m_chkSaveSettingsOnExit->isChecked()) {
+    if (m_config->saveOnExit()) {
         SaveExitSettings();
     }
     if (m_host) {
@@ -277,8 +279,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
                 break;
             case QEvent::Show:
                 for (int i = 0; i < 3; ++i) {
-                    m_panelShown[i] =
-                        m_panelShown[i] || widget->objectName() == QLatin1String(kPanelNames[i]);
+                    m_panelShown[i] = m_panelShown[i] || widget == treePanel(i);
                 }
                 break;
             case QEvent::Enter:
@@ -287,11 +288,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             case QEvent::Leave:
                 if (widget != this) {
                     DisplayHint(widget->parentWidget());
-                }
-                break;
-            case QEvent::MouseButtonRelease:
-                if (widget == m_label1 || widget == m_label3) {
-                    Label1Click();
                 }
                 break;
             default:
@@ -308,16 +304,13 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 
 QPushButton* MainWindow::pageDefaultButton() const {
     QWidget* page = m_pages->currentWidget();
-    if (page == m_splitPage) {
-        return m_btnSplit;
+    if (page == m_split) {
+        return m_split->splitButton();
     }
-    if (page == m_buildPage) {
-        return m_btnBuild;
+    if (page == m_rebuild || page == m_compare) {
+        return static_cast<FileListPage*>(page)->commandButton();
     }
-    if (page == m_comparePage) {
-        return m_btnCompare;
-    }
-    return m_button2;
+    return m_config->aboutButton();
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
@@ -337,79 +330,69 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 // ---- Host side ----
 
 void MainWindow::setStatusPanel(int panel, const QString& text) {
-    if (panel == 0 || panel == 1) {
-        m_panel[panel]->setText(text);
-    }
+    m_chrome->setStatusPanel(panel, text);
 }
 
 QString MainWindow::statusPanel(int panel) const {
-    return panel == 0 || panel == 1 ? m_panel[panel]->text() : QString();
+    return m_chrome->statusPanel(panel);
 }
 
 void MainWindow::setBusy(bool busy) {
     setEnabled(!busy);
     if (busy) {
-        m_tmrClock->stop();
+        m_chrome->clockTimer()->stop();
     } else {
-        m_tmrClock->start();
+        m_chrome->clockTimer()->start();
     }
 }
 
 bool MainWindow::clockRunning() const {
-    return m_tmrClock->isActive();
-}
-
-void MainWindow::tmrClockTimer() {
-    const QLocale locale = QLocale::system();
-    const QDateTime now = QDateTime::currentDateTime();
-    setStatusPanel(1, locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-                          locale.toString(now.time(), LongTimeFormat()));
+    return m_chrome->clockTimer()->isActive();
 }
 
 // ---- Flashing cue ----
 
 void MainWindow::startCue(const QString& target) {
-    m_cueTarget = target;
-    m_timer1->start();
+    m_cue->start(target);
 }
 
 void MainWindow::stopCue() {
-    m_timer1->stop();
-    m_cueTarget.clear();
-    for (QWidget* cover : findChildren<QWidget*>(QLatin1String(kCueCoverName))) {
-        cover->hide();
-    }
+    m_cue->stop();
 }
 
 bool MainWindow::cueBlanked(const QWidget* target) const {
-    const QWidget* cover =
-        target->findChild<QWidget*>(QLatin1String(kCueCoverName), Qt::FindDirectChildrenOnly);
-    return cover != nullptr && !cover->isHidden();
+    return m_cue->blanked(target);
 }
 
 void MainWindow::Timer1Timer() {
-    if (!m_mnuCues->isChecked() || m_mnuBars->isChecked() || m_cueTarget.isEmpty()) {
+    m_cue->tick();
+}
+
+void MainWindow::showCue(Cue cue) {
+    if (cue == Cue::None) {
+        if (!m_cueControl) {
+            return;
+        }
+        stopCue();
+        m_cueControl->show();
+        m_cueControl = nullptr;
+        showPageQuietly(m_cueReturnPage);
+        QApplication::processEvents();
         return;
     }
-    const auto matches = findChildren<QWidget*>(m_cueTarget);
-    for (QWidget* w : matches) {
-        if (qobject_cast<QTreeWidget*>(w) || qobject_cast<QGroupBox*>(w) || qobject_cast<DirTree*>(w)) {
-            // The control blinks by being covered, not hidden: hiding it would hand its room
-            // to its neighbours, and the page would jump twice a second.
-            auto* cover = w->findChild<QWidget*>(QLatin1String(kCueCoverName), Qt::FindDirectChildrenOnly);
-            if (cover == nullptr) {
-                cover = new QWidget(w);
-                cover->setObjectName(QLatin1String(kCueCoverName));
-                cover->setAutoFillBackground(true);
-                cover->setBackgroundRole(QPalette::Window);
-                cover->hide();
-            }
-            cover->setGeometry(w->rect());
-            cover->setVisible(cover->isHidden());
-            cover->raise();
-            w->repaint();
-        }
-    }
+    // The message is about a control: its page is shown and the control flashes meanwhile.
+    const bool list = cue == Cue::SplitList;
+    m_cueReturnPage = m_pages->currentWidget();
+    showPageQuietly(list ? static_cast<QWidget*>(m_split) : static_cast<QWidget*>(m_config));
+    QApplication::processEvents();
+    startCue(list ? QStringLiteral("ListView1") : QStringLiteral("GroupBox4"));
+    m_cueControl =
+        list ? static_cast<QWidget*>(m_split->list()) : static_cast<QWidget*>(m_config->destinationGroup());
+}
+
+void MainWindow::showPageQuietly(QWidget* page) {
+    const QSignalBlocker quiet(m_pages);
+    m_pages->setCurrentWidget(page);
 }
 
 }  // namespace zarnik

@@ -22,8 +22,11 @@
 #include "ui/dest_chooser.h"
 #include "ui/dir_tree.h"
 #include "ui/main_window.h"
+#include "ui/pages/config_page.h"
+#include "ui/pages/file_list_page.h"
+#include "ui/pages/split_page.h"
+#include "ui/pages/window_chrome.h"
 #include "ui/progress_window.h"
-#include "ui/search_animation.h"
 #include "ui/search_results_window.h"
 
 namespace zarnik {
@@ -32,33 +35,6 @@ void MainWindow::showBox(const QString& text, const QString& caption, BoxIcon ic
     if (m_host) {
         m_host->MessageBox(text.toStdString(), caption.toStdString(), Buttons::Ok, icon);
     }
-}
-
-void MainWindow::showCue(Cue cue) {
-    if (cue == Cue::None) {
-        if (!m_cueControl) {
-            return;
-        }
-        stopCue();
-        m_cueControl->show();
-        m_cueControl = nullptr;
-        {
-            const QSignalBlocker quiet(m_pages);
-            m_pages->setCurrentWidget(m_cueReturnPage);
-        }
-        QApplication::processEvents();
-        return;
-    }
-    // The message is about a control: its page is shown and the control flashes meanwhile.
-    const bool list = cue == Cue::SplitList;
-    m_cueReturnPage = m_pages->currentWidget();
-    {
-        const QSignalBlocker quiet(m_pages);
-        m_pages->setCurrentWidget(list ? m_splitPage : m_configPage);
-    }
-    QApplication::processEvents();
-    startCue(list ? QStringLiteral("ListView1") : QStringLiteral("GroupBox4"));
-    m_cueControl = list ? static_cast<QWidget*>(m_listView1) : static_cast<QWidget*>(m_groupBox4);
 }
 
 std::optional<QString> MainWindow::chooseDestinationFolder(const QString& fileName, std::int64_t fileSize) {
@@ -89,16 +65,6 @@ CompareResult MainWindow::showComparison(const std::filesystem::path& first,
     return m_compareWindow->result();
 }
 
-std::string MainWindow::nativeName(const QTreeWidgetItem* item) {
-    const QVariant bytes = item->data(0, kNativeNameRole);
-    return bytes.isValid() ? bytes.toByteArray().toStdString()
-                           : QFile::encodeName(item->text(0)).toStdString();
-}
-
-std::filesystem::path MainWindow::nativeFolder(const DirTree* tree) {
-    return std::filesystem::path(QFile::encodeName(tree->currentFolder()).toStdString());
-}
-
 void MainWindow::btnSplitClick() {
     if (m_progressBarsOn) {
         hide();
@@ -106,12 +72,12 @@ void MainWindow::btnSplitClick() {
     DoFormResize();
     ApplyTexts();
     setEnabled(false);
-    m_tmrClock->stop();
+    m_chrome->clockTimer()->stop();
 
     runSplit();
 
     // Every way out leaves the window enabled, visible and with its clock running.
-    m_tmrClock->start();
+    m_chrome->clockTimer()->start();
     setEnabled(true);
     if (isHidden()) {
         show();
@@ -132,17 +98,13 @@ void MainWindow::runSplit() {
     }
     SplitRequest request;
     // The source is the clicked file in the Split page's folder as it is now.
-    if (!m_selectedSourceName.isEmpty()) {
-        request.source = nativeFolder(m_tree1) / m_selectedSourceFile;
+    const std::filesystem::path sourceFolder = NativeFolder(m_split->tree());
+    if (!m_split->chosenName().isEmpty()) {
+        request.source = sourceFolder / m_split->chosenFile();
     }
-    request.destination = nativeFolder(m_rbtnSameDir->isChecked() ? m_tree1 : m_tree3);
-    request.portionSize = m_portionSize;
-    request.selfRebuilding = m_checkBox1->isChecked();
-    request.stubSystem = m_cmbStubSystem->currentIndex() == 1 ? StubSystem::Windows : StubSystem::Linux;
-    request.compressed = m_checkBox4->isChecked();
-    static constexpr CompressionLevel kLevels[3] = {CompressionLevel::Fastest, CompressionLevel::Normal,
-                                                    CompressionLevel::Best};
-    request.level = kLevels[std::clamp(m_comboBox2->currentIndex(), 0, 2)];
+    request.destination = m_config->chosenDestination().value_or(sourceFolder);
+    request.portionSize = m_config->portionSize();
+    m_config->fillSplitRequest(request);
     request.progressBars = m_progressBarsOn;
     if (m_progressWindow) {
         m_progressWindow->setCancelEnabled(true);
@@ -167,21 +129,18 @@ void MainWindow::mnuVerifyClick() {
     if (!m_host) {
         return;
     }
-    const bool compare = m_pages->currentWidget() == m_comparePage;
+    const FileListPage* page = m_pages->currentWidget() == m_compare ? m_compare : m_rebuild;
     VerifyRequest request;
-    request.folder = nativeFolder(compare ? m_tree4 : m_tree2);
-    const QList<QTreeWidgetItem*> selected = (compare ? m_lvCompare : m_lvBuild)->selectedItems();
-    if (!selected.isEmpty()) {
-        request.entry = nativeName(selected.first());
-    }
+    request.folder = page->folder();
+    request.entry = page->selectedEntry();
     request.progressBars = m_progressBarsOn && m_progressWindow;
     if (m_progressWindow) {
         m_progressWindow->setCancelEnabled(true);
     }
-    m_tmrClock->stop();
+    m_chrome->clockTimer()->stop();
     EngineContext ctx = engineContext();
     VerifySplitSet(request, ctx);
-    m_tmrClock->start();
+    m_chrome->clockTimer()->start();
     if (m_progressWindow) {
         m_progressWindow->setCancelEnabled(false);
     }
@@ -192,24 +151,21 @@ void MainWindow::rebuildCommand(RebuildMode mode) {
     if (m_progressWindow) {
         m_progressWindow->setCancelEnabled(true);
     }
-    m_tmrClock->stop();
+    m_chrome->clockTimer()->stop();
     hide();
     setEnabled(false);
     if (m_host) {
-        const bool build = mode == RebuildMode::Build;
+        const FileListPage* page = mode == RebuildMode::Build ? m_rebuild : m_compare;
         RebuildRequest request;
         request.mode = mode;
-        request.folder = nativeFolder(build ? m_tree2 : m_tree4);
-        const QList<QTreeWidgetItem*> selected = (build ? m_lvBuild : m_lvCompare)->selectedItems();
-        if (!selected.isEmpty()) {
-            request.entry = nativeName(selected.first());
-        }
+        request.folder = page->folder();
+        request.entry = page->selectedEntry();
         request.progressBars = m_progressBarsOn && m_progressWindow;
         EngineContext ctx = engineContext();
         RebuildSplitFile(request, ctx);
     }
     m_tempFile.RemoveLeftover();
-    m_tmrClock->start();
+    m_chrome->clockTimer()->start();
     if (m_progressWindow) {
         m_progressWindow->setCancelEnabled(false);
     }
@@ -218,52 +174,41 @@ void MainWindow::rebuildCommand(RebuildMode mode) {
     }
     // Showing the window again re-applies its texts (which refills the Split list) and brings
     // back the Split page; the Split list's selected row stays selected.
-    const QList<QTreeWidgetItem*> selected = m_listView1->selectedItems();
+    QTreeWidget* splitList = m_split->list();
+    const QList<QTreeWidgetItem*> selected = splitList->selectedItems();
     const QString keep = selected.isEmpty() ? QString() : selected.first()->text(0);
     setEnabled(true);
     show();
-    for (int row = 0; !keep.isEmpty() && row < m_listView1->topLevelItemCount(); ++row) {
-        if (m_listView1->topLevelItem(row)->text(0) == keep) {
-            m_listView1->setCurrentItem(m_listView1->topLevelItem(row));
+    for (int row = 0; !keep.isEmpty() && row < splitList->topLevelItemCount(); ++row) {
+        if (splitList->topLevelItem(row)->text(0) == keep) {
+            splitList->setCurrentItem(splitList->topLevelItem(row));
             break;
         }
     }
 }
 
 void MainWindow::Button7Click() {
-    searchCommand(m_tree2, m_lvBuild, m_button7, m_animate2);
+    searchCommand(m_rebuild);
 }
 
 void MainWindow::btnSearchCompareClick() {
-    searchCommand(m_tree4, m_lvCompare, m_btnSearchCompare, m_animate1);
+    searchCommand(m_compare);
 }
 
-void MainWindow::searchCommand(DirTree* tree, QTreeWidget* list, QPushButton* button, QWidget* animation) {
+void MainWindow::searchCommand(FileListPage* page) {
     QApplication::processEvents();
     setEnabled(false);
-    // Under the Search button on both pages, never over the folder tree beside it; kept
-    // inside the page when the animation is wider than the button column.
-    const int room = animation->parentWidget()->width() - animation->width() - 4;
-    animation->move(std::max(0, std::min(button->x(), room)), button->geometry().bottom() + 1 + 8);
-    animation->show();
-    animation->raise();
-    auto* clip = qobject_cast<SearchAnimation*>(animation);
-    if (clip) {
-        clip->start();
-    }
+    page->startSearchAnimation();
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
     // The whole drive (filesystem) that holds the page's folder is walked, not only the folder.
     QStringList found;
-    const std::filesystem::path root = SearchRoot(nativeFolder(tree), m_drives);
+    const std::filesystem::path root = SearchRoot(page->folder(), m_drives);
     SearchForSplitFiles(
         root, [&found](const std::filesystem::path& path) { found << QString::fromStdString(path.string()); },
         [] { QApplication::processEvents(); });
 
-    if (clip) {
-        clip->stop();
-    }
-    animation->hide();
+    page->stopSearchAnimation();
     QApplication::restoreOverrideCursor();
     if (found.isEmpty()) {
         showBox(T("NoFilesFound"), QString::fromLatin1(kAppTitle), BoxIcon::None);
@@ -273,32 +218,10 @@ void MainWindow::searchCommand(DirTree* tree, QTreeWidget* list, QPushButton* bu
         if (m_modal.searchResults(*m_searchResults) == SearchOutcome::Chosen) {
             // Enabled first: a disabled window cannot give its list the focus.
             setEnabled(true);
-            selectFoundFile(tree, list, m_searchResults->selectedPath());
+            page->selectFoundFile(m_searchResults->selectedPath());
         }
     }
     setEnabled(true);
-}
-
-void MainWindow::selectFoundFile(DirTree* tree, QTreeWidget* list, const QString& path) {
-    const auto slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString folder = path.left(slash + 1);
-    const QString name = path.mid(slash + 1);
-    // The tree refreshes the page's list when its folder changes; when it already showed
-    // that folder, the list is refreshed here so that it shows the file.
-    if (tree->currentFolder() == folder || !tree->setCurrentFolder(folder)) {
-        refreshSplitFileList(list, tree);
-    }
-    list->clearSelection();
-    for (int row = 0; row < list->topLevelItemCount(); ++row) {
-        QTreeWidgetItem* item = list->topLevelItem(row);
-        if (item->text(0).compare(name, Qt::CaseInsensitive) == 0) {
-            list->setCurrentItem(item);
-            item->setSelected(true);
-            list->scrollToItem(item);
-            break;
-        }
-    }
-    list->setFocus();
 }
 
 }  // namespace zarnik

@@ -10,10 +10,11 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QUrl>
-#include <algorithm>
 
 #include "ui/dir_tree.h"
 #include "ui/main_window.h"
+#include "ui/pages/file_list_page.h"
+#include "ui/pages/split_page.h"
 
 namespace zarnik {
 namespace {
@@ -42,21 +43,6 @@ QStringList FirstPortionNames(const QString& name) {
     return {match.captured(1) + QLatin1Char('1'), match.captured(1) + QStringLiteral("exe")};
 }
 
-// Makes the row named `name` (in any letter case) current and selected; false when none is.
-bool ChooseRow(QTreeWidget* list, const QString& name) {
-    for (int row = 0; row < list->topLevelItemCount(); ++row) {
-        QTreeWidgetItem* item = list->topLevelItem(row);
-        if (item->text(0).compare(name, Qt::CaseInsensitive) == 0) {
-            list->clearSelection();
-            list->setCurrentItem(item);
-            item->setSelected(true);
-            list->scrollToItem(item);
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 bool MainWindow::chooseFile(const QString& path, FileTarget target) {
@@ -68,40 +54,22 @@ bool MainWindow::chooseFile(const QString& path, FileTarget target) {
     const QString name = info.fileName();
     const QStringList firstNames = FirstPortionNames(name);
 
-    QWidget* setPage = target == FileTarget::ComparePage ? m_comparePage : m_buildPage;
+    FileListPage* setPage = target == FileTarget::ComparePage ? m_compare : m_rebuild;
     if (target != FileTarget::SplitPage && !firstNames.isEmpty()) {
-        DirTree* tree = setPage == m_comparePage ? m_tree4 : m_tree2;
-        QTreeWidget* list = setPage == m_comparePage ? m_lvCompare : m_lvBuild;
-        // The tree reads its list when its folder changes, but not when it already showed it.
-        tree->setCurrentFolder(folder);
-        refreshSplitFileList(list, tree);
-        const auto hasRow = [list](const QString& first) {
-            for (int row = 0; row < list->topLevelItemCount(); ++row) {
-                if (list->topLevelItem(row)->text(0).compare(first, Qt::CaseInsensitive) == 0) {
-                    return true;
-                }
-            }
-            return false;
-        };
-        if (target != FileTarget::Automatic || std::any_of(firstNames.begin(), firstNames.end(), hasRow)) {
+        setPage->showFolder(folder);
+        if (target != FileTarget::Automatic || setPage->hasAnyOf(firstNames)) {
             // The page first: showing it reads its list again, which would drop a chosen row.
             m_pages->setCurrentWidget(setPage);
-            for (const QString& first : firstNames) {
-                if (ChooseRow(list, first)) {
-                    list->setFocus();
-                    return true;
-                }
-            }
-            return false;
+            return setPage->chooseFirstOf(firstNames);
         }
     }
     // Anything else is a file to split.
-    m_tree1->setCurrentFolder(folder);
-    m_pages->setCurrentWidget(m_splitPage);
+    m_split->tree()->setCurrentFolder(folder);
+    m_pages->setCurrentWidget(m_split);
     RefreshSourceList();
-    const bool found = ChooseRow(m_listView1, name);
+    const bool found = m_split->chooseRow(name);
     if (found) {
-        m_listView1->setFocus();
+        m_split->list()->setFocus();
     }
     return found;
 }
@@ -118,9 +86,9 @@ void MainWindow::dropEvent(QDropEvent* event) {
         return;
     }
     FileTarget target = FileTarget::SplitPage;
-    if (m_pages->currentWidget() == m_buildPage) {
+    if (m_pages->currentWidget() == m_rebuild) {
         target = FileTarget::BuildPage;
-    } else if (m_pages->currentWidget() == m_comparePage) {
+    } else if (m_pages->currentWidget() == m_compare) {
         target = FileTarget::ComparePage;
     }
     chooseFile(path, target);

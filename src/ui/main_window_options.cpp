@@ -1,31 +1,97 @@
-// The user-interface options of the main window (language, progress bars, flashing cues,
-// tool bar, wallpaper, save on exit), the Config page's handlers, the page change, help and
-// about.
+// The frame's side of the main window: the wiring of the pages and the chrome to the
+// commands, the options that span several parts (language, progress bars, flashing cues, tool
+// bar, wallpaper, save on exit), the page change, help and about, the texts and the layout
+// pass.
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QCursor>
 #include <QDialog>
 #include <QFrame>
-#include <QLabel>
-#include <QPainter>
-#include <QPalette>
-#include <QPixmap>
-#include <QRadioButton>
-#include <QSpinBox>
+#include <QLayout>
+#include <QScreen>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 
-#include "core/numbers.h"
-#include "ui/dir_tree.h"
 #include "ui/help_window.h"
 #include "ui/main_window.h"
-#include "ui/resources.h"
+#include "ui/pages/config_page.h"
+#include "ui/pages/file_list_page.h"
+#include "ui/pages/hints.h"
+#include "ui/pages/split_page.h"
+#include "ui/pages/window_chrome.h"
+#include "ui/progress_window.h"
 
 namespace zarnik {
+namespace {
+
+// A checkable item whose tick the handler sets itself: the toolkit's own toggle on a click is
+// undone first, so that the handler sees the state from before the click.
+void ConnectToggle(QAction* action, QObject* receiver, std::function<void()> handler) {
+    action->setCheckable(true);
+    QObject::connect(action, &QAction::triggered, receiver, [action, handler](bool checked) {
+        action->setChecked(!checked);
+        handler();
+    });
+}
+
+}  // namespace
+
+void MainWindow::connectSignals() {
+    const WindowChrome::MenuItems& items = m_chrome->items();
+    const WindowChrome::ToolButtons& tools = m_chrome->tools();
+
+    // Commands.
+    connect(m_split, &SplitPage::splitRequested, this, &MainWindow::btnSplitClick);
+    connect(tools.split, &QToolButton::clicked, this, &MainWindow::btnSplitClick);
+    connect(items.split, &QAction::triggered, this, &MainWindow::btnSplitClick);
+    connect(m_rebuild, &FileListPage::commandRequested, this, &MainWindow::btnBuildClick);
+    connect(tools.rebuild, &QToolButton::clicked, this, &MainWindow::btnBuildClick);
+    connect(items.rebuild, &QAction::triggered, this, &MainWindow::btnBuildClick);
+    connect(m_compare, &FileListPage::commandRequested, this, &MainWindow::btnCompareClick);
+    connect(tools.compare, &QToolButton::clicked, this, &MainWindow::btnCompareClick);
+    connect(items.compare, &QAction::triggered, this, &MainWindow::btnCompareClick);
+    connect(items.verify, &QAction::triggered, this, &MainWindow::mnuVerifyClick);
+    // The Rebuild and Compare lists offer Verify on their rows' menu.
+    for (FileListPage* page : {m_rebuild, m_compare}) {
+        page->list()->setContextMenuPolicy(Qt::ActionsContextMenu);
+        page->list()->addAction(items.verify);
+    }
+    connect(m_rebuild, &FileListPage::searchRequested, this, &MainWindow::Button7Click);
+    connect(m_compare, &FileListPage::searchRequested, this, &MainWindow::btnSearchCompareClick);
+    connect(items.exit, &QAction::triggered, this, &MainWindow::mnuExitClick);
+    connect(tools.exit, &QToolButton::clicked, this, &MainWindow::mnuExitClick);
+
+    // Options.
+    ConnectToggle(items.bars, this, [this] { mnuBarsClick(); });
+    ConnectToggle(items.cues, this, [this] { mnuCuesClick(); });
+    ConnectToggle(items.english, this, [this] { mnuEnglishClick(); });
+    ConnectToggle(items.french, this, [this] { mnuFrenchClick(); });
+    connect(tools.bars, &QToolButton::clicked, this, &MainWindow::mnuBarsClick);
+    connect(tools.cues, &QToolButton::clicked, this, &MainWindow::mnuCuesClick);
+    connect(tools.english, &QToolButton::clicked, this, &MainWindow::mnuEnglishClick);
+    connect(tools.french, &QToolButton::clicked, this, &MainWindow::mnuFrenchClick);
+    connect(m_config, &ConfigPage::englishChosen, this, &MainWindow::mnuEnglishClick);
+    connect(m_config, &ConfigPage::frenchChosen, this, &MainWindow::mnuFrenchClick);
+    connect(tools.options, &QToolButton::clicked, this, &MainWindow::SpeedButton9Click);
+    connect(tools.helpTopics, &QToolButton::clicked, this, &MainWindow::mnuHelpTopicsClick);
+    connect(items.helpTopics, &QAction::triggered, this, &MainWindow::mnuHelpTopicsClick);
+    connect(items.about, &QAction::triggered, this, &MainWindow::mnuAboutClick);
+    connect(m_config, &ConfigPage::aboutRequested, this, &MainWindow::mnuAboutClick);
+    connect(m_config, &ConfigPage::toolBarClicked, this, [this] { CheckBox2Click(false); });
+    connect(items.toolBarVisible, &QAction::triggered, this, [this] { CheckBox2Click(true); });
+    connect(m_config, &ConfigPage::wallpaperClicked, this, [this] { chkToolBarWallpaperClick(false); });
+    connect(items.toolBarWallpaper, &QAction::triggered, this, [this] { chkToolBarWallpaperClick(true); });
+    connect(m_config, &ConfigPage::saveOnExitClicked, this, &MainWindow::chkSaveSettingsOnExitClick);
+    connect(m_config, &ConfigPage::portionSizeChanged, this, &MainWindow::RefreshSourceList);
+
+    // Pages and lists.
+    connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::PageControl1Change);
+    connect(m_split, &SplitPage::refreshRequested, this, &MainWindow::RefreshSourceList);
+}
 
 // ---- Language ----
 
@@ -38,8 +104,9 @@ void MainWindow::mnuFrenchClick() {
 }
 
 void MainWindow::setLanguage(bool french) {
-    QAction* item = french ? m_mnuFrench : m_mnuEnglish;
-    QAction* other = french ? m_mnuEnglish : m_mnuFrench;
+    const WindowChrome::MenuItems& items = m_chrome->items();
+    QAction* item = french ? items.french : items.english;
+    QAction* other = french ? items.english : items.french;
     if (item->isChecked()) {
         return;
     }
@@ -50,9 +117,9 @@ void MainWindow::setLanguage(bool french) {
     m_table.SetActiveLanguage(french ? 1 : 0);
     m_toolkitLanguage.apply(french);
     m_helpFile = HelpFilePath(m_helpFolder, french);
-    m_si[5]->setEnabled(french);
-    m_si[6]->setEnabled(!french);
-    (french ? m_radioButton6 : m_radioButton3)->setChecked(true);
+    m_chrome->tools().english->setEnabled(french);
+    m_chrome->tools().french->setEnabled(!french);
+    m_config->showLanguage(french);
     ApplyTexts();
     DoFormResize();
     // The hint panel follows the switch at once, not at the next move of the mouse.
@@ -60,159 +127,92 @@ void MainWindow::setLanguage(bool french) {
     DisplayHint(hovered && isAncestorOf(hovered) ? hovered : this);
 }
 
-// ---- Progress bars and flashing cues ----
+// ---- Progress bars, flashing cues, tool bar, wallpaper, save on exit ----
 
 void MainWindow::mnuBarsClick() {
     m_progressBarsOn = !m_progressBarsOn;
-    m_mnuBars->setChecked(m_progressBarsOn);
+    m_chrome->items().bars->setChecked(m_progressBarsOn);
     m_store.StoreProgressBars(m_progressBarsOn);
-    setHint(m_si[3], T("BarsHint"));
+    SetHint(m_chrome->tools().bars, T("BarsHint"));
 }
 
 void MainWindow::mnuCuesClick() {
     m_flashingCuesOn = !m_flashingCuesOn;
-    m_mnuCues->setChecked(m_flashingCuesOn);
+    m_chrome->items().cues->setChecked(m_flashingCuesOn);
     m_store.StoreFlashingCues(m_flashingCuesOn);
-    setHint(m_si[4], T("FlashHint"));
+    SetHint(m_chrome->tools().cues, T("FlashHint"));
 }
-
-// ---- Tool bar and wallpaper ----
 
 void MainWindow::CheckBox2Click(bool fromPopup) {
     if (fromPopup) {
         // The popup item stands for the check box: flip the box, then act on its state.
-        m_checkBox2->setChecked(!m_checkBox2->isChecked());
+        m_config->setToolBarOn(!m_config->toolBarOn());
     }
-    const bool on = m_checkBox2->isChecked();
+    const bool on = m_config->toolBarOn();
     m_store.StoreToolBarOn(on);
-    m_speedBar->setVisible(on);
-    m_mnuToolBarVisible->setChecked(on);
+    m_chrome->setToolBarShown(on);
     DoFormResize();
 }
 
 void MainWindow::chkToolBarWallpaperClick(bool fromPopup) {
     if (fromPopup) {
-        m_chkToolBarWallpaper->setChecked(!m_chkToolBarWallpaper->isChecked());
+        m_config->setWallpaperOn(!m_config->wallpaperOn());
     }
-    const bool on = m_chkToolBarWallpaper->isChecked();
+    const bool on = m_config->wallpaperOn();
     m_store.StoreToolBarWallpaper(on);
-    applyWallpaper(on);
-    m_mnuToolBarWallpaper->setChecked(on);
+    m_chrome->applyWallpaper(on);
+    m_chrome->items().toolBarWallpaper->setChecked(on);
     DoFormResize();
 }
 
-void MainWindow::applyWallpaper(bool on) {
-    const QPixmap wallpaper = ToolBarWallpaper();
-    if (on && !wallpaper.isNull()) {
-        // The picture is tiled with its mirror image beside it: each copy meets the next at
-        // matching edges, so a bar wider than the picture shows no seam.
-        QPixmap tile(wallpaper.width() * 2, wallpaper.height());
-        tile.fill(Qt::transparent);
-        {
-            QPainter painter(&tile);
-            painter.drawPixmap(0, 0, wallpaper);
-            painter.drawImage(wallpaper.width(), 0, wallpaper.toImage().mirrored(true, false));
-        }
-        QPalette palette = m_speedBar->palette();
-        palette.setBrush(QPalette::Window, QBrush(tile));
-        m_speedBar->setPalette(palette);
-        m_speedBar->setAutoFillBackground(true);
-    } else {
-        m_speedBar->setPalette(QPalette());
-        m_speedBar->setAutoFillBackground(false);
-    }
-    m_speedBar->update();
-}
-
 void MainWindow::chkSaveSettingsOnExitClick() {
-    m_store.StoreSaveSettings(m_chkSaveSettingsOnExit->isChecked());
-}
-
-// ---- Config page ----
-
-void MainWindow::CheckBox4Click() {
-    const bool on = m_checkBox4->isChecked();
-    m_label4->setEnabled(on);
-    m_comboBox2->setEnabled(on);
-}
-
-void MainWindow::rbtnSameDirAsSourceClick() {
-    m_tree3->setEnabled(false);
-    // Silver, with the folder names in a dark grey that stays readable on it (the style's
-    // own disabled text colour is close to silver itself).
-    QPalette palette = m_tree3->palette();
-    palette.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
-    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x40, 0x40, 0x40));
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x40, 0x40, 0x40));
-    m_tree3->setPalette(palette);
-}
-
-void MainWindow::rbtnSpecifyDestClick() {
-    m_tree3->setEnabled(true);
-    m_tree3->setPalette(QPalette());
-}
-
-void MainWindow::DirTree3Change() {
-    m_label5->setText(m_tree3->currentFolder());
-}
-
-void MainWindow::setSpinValue(int value) {
-    m_spnDiskSize->setValue(value);
+    m_store.StoreSaveSettings(m_config->saveOnExit());
 }
 
 // ---- Portion size ----
 
 void MainWindow::ComboBox1Change() {
-    static constexpr std::int64_t kSizes[5] = {kFloppy720K, kFloppy144M, kFloppy163M, 0, kFreeSpacePortion};
-    const int index = m_comboBox1->currentIndex();
-    if (index == 3) {
-        if (m_spnDiskSize->value() < 0) {
-            m_spnDiskSize->setValue(0);
-        }
-        m_portionSize = m_spnDiskSize->value();
-        m_spnDiskSize->show();
-    } else {
-        m_spnDiskSize->hide();
-        if (index >= 0 && index < 5) {
-            m_portionSize = kSizes[index];
-        }
-    }
-    m_label1->setText(QString::fromStdString(FormatThousands(m_spnDiskSize->text().toStdString(), m_table)) +
-                      QLatin1Char(' ') + T("BytesText"));
-    RefreshSourceList();
+    m_config->sizeChosen();
 }
 
 void MainWindow::Label1Click() {
-    m_comboBox1->setCurrentIndex(3);
-    ComboBox1Change();
+    m_config->sizeLabelClicked();
 }
 
 void MainWindow::spnDiskSizeExit() {
-    m_portionSize = m_spnDiskSize->value();
-    m_label1->setText(m_spnDiskSize->text());
+    m_config->customSizeEdited();
 }
 
-// ---- Pages, help, about ----
+// ---- Pages, lists, help, about ----
 
 void MainWindow::PageControl1Change() {
     DoFormResize();
     DoFormResize();
     QWidget* page = m_pages->currentWidget();
-    if (page == m_splitPage) {
+    if (page == m_split) {
         RefreshSourceList();
-        m_listView1->setFocus();
-    } else if (page == m_buildPage) {
+        m_split->list()->setFocus();
+    } else if (page == m_rebuild) {
         RefreshBuildList();
-    } else if (page == m_comparePage) {
+    } else if (page == m_compare) {
         RefreshCompareList();
     }
 }
 
+void MainWindow::RefreshSourceList() {
+    m_split->refresh(m_config->portionSize(), m_config->onlySplittable());
+}
+
+void MainWindow::RefreshBuildList() {
+    m_rebuild->refresh();
+}
+
+void MainWindow::RefreshCompareList() {
+    m_compare->refresh();
+}
+
 void MainWindow::SpeedButton9Click() {
-    {
-        const QSignalBlocker quiet(m_pages);
-        m_pages->setCurrentWidget(m_configPage);
-    }
+    showPageQuietly(m_config);
     DoFormResize();
 }
 
@@ -226,6 +226,87 @@ void MainWindow::mnuAboutClick() {
     if (m_aboutBox) {
         m_aboutBox->exec();
     }
+}
+
+// ---- Texts and layout ----
+
+void MainWindow::ApplyTexts() {
+    if (m_languageName == QStringLiteral("English")) {
+        m_table.SetActiveLanguage(0);
+    } else if (m_languageName == QStringLiteral("French")) {
+        m_table.SetActiveLanguage(1);
+    }
+    m_chrome->applyTexts();
+    m_config->applyTexts();
+    m_pages->setTabText(0, T("P0Caption"));
+    m_pages->setTabText(1, T("P1Caption"));
+    m_pages->setTabText(2, T("P2Caption"));
+    m_pages->setTabText(3, T("P3Caption"));
+    m_split->applyTexts();
+    RefreshSourceList();
+    m_rebuild->applyTexts();
+    RefreshBuildList();
+    m_compare->applyTexts();
+    if (m_progressWindow) {
+        m_progressWindow->applyTexts(m_table);
+    }
+}
+
+void MainWindow::DoFormResize() {
+    if (m_inLayout) {
+        return;
+    }
+    m_inLayout = true;
+    // Painting is suspended for the pass so that the controls do not move one by one.
+    setUpdatesEnabled(false);
+    statusBar()->setFixedHeight(24);
+    // Settle the window's own arrangement first (tool bar shown or hidden), then give every
+    // page the size of the visible one: hidden pages are placed too.
+    layout()->activate();
+    centralWidget()->layout()->activate();
+    const QSize pageSize = m_pages->currentWidget()->size();
+    for (QWidget* page : std::initializer_list<QWidget*>{m_split, m_rebuild, m_compare, m_config}) {
+        page->resize(pageSize);
+    }
+    m_split->layoutPage();
+    m_rebuild->layoutPage();
+    m_compare->layoutPage();
+    m_config->layoutPage();
+    setUpdatesEnabled(true);
+    update();
+    m_inLayout = false;
+}
+
+void MainWindow::FormResize() {
+    if (m_inResize) {
+        return;
+    }
+    m_inResize = true;
+    if (width() < 640 || height() < 490) {
+        resize(std::max(width(), 640), std::max(height(), 490));
+    }
+    DoFormResize();
+    DoFormResize();
+    if (const QScreen* s = screen()) {
+        const QRect area = s->geometry();
+        QRect frame = frameGeometry();
+        int left = frame.x();
+        int top = frame.y();
+        if (frame.right() + 1 > area.width()) {
+            left = std::max(0, area.width() - frame.width() - 10);
+        }
+        if (frame.bottom() + 1 > area.height()) {
+            top = std::max(0, area.height() - frame.height() - 10);
+        }
+        // A window moved past the left or top edge comes back too: its title bar and menu
+        // must stay within reach.
+        left = std::max(left, area.left());
+        top = std::max(top, area.top());
+        if (left != frame.x() || top != frame.y()) {
+            move(left, top);
+        }
+    }
+    m_inResize = false;
 }
 
 }  // namespace zarnik

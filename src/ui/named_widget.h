@@ -5,7 +5,7 @@
 
 namespace zarnik {
 
-// A new child widget carrying its design name as objectName, so tests and screenshots find it.
+// A new child widget with `name` as its objectName, the name tests and screenshots find it by.
 template <typename W>
 W* MakeNamed(QWidget* parent, const char* name) {
     W* widget = new W(parent);

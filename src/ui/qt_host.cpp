@@ -1,5 +1,6 @@
 #include "ui/qt_host.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QMessageBox>
@@ -92,7 +93,7 @@ Answer QtHost::MessageBox(const std::string& text, const std::string& caption, B
     record.caption = FromUtf8(caption);
     record.buttons = buttons;
     record.icon = icon;
-    return m_interceptor ? m_interceptor(record) : ShowBox(record);
+    return showMessage(record);
 }
 
 Answer QtHost::MessageDialog(const std::string& text, DialogKind kind, Buttons buttons, int helpTopic) {
@@ -103,7 +104,7 @@ Answer QtHost::MessageDialog(const std::string& text, DialogKind kind, Buttons b
     record.buttons = buttons;
     record.dialogKind = kind;
     record.helpTopic = helpTopic;
-    return m_interceptor ? m_interceptor(record) : ShowBox(record);
+    return showMessage(record);
 }
 
 std::unique_ptr<QMessageBox> QtHost::makeBox(const MessageRecord& record) const {
@@ -117,8 +118,11 @@ std::unique_ptr<QMessageBox> QtHost::makeBox(const MessageRecord& record) const 
     } else {
         icon = QMessageBox::Critical;
     }
-    auto box = std::make_unique<QMessageBox>(icon, record.caption, record.text, QMessageBox::NoButton,
-                                             m_dialogParent);
+    // Without a parent of its own the box stands over the modal window in front (the
+    // destination chooser or the search results refusing a choice), if there is one.
+    QWidget* parent = m_dialogParent ? m_dialogParent : QApplication::activeModalWidget();
+    auto box =
+        std::make_unique<QMessageBox>(icon, record.caption, record.text, QMessageBox::NoButton, parent);
     box->setObjectName(record.kind == MessageRecord::Kind::Box ? QStringLiteral("MessageBox")
                                                                : QStringLiteral("MessageDialog"));
     AddButtons(*box, record.buttons);
@@ -130,7 +134,7 @@ std::unique_ptr<QMessageBox> QtHost::makeBox(const MessageRecord& record) const 
     return box;
 }
 
-Answer QtHost::ShowBox(const MessageRecord& record) {
+Answer QtHost::showMessage(const MessageRecord& record) {
     const std::unique_ptr<QMessageBox> box = makeBox(record);
     // A message box closes on any button; Help opens the topic and brings the same
     // question back, so the user still has to answer it.
@@ -149,16 +153,10 @@ Answer QtHost::ShowBox(const MessageRecord& record) {
 }
 
 FileExistsAnswer QtHost::AskFileExists(const std::string& path, FileExistsMode mode) {
-    if (m_fileExistsInterceptor) {
-        return m_fileExistsInterceptor(FromUtf8(path), mode);
-    }
     return m_fileExists ? m_fileExists->ask(FromUtf8(path), mode) : FileExistsAnswer::Cancel;
 }
 
 EraseAnswer QtHost::AskEraseDisk(const std::string& text, bool continueVisible, bool eraseOffered) {
-    if (m_eraseInterceptor) {
-        return m_eraseInterceptor(FromUtf8(text), continueVisible, eraseOffered);
-    }
     return m_eraseDisk ? m_eraseDisk->ask(FromUtf8(text), continueVisible, eraseOffered)
                        : EraseAnswer::Cancel;
 }

@@ -18,7 +18,7 @@ class HostWindow;
 class ProgressWindow;
 class TranslationTable;
 
-// One message as the window layer would show it; given to an interceptor in tests.
+// One message as the window layer shows it.
 struct MessageRecord {
     enum class Kind { Box, Dialog };
     Kind kind = Kind::Box;
@@ -36,19 +36,10 @@ struct MessageRecord {
 class QtHost : public Host {
 public:
     using HelpOpener = std::function<void(int topic)>;
-    using Interceptor = std::function<Answer(const MessageRecord&)>;
-    using FileExistsInterceptor = std::function<FileExistsAnswer(const QString& path, FileExistsMode mode)>;
-    using EraseInterceptor =
-        std::function<EraseAnswer(const QString& text, bool continueVisible, bool eraseOffered)>;
 
     QtHost(const TranslationTable& table, HostWindow* window, ProgressWindow* progress,
            FileExistsDialog* fileExists, EraseDiskDialog* eraseDisk, QWidget* dialogParent,
            HelpOpener openHelp);
-
-    // When set, called instead of showing a modal box or dialog; its answer is returned.
-    void setInterceptor(Interceptor interceptor) { m_interceptor = std::move(interceptor); }
-    void setFileExistsInterceptor(FileExistsInterceptor f) { m_fileExistsInterceptor = std::move(f); }
-    void setEraseInterceptor(EraseInterceptor f) { m_eraseInterceptor = std::move(f); }
 
     // The caption of a typed dialog of this kind in the active language.
     QString dialogCaption(DialogKind kind) const;
@@ -85,9 +76,12 @@ public:
     bool CancelRequested() const override;
     void ClearCancel() override;
 
-private:
-    Answer ShowBox(const MessageRecord& record);
+protected:
+    // Shows the box or typed dialog modally and returns the button chosen (a Help button
+    // opens its topic and asks again).
+    virtual Answer showMessage(const MessageRecord& record);
 
+private:
     const TranslationTable& m_table;
     HostWindow* m_window;
     ProgressWindow* m_progress;
@@ -95,9 +89,6 @@ private:
     EraseDiskDialog* m_eraseDisk;
     QWidget* m_dialogParent;
     HelpOpener m_openHelp;
-    Interceptor m_interceptor;
-    FileExistsInterceptor m_fileExistsInterceptor;
-    EraseInterceptor m_eraseInterceptor;
     bool m_cancel = false;  // used only when there is no progress window
     std::chrono::steady_clock::time_point m_lastPump{};
 };

@@ -1,17 +1,17 @@
 #include "ui/search_results_window.h"
 #include "ui/named_widget.h"
 
-#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
+#include <array>
+#include <filesystem>
+#include <string>
 
-#include "core/file.h"
-#include "core/format.h"
-#include "core/numbers.h"
+#include "catalog/found_file_info.h"
+#include "core/host.h"
 #include "lang/translation_table.h"
 
 namespace zarnik {
@@ -151,43 +151,20 @@ void SearchResultsWindow::ListBox1Click() {
 }
 
 void SearchResultsWindow::showHeader(const QString& path) {
-    m_splitFile = true;
-    m_label2->setText(Tr("frm10Lab2Cap") + QLatin1Char(' ') + QFileInfo(path).fileName());
-    const QString blank = QStringLiteral(" ");
-    File file;
-    if (!file.Open(std::filesystem::path(path.toStdString()), File::Mode::Read)) {
-        m_label3->setText(Tr("frm10Lab3Cap") + blank + Tr("ErrorText"));
-        m_label4->setText(Tr("frm10Lab4Cap") + blank + Tr("ErrorText"));
-        m_label5->setText(Tr("frm10Lab5Cap") + blank + Tr("ErrorText"));
-        m_splitFile = false;
-        return;
+    // The labels are the catalog's: the same texts for the same file wherever it is described.
+    const FoundFileInfo info = DescribeFoundFile(std::filesystem::path(path.toStdString()));
+    const std::array<std::string, 4> labels = FoundFileLabels(info, m_table);
+    QLabel* const targets[4] = {m_label2, m_label3, m_label4, m_label5};
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        targets[i]->setText(QString::fromStdString(labels[i]));
     }
-    SplitHeader header;
-    const HeaderStatus status = ReadHeaderFields(file, header);
-    // A header cut short before both field ends is not a split file that could be rebuilt.
-    if (status == HeaderStatus::NotSplitFile || status == HeaderStatus::Truncated) {
-        m_label3->setText(Tr("frm10Lab3Cap") + blank + Tr("No"));
-        m_label4->setText(Tr("frm10Lab4Cap"));
-        m_label5->setText(Tr("frm10Lab5Cap"));
-        m_splitFile = false;
-        return;
-    }
-    m_label3->setText(Tr("frm10Lab3Cap") + blank +
-                      Tr(header.format == SplitFormat::V10 ? "Zarnik10File" : "Zarnik15File"));
-    m_label4->setText(Tr("frm10Lab4Cap") + blank +
-                      QString::fromStdString(DisplayText(StoredPathFileName(header.storedPath))));
-    m_label5->setText(Tr("frm10Lab5Cap") + blank +
-                      QString::fromStdString(FormatThousands(header.sizeText, m_table)) + blank +
-                      Tr("BytesText"));
+    m_splitFile = info.splitFile;
 }
 
 void SearchResultsWindow::showMessage(const QString& text, const QString& caption) {
-    if (m_message) {
-        m_message(text, caption);
-        return;
+    if (m_host) {
+        m_host->MessageBox(text.toStdString(), caption.toStdString(), Buttons::Ok, BoxIcon::None);
     }
-    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, this);
-    box.exec();
 }
 
 void SearchResultsWindow::Button1Click() {

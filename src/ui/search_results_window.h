@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QStringList>
-#include <functional>
 
 class QLabel;
 class QListWidget;
@@ -10,6 +9,8 @@ class QPushButton;
 class QFrame;
 
 namespace zarnik {
+
+class Host;
 
 class TranslationTable;
 
@@ -21,9 +22,6 @@ class SearchResultsWindow : public QDialog {
     Q_OBJECT
 
 public:
-    // Shows a refusal (text, caption); tests record it instead of opening a box.
-    using MessageFunction = std::function<void(const QString& text, const QString& caption)>;
-
     explicit SearchResultsWindow(const TranslationTable& table, QWidget* parent = nullptr);
 
     // Fills the list (in the order found) and leaves no line selected.
@@ -37,7 +35,8 @@ public:
     // Outcome none, texts and layout, shown without blocking (tests).
     void prepare();
     bool isSplitFile() const { return m_splitFile; }
-    void setMessageFunction(MessageFunction function) { m_message = std::move(function); }
+    // Where its refusals (a plain box with OK) are shown.
+    void setHost(Host* host) { m_host = host; }
 
 public slots:
     void ListBox1Click();
@@ -64,7 +63,7 @@ private:
     QLabel* m_label5;
     QPushButton* m_ok;
     QPushButton* m_cancel;
-    MessageFunction m_message;
+    Host* m_host = nullptr;
     SearchOutcome m_outcome = SearchOutcome::None;
     bool m_splitFile = false;
 };

@@ -45,7 +45,7 @@ SplashWindow::SplashWindow(const QString& folder, QWidget* parent)
     m_picture->setScaledContents(true);
     m_picture->setMinimumSize(1, 1);
 
-    // The panel's further label, empty by design.
+    // A second label on the panel; it has no text and stays hidden.
     auto* label = new QLabel(m_panel);
     label->setObjectName(QStringLiteral("Label1"));
     label->hide();

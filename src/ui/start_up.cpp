@@ -72,6 +72,8 @@ void StartUp::Start() {
     m_main->setProgressWindow(m_progress.get());
     m_main->setSearchResults(m_searchResults.get());
     m_main->setHost(m_host.get());
+    m_chooser->setHost(m_host.get());
+    m_searchResults->setHost(m_host.get());
 }
 
 }  // namespace zarnik

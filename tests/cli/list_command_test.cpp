@@ -41,7 +41,7 @@ protected:
 
     Result Run(const std::string& args) {
         const test::ProcessResult run = test::RunShell("exec " + test::ShellQuoted(m_program) + " " + args);
-        return {run.code, run.out, run.err};
+        return {run.exitCode, run.out, run.err};
     }
 
     static std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }

@@ -36,7 +36,7 @@ CliRun Cli(const std::string& arguments, const fs::path& tmp, bool messages = fa
     options.tmpDir = tmp;
     options.mergeErrors = messages;
     const test::ProcessResult run = test::RunCli(arguments, options);
-    return {run.code, run.out};
+    return {run.exitCode, run.out};
 }
 
 std::string Q(const fs::path& p) {

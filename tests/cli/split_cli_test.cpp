@@ -27,7 +27,7 @@ protected:
         test::ProcessOptions options;
         options.tmpDir = dir / "tmp";
         const test::ProcessResult run = test::RunCli(args, options);
-        return {run.code, run.out, run.err};
+        return {run.exitCode, run.out, run.err};
     }
     void SetUp() override {
         std::filesystem::create_directories(dir / "tmp");

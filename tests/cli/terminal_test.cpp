@@ -49,7 +49,7 @@ protected:
         options.workDir = dir.path();
         options.tmpDir = "tmp";
         const test::ProcessResult run = test::RunCli(args, options);
-        return {run.code, run.out, run.err};
+        return {run.exitCode, run.out, run.err};
     }
     // Runs zarnik-cli on a pseudo-terminal; what the terminal showed, both streams mixed.
     std::string OnTerminal(const std::string& args) {
@@ -58,7 +58,7 @@ protected:
         options.mergeErrors = true;
         const test::ProcessResult run =
             test::RunShell("script -qfec \"TMPDIR=tmp '" + kCli + "' " + args + "\" /dev/null", options);
-        EXPECT_EQ(run.code, 0) << args;
+        EXPECT_EQ(run.exitCode, 0) << args;
         return run.out;
     }
 
@@ -135,7 +135,7 @@ TEST_F(Terminal, InvocationsTheirExitCodesAndStreams) {
 // On a terminal a long command draws a progress line on stderr and clears it at the end;
 // --quiet, or a stderr that is not a terminal, shows none.
 TEST_F(Terminal, ProgressLineOnlyOnATerminal) {
-    if (test::RunShell("command -v script").code != 0) {
+    if (test::RunShell("command -v script").exitCode != 0) {
         GTEST_SKIP() << "no script(1) to give the program a terminal";
     }
     for (const std::string command :

@@ -78,7 +78,7 @@ protected:
         test::ProcessOptions options;
         options.tmpDir = dir / "tmp";
         const test::ProcessResult run = test::RunCli(args, options);
-        return {run.code, run.out, run.err};
+        return {run.exitCode, run.out, run.err};
     }
     // Splits `data`, saved as src/NAME, into `folder` with `options`.
     void Split(const std::string& data, const fs::path& folder, const std::string& options) {
@@ -217,7 +217,7 @@ TEST_F(Verify, ChecksumFilePassesTheStandardTool) {
         ASSERT_TRUE(fs::exists(set / s.first));
         const std::string sums = ReadFile(set / "NAME.DAT.sha256");
         EXPECT_NE(sums.find(std::string("  ") + s.first + "\n"), std::string::npos) << sums;
-        EXPECT_EQ(test::RunShell("cd " + Q(set) + " && sha256sum --quiet -c NAME.DAT.sha256").code, 0)
+        EXPECT_EQ(test::RunShell("cd " + Q(set) + " && sha256sum --quiet -c NAME.DAT.sha256").exitCode, 0)
             << sums;
         const CliRun r = Exec("verify " + Q(set / s.first));
         EXPECT_EQ(r.code, 0) << r.out << r.err;
@@ -226,7 +226,7 @@ TEST_F(Verify, ChecksumFilePassesTheStandardTool) {
         WriteFile(set / "NAME.DAT", data);
         const std::string rebuilt =
             "cd " + Q(set) + " && sed -n 's/^# //p' NAME.DAT.sha256 | sha256sum --quiet -c -";
-        EXPECT_EQ(test::RunShell(rebuilt).code, 0) << sums;
+        EXPECT_EQ(test::RunShell(rebuilt).exitCode, 0) << sums;
     }
 }
 

@@ -50,7 +50,7 @@ TEST(ChecksumFile, MatchesTheStandardToolAndReadsBack) {
     const std::string command = "cd '" + dir.path().string() +
                                 "' && sha256sum A.DAT.1 'back\\slash.2' \"$(printf 'new\\nline.3')\" "
                                 "\"$(printf 'car\\rriage.4')\" 'blank name.5' > standard.txt";
-    ASSERT_EQ(test::RunShell(command).code, 0);
+    ASSERT_EQ(test::RunShell(command).exitCode, 0);
     const std::string standard = ReadFile(dir / "standard.txt");
     EXPECT_EQ(FormatChecksumFile(list), standard);
 
@@ -60,7 +60,7 @@ TEST(ChecksumFile, MatchesTheStandardToolAndReadsBack) {
     ASSERT_TRUE(WriteChecksumFile(path, list));
     EXPECT_EQ(ReadFile(path), standard + "# " + Sha256::Of("whole") + "  A.DAT\n");
     const std::string check = "cd '" + dir.path().string() + "' && sha256sum --quiet -c A.DAT.sha256";
-    EXPECT_EQ(test::RunShell(check).code, 0);
+    EXPECT_EQ(test::RunShell(check).exitCode, 0);
 
     ChecksumList read;
     ASSERT_EQ(ReadChecksumFile(path, read), ChecksumFileStatus::Ok);

@@ -58,7 +58,7 @@ void MakeSet(const std::filesystem::path& folder, const std::string& stubFile, c
 int RunStub(const std::filesystem::path& folder, const std::filesystem::path& workDir) {
     const std::string command = "cd '" + workDir.string() + "' && '" + (folder / "NAME.exe").string() +
                                 "' </dev/null >'" + (workDir / "log").string() + "' 2>&1";
-    return test::RunShell(command).code;
+    return test::RunShell(command).exitCode;
 }
 
 TEST(Stub, EachVariantRebuildsItsSet) {
@@ -102,12 +102,12 @@ TEST(Stub, RebuildsWhatTheSplitMade) {
                                   (source / "REPORT.DOC").string() + "' --dest '" + set.path().string() +
                                   "' --size 60000 --self-rebuilding" + options +
                                   " </dev/null >/dev/null 2>&1";
-        ASSERT_EQ(test::RunShell(split).code, 0) << options;
+        ASSERT_EQ(test::RunShell(split).exitCode, 0) << options;
         ASSERT_TRUE(std::filesystem::exists(set / "REPORT.DOC.exe")) << options;
         const std::string command = "cd '" + elsewhere.path().string() + "' && '" +
                                     (set / "REPORT.DOC.exe").string() + "' </dev/null >'" +
                                     (elsewhere / "log").string() + "' 2>&1";
-        ASSERT_EQ(test::RunShell(command).code, 0) << options << ReadFile(elsewhere / "log");
+        ASSERT_EQ(test::RunShell(command).exitCode, 0) << options << ReadFile(elsewhere / "log");
         EXPECT_TRUE(ReadFile(set / "REPORT.DOC") == original) << options;
     }
 }

@@ -37,7 +37,7 @@ std::string Quote(const std::filesystem::path& path) {
 
 // Runs a shell command; its exit code, or -1 when it did not end normally.
 int Shell(const std::string& command) {
-    return test::RunShell(command).code;
+    return test::RunShell(command).exitCode;
 }
 
 // The Wine loader, or empty when none is installed.

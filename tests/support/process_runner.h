@@ -18,8 +18,10 @@ namespace zarnik::test {
 
 // How a program is started. Its input is always /dev/null, so it never waits on a person.
 struct ProcessOptions {
-    std::filesystem::path workDir;  // empty: the test's own working folder
-    std::filesystem::path tmpDir;   // the program's TMPDIR; empty: inherited
+    ProcessOptions() {}                    // not an aggregate: a braced list of strings is an environment
+    std::filesystem::path workDir;         // empty: the test's own working folder
+    std::filesystem::path tmpDir;          // the program's TMPDIR; empty: inherited
+    std::vector<std::string> environment;  // "NAME=value" entries on top of the test's own
     // Whether stdout and stderr are kept for Finish. Without, stdout goes to /dev/null and
     // stderr to `errorFile` (or /dev/null): for a program a test signals while it runs.
     bool capture = true;
@@ -28,12 +30,13 @@ struct ProcessOptions {
 };
 
 struct ProcessResult {
-    int status = -1;  // the wait status
-    int code = -1;    // the exit code, or -1 when the program did not end normally
+    int status = -1;    // the wait status
+    int exitCode = -1;  // -1 when the program did not end normally (a signal ended it)
     std::string out, err;
 };
 
 // One program run by a test: started at construction, killed at destruction if still running.
+// The program is found on PATH unless argv[0] names a path; no shell is involved.
 class ChildProcess {
 public:
     ChildProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {}) {
@@ -58,6 +61,9 @@ public:
             if (!tmp.empty()) {
                 ::setenv("TMPDIR", tmp.c_str(), 1);
             }
+            for (const std::string& entry : options.environment) {
+                ::putenv(const_cast<char*>(entry.c_str()));
+            }
             const int null = ::open("/dev/null", O_RDWR);
             ::dup2(null, STDIN_FILENO);
             if (options.capture) {
@@ -67,7 +73,7 @@ public:
                 ::dup2(null, STDOUT_FILENO);
                 ::dup2(::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
             }
-            ::execv(args[0], args.data());
+            ::execvp(args[0], args.data());
             ::_exit(127);
         }
         if (options.capture) {
@@ -141,7 +147,7 @@ public:
             }
         }
         r.status = WaitEnd(-1);
-        r.code = r.status >= 0 && WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1;
+        r.exitCode = r.status >= 0 && WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1;
         return r;
     }
 
@@ -156,6 +162,17 @@ private:
 inline ProcessResult RunProcess(const std::vector<std::string>& argv, ProcessOptions options = {}) {
     options.capture = true;
     return ChildProcess(argv, options).Finish();
+}
+
+// The same with "NAME=value" entries added to the environment and, when given, another
+// working folder.
+inline ProcessResult RunProcess(const std::vector<std::string>& argv,
+                                const std::vector<std::string>& environment,
+                                const std::filesystem::path& workDir = {}) {
+    ProcessOptions options;
+    options.environment = environment;
+    options.workDir = workDir;
+    return RunProcess(argv, options);
 }
 
 // Runs a shell command line to its end: for arguments quoted in the text, pipes and programs

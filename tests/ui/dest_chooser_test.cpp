@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "fake_drives.h"
+#include "scripted_host.h"
 #include "temp_dir.h"
 #include "ui/dest_chooser.h"
 #include "ui/dir_tree.h"
@@ -17,6 +18,14 @@ class DestChooserTest : public QObject {
         QString text;
         QString caption;
     };
+    // The boxes the host was asked to show, in order.
+    static std::vector<Box> Boxes(const test::ScriptedHost& host) {
+        std::vector<Box> boxes;
+        for (const test::ScriptedHost::Event& e : host.Messages()) {
+            boxes.push_back({QString::fromStdString(e.text), QString::fromStdString(e.caption)});
+        }
+        return boxes;
+    }
 
     static DirTree* Tree(DestChooser& chooser) {
         return chooser.findChild<DirTree*>(QStringLiteral("dirtree1"));
@@ -41,15 +50,14 @@ private slots:
         test::FakeDrives drives;
         drives.Add(dir.path(), DriveType::Removable, 1 << 30).freeOverride = [free] { return free; };
         DestChooser chooser(drives);
-        std::vector<Box> boxes;
-        chooser.setMessageFunction([&](const QString& text, const QString& caption) {
-            boxes.push_back({text, caption});
-        });
+        test::ScriptedHost host;
+        chooser.setHost(&host);
         chooser.SetFileName(QStringLiteral("REPORT.DOC"));
         chooser.SetFileSize(1'457'664);
         chooser.prepare(0);
         QVERIFY(Tree(chooser)->setCurrentFolder(Folder(dir)));
         QTest::mouseClick(chooser.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        const std::vector<Box> boxes = Boxes(host);
         QCOMPARE(chooser.accepted(), accepted);
         QCOMPARE(chooser.isVisible(), !accepted);
         if (accepted) {
@@ -78,11 +86,12 @@ private slots:
         QFETCH(QString, caption);
         test::FakeDrives drives;
         DestChooser chooser(drives);
-        std::vector<Box> boxes;
-        chooser.setMessageFunction([&](const QString& t, const QString& c) { boxes.push_back({t, c}); });
+        test::ScriptedHost host;
+        chooser.setHost(&host);
         chooser.prepare(language);
         Tree(chooser)->setCurrentIndex(QModelIndex());
         chooser.btnOKClick();
+        const std::vector<Box> boxes = Boxes(host);
         QCOMPARE(boxes.size(), std::size_t{1});
         QCOMPARE(boxes[0].text, text);
         QCOMPARE(boxes[0].caption, caption);
@@ -95,10 +104,12 @@ private slots:
     void cancelLeavesWithoutAFolder() {
         test::FakeDrives drives;
         DestChooser chooser(drives);
-        chooser.setMessageFunction([](const QString&, const QString&) { QFAIL("no message expected"); });
+        test::ScriptedHost host;
+        chooser.setHost(&host);
         chooser.prepare(1);
         QCOMPARE(chooser.windowTitle(), QStringLiteral("Choisir dossier"));
         QTest::mouseClick(chooser.findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
+        QVERIFY(host.events.empty());
         QVERIFY(!chooser.accepted());
         QVERIFY(!chooser.isVisible());
     }

@@ -158,11 +158,8 @@ Result ThroughTheWindow(const Case& c) {
             dest.btnOKClick();
             return dest.accepted();
         };
-        bool clash = false;
-        fixture.host.setFileExistsInterceptor([&](const QString&, FileExistsMode) {
-            clash = true;
-            return c.overwrite ? FileExistsAnswer::Overwrite : FileExistsAnswer::Cancel;
-        });
+        fixture.host.fileExistsAnswers = {c.overwrite ? FileExistsAnswer::Overwrite
+                                                      : FileExistsAnswer::Cancel};
         fixture.f.find<DirTree>("DirectoryOutline2")->setCurrentFolder(CommandFixture::Q(h.sets));
         if (CommandFixture::SelectRow(fixture.f.find<QTreeWidget>("lvBuild"),
                                       QStringLiteral("REPORT.DOC.1"))) {
@@ -170,7 +167,7 @@ Result ThroughTheWindow(const Case& c) {
         }
         fixture.f.window->setDestChooser(nullptr);
         r = Collect(h);
-        r.clashAsked = clash;
+        r.clashAsked = !fixture.host.fileExistsQuestions.empty();
         for (const MessageRecord& m : fixture.messages) {
             r.messages.push_back(m.text.toStdString());
         }
@@ -203,7 +200,7 @@ Result ThroughTheTerminal(const Case& c) {
             r.messages.push_back(line);
         }
     }
-    const bool succeeded = run.code == 0;
+    const bool succeeded = run.exitCode == 0;
     if (succeeded != (r.messages.size() == 1 && r.messages[0] == Tr("RebuildOK"))) {
         r.messages.push_back("exit status does not match the messages");
     }

@@ -4,38 +4,31 @@
 #include <vector>
 
 #include "main_window_fixture.h"
+#include "scripted_qt_host.h"
 #include "ui/dir_tree.h"
 #include "ui/progress_window.h"
-#include "ui/qt_host.h"
 
 namespace zarnik::test {
 
 // A main window whose commands talk through the window layer's host (real progress window and
-// status bar), with every message recorded and answered OK, and a drive of its own.
+// status bar) with its questions scripted: every message recorded and answered OK, the
+// file-exists question answered from its queue. It has a drive of its own.
 struct CommandFixture {
     WindowFixture f;
     ProgressWindow progress{f.table};
-    QtHost host{f.table, f.window.get(), &progress, nullptr, nullptr, nullptr, {}};
-    std::vector<MessageRecord> messages;
-    // The state of the windows when each message was shown.
+    ScriptedQtHost host{f.table, f.window.get(), &progress, nullptr, nullptr, nullptr, {}};
+    // The messages shown, and the state of the main window when each was shown.
+    std::vector<MessageRecord>& messages = host.messages;
     std::vector<bool> mainVisibleAtMessage;
-    std::vector<FileExistsAnswer> fileExistsAnswers;
+    std::deque<FileExistsAnswer>& fileExistsAnswers = host.fileExistsAnswers;
     TempDir dir;
 
     CommandFixture() {
-        host.setInterceptor([this](const MessageRecord& record) {
-            messages.push_back(record);
+        // Every message is answered OK.
+        host.unscriptedAnswer = Answer::Ok;
+        host.onMessage = [this](const MessageRecord&) {
             mainVisibleAtMessage.push_back(f.window->isVisible());
-            return Answer::Ok;
-        });
-        host.setFileExistsInterceptor([this](const QString&, FileExistsMode) {
-            if (fileExistsAnswers.empty()) {
-                return FileExistsAnswer::Cancel;
-            }
-            const FileExistsAnswer a = fileExistsAnswers.front();
-            fileExistsAnswers.erase(fileExistsAnswers.begin());
-            return a;
-        });
+        };
         f.window->setHost(&host);
         f.window->setProgressWindow(&progress);
         f.drives.Add(dir.path(), DriveType::Fixed, std::int64_t{1} << 32);

@@ -14,14 +14,13 @@
 
 namespace zarnik::test {
 
-// A main window as start-up makes it, with its messages recorded instead of shown and its
+// A main window as start-up makes it, with its messages recorded by a scripted host instead of shown and its
 // settings in a folder of the test's own.
 struct WindowFixture {
     TempDir settingsDir;
     TranslationTable table{MainTableWords()};
     FakeDrives drives;
     ScriptedHost host;
-    QStringList langErrors;
     std::unique_ptr<MainWindow> window;
 
     explicit WindowFixture(bool show = true) {
@@ -29,7 +28,6 @@ struct WindowFixture {
                            QString::fromStdString(settingsDir.path().string()));
         window = std::make_unique<MainWindow>(table, drives);
         window->setHost(&host);
-        window->setMessageHook([this](const QString& text, const QString&) { langErrors << text; });
         window->FormCreate();
         if (show) {
             window->show();
@@ -40,6 +38,17 @@ struct WindowFixture {
     template <typename W>
     W* find(const char* name) const {
         return window->findChild<W*>(QString::fromLatin1(name));
+    }
+
+    // The texts of the "LangError" boxes shown so far.
+    QStringList langErrors() const {
+        QStringList texts;
+        for (const ScriptedHost::Event& e : host.events) {
+            if (e.caption == "LangError") {
+                texts << QString::fromStdString(e.text);
+            }
+        }
+        return texts;
     }
 
     QString tr(const char* key) const { return QString::fromStdString(table.Translate(key)); }

@@ -131,9 +131,9 @@ private slots:
 
     void missingKeyShowsTheLangErrorBox() {
         WindowFixture f;
-        f.langErrors.clear();
+        f.host.events.clear();
         QCOMPARE(f.table.Translate("bytestext"), std::string("bytestext"));
-        QCOMPARE(f.langErrors, QStringList{QStringLiteral("bytestext")});
+        QCOMPARE(f.langErrors(), QStringList{QStringLiteral("bytestext")});
     }
 };
 

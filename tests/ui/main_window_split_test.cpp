@@ -106,12 +106,10 @@ private slots:
         s.f.window->mnuBarsClick();
         s.selectSource();
         bool progressShown = false;
-        s.host.setInterceptor([&](const MessageRecord& record) {
-            s.messages.push_back(record);
+        s.host.onMessage = [&](const MessageRecord&) {
             s.mainVisibleAtMessage.push_back(s.f.window->isVisible());
             progressShown = progressShown || s.progress.isVisible();
-            return Answer::Ok;
-        });
+        };
         s.f.window->btnSplitClick();
         QCOMPARE(int(s.messages.size()), 1);
         QVERIFY(!s.mainVisibleAtMessage[0]);

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "lang/translation_table.h"
+#include "scripted_qt_host.h"
 #include "ui/host_window.h"
 #include "ui/progress_window.h"
 #include "ui/qt_host.h"
@@ -28,16 +29,11 @@ class QtHostTest : public QObject {
     TranslationTable m_table{MainTableWords()};
 
 private slots:
-    void boxesAndDialogsGoToTheInterceptor() {
-        QtHost host(m_table, nullptr, nullptr, nullptr, nullptr, nullptr, [](int) {});
-        std::vector<MessageRecord> records;
-        std::vector<Answer> answers = {Answer::Cancel, Answer::Retry, Answer::Ok};
-        host.setInterceptor([&](const MessageRecord& record) {
-            records.push_back(record);
-            const Answer a = answers.front();
-            answers.erase(answers.begin());
-            return a;
-        });
+    // What a box or typed dialog shows, and that its answer is the one given.
+    void boxesAndDialogsAreShownAsRecorded() {
+        test::ScriptedQtHost host(m_table, nullptr, nullptr, nullptr, nullptr, nullptr, [](int) {});
+        const std::vector<MessageRecord>& records = host.messages;
+        host.answers = {Answer::Cancel, Answer::Retry, Answer::Ok};
 
         QCOMPARE(
             host.MessageBox("Please insert next disk", "Zarnik 1.5", Buttons::OkCancel, BoxIcon::Information),
@@ -127,25 +123,10 @@ private slots:
         QCOMPARE(helpTopic, 0);
     }
 
-    void questionsGoToTheirInterceptors() {
+    void questionsWithoutTheirDialogsGetTheSafeAnswer() {
         QtHost host(m_table, nullptr, nullptr, nullptr, nullptr, nullptr, {});
-        // Without a dialog and without an interceptor the safe answer comes back.
         QCOMPARE(host.AskFileExists("/a/B.1", FileExistsMode::Split), FileExistsAnswer::Cancel);
         QCOMPARE(host.AskEraseDisk("full", true, true), EraseAnswer::Cancel);
-        QString path;
-        host.setFileExistsInterceptor([&](const QString& p, FileExistsMode mode) {
-            path = p;
-            return mode == FileExistsMode::Split ? FileExistsAnswer::All : FileExistsAnswer::Rename;
-        });
-        bool offered = true;
-        host.setEraseInterceptor([&](const QString&, bool, bool eraseOffered) {
-            offered = eraseOffered;
-            return EraseAnswer::Continue;
-        });
-        QCOMPARE(host.AskFileExists("/a/B.1", FileExistsMode::Split), FileExistsAnswer::All);
-        QCOMPARE(path, QStringLiteral("/a/B.1"));
-        QCOMPARE(host.AskEraseDisk("full", true, false), EraseAnswer::Continue);
-        QVERIFY(!offered);
     }
 
     void progressStatusAndCancelReachTheWindows() {

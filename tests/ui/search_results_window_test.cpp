@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "lang/translation_table.h"
+#include "scripted_host.h"
 #include "temp_dir.h"
 #include "ui/search_results_window.h"
 
@@ -29,7 +30,15 @@ class SearchResultsWindowTest : public QObject {
 
     TranslationTable m_table{MainTableWords()};
     test::TempDir m_dir;
-    std::vector<Box> m_boxes;
+    test::ScriptedHost m_host;
+    // The boxes the host was asked to show since the test began.
+    std::vector<Box> boxes() const {
+        std::vector<Box> out;
+        for (const test::ScriptedHost::Event& e : m_host.Messages()) {
+            out.push_back({QString::fromStdString(e.text), QString::fromStdString(e.caption)});
+        }
+        return out;
+    }
 
 private slots:
     void initTestCase() {
@@ -46,7 +55,7 @@ private slots:
                                              "A:\\OLD.TXT\x1A"
                                              "42\x1A");
     }
-    void init() { m_boxes.clear(); }
+    void init() { m_host.events.clear(); }
 
     void labelsDescribeTheSelectedFile_data() {
         QTest::addColumn<int>("language");
@@ -100,7 +109,7 @@ private slots:
 
     void okRefusesUntilASplitFileIsSelected() {
         SearchResultsWindow window(m_table);
-        window.setMessageFunction([this](const QString& t, const QString& c) { m_boxes.push_back({t, c}); });
+        window.setHost(&m_host);
         window.setResults({Path("NOTES.1"), Path("REPORT.DOC.1")});
         window.prepare();
         auto* ok = window.findChild<QPushButton*>(QStringLiteral("Button1"));
@@ -109,11 +118,11 @@ private slots:
         QTest::mouseClick(ok, Qt::LeftButton);
         Select(window, 0);
         QTest::mouseClick(ok, Qt::LeftButton);
-        QCOMPARE(m_boxes.size(), std::size_t{2});
-        QCOMPARE(m_boxes[0].text, Tr("SelAFile"));
-        QCOMPARE(m_boxes[0].caption, Tr("ErrorText"));
-        QCOMPARE(m_boxes[1].text, Tr("UnableRebuild"));
-        QCOMPARE(m_boxes[1].caption, Tr("ErrorText"));
+        QCOMPARE(boxes().size(), std::size_t{2});
+        QCOMPARE(boxes()[0].text, Tr("SelAFile"));
+        QCOMPARE(boxes()[0].caption, Tr("ErrorText"));
+        QCOMPARE(boxes()[1].text, Tr("UnableRebuild"));
+        QCOMPARE(boxes()[1].caption, Tr("ErrorText"));
         QVERIFY(window.isVisible());
         QCOMPARE(window.outcome(), SearchOutcome::None);
 
@@ -122,7 +131,7 @@ private slots:
         QCOMPARE(window.outcome(), SearchOutcome::Chosen);
         QCOMPARE(window.selectedPath(), Path("REPORT.DOC.1"));
         QVERIFY(!window.isVisible());
-        QCOMPARE(m_boxes.size(), std::size_t{2});
+        QCOMPARE(boxes().size(), std::size_t{2});
     }
 
     void cancelClosesAndANewSearchSelectsNothing() {
@@ -145,9 +154,7 @@ private slots:
         SearchResultsWindow window(m_table);
         window.setResults({Path("REPORT.DOC.1"), Path("NOTES.1")});
         window.prepare();
-        window.setMessageFunction([this](const QString& text, const QString& caption) {
-            m_boxes.push_back({text, caption});
-        });
+        window.setHost(&m_host);
         auto* list = window.findChild<QListWidget*>(QStringLiteral("ListBox1"));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -161,13 +168,13 @@ private slots:
         QCOMPARE(Label(window, "Label2"), Tr("frm10Lab2Cap") + QStringLiteral(" NOTES.1"));
         QVERIFY(!window.isSplitFile());
         window.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
-        QCOMPARE(m_boxes.size(), std::size_t{1});
-        QCOMPARE(m_boxes[0].text, Tr("UnableRebuild"));
+        QCOMPARE(boxes().size(), std::size_t{1});
+        QCOMPARE(boxes()[0].text, Tr("UnableRebuild"));
         click(0);
         QVERIFY(window.isSplitFile());
         QCOMPARE(window.selectedPath(), Path("REPORT.DOC.1"));
         window.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
-        QCOMPARE(m_boxes.size(), std::size_t{1});
+        QCOMPARE(boxes().size(), std::size_t{1});
         QCOMPARE(int(window.outcome()), int(SearchOutcome::Chosen));
     }
 };

@@ -1,30 +1,26 @@
-// The layout pass of the main window (DoFormResize) and its resize rule (FormResize).
-// Page buttons hug the right edge of their page, the file-chooser group boxes fill the rest,
-// and the Config page is arranged in columns whose widths follow the page width. Heights come
-// from the controls' own size hints, so the arrangement holds in every font and language.
+// The texts and the layout pass of the Config page. Heights come from the controls' own size hints, so the
+// arrangement holds in every font and language.
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSpinBox>
-#include <QStatusBar>
-#include <QTabWidget>
 #include <algorithm>
 
-#include "ui/main_window.h"
+#include "lang/translation_table.h"
+#include "ui/dir_tree.h"
+#include "ui/pages/config_page.h"
+#include "ui/pages/hints.h"
 
 namespace zarnik {
 namespace {
 
-// Width of the right-hand column of the Config page (the "Save on exit" group's width). It
-// grows when a caption in it would be cut, as far as the language group beside it allows.
+// Width of the right-hand column (the "Save on exit" group's width). It grows when a caption
+// in it would be cut, as far as the language group beside it allows.
 constexpr int kDriveSettingsWidth = 165;
 
 int Height(const QWidget* w) {
@@ -36,30 +32,8 @@ int GroupTop(const QGroupBox* box) {
     return std::max(16, box->fontMetrics().height() + 6);
 }
 
-// The buttons of a page share one width, wide enough for the longest caption.
-int ButtonWidth(std::initializer_list<QPushButton*> buttons) {
-    int width = 75;
-    for (const QPushButton* b : buttons) {
-        if (b) {
-            width = std::max(width, b->sizeHint().width());
-        }
-    }
-    return width;
-}
-
-// A file page: the group box fills the page but for a column of buttons on the right.
-void LayoutFilePage(QWidget* page, QGroupBox* box, QPushButton* main, QPushButton* refresh,
-                    QPushButton* search) {
-    const int w = page->width();
-    const int h = page->height();
-    const int bw = ButtonWidth({main, refresh, search});
-    const int bh = Height(main);
-    main->setGeometry(w - bw - 4, 4, bw, bh);
-    refresh->setGeometry(main->x(), bh + 8, bw, bh);
-    if (search) {
-        search->setGeometry(refresh->x(), refresh->y() + bh + 4, bw, bh);
-    }
-    box->setGeometry(4, 4, w - bw - 16, h - 12);
+int ButtonWidth(const QPushButton* button) {
+    return std::max(75, button->sizeHint().width());
 }
 
 void PlaceCheck(QCheckBox* check, int left, int top, int width) {
@@ -68,29 +42,9 @@ void PlaceCheck(QCheckBox* check, int left, int top, int width) {
 
 }  // namespace
 
-void MainWindow::DoFormResize() {
-    if (m_inLayout) {
-        return;
-    }
-    m_inLayout = true;
-    // Painting is suspended for the pass so that the controls do not move one by one.
-    setUpdatesEnabled(false);
-    statusBar()->setFixedHeight(24);
-    // Settle the window's own arrangement first (tool bar shown or hidden), then give every
-    // page the size of the visible one: hidden pages are placed too.
-    layout()->activate();
-    centralWidget()->layout()->activate();
-    const QSize pageSize = m_pages->currentWidget()->size();
-    for (QWidget* page : {m_splitPage, m_buildPage, m_comparePage, m_configPage}) {
-        page->resize(pageSize);
-    }
-
-    LayoutFilePage(m_splitPage, m_groupBox1, m_btnSplit, m_btnSplitRefreshInfo, nullptr);
-    LayoutFilePage(m_buildPage, m_groupBox7, m_btnBuild, m_btnBuildRefresh, m_button7);
-    LayoutFilePage(m_comparePage, m_gbCompare, m_btnCompare, m_btnRefreshCompare, m_btnSearchCompare);
-
-    const int pageW = m_configPage->width();
-    const int pageH = m_configPage->height();
+void ConfigPage::layoutPage() {
+    const int pageW = width();
+    const int pageH = height();
 
     // Portion size group.
     const int top2 = GroupTop(m_groupBox2);
@@ -119,7 +73,7 @@ void MainWindow::DoFormResize() {
     m_groupBox4->setGeometry(4, m_groupBox3->y() + m_groupBox3->height() + 4, width2, pageH - height2 - 12);
 
     // About button, bottom right.
-    const int aboutW = ButtonWidth({m_button2});
+    const int aboutW = ButtonWidth(m_button2);
     m_button2->setGeometry(pageW - aboutW - 4, pageH - Height(m_button2) - 4, aboutW, Height(m_button2));
 
     // Language group, between the portion size group and the right-hand column.
@@ -193,42 +147,68 @@ void MainWindow::DoFormResize() {
     const int comboLeft = m_label4->x() + m_label4->width() + 4;
     m_comboBox2->setGeometry(comboLeft, m_label4->y() + (m_label4->height() - comboH) / 2,
                              m_groupBox3->width() - comboLeft - 4, comboH);
-
-    setUpdatesEnabled(true);
-    update();
-    m_inLayout = false;
 }
 
-void MainWindow::FormResize() {
-    if (m_inResize) {
-        return;
+// ---- Texts ----
+
+void ConfigPage::applyTexts() {
+    const int diskSizeIndex = m_comboBox1->currentIndex();
+    const int levelIndex = m_comboBox2->currentIndex();
+    if (m_spnDiskSize->value() < 0) {
+        m_spnDiskSize->setValue(0);
     }
-    m_inResize = true;
-    if (width() < 640 || height() < 490) {
-        resize(std::max(width(), 640), std::max(height(), 490));
+    m_label1->setText(sizeLabelText());
+    m_label4->setText(T("CompLevel"));
+    m_label3->setText(T("F1L3Cap"));
+
+    struct Group {
+        QGroupBox* box;
+        const char* caption;
+        const char* hint;
+    };
+    const Group groups[] = {
+        {m_groupBox2, "GB2Caption", "GB2Hint"},
+        {m_groupBox3, "Compression", "CompressionHint"},
+        {m_groupBox4, "GB4Caption", "GB4Hint"},
+        {m_groupBox5, "GB5Caption", "GB5Hint"},
+        {m_groupBox8, "GB8Caption", "GB8Hint"},
+        {m_groupBox10, "GB10Caption", "GB10Hint"},
+        {m_gbDriveSettings, "GB11Caption", "GB11Hint"},
+        {m_gbPerformance, "gbPerformanceCap", "gbPerformanceHint"},
+    };
+    for (const Group& g : groups) {
+        g.box->setTitle(T(g.caption));
+        SetHint(g.box, T(g.hint));
     }
-    DoFormResize();
-    DoFormResize();
-    if (const QScreen* s = screen()) {
-        const QRect area = s->geometry();
-        QRect frame = frameGeometry();
-        int left = frame.x();
-        int top = frame.y();
-        if (frame.right() + 1 > area.width()) {
-            left = std::max(0, area.width() - frame.width() - 10);
-        }
-        if (frame.bottom() + 1 > area.height()) {
-            top = std::max(0, area.height() - frame.height() - 10);
-        }
-        // A window moved past the left or top edge comes back too: its title bar and menu
-        // must stay within reach.
-        left = std::max(left, area.left());
-        top = std::max(top, area.top());
-        if (left != frame.x() || top != frame.y()) {
-            move(left, top);
-        }
+
+    m_checkBox1->setText(T("CB1Caption"));
+    m_cmbStubSystem->setItemText(0, T("StubSystemLinux"));
+    m_cmbStubSystem->setItemText(1, T("StubSystemWindows"));
+    SetHint(m_cmbStubSystem, T("StubSystemHint"));
+    m_checkBox2->setText(T("CB2Caption"));
+    m_chkToolBarWallpaper->setText(T("CB3Caption"));
+    m_chkSaveSettingsOnExit->setText(T("chkSSOECaption"));
+    m_checkBox4->setText(T("UseCompression"));
+    m_chkSplitMethod->setText(T("chkSplitMethodCap"));
+    m_chkOnlySplittable->setText(T("chkOnlySplittableFilesCap"));
+    m_button2->setText(T("B2Caption"));
+    SetHint(m_button2, T("B2Hint"));
+
+    static const char* const kDiskSizes[5] = {"Radio2", "Radio4", "Radio1", "RB5Text", "Radio7"};
+    for (int i = 0; i < 5; ++i) {
+        m_comboBox1->setItemText(i, T(kDiskSizes[i]));
     }
-    m_inResize = false;
+    static const char* const kLevels[3] = {"Fastest", "Normal", "Best"};
+    for (int i = 0; i < 3; ++i) {
+        m_comboBox2->setItemText(i, T(kLevels[i]));
+    }
+    m_rbtnSameDir->setText(T("RB8Caption"));
+    m_rbtnSpecifyDest->setText(T("RB9Caption"));
+    m_radioButton3->setText(T("EnglishCaption"));
+    m_radioButton6->setText(T("FrenchCaption"));
+
+    m_comboBox1->setCurrentIndex(diskSizeIndex);
+    m_comboBox2->setCurrentIndex(levelIndex);
 }
 
 }  // namespace zarnik

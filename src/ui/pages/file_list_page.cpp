@@ -1,0 +1,187 @@
+#include "ui/pages/file_list_page.h"
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <algorithm>
+
+#include "lang/translation_table.h"
+#include "ui/dir_tree.h"
+#include "ui/named_widget.h"
+#include "ui/pages/hints.h"
+#include "ui/search_animation.h"
+
+namespace zarnik {
+
+const FileListPage::Setup FileListPage::kRebuild = {
+    .page = "Build",
+    .chooser = {.group = "GroupBox7",
+                .panel = "Panel14",
+                .tree = "DirectoryOutline2",
+                .splitter = "Splitter2",
+                .list = "lvBuild"},
+    .commandButton = "btnBuild",
+    .refreshButton = "btnBuildRefresh",
+    .searchButton = "Button7",
+    .animation = "Animate2",
+    .groupCaption = "GB7Caption",
+    .groupHint = "GB7Hint",
+    .commandCaption = "B5Caption",
+    .commandHint = "B5Hint",
+};
+
+const FileListPage::Setup FileListPage::kCompare = {
+    .page = "Compare",
+    .chooser = {.group = "gbCompare",
+                .panel = "Panel5",
+                .tree = "DirectoryOutline4",
+                .splitter = "Splitter3",
+                .list = "lvCompare"},
+    .commandButton = "btnCompare",
+    .refreshButton = "btnRefreshCompare",
+    .searchButton = "btnSearchCompare",
+    .animation = "Animate1",
+    .groupCaption = "gbCompareCap",
+    .groupHint = "gbCompareHint",
+    .commandCaption = "btnCompareCap",
+    .commandHint = "btnCompareHint",
+};
+
+FileListPage::FileListPage(const Setup& setup, const TranslationTable& table, ListOrder& order,
+                           QWidget* parent)
+    : QWidget(parent),
+      m_setup(setup),
+      m_table(table),
+      m_order(order),
+      m_chooser(this, setup.chooser),
+      m_command(MakePageButton(this, setup.commandButton)),
+      m_refresh(MakePageButton(this, setup.refreshButton)),
+      m_search(MakePageButton(this, setup.searchButton)),
+      m_animation(MakeNamed<SearchAnimation>(this, setup.animation)) {
+    setObjectName(QString::fromLatin1(setup.page));
+    // The search animation is placed and started by the search.
+    m_animation->adjustSize();
+    m_animation->hide();
+
+    QTreeWidget* list = m_chooser.list;
+    connect(m_command, &QPushButton::clicked, this, &FileListPage::commandRequested);
+    connect(m_search, &QPushButton::clicked, this, &FileListPage::searchRequested);
+    connect(m_chooser.tree, &DirTree::folderChanged, this, &FileListPage::refresh);
+    connect(m_refresh, &QPushButton::clicked, this, &FileListPage::refresh);
+    // A double-click on a row runs the page's command on it. Queued, so that the list has
+    // finished with the click before the command takes the window over.
+    connect(
+        list, &QTreeWidget::itemDoubleClicked, this, [this] { emit commandRequested(); },
+        Qt::QueuedConnection);
+    connect(list->header(), &QHeaderView::sectionClicked, this, &FileListPage::sortByColumn);
+}
+
+void FileListPage::refresh() {
+    QTreeWidget* list = m_chooser.list;
+    list->setUpdatesEnabled(false);
+    list->clear();
+    const auto rows = ListSplitFiles(NativeFolder(m_chooser.tree), m_programFolder.toStdString(), m_table);
+    for (const SplitFileRow& row : rows) {
+        auto* item = new RowItem(row, &m_order.code);
+        item->setText(0, QString::fromStdString(row.name));
+        item->setData(0, kNativeNameRole, QByteArray::fromStdString(row.name));
+        item->setText(1, DateTimeText(row.modifiedTime));
+        item->setText(2, QString::fromStdString(row.originalName));
+        if (row.originalSize) {
+            item->setText(3, QString::fromStdString(*row.originalSize));
+        }
+        list->addTopLevelItem(item);
+    }
+    FitColumns(list, false);
+    list->setUpdatesEnabled(true);
+    m_chooser.tree->update();
+}
+
+std::filesystem::path FileListPage::folder() const {
+    return NativeFolder(m_chooser.tree);
+}
+
+std::string FileListPage::selectedEntry() const {
+    return SelectedEntry(m_chooser.list);
+}
+
+void FileListPage::sortByColumn(int column) {
+    if (column < 0 || column > 3) {
+        return;
+    }
+    // The Rebuild and Compare lists share one order: a click on either continues from the other.
+    m_order.code = m_order.sort.Click(AscendingCode(static_cast<SplitListColumn>(column)));
+    m_chooser.list->sortItems(0, Qt::AscendingOrder);
+}
+
+void FileListPage::showFolder(const QString& folder) {
+    // The tree reads its list when its folder changes, but not when it already showed it.
+    m_chooser.tree->setCurrentFolder(folder);
+    refresh();
+}
+
+bool FileListPage::chooseFirstOf(const QStringList& names) {
+    for (const QString& name : names) {
+        if (ChooseRow(m_chooser.list, name)) {
+            m_chooser.list->setFocus();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FileListPage::hasAnyOf(const QStringList& names) const {
+    return std::any_of(names.begin(), names.end(),
+                       [this](const QString& name) { return HasRow(m_chooser.list, name); });
+}
+
+void FileListPage::selectFoundFile(const QString& path) {
+    const auto slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = path.left(slash + 1);
+    const QString name = path.mid(slash + 1);
+    QTreeWidget* list = m_chooser.list;
+    // The tree refreshes the list when its folder changes; when it already showed that
+    // folder, the list is refreshed here so that it shows the file.
+    if (m_chooser.tree->currentFolder() == folder || !m_chooser.tree->setCurrentFolder(folder)) {
+        refresh();
+    }
+    list->clearSelection();
+    ChooseRow(list, name);
+    list->setFocus();
+}
+
+void FileListPage::startSearchAnimation() {
+    // Under the Search button, never over the folder tree beside it; kept inside the page when
+    // the animation is wider than the button column.
+    const int room = width() - m_animation->width() - 4;
+    m_animation->move(std::max(0, std::min(m_search->x(), room)), m_search->geometry().bottom() + 1 + 8);
+    m_animation->show();
+    m_animation->raise();
+    m_animation->start();
+}
+
+void FileListPage::stopSearchAnimation() {
+    m_animation->stop();
+    m_animation->hide();
+}
+
+void FileListPage::applyTexts() {
+    const auto t = [this](const char* key) { return QString::fromStdString(m_table.Translate(key)); };
+    m_chooser.box->setTitle(t(m_setup.groupCaption));
+    SetHint(m_chooser.box, t(m_setup.groupHint));
+    m_command->setText(t(m_setup.commandCaption));
+    SetHint(m_command, t(m_setup.commandHint));
+    m_refresh->setText(t("B6Caption"));
+    SetHint(m_refresh, t("B6Hint"));
+    m_search->setText(t("B7Caption"));
+    SetHint(m_search, t("B7Hint"));
+    static const char* const kColumns[4] = {"SplitCol1", "SplitCol3", "BuildCol3", "BuildCol4"};
+    SetListColumns(m_chooser.list, m_table, kColumns);
+}
+
+void FileListPage::layoutPage() {
+    LayoutFilePage(this, m_chooser.box, m_command, m_refresh, m_search);
+}
+
+}  // namespace zarnik

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <filesystem>
+#include <string>
+
+#include "ui/pages/file_page_parts.h"
+
+class QPushButton;
+class QTreeWidget;
+
+namespace zarnik {
+
+class DirTree;
+class SearchAnimation;
+class TranslationTable;
+
+// A page that lists the split sets of a folder and runs one command on the chosen set: the
+// Rebuild page and the Compare page. Each has a folder tree, the list, its command's button,
+// Refresh and Search, and the animation shown while a search runs.
+class FileListPage : public QWidget {
+    Q_OBJECT
+
+public:
+    // What tells the two pages apart: the object names of the controls and the table keys of
+    // the texts that differ.
+    struct Setup {
+        const char* page;
+        FileChooserNames chooser;
+        const char* commandButton;
+        const char* refreshButton;
+        const char* searchButton;
+        const char* animation;
+        const char* groupCaption;
+        const char* groupHint;
+        const char* commandCaption;
+        const char* commandHint;
+    };
+    static const Setup kRebuild;
+    static const Setup kCompare;
+
+    // `order` is the sort order the page's list follows; the two pages share one.
+    FileListPage(const Setup& setup, const TranslationTable& table, ListOrder& order,
+                 QWidget* parent = nullptr);
+
+    DirTree* tree() const { return m_chooser.tree; }
+    QTreeWidget* list() const { return m_chooser.list; }
+    QFrame* treePanel() const { return m_chooser.panel; }
+    QPushButton* commandButton() const { return m_command; }
+    QPushButton* searchButton() const { return m_search; }
+
+    // The program's folder, whose own files the list leaves out.
+    void setProgramFolder(const QString& folder) { m_programFolder = folder; }
+    // Fills the list from the tree's folder.
+    void refresh();
+    // The tree's folder and the selected row's file, as the file system spells them.
+    std::filesystem::path folder() const;
+    std::string selectedEntry() const;
+    // A click on a column title sorts the list by that column (in the shared order).
+    void sortByColumn(int column);
+    // Shows `folder` and reads its list even when the tree showed it already.
+    void showFolder(const QString& folder);
+    // Makes the first row named like one of `names` current; false when there is none.
+    bool chooseFirstOf(const QStringList& names);
+    bool hasAnyOf(const QStringList& names) const;
+    // The file a search found: its folder shown and its row selected (when there is one).
+    void selectFoundFile(const QString& path);
+
+    // The search animation below the Search button, running or gone.
+    void startSearchAnimation();
+    void stopSearchAnimation();
+
+    void applyTexts();
+    void layoutPage();
+
+signals:
+    // The command's button, or a double-click on a row.
+    void commandRequested();
+    void searchRequested();
+
+private:
+    const Setup& m_setup;
+    const TranslationTable& m_table;
+    ListOrder& m_order;
+    FileChooser m_chooser;
+    QPushButton* m_command;
+    QPushButton* m_refresh;
+    QPushButton* m_search;
+    SearchAnimation* m_animation;
+    QString m_programFolder;
+};
+
+}  // namespace zarnik

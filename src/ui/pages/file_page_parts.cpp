@@ -1,0 +1,184 @@
+#include "ui/pages/file_page_parts.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLocale>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "lang/translation_table.h"
+#include "ui/dir_tree.h"
+#include "ui/named_widget.h"
+
+namespace zarnik {
+namespace {
+
+// A report-style list: whole rows, one selected row, nothing editable, four columns.
+QTreeWidget* MakeList(QWidget* parent, const char* name) {
+    auto* list = MakeNamed<QTreeWidget>(parent, name);
+    list->setColumnCount(4);
+    list->setRootIsDecorated(false);
+    list->setItemsExpandable(false);
+    list->setUniformRowHeights(true);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setAllColumnsShowFocus(true);
+    list->setMinimumWidth(150);
+    list->header()->setSectionsClickable(true);
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionResizeMode(QHeaderView::Interactive);
+    return list;
+}
+
+int Height(const QWidget* w) {
+    return w->sizeHint().height();
+}
+
+}  // namespace
+
+FileChooser::FileChooser(QWidget* page, const FileChooserNames& names) {
+    box = MakeNamed<QGroupBox>(page, names.group);
+    auto* boxLayout = new QHBoxLayout(box);
+    boxLayout->setContentsMargins(4, 4, 4, 4);
+    auto* split = MakeNamed<QSplitter>(box, names.splitter);
+    split->setChildrenCollapsible(false);
+    boxLayout->addWidget(split);
+    panel = MakeNamed<QFrame>(split, names.panel);
+    panel->setMinimumWidth(150);
+    auto* panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    tree = MakeNamed<DirTree>(panel, names.tree);
+    panelLayout->addWidget(tree);
+    list = MakeList(split, names.list);
+    split->addWidget(panel);
+    split->addWidget(list);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({150, 400});
+}
+
+QPushButton* MakePageButton(QWidget* page, const char* name) {
+    auto* button = MakeNamed<QPushButton>(page, name);
+    button->resize(75, button->sizeHint().height());
+    return button;
+}
+
+void LayoutFilePage(QWidget* page, QGroupBox* box, QPushButton* main, QPushButton* refresh,
+                    QPushButton* search) {
+    const int w = page->width();
+    const int h = page->height();
+    // The buttons share one width, wide enough for the longest caption.
+    int bw = 75;
+    for (const QPushButton* b : {main, refresh, search}) {
+        if (b) {
+            bw = std::max(bw, b->sizeHint().width());
+        }
+    }
+    const int bh = Height(main);
+    main->setGeometry(w - bw - 4, 4, bw, bh);
+    refresh->setGeometry(main->x(), bh + 8, bw, bh);
+    if (search) {
+        search->setGeometry(refresh->x(), refresh->y() + bh + 4, bw, bh);
+    }
+    box->setGeometry(4, 4, w - bw - 16, h - 12);
+}
+
+RowItem::RowItem(std::variant<SourceRow, SplitFileRow> row, const int* code)
+    : QTreeWidgetItem(UserType), m_row(std::move(row)), m_code(code) {}
+
+bool RowItem::operator<(const QTreeWidgetItem& other) const {
+    const auto& that = static_cast<const RowItem&>(other).m_row;
+    if (const auto* a = std::get_if<SourceRow>(&m_row)) {
+        return CompareSourceRows(*a, std::get<SourceRow>(that), *m_code) < 0;
+    }
+    return CompareSplitFileRows(std::get<SplitFileRow>(m_row), std::get<SplitFileRow>(that), *m_code) < 0;
+}
+
+std::string NativeName(const QTreeWidgetItem* item) {
+    const QVariant bytes = item->data(0, kNativeNameRole);
+    return bytes.isValid() ? bytes.toByteArray().toStdString()
+                           : QFile::encodeName(item->text(0)).toStdString();
+}
+
+std::filesystem::path NativeFolder(const DirTree* tree) {
+    return std::filesystem::path(QFile::encodeName(tree->currentFolder()).toStdString());
+}
+
+std::string SelectedEntry(const QTreeWidget* list) {
+    const QList<QTreeWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? std::string() : NativeName(selected.first());
+}
+
+void FitColumns(QTreeWidget* list, bool emptyAsSixty) {
+    const QFontMetrics metrics(list->font());
+    for (int column = 0; column < list->columnCount(); ++column) {
+        int width = metrics.horizontalAdvance(list->headerItem()->text(column));
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            width = std::max(width, metrics.horizontalAdvance(list->topLevelItem(row)->text(column)));
+        }
+        if (width == 0 && emptyAsSixty) {
+            width = 60;
+        }
+        list->setColumnWidth(column, width + 12);
+    }
+}
+
+void SetListColumns(QTreeWidget* list, const TranslationTable& table, const char* const keys[4]) {
+    QStringList titles;
+    for (int i = 0; i < 4; ++i) {
+        titles << QString::fromStdString(table.Translate(keys[i]));
+    }
+    list->setHeaderLabels(titles);
+}
+
+bool ChooseRow(QTreeWidget* list, const QString& name) {
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = list->topLevelItem(row);
+        if (item->text(0).compare(name, Qt::CaseInsensitive) == 0) {
+            list->clearSelection();
+            list->setCurrentItem(item);
+            item->setSelected(true);
+            list->scrollToItem(item);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HasRow(const QTreeWidget* list, const QString& name) {
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        if (list->topLevelItem(row)->text(0).compare(name, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString LongTimeFormat() {
+    // The time zone's name is left out: the lists and the clock do not need it, and it would
+    // only widen them.
+    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return format.trimmed();
+}
+
+QString DateTimeText(std::int64_t modifiedTime) {
+    const QLocale locale = QLocale::system();
+    const QDateTime moment = QDateTime::fromSecsSinceEpoch(modifiedTime);
+    QString text = locale.toString(moment.date(), QLocale::ShortFormat);
+    if (moment.time() != QTime(0, 0)) {
+        text += QLatin1Char(' ') + locale.toString(moment.time(), LongTimeFormat());
+    }
+    return text;
+}
+
+}  // namespace zarnik

@@ -1,0 +1,98 @@
+#pragma once
+
+// Parts shared by the pages that choose a file (Split, Rebuild, Compare): the group box with a
+// folder tree beside a file list, the column of buttons at the page's right edge, and the
+// list rows, which keep the catalog's row so that a sort compares what the catalog compares.
+
+#include <QString>
+#include <QTreeWidgetItem>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <variant>
+
+#include "catalog/list_sort.h"
+#include "catalog/source_list.h"
+#include "catalog/split_file_list.h"
+
+class QFrame;
+class QGroupBox;
+class QPushButton;
+class QTreeWidget;
+class QWidget;
+
+namespace zarnik {
+
+class DirTree;
+class TranslationTable;
+
+// The order a list was last sorted in, or that lists sharing one were: the catalog's code and
+// the plain value the rows' comparisons read.
+struct ListOrder {
+    SortCode sort;
+    int code = 0;
+};
+
+// The object names of a file chooser's parts.
+struct FileChooserNames {
+    const char* group;
+    const char* panel;
+    const char* tree;
+    const char* splitter;
+    const char* list;
+};
+
+// A group box on `page` holding a folder tree (in a panel) and a file list, which share the
+// width through a splitter.
+struct FileChooser {
+    FileChooser(QWidget* page, const FileChooserNames& names);
+    QGroupBox* box = nullptr;
+    QFrame* panel = nullptr;
+    DirTree* tree = nullptr;
+    QTreeWidget* list = nullptr;
+};
+
+// A push button of a page, 75 pixels wide until the layout pass sizes it.
+QPushButton* MakePageButton(QWidget* page, const char* name);
+
+// A file page's layout: the group box fills the page but for a column of buttons on the
+// right (`search` may be null).
+void LayoutFilePage(QWidget* page, QGroupBox* box, QPushButton* main, QPushButton* refresh,
+                    QPushButton* search);
+
+// A list row that keeps the catalog's row; `code` is the order the list's sorts apply.
+class RowItem : public QTreeWidgetItem {
+public:
+    RowItem(std::variant<SourceRow, SplitFileRow> row, const int* code);
+    bool operator<(const QTreeWidgetItem& other) const override;
+
+private:
+    std::variant<SourceRow, SplitFileRow> m_row;
+    const int* m_code;
+};
+
+// A list row's file name as the file system spells it (the row's text is for display).
+inline constexpr int kNativeNameRole = Qt::UserRole + 1;
+std::string NativeName(const QTreeWidgetItem* item);
+// The folder a tree shows, as the file system spells it.
+std::filesystem::path NativeFolder(const DirTree* tree);
+// The selected row's native name, or empty.
+std::string SelectedEntry(const QTreeWidget* list);
+
+// Each column as wide as its widest text (caption included) plus 12 pixels; with
+// `emptyAsSixty`, a column with nothing to measure is 60 before the 12 are added.
+void FitColumns(QTreeWidget* list, bool emptyAsSixty);
+// The column titles from the table's keys.
+void SetListColumns(QTreeWidget* list, const TranslationTable& table, const char* const keys[4]);
+// Makes the row named `name` (in any letter case) current and selected; false when none is.
+bool ChooseRow(QTreeWidget* list, const QString& name);
+// True when the list has a row named `name` (in any letter case).
+bool HasRow(const QTreeWidget* list, const QString& name);
+
+// The Date / Time text of the lists: short date, a blank and long time; the time is left out
+// at exactly midnight.
+QString DateTimeText(std::int64_t modifiedTime);
+// The locale's long time format without the time zone's name.
+QString LongTimeFormat();
+
+}  // namespace zarnik
