@@ -377,6 +377,7 @@ private:
     QComboBox* m_comboBox2 = nullptr;
     QGroupBox* m_gbPerformance = nullptr;
     QCheckBox* m_chkSplitMethod = nullptr;
+    QCheckBox* m_chkChecksumFile = nullptr;  // "Write a checksum file"
     QPushButton* m_button2 = nullptr;
 };
 

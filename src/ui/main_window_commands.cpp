@@ -144,6 +144,7 @@ void MainWindow::runSplit() {
                                                     CompressionLevel::Best};
     request.level = kLevels[std::clamp(m_comboBox2->currentIndex(), 0, 2)];
     request.progressBars = m_progressBarsOn;
+    request.checksumFile = m_chkChecksumFile->isChecked();
     if (m_progressWindow) {
         m_progressWindow->setCancelEnabled(true);
     }

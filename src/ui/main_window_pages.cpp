@@ -215,6 +215,8 @@ void MainWindow::buildConfigPage() {
     m_chkSplitMethod = MakeNamed<QCheckBox>(m_gbPerformance, "chkSplitMethod");
     m_chkSplitMethod->setChecked(true);
     m_chkSplitMethod->setEnabled(false);
+    // A split also writes NAME.sha256 beside its portions; off unless stored on.
+    m_chkChecksumFile = MakeNamed<QCheckBox>(m_gbPerformance, "chkChecksumFile");
 
     m_button2 = MakeButton(page, "Button2");
 }

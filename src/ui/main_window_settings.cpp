@@ -118,6 +118,7 @@ void MainWindow::applyDriveSettings(const DriveSettings& drives) {
     m_spnDiskSize->setValue(static_cast<int>(std::clamp<std::int64_t>(drives.fileSize, INT_MIN, INT_MAX)));
     m_checkBox4->setChecked(drives.compression);
     m_chkOnlySplittable->setChecked(drives.splittableOnly);
+    m_chkChecksumFile->setChecked(drives.checksumFile);
     m_comboBox2->setCurrentIndex(drives.compressionLevel);
     if (m_comboBox2->currentIndex() < 0) {
         m_comboBox2->setCurrentIndex(0);
@@ -155,6 +156,7 @@ void MainWindow::SaveExitSettings() {
     exit.diskSize = m_comboBox1->currentIndex();
     exit.splitMethod = m_chkSplitMethod->isChecked();
     exit.splittableOnly = m_chkOnlySplittable->isChecked();
+    exit.checksumFile = m_chkChecksumFile->isChecked();
     exit.splitWidth = panelWidth(0);
     exit.buildWidth = panelWidth(1);
     exit.compareWidth = panelWidth(2);

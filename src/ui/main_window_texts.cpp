@@ -95,6 +95,8 @@ void MainWindow::ApplyTexts() {
     m_chkSaveSettingsOnExit->setText(T("chkSSOECaption"));
     m_checkBox4->setText(T("UseCompression"));
     m_chkSplitMethod->setText(T("chkSplitMethodCap"));
+    m_chkChecksumFile->setText(T("chkChecksumFileCap"));
+    setHint(m_chkChecksumFile, T("chkChecksumFileHint"));
     m_chkOnlySplittable->setText(T("chkOnlySplittableFilesCap"));
 
     struct Button {
