@@ -126,9 +126,8 @@ void MainWindow::DoFormResize() {
     const int left8 = m_groupBox2->x() + m_groupBox2->width() + 4;
     const int top8 = GroupTop(m_groupBox8);
     int columnW = kDriveSettingsWidth;
-    for (const QCheckBox* check :
-         {m_checkBox1, m_checkBox2, m_chkToolBarWallpaper, m_chkOnlySplittable, m_chkSaveSettingsOnExit,
-          m_chkSplitMethod, m_chkChecksumFile, m_checkBox4}) {
+    for (const QCheckBox* check : {m_checkBox1, m_checkBox2, m_chkToolBarWallpaper, m_chkOnlySplittable,
+                                   m_chkSaveSettingsOnExit, m_chkSplitMethod, m_checkBox4}) {
         columnW = std::max(columnW, check->sizeHint().width() + 16);
     }
     // The self-rebuilder's system list stands beside its check box.
@@ -174,9 +173,8 @@ void MainWindow::DoFormResize() {
                                    top11 + m_chkSaveSettingsOnExit->height() + 8);
     const int topP = GroupTop(m_gbPerformance);
     PlaceCheck(m_chkSplitMethod, 8, topP, inner);
-    PlaceCheck(m_chkChecksumFile, 8, m_chkSplitMethod->y() + m_chkSplitMethod->height() + 2, inner);
     m_gbPerformance->setGeometry(left3, m_gbDriveSettings->y() + m_gbDriveSettings->height() + 4, columnW,
-                                 m_chkChecksumFile->y() + m_chkChecksumFile->height() + 10);
+                                 m_chkSplitMethod->y() + m_chkSplitMethod->height() + 10);
 
     // Destination radio buttons.
     // The panel fills the group box's width inside its margins.

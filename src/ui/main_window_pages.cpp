@@ -179,6 +179,9 @@ void MainWindow::buildConfigPage() {
     destLayout->addWidget(m_panel13);
     destLayout->addWidget(m_tree3, 1);
     destLayout->addWidget(m_panel6);
+    // A split also writes NAME.sha256 beside its portions; off unless stored on.
+    m_chkChecksumFile = MakeNamed<QCheckBox>(m_groupBox4, "chkChecksumFile");
+    destLayout->addWidget(m_chkChecksumFile);
 
     // Self-rebuilder.
     m_groupBox5 = MakeNamed<QGroupBox>(page, "GroupBox5");
@@ -215,8 +218,6 @@ void MainWindow::buildConfigPage() {
     m_chkSplitMethod = MakeNamed<QCheckBox>(m_gbPerformance, "chkSplitMethod");
     m_chkSplitMethod->setChecked(true);
     m_chkSplitMethod->setEnabled(false);
-    // A split also writes NAME.sha256 beside its portions; off unless stored on.
-    m_chkChecksumFile = MakeNamed<QCheckBox>(m_gbPerformance, "chkChecksumFile");
 
     m_button2 = MakeButton(page, "Button2");
 }
