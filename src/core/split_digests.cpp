@@ -5,7 +5,7 @@ namespace {
 
 // One buffer being read into, one being hashed and one waiting: the reads and the hash of
 // the source's data never wait for each other while both keep pace.
-constexpr int kSourceBuffers = 3;
+constexpr int kSourceBuffers = 8;
 
 }  // namespace
 
