@@ -11,7 +11,7 @@ constexpr int kSourceBuffers = 8;
 
 SplitDigests::SplitDigests(std::size_t bufferSize) : m_bufferSize(bufferSize > 0 ? bufferSize : 1) {
     for (int i = 0; i < kSourceBuffers; ++i) {
-        m_buffers.push_back(std::make_unique<unsigned char[]>(m_bufferSize));
+        m_buffers.push_back(std::make_unique_for_overwrite<unsigned char[]>(m_bufferSize));
         m_free.push_back(m_buffers.back().get());
     }
     m_worker = std::thread([this] { HashSource(); });
