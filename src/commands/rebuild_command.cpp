@@ -196,6 +196,7 @@ RebuildReport Compare(const RebuildRequest& request, RebuildJob& job, EngineCont
             fs::remove(path, ec);
         }
     } removeTemp{temp};
+    job.outputInTempFolder = true;
     const RebuildOutcome outcome = Transfer(request, job, std::move(file), temp, ctx);
     if (outcome != RebuildOutcome::RebuildCompleted) {
         return Ended(OutcomeOf(outcome));

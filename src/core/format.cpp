@@ -273,12 +273,18 @@ std::string DisplayText(std::string_view bytes) {
 }
 
 std::string SafeOutputName(std::string_view storedPath, std::string_view portionBase) {
+    // A path stored on this kind of system starts at the root, and its name is the file's own
+    // bytes, whatever their encoding: the rebuilt file takes exactly that name. A path stored
+    // by Windows is in its ANSI code page, so its name is read as Windows-1252 unless it is
+    // already UTF-8.
+    const bool native = !storedPath.empty() && storedPath.front() == '/';
     const std::string name = StoredPathFileName(storedPath);
     const bool unsafe = name.empty() || name == "." || name == ".." ||
                         name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos;
     if (!unsafe) {
-        return DisplayText(name);
+        return native ? name : DisplayText(name);
     }
+    // The portions' own name on this disk, without the final dot.
     std::string base(portionBase);
     if (!base.empty() && base.back() == '.') {
         base.pop_back();
@@ -286,7 +292,7 @@ std::string SafeOutputName(std::string_view storedPath, std::string_view portion
     if (base.empty() || base == "." || base == "..") {
         base = "rebuilt";
     }
-    return DisplayText(base);
+    return base;
 }
 
 }  // namespace zarnik

@@ -108,7 +108,8 @@ std::string StoredPathFileName(std::string_view storedPath);
 // Text for display: the bytes as UTF-8 when valid, otherwise read as Windows-1252.
 std::string DisplayText(std::string_view bytes);
 // A safe name for the rebuilt file: the stored path's file name, unless it is empty, ".",
-// "..", or holds a separator or NUL; then the portion base name without its final dot.
+// "..", or holds a separator or NUL; then the portion base name without its final dot. A name
+// stored by this system keeps its bytes; one stored by Windows is read as Windows-1252.
 std::string SafeOutputName(std::string_view storedPath, std::string_view portionBase);
 
 }  // namespace zarnik

@@ -31,6 +31,9 @@ struct RebuildJob {
     // `outputSha256` holds its SHA-256 as 64 lower-case hex digits.
     bool hashOutput = false;
     std::string outputSha256;
+    // The output is a copy in the temporary folder (a compare's): a write that fails there
+    // is reported as that folder being full, not as the destination.
+    bool outputInTempFolder = false;
 };
 
 }  // namespace zarnik

@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/engine_messages.h"
 #include "core/progress.h"
 
 namespace zarnik {
@@ -60,6 +61,14 @@ RebuildTransfer::~RebuildTransfer() = default;
 
 void RebuildTransfer::ShowInfo(std::string_view key, int topic) {
     m_ctx.host.MessageDialog(m_ctx.Tr(key), DialogKind::Information, Buttons::Ok, topic);
+}
+
+void RebuildTransfer::ShowWriteFailed() {
+    if (m_job.outputInTempFolder) {
+        ShowTempFolderFull(m_ctx);
+    } else {
+        ShowInfo("UnableWriteOut", 44);
+    }
 }
 
 void RebuildTransfer::ShowAtPortion(std::string_view key, int topic, const std::filesystem::path& portion) {
@@ -122,7 +131,7 @@ RebuildTransfer::Step RebuildTransfer::Deliver(const unsigned char* data, std::s
     }
     if (!compressed) {
         if (!m_output.Write(data, size)) {
-            ShowInfo("UnableWriteOut", 44);
+            ShowWriteFailed();
             return Step::Failed;
         }
         if (m_digest) {
@@ -143,7 +152,7 @@ RebuildTransfer::Step RebuildTransfer::Deliver(const unsigned char* data, std::s
                 // The stream holds more than the header's size: this is not the original file.
                 ShowInfo("DamagedData", 41);
             } else {
-                ShowInfo("UnableWriteOut", 44);
+                ShowWriteFailed();
             }
             return Step::Failed;
         case InflateStream::Status::DataError:
@@ -360,7 +369,7 @@ RebuildOutcome RebuildTransfer::RunPlain() {
         return RebuildOutcome::RebuildFailed;
     }
     if (!m_output.Close()) {
-        ShowInfo("UnableWriteOut", 44);
+        ShowWriteFailed();
         CloseAll(true);
         return RebuildOutcome::RebuildFailed;
     }
@@ -400,7 +409,7 @@ RebuildOutcome RebuildTransfer::RunCompressed() {
         return RebuildOutcome::RebuildFailed;
     }
     if (!m_output.Close()) {
-        ShowInfo("UnableWriteOut", 44);
+        ShowWriteFailed();
         CloseAll(true);
         return RebuildOutcome::RebuildFailed;
     }

@@ -46,6 +46,8 @@ private:
     bool CancelNow();
 
     void ShowInfo(std::string_view key, int topic);
+    // The output could not take the data.
+    void ShowWriteFailed();
     // The message followed by the name of the portion at fault.
     void ShowAtPortion(std::string_view key, int topic, const std::filesystem::path& portion);
     // Closes everything; removes the output when asked (only a regular file is ever removed).

@@ -66,6 +66,11 @@ int main(int argc, char* argv[]) {
     QTemporaryDir scratch;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch.path());
     MakeSamples(scratch.path());
+    const QString deep =
+        scratch.path() + QStringLiteral(
+                             "/Documents/Projects 2026/Quarterly reports for the accounting department/"
+                             "Final versions approved by the board");
+    QDir().mkpath(deep);
 
     zarnik::TranslationTable table(zarnik::MainTableWords());
     PictureDrives drives;
@@ -105,7 +110,23 @@ int main(int argc, char* argv[]) {
         window.resize(900, 640);
         pages->setCurrentIndex(3);
         Save(&window, out, QStringLiteral("main_%1_config_large").arg(lang));
+        // A wide window: the tool bar's wallpaper and the lists follow the width.
+        window.resize(1200, 640);
+        pages->setCurrentIndex(0);
+        Save(&window, out, QStringLiteral("main_%1_split_wide").arg(lang));
         window.resize(640, 490);
+        // The trees at a deep folder: the tree scrolls sideways to show the chosen folder.
+        for (int page = 0; page < 3; ++page) {
+            pages->setCurrentIndex(page);
+            for (auto* tree : pages->currentWidget()->findChildren<zarnik::DirTree*>()) {
+                tree->setCurrentFolder(deep);
+            }
+            Save(&window, out,
+                 QStringLiteral("main_%1_%2_deep").arg(lang, QString::fromLatin1(kPages[page])));
+        }
+        for (auto* tree : window.findChildren<zarnik::DirTree*>()) {
+            tree->setCurrentFolder(scratch.path());
+        }
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "screenshots/screenshots_dialogs.h"
 
+#include <chrono>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -78,6 +80,26 @@ void GrabDialogs(const QString& folder, const TranslationTable& table) {
     progress.Timer1Timer();
     progress.stopTimer();
     Save(progress, folder, QStringLiteral("TForm5"), language);
+
+    // Mid-run: twelve seconds into a 100 MB job with 64 MB read, so the speed line, the
+    // percent done and the time left all show.
+    ProgressWindow running(table);
+    auto now = std::chrono::steady_clock::now();
+    running.setClock([&now] { return now; });
+    running.setHeading(Tr(table, "Compressing"));
+    running.setBarLabels(Tr(table, "Read"), Tr(table, "Written"));
+    running.setBarRange(Bar::First, 100'000'000);
+    running.setBarRange(Bar::Second, 100'000'000);
+    running.layoutProgress();
+    running.showProgress();
+    now += std::chrono::seconds(12);
+    running.setBarPosition(Bar::First, 64'000'000);
+    running.setBarPosition(Bar::Second, 41'000'000);
+    running.setPortionLine(Tr(table, "PortionsProcessed") + QStringLiteral("27"));
+    running.setCounter(64'000'000);
+    running.Timer1Timer();
+    running.stopTimer();
+    Save(running, folder, QStringLiteral("TForm5-midrun"), language);
 
     FileExistsDialog fileExists(table);
     fileExists.prepare(QStringLiteral("/home/user/documents/REPORT.DOC"), FileExistsMode::Build);

@@ -7,6 +7,7 @@
 #include "core/format.h"
 #include "core/sha256.h"
 #include "fake_drives.h"
+#include "file_size_limit.h"
 #include "lang/translation_table.h"
 #include "scripted_host.h"
 #include "temp_dir.h"
@@ -163,11 +164,32 @@ TEST_F(RebuildCommand, RefusedOutputs) {
     EXPECT_TRUE(fs::is_empty(out / "small"));
 }
 
+// TMPDIR names a folder of the test's own while it lives.
+class TemporaryFolder {
+public:
+    TemporaryFolder() : m_old(std::getenv("TMPDIR")) {
+        if (m_old) {
+            m_keep = *m_old;
+        }
+        ::setenv("TMPDIR", m_dir.path().c_str(), 1);
+    }
+    ~TemporaryFolder() {
+        if (m_old) {
+            ::setenv("TMPDIR", m_keep.c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+    const fs::path& path() const { return m_dir.path(); }
+
+private:
+    TempDir m_dir;
+    const char* m_old;
+    std::string m_keep;
+};
+
 TEST_F(RebuildCommand, CompareRebuildsIntoATemporaryFileAndRemovesIt) {
-    TempDir tmp;
-    const char* old = std::getenv("TMPDIR");
-    const std::string keep = old ? old : "";
-    ::setenv("TMPDIR", tmp.path().c_str(), 1);
+    const TemporaryFolder tmp;
     WriteFile(out / "original", original);
     WriteFile(sets / "REPORT.DOC.1",
               MakeSplitHeader((out / "original").string(), 80000, false) + original.substr(0, 40000));
@@ -179,11 +201,21 @@ TEST_F(RebuildCommand, CompareRebuildsIntoATemporaryFileAndRemovesIt) {
     EXPECT_EQ(host.comparisons[0].second.parent_path(), tmp.path());
     EXPECT_TRUE(host.folderQuestions.empty());
     EXPECT_TRUE(fs::is_empty(tmp.path()));
-    if (old) {
-        ::setenv("TMPDIR", keep.c_str(), 1);
-    } else {
-        ::unsetenv("TMPDIR");
+}
+
+// A compare's copy that the temporary folder cannot take: the message names that folder, as
+// full, rather than a destination the compare does not have; nothing is left in it.
+TEST_F(RebuildCommand, CompareIntoAFullTemporaryFolderSaysSo) {
+    const TemporaryFolder tmp;
+    {
+        const FileSizeLimit full(1000);
+        EXPECT_EQ(RebuildSplitFile(Request(RebuildMode::Compare), ctx).outcome, CommandOutcome::Failed);
     }
+    EXPECT_EQ(Texts(),
+              std::vector<std::string>{Tr("TempFolderFull1") + tmp.path().string() + Tr("TempFolderFull2")});
+    EXPECT_EQ(host.Messages()[0].helpTopic, 42);
+    EXPECT_TRUE(host.comparisons.empty());
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
 }
 
 // A checksum file beside the set names the original's SHA-256: a rebuilt file of the right

@@ -94,6 +94,10 @@ TEST(Format, NamesAndStubOffsets) {
     EXPECT_EQ(SafeOutputName("C:\\DATA\\..", "REPORT.DOC."), "REPORT.DOC");
     EXPECT_EQ(SafeOutputName("C:\\DATA\\", "REPORT.DOC."), "REPORT.DOC");
     EXPECT_EQ(DisplayText("caf\xE9"), "caf\xC3\xA9");
+    // A name stored here keeps its bytes; a Windows name is read in its code page.
+    EXPECT_EQ(SafeOutputName("/home/u/caf\xE9.txt", "x."), "caf\xE9.txt");
+    EXPECT_EQ(SafeOutputName("C:\\DATA\\caf\xE9.txt", "x."), "caf\xC3\xA9.txt");
+    EXPECT_EQ(SafeOutputName("/home/u/..", "caf\xE9.txt."), "caf\xE9.txt");
 
     TempDir dir;
     WriteFile(dir / "a.exe", std::string(10, 'x') + "\xED" + "rest");

@@ -8,30 +8,13 @@
 #include <vector>
 
 #include "core/temp_file.h"
+#include "file_size_limit.h"
 #include "split_test_fixture.h"
 
 namespace zarnik::test {
 namespace {
 
 using Kind = ScriptedHost::Kind;
-
-// Files may grow only to `limit` bytes while it lives: writes beyond fail as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit r = m_old;
-        r.rlim_cur = limit;
-        ::setrlimit(RLIMIT_FSIZE, &r);
-    }
-    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &m_old); }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_old{};
-};
 
 struct Expected {
     Kind kind;
