@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/engine_context.h"
 #include "core/file.h"
+#include "core/split_digests.h"
 #include "core/split_request.h"
 
 namespace zarnik {
@@ -52,6 +54,9 @@ struct SplitJob {
         std::uint64_t inode = 0;
     };
     std::vector<Created> created;
+
+    // With the checksum file option: the digests taken as the bytes pass.
+    std::unique_ptr<SplitDigests> digests;
 
     // The portion file being written.
     std::filesystem::path PortionPath() const {
