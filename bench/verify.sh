@@ -53,13 +53,13 @@ median() { sort -n "$work/$1.times" | awk '{a[NR]=$1} END {print a[int((NR+1)/2)
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf (b > 0 ? "%.2f" : "n/a"), (b > 0 ? a / b : 0)}'; }
 
 printf 'verify benchmark: %s MiB, %s runs, %s portions\n' "$size_mib" "$runs" "$(ls "$work/sums" | wc -l)"
-printf '%-40s %8s %8s %10s\n' "" "zarnik" "tool" "ratio"
+printf '%-52s %8s %8s %10s\n' "" "zarnik" "tool" "ratio"
 row() { # label ours tool target
     local a b
     a=$(median "$2")
     b=$(median "$3")
-    printf '%-40s %7ss %7ss %6sx/%-4s\n' "$1" "$a" "$b" "$(ratio "$a" "$b")" "$4"
+    printf '%-52s %7ss %7ss %6sx/%-4s\n' "$1" "$a" "$b" "$(ratio "$a" "$b")" "$4"
 }
-row "split --checksum vs split -b + openssl" splitsum tools 1.0
+row "split --checksum vs split -b + openssl dgst -sha256" splitsum tools 1.0
 row "verify stored (no checksum) vs cat" verify cat 1.25
 row "verify with checksum vs sha256sum -c" verifysum sha256sum ""

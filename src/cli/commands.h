@@ -20,10 +20,6 @@ int RunList(const Args& args);
 int RunSearch(const Args& args);
 int RunVerify(const Args& args);
 
-// Writes NAME.sha256 beside a finished split's portions; the exit code of the split.
-int WriteChecksumAfterSplit(EngineContext& ctx, const std::filesystem::path& folder,
-                            const std::string& firstPortionName);
-
 // Usage texts: the program's, for its own --help and bad usage, and each command's, for the
 // command's --help (on stdout) and its bad usage (on stderr).
 extern const char* const kUsage;

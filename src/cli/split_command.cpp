@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/console_host.h"
 #include "commands/split_command.h"
+#include "core/checksum_file.h"
 #include "core/engine_context.h"
 #include "core/file.h"
 #include "core/format.h"
@@ -158,11 +159,13 @@ int RunSplit(const Args& args) {
     request.level = options.level;
     request.threads = options.threads;
     request.progressBars = true;
+    request.checksumFile = options.checksum;
     const CommandOutcome outcome = RunSplitCommand(request, ctx);
     if (outcome == CommandOutcome::Done && options.checksum) {
-        const std::string base = options.source.filename().string() + ".";
-        return WriteChecksumAfterSplit(ctx, request.destination,
-                                       PortionFileName(base, 1, options.selfRebuilding));
+        // The split command wrote the file beside the last portion.
+        host.HideProgress();
+        std::printf("%s%s\n", ctx.Tr("ChecksumWritten").c_str(),
+                    ChecksumFileName(options.source.filename().string() + ".").c_str());
     }
     return outcome == CommandOutcome::Done ? 0 : 1;
 }

@@ -7,7 +7,6 @@
 #include "cli/commands.h"
 #include "cli/console_host.h"
 #include "core/engine_context.h"
-#include "core/set_checksum.h"
 #include "core/system_drives.h"
 #include "core/temp_file.h"
 #include "core/verify_engine.h"
@@ -49,29 +48,6 @@ int RunVerify(const Args& args) {
     }
     std::printf("%s\n", VerifyMessage(report, table).c_str());
     return report.IsWhole() ? 0 : 1;
-}
-
-// Reads the finished set back for the digests: a second read of the portions until the
-// split writer hashes the data as it passes.
-int WriteChecksumAfterSplit(EngineContext& ctx, const fs::path& folder, const std::string& firstPortionName) {
-    const SetChecksumResult result = WriteSetChecksum(ctx, folder, firstPortionName);
-    switch (result.outcome) {
-        case SetChecksumOutcome::Written:
-            ctx.host.HideProgress();
-            std::printf("%s%s\n", ctx.Tr("ChecksumWritten").c_str(), result.path.filename().c_str());
-            return 0;
-        case SetChecksumOutcome::Cancelled:
-            ctx.host.MessageBox(ctx.Tr("Cancelled"), kAppTitle, Buttons::Ok, BoxIcon::None);
-            return 1;
-        case SetChecksumOutcome::SetNotWhole:
-            ctx.host.MessageDialog(VerifyMessage(result.report, ctx.text), DialogKind::Information,
-                                   Buttons::Ok, 0);
-            return 1;
-        case SetChecksumOutcome::WriteFailed:
-            break;
-    }
-    ctx.host.MessageDialog(ctx.Tr("ChecksumWriteFailed"), DialogKind::Information, Buttons::Ok, 0);
-    return 1;
 }
 
 }  // namespace zarnik::cli

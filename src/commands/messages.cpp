@@ -7,7 +7,7 @@ namespace {
 
 // Help topics: 36 the Split page's list, 39 the destination options, 40 writing an output,
 // 43 the Build and Compare lists, 44 writing a rebuilt file.
-constexpr std::array<MessageEntry, 17> kMessages = {{
+constexpr std::array<MessageEntry, 18> kMessages = {{
     {CommandMessage::NoSourceSelected, "SelFileFirst", "", MessageForm::Dialog, BoxCaption::AppTitle,
      BoxIcon::None, DialogKind::Information, 36, Cue::SplitList},
     {CommandMessage::PortionTooSmall, "BitTooSmall", "BytesText", MessageForm::Box, BoxCaption::ErrorText,
@@ -42,6 +42,8 @@ constexpr std::array<MessageEntry, 17> kMessages = {{
      BoxIcon::Information, DialogKind::Information, 0, Cue::None},
     {CommandMessage::RebuiltChecksumDiffers, "ChecksumRebuiltDiffers", "", MessageForm::Dialog,
      BoxCaption::AppTitle, BoxIcon::None, DialogKind::Error, 0, Cue::None},
+    {CommandMessage::ChecksumNotWritten, "ChecksumWriteFailed", "", MessageForm::Dialog, BoxCaption::AppTitle,
+     BoxIcon::None, DialogKind::Information, 39, Cue::Destination},
 }};
 
 }  // namespace

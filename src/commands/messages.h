@@ -28,6 +28,7 @@ enum class CommandMessage {
     RebuildCancelled,          // "Operation Cancelled", no icon
     RebuildDone,               // "Rebuild completed successfully."
     RebuiltChecksumDiffers,    // the rebuilt file is not the one the set's checksum file names
+    ChecksumNotWritten,        // error 31: the split's checksum file could not be written
 };
 
 enum class MessageForm { Box, Dialog };

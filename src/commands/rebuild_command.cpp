@@ -1,7 +1,8 @@
 #include "commands/rebuild_command.h"
 
+#include <optional>
+#include <string>
 #include <system_error>
-#include <vector>
 
 #include "commands/messages.h"
 #include "commands/output_checks.h"
@@ -11,7 +12,6 @@
 #include "core/format.h"
 #include "core/progress.h"
 #include "core/rebuild_engine.h"
-#include "core/sha256.h"
 #include "core/temp_file.h"
 
 namespace zarnik {
@@ -114,31 +114,15 @@ RebuildOutcome Transfer(const RebuildRequest& request, RebuildJob& job, File fil
 
 // A set may carry a checksum file beside its portions; its last line names the original's
 // SHA-256. A rebuilt file that differs is not the original, whatever its length and check
-// value say. Sets without the file (or without that line) pass.
-bool MatchesChecksumFile(const RebuildJob& job, const fs::path& rebuilt) {
+// value say. Sets without the file (or without that line) have nothing to match: none.
+std::optional<std::string> ExpectedSha256(const RebuildJob& job) {
     ChecksumList list;
     if (ReadChecksumFile(job.portionFolder / ChecksumFileName(job.baseName), list) !=
             ChecksumFileStatus::Ok ||
         !list.original) {
-        return true;
+        return std::nullopt;
     }
-    File in;
-    if (!in.Open(rebuilt, File::Mode::Read)) {
-        return false;
-    }
-    Sha256 digest;
-    std::vector<unsigned char> buffer(std::size_t{1} << 20);
-    for (;;) {
-        const std::int64_t n = in.Read(buffer.data(), buffer.size());
-        if (n < 0) {
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        digest.Update(buffer.data(), static_cast<std::size_t>(n));
-    }
-    return digest.Final() == list.original->sha256;
+    return list.original->sha256;
 }
 
 CommandOutcome OutcomeOf(RebuildOutcome outcome) {
@@ -167,6 +151,9 @@ RebuildReport Build(const RebuildRequest& request, RebuildJob& job, EngineContex
         ShowMessage(ctx, CommandMessage::OutputNoRoom);
         return Ended(CommandOutcome::Refused);
     }
+    // The rebuilt data is hashed as the transfer writes it, never read back.
+    const std::optional<std::string> expected = ExpectedSha256(job);
+    job.hashOutput = expected.has_value();
     PendingOutput pending;
     File file;
     if (!pending.Create(output, file)) {
@@ -177,7 +164,7 @@ RebuildReport Build(const RebuildRequest& request, RebuildJob& job, EngineContex
     if (outcome != RebuildOutcome::RebuildCompleted) {
         return Ended(OutcomeOf(outcome));
     }
-    if (!MatchesChecksumFile(job, pending.TempPath())) {
+    if (expected && job.outputSha256 != *expected) {
         ResetProgress(ctx.host, ctx.text, 0, 0, 0, 0, 0);
         ShowMessage(ctx, CommandMessage::RebuiltChecksumDiffers);
         return Ended(CommandOutcome::Failed);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands/messages.h"
+#include "core/checksum_file.h"
 #include "core/drive_utils.h"
 #include "core/split_engine.h"
 
@@ -57,6 +58,13 @@ CommandOutcome RunSplitCommand(const SplitRequest& request, EngineContext& ctx) 
             break;
         default:
             break;
+    }
+    if (result == CommandOutcome::Done && request.checksumFile) {
+        const std::string base = request.source.filename().string() + ".";
+        if (!WriteChecksumFile(report.lastFolder / ChecksumFileName(base), report.checksums)) {
+            ShowMessage(ctx, CommandMessage::ChecksumNotWritten);
+            result = CommandOutcome::Failed;
+        }
     }
     ctx.tempFile.RemoveLeftover();
     return result;

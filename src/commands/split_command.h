@@ -12,6 +12,11 @@ namespace zarnik {
 // smallest, a destination that does not exist or is read-only), runs the split driver and
 // shows the message of its outcome. `request.source` empty means that no file was chosen.
 // The temporary file the split leaves on record is removed whatever happened.
+//
+// With `request.checksumFile`, a completed split also gets NAME.sha256 beside its last
+// portion, from the digests the driver took as the bytes passed. The file is written under a
+// temporary name and renamed into place; a split that did not complete gets none, and one
+// that cannot be written is error 31 and makes the outcome Failed.
 CommandOutcome RunSplitCommand(const SplitRequest& request, EngineContext& ctx);
 
 }  // namespace zarnik

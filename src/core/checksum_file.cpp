@@ -141,7 +141,10 @@ bool WriteChecksumFile(const std::filesystem::path& path, const ChecksumList& li
     out.Adopt(fd);
     const std::filesystem::path temp = pattern;
     std::error_code ec;
-    bool ok = ::fchmod(fd, 0644) == 0 && out.Write(text.data(), text.size()) && ::fsync(fd) == 0;
+    // No fsync: the portions beside it are not forced to disk either, and forcing this small
+    // file out makes the file system write the whole set's data first (the cost of a sync of
+    // the set, on every split). The rename still shows readers a whole file or none.
+    bool ok = ::fchmod(fd, 0644) == 0 && out.Write(text.data(), text.size());
     ok = out.Close() && ok;
     if (ok) {
         std::filesystem::rename(temp, path, ec);

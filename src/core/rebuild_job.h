@@ -26,6 +26,11 @@ struct RebuildJob {
     std::int64_t firstPortionSize = 0;
     // Offset of the first data byte in the first portion (stub and header before it).
     std::int64_t firstDataOffset = 0;
+    // Set before the transfer when the rebuilt data is to be checked: it is hashed as it is
+    // written (a stored set is then copied in user space), and after a completed transfer
+    // `outputSha256` holds its SHA-256 as 64 lower-case hex digits.
+    bool hashOutput = false;
+    std::string outputSha256;
     // The output is a copy in the temporary folder (a compare's): a write that fails there
     // is reported as that folder being full, not as the destination.
     bool outputInTempFolder = false;

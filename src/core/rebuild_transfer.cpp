@@ -50,6 +50,11 @@ RebuildTransfer::RebuildTransfer(EngineContext& ctx, RebuildJob& job, File outpu
     m_buffer.resize(kReadSize + kMarkerSize);
     m_portionDataStart = m_job.firstDataOffset;
     m_portionPath = m_job.firstPortionPath;
+    if (m_job.hashOutput) {
+        // A copy inside the kernel never shows the bytes: they are read and written here.
+        m_digest = std::make_unique<Sha256>();
+        m_kernelCopy = false;
+    }
 }
 
 RebuildTransfer::~RebuildTransfer() = default;
@@ -107,6 +112,9 @@ bool RebuildTransfer::TakeInflated(const unsigned char* data, std::size_t size) 
     if (!m_output.Write(data, size)) {
         return false;
     }
+    if (m_digest) {
+        m_digest->Update(data, size);
+    }
     m_outputBytes += static_cast<std::int64_t>(size);
     m_ctx.host.SetBarPosition(Bar::First, m_outputBytes);
     // Data that inflates far beyond its size is still cancelled within one output block.
@@ -125,6 +133,9 @@ RebuildTransfer::Step RebuildTransfer::Deliver(const unsigned char* data, std::s
         if (!m_output.Write(data, size)) {
             ShowWriteFailed();
             return Step::Failed;
+        }
+        if (m_digest) {
+            m_digest->Update(data, size);
         }
         m_sinkBytes += static_cast<std::int64_t>(size);
         return Step::Ok;
@@ -362,6 +373,9 @@ RebuildOutcome RebuildTransfer::RunPlain() {
         CloseAll(true);
         return RebuildOutcome::RebuildFailed;
     }
+    if (m_digest) {
+        m_job.outputSha256 = m_digest->Final();
+    }
     return RebuildOutcome::RebuildCompleted;
 }
 
@@ -398,6 +412,9 @@ RebuildOutcome RebuildTransfer::RunCompressed() {
         ShowWriteFailed();
         CloseAll(true);
         return RebuildOutcome::RebuildFailed;
+    }
+    if (m_digest) {
+        m_job.outputSha256 = m_digest->Final();
     }
     return RebuildOutcome::RebuildCompleted;
 }

@@ -9,12 +9,14 @@
 #include "core/engine_context.h"
 #include "core/file.h"
 #include "core/rebuild_job.h"
+#include "core/sha256.h"
 
 namespace zarnik {
 
 // The transfer of one rebuild: reads the data of every portion in turn into the output.
 // A stored set is copied inside the kernel where the system allows it; a compressed set is
-// inflated portion after portion as it is read, with no temporary file.
+// inflated portion after portion as it is read, with no temporary file. With job.hashOutput
+// every byte written to the output is hashed on its way there.
 class RebuildTransfer {
 public:
     RebuildTransfer(EngineContext& ctx, RebuildJob& job, File output, std::filesystem::path outputPath);
@@ -57,6 +59,7 @@ private:
     File m_output;
     std::filesystem::path m_outputPath;
     std::unique_ptr<InflateStream> m_inflate;
+    std::unique_ptr<Sha256> m_digest;  // with job.hashOutput
 
     std::vector<unsigned char> m_buffer;
     // A compressed portion's held-back tail, inflated once the next portion is open.

@@ -59,6 +59,9 @@ private:
             stop = Stop::WriteFailed;
             return false;
         }
+        if (m_job.digests) {
+            m_job.digests->AddPortionBytes(data, size);
+        }
         return true;
     }
 
@@ -95,6 +98,7 @@ private:
             stop = Stop::WriteFailed;
             return false;
         }
+        m_writer.EndPortionDigest();
         m_job.firstPortionBytes = 0;
         if (!m_writer.StartNextPortion()) {
             stop = Stop::Prompt;
@@ -157,14 +161,22 @@ void SplitWriter::WriteCompressed() {
     Ending ending = Ending::Source;
     DeflateStream::Status status = DeflateStream::Status::Ok;
     ::posix_fadvise(m_job.source.Descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    std::vector<unsigned char> buffer(request.ioChunk);
+    // With the checksum file option the source is read into the digests' buffers, whose
+    // bytes are hashed on a second thread while they are deflated here.
+    SplitDigests* digests = m_job.digests.get();
+    std::vector<unsigned char> buffer(digests != nullptr ? 0 : request.ioChunk);
     std::int64_t read = 0;
     for (;;) {
         if (ctx.host.CancelRequested()) {
             ending = Ending::Cancelled;
             break;
         }
-        const std::int64_t n = m_job.source.Read(buffer.data(), buffer.size());
+        unsigned char* data = digests != nullptr ? digests->TakeBuffer() : buffer.data();
+        const std::size_t room = digests != nullptr ? digests->BufferSize() : buffer.size();
+        const std::int64_t n = m_job.source.Read(data, room);
+        if (digests != nullptr) {
+            digests->AddSourceBuffer(data, n > 0 ? static_cast<std::size_t>(n) : 0);
+        }
         if (n < 0) {
             ending = Ending::ReadFailed;
             break;
@@ -173,7 +185,7 @@ void SplitWriter::WriteCompressed() {
             break;
         }
         read += n;
-        status = feed(buffer.data(), static_cast<std::size_t>(n));
+        status = feed(data, static_cast<std::size_t>(n));
         if (status != DeflateStream::Status::Ok) {
             ending = Ending::Compressor;
             break;

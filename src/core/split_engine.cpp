@@ -121,9 +121,12 @@ int RunSplit(SplitJob& job) {
     ShowProgressStart(job);
     host.SetMainWindowBusy(true);
 
+    if (request.checksumFile) {
+        job.digests = std::make_unique<SplitDigests>(request.ioChunk);
+    }
     const std::filesystem::path exePath = PortionName(job.destination, job.base, 1, true);
-    const StubResult stub =
-        ProvideStub(exePath, request.selfRebuilding, request.compressed, ctx, request.stubSystem);
+    const StubResult stub = ProvideStub(exePath, request.selfRebuilding, request.compressed, ctx,
+                                        request.stubSystem, job.digests.get());
     std::error_code ec;
     if (stub.kind != StubResult::Kind::None) {
         // The header follows the stub in base + "exe"; base + "1" is not part of this set.
@@ -143,15 +146,17 @@ int RunSplit(SplitJob& job) {
         job.headerOffset = job.portion.Position();
     }
 
-    const std::int64_t written =
-        WriteSplitHeader(job.portion, storedPath, job.originalSize, request.compressed);
-    if (written < 0) {
+    const std::string header = MakeSplitHeader(storedPath, job.originalSize, request.compressed);
+    if (!job.portion.Write(header.data(), header.size())) {
         host.MessageDialog(ctx.Tr("UnableWrite"), DialogKind::Information, Buttons::Ok, 42);
         job.portion.Close();
         std::filesystem::remove(job.PortionPath(), ec);
         return kSplitDone;
     }
-    job.firstPortionBytes += written;
+    if (job.digests) {
+        job.digests->AddPortionBytes(header.data(), header.size());
+    }
+    job.firstPortionBytes += static_cast<std::int64_t>(header.size());
 
     SplitWriter writer(job);
     if (request.compressed) {
@@ -174,6 +179,10 @@ int SplitFile(const SplitRequest& request, EngineContext& ctx, SplitReport* repo
     if (report != nullptr) {
         report->completed = job.completed;
         report->portionNumber = job.portionNumber;
+        report->lastFolder = job.destination;
+        if (job.completed && job.digests) {
+            report->checksums = job.digests->Finish(SafeOutputName(job.storedPath, job.base));
+        }
     }
     return outcome;
 }

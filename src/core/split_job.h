@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/engine_context.h"
 #include "core/file.h"
 #include "core/format.h"
+#include "core/split_digests.h"
 #include "core/split_request.h"
 
 namespace zarnik {
@@ -53,6 +55,9 @@ struct SplitJob {
         std::uint64_t inode = 0;
     };
     std::vector<Created> created;
+
+    // With the checksum file option: the digests taken as the bytes pass.
+    std::unique_ptr<SplitDigests> digests;
 
     // The portion file being written.
     std::filesystem::path PortionPath() const {

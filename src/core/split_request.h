@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/block_deflate.h"
+#include "core/checksum_file.h"
 #include "core/deflate_stream.h"
 #include "core/format.h"
 #include "core/split_io.h"
@@ -43,6 +44,10 @@ struct SplitRequest {
     int threads = 0;
     // Changes the stream of a split on several threads; tests make it small.
     std::size_t deflateBlock = kDeflateBlock;
+    // The "Write a checksum file" option: the driver hashes every portion's bytes and the
+    // source's data as they pass and reports the digests; the split command writes them to
+    // NAME.sha256 beside the last portion.
+    bool checksumFile = false;
 };
 
 // Outcome codes of SplitFile; the split command shows the message of each nonzero code.
@@ -56,6 +61,11 @@ inline constexpr int kSplitCancelled = -4;       // "Operation Cancelled"
 struct SplitReport {
     bool completed = false;          // "Split completed successfully" was shown
     std::int64_t portionNumber = 1;  // the last portion started
+    // With checksumFile, after a completed split: every portion's digest and the source's
+    // under the name a rebuild gives the file.
+    ChecksumList checksums;
+    // The folder of the last portion.
+    std::filesystem::path lastFolder;
 };
 
 }  // namespace zarnik

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <system_error>
 
@@ -137,6 +138,7 @@ void SplitWriter::Cut(File& data, std::int64_t total, CutWriter writer, Phase ph
             ShowUnableWrite();
             return;
         }
+        EndPortionDigest();
         m_job.firstPortionBytes = 0;
         if (!StartNextPortion()) {
             StopAtPrompt();
@@ -164,7 +166,8 @@ bool SplitWriter::CopyData(File& data, std::int64_t total, std::int64_t& cursor,
             return false;
         }
         const std::int64_t n = std::min(count, chunk);
-        const CopyStatus status = m_copier.Copy(data, cursor, m_job.portion, n);
+        const CopyStatus status = m_job.digests ? CopyHashed(data, cursor, m_job.portion, n)
+                                                : m_copier.Copy(data, cursor, m_job.portion, n);
         if (status == CopyStatus::ReadFailed) {
             DropPortion();
             host.MessageDialog(m_job.ctx.Tr("UnexpEOF"), DialogKind::Information, Buttons::Ok, 41);
@@ -186,6 +189,41 @@ bool SplitWriter::CopyData(File& data, std::int64_t total, std::int64_t& cursor,
         host.Pump();
     }
     return true;
+}
+
+CopyStatus SplitWriter::CopyHashed(File& in, std::int64_t offset, File& out, std::int64_t count) {
+    SplitDigests& digests = *m_job.digests;
+    while (count > 0) {
+        unsigned char* buffer = digests.TakeBuffer();
+        const std::size_t want = count < static_cast<std::int64_t>(digests.BufferSize())
+                                     ? static_cast<std::size_t>(count)
+                                     : digests.BufferSize();
+        ssize_t n;
+        do {
+            n = ::pread(in.Descriptor(), buffer, want, offset);
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0) {
+            digests.AddSourceBuffer(buffer, 0);
+            return CopyStatus::ReadFailed;
+        }
+        const std::size_t size = static_cast<std::size_t>(n);
+        // The source's hash runs on the second thread while this one hashes the portion's
+        // copy of the same bytes and writes them.
+        digests.AddSourceBuffer(buffer, size);
+        digests.AddPortionBytes(buffer, size);
+        if (!out.Write(buffer, size)) {
+            return CopyStatus::WriteFailed;
+        }
+        offset += n;
+        count -= n;
+    }
+    return CopyStatus::Ok;
+}
+
+void SplitWriter::EndPortionDigest() {
+    if (m_job.digests) {
+        m_job.digests->EndPortion(m_job.PortionPath().filename().string());
+    }
 }
 
 bool SplitWriter::StartNextPortion() {
@@ -224,6 +262,9 @@ bool SplitWriter::StartNextPortion() {
 void SplitWriter::FinishSplit() {
     Host& host = m_job.ctx.host;
     const bool written = m_job.portion.Write(kEndMarker.data(), kEndMarker.size());
+    if (written && m_job.digests) {
+        m_job.digests->AddPortionBytes(kEndMarker.data(), kEndMarker.size());
+    }
     if (!m_job.portion.Close() || !written) {
         ShowUnableWrite();
         DropPortion();
@@ -238,6 +279,7 @@ void SplitWriter::FinishSplit() {
         host.MessageDialog(m_job.ctx.Tr("HeaderUnreadable"), DialogKind::Information, Buttons::Ok, 42);
         return;
     }
+    EndPortionDigest();
     m_job.completed = true;
     host.StopProgressTimer();
     host.MessageBox(m_job.ctx.Tr("SplitOK"), kAppTitle, Buttons::Ok, BoxIcon::Information);

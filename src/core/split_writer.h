@@ -38,6 +38,11 @@ private:
 
     void Cut(File& data, std::int64_t total, CutWriter writer, Phase phase);
     bool CopyData(File& data, std::int64_t total, std::int64_t& cursor, std::int64_t count, Phase phase);
+    // The copy of a split with the checksum file option: through the digests' buffers in
+    // user space, so that the bytes are hashed as they pass.
+    CopyStatus CopyHashed(File& in, std::int64_t offset, File& out, std::int64_t count);
+    // The portion just closed is complete: its digest is taken under its name.
+    void EndPortionDigest();
     bool StartNextPortion();
     void FinishSplit();
     void StopAtPrompt();

@@ -19,7 +19,7 @@ std::filesystem::path StubDataPath(const EngineContext& ctx, bool compressed, St
 }
 
 StubResult ProvideStub(const std::filesystem::path& target, bool selfRebuilding, bool compressed,
-                       EngineContext& ctx, StubSystem system) {
+                       EngineContext& ctx, StubSystem system, SplitDigests* digests) {
     if (!selfRebuilding) {
         return {};
     }
@@ -68,6 +68,9 @@ StubResult ProvideStub(const std::filesystem::path& target, bool selfRebuilding,
             std::filesystem::remove(target, ec);
             ctx.host.MessageDialog(ctx.Tr("UnableWrite"), DialogKind::Information, Buttons::Ok, 42);
             return {StubResult::Kind::WriteFailed, 0};
+        }
+        if (digests != nullptr) {
+            digests->AddPortionBytes(buffer.data(), static_cast<std::size_t>(n));
         }
         copied += n;
     }

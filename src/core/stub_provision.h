@@ -5,6 +5,7 @@
 
 #include "core/engine_context.h"
 #include "core/format.h"
+#include "core/split_digests.h"
 
 namespace zarnik {
 
@@ -27,8 +28,10 @@ std::filesystem::path StubDataPath(const EngineContext& ctx, bool compressed,
                                    StubSystem system = StubSystem::Linux);
 
 // Copies the stub data file to `target` (destination + base + "exe"), making room first,
-// and marks the copy executable. Shows errors 15, 19 and 07 itself.
+// and marks the copy executable. Shows errors 15, 19 and 07 itself. The bytes copied go to
+// `digests` as the first portion's first bytes when it is given.
 StubResult ProvideStub(const std::filesystem::path& target, bool selfRebuilding, bool compressed,
-                       EngineContext& ctx, StubSystem system = StubSystem::Linux);
+                       EngineContext& ctx, StubSystem system = StubSystem::Linux,
+                       SplitDigests* digests = nullptr);
 
 }  // namespace zarnik

@@ -160,6 +160,7 @@ DriveSettings ReadDriveSettings(QSettings& settings) {
     drives.splittableOnly = ReadBoolean(settings, stored::kSplittableOnly);
     drives.compressionLevel = IndexInList(ReadInt32(settings, stored::kCompressionLevel), 3);
     drives.diskSize = IndexInList(ReadInt32(settings, stored::kDiskSize), 5);
+    drives.checksumFile = ReadBoolean(settings, stored::kChecksumFile);
     return drives;
 }
 
@@ -300,6 +301,7 @@ bool SettingsStore::SaveExitSettings(const ExitSettings& exit) const {
     WriteInteger(*settings, stored::kDiskSize, exit.diskSize);
     WriteBoolean(*settings, stored::kSplitMethod, exit.splitMethod);
     WriteBoolean(*settings, stored::kSplittableOnly, exit.splittableOnly);
+    WriteBoolean(*settings, stored::kChecksumFile, exit.checksumFile);
     WriteInteger(*settings, stored::kSplitWidth, exit.splitWidth);
     WriteInteger(*settings, stored::kBuildWidth, exit.buildWidth);
     WriteInteger(*settings, stored::kCompareWidth, exit.compareWidth);

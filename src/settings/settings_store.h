@@ -49,8 +49,9 @@ struct DriveSettings {
     std::int64_t fileSize = 50000;
     bool compression = false;
     bool splittableOnly = true;
-    int compressionLevel = 1;  // 0 Fastest, 1 Normal, 2 Best; a stored index outside the list reads as 0
-    int diskSize = 0;          // 0..4 as in the disk size list; a stored index outside the list reads as 0
+    int compressionLevel = 1;   // 0 Fastest, 1 Normal, 2 Best; a stored index outside the list reads as 0
+    int diskSize = 0;           // 0..4 as in the disk size list; a stored index outside the list reads as 0
+    bool checksumFile = false;  // "Write a checksum file"
 
     bool operator==(const DriveSettings&) const = default;
 };
@@ -95,6 +96,7 @@ struct ExitSettings {
     int diskSize = 0;          // selected index, −1 when none
     bool splitMethod = false;
     bool splittableOnly = false;
+    bool checksumFile = false;
     int splitWidth = 0;
     int buildWidth = 0;
     int compareWidth = 0;

@@ -69,19 +69,22 @@ inline constexpr StoredValue kSplittableOnly{StoreKey::Drives, "Options", "Split
 inline constexpr StoredValue kCompressionLevel{StoreKey::Drives, "Options", "CompressionLevel",
                                                ValueType::Integer, "1"};
 inline constexpr StoredValue kDiskSize{StoreKey::Drives, "Options", "DiskSize", ValueType::Integer, "0"};
+// The "Write a checksum file" option: a split also writes NAME.sha256 beside its portions.
+inline constexpr StoredValue kChecksumFile{StoreKey::Drives, "Options", "ChecksumFile", ValueType::Boolean,
+                                           "0"};
 // Written at exit and never read: the faster split method is not restored at start-up.
 inline constexpr StoredValue kSplitMethod{StoreKey::Drives, "Options", "SplitMethod", ValueType::Boolean,
                                           "0"};
 
 inline constexpr StoredValue kAllValues[] = {
-    kLanguage,         kProgress,      kFlash,         kSplitWidth,
-    kBuildWidth,       kCompareWidth,  kToolBarOn,     kToolBarWallpaper,
-    kSaveSettings,     kHelpPath,      kSplitFolder,   kBuildFolder,
-    kDestFolder,       kCompareFolder, kRadio8,        kRadio9,
-    kSelfExt,          kFileSize,      kCompression,   kSplittableOnly,
-    kCompressionLevel, kDiskSize,      kSplitMethod,   kSelfExtSystem,
-    kWindowLeft,       kWindowTop,     kWindowWidth,   kWindowHeight,
-    kWindowPage,
+    kLanguage,         kProgress,      kFlash,       kSplitWidth,
+    kBuildWidth,       kCompareWidth,  kToolBarOn,   kToolBarWallpaper,
+    kSaveSettings,     kHelpPath,      kSplitFolder, kBuildFolder,
+    kDestFolder,       kCompareFolder, kRadio8,      kRadio9,
+    kSelfExt,          kFileSize,      kCompression, kSplittableOnly,
+    kCompressionLevel, kDiskSize,      kSplitMethod, kSelfExtSystem,
+    kWindowLeft,       kWindowTop,     kWindowWidth, kWindowHeight,
+    kWindowPage,       kChecksumFile,
 };
 
 }  // namespace zarnik::stored

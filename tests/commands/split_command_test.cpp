@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "commands/messages.h"
+#include "commands/rebuild_command.h"
+#include "core/checksum_file.h"
 #include "fake_drives.h"
 #include "lang/translation_table.h"
 #include "scripted_host.h"
@@ -37,7 +42,7 @@ TEST(CommandMessages, EveryKeyIsInBothLanguages) {
         table.SetActiveLanguage(language);
         bool missing = false;
         table.SetNotFoundHandler([&](const std::string&, std::string&) { missing = true; });
-        for (int id = 0; id <= static_cast<int>(CommandMessage::RebuildDone); ++id) {
+        for (int id = 0; id <= static_cast<int>(CommandMessage::ChecksumNotWritten); ++id) {
             const MessageEntry& entry = EntryOf(static_cast<CommandMessage>(id));
             EXPECT_EQ(static_cast<int>(entry.id), id);
             table.Translate(entry.key);
@@ -110,6 +115,114 @@ TEST_F(SplitCommand, OutcomesOfTheDriver) {
     EXPECT_EQ(RunSplitCommand(request, ctx), CommandOutcome::Done);
     ASSERT_EQ(host.Messages().size(), 1u);
     EXPECT_EQ(host.Messages()[0].text, Tr("SplitOK"));
+}
+
+// Bytes that deflate a little, so that a compressed set still spans several portions.
+std::string Noise(std::size_t size) {
+    std::string data(size, '\0');
+    std::uint32_t x = 12345;
+    for (char& c : data) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>((x >> 16) & 0x3F);
+    }
+    return data;
+}
+
+// The standard tool, run in `folder`; true when every line it reads checks.
+bool Sha256sumPasses(const std::filesystem::path& folder, const std::string& input) {
+    const std::string command = "cd '" + folder.string() + "' && " + input + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// With the checksum file option the split writes REPORT.DOC.sha256 beside its portions from
+// the bytes as they passed: sha256sum checks every portion in the set's folder, the line of
+// the original checks the source, and a rebuild that hashes its output as it writes it
+// accepts the set.
+TEST_F(SplitCommand, ChecksumFileChecksWithTheStandardTool) {
+    std::filesystem::create_directories(dir / "stubs");
+    const char* stubs[] = {"Zarnikue.dat", "Zarnikuf.dat", "Zarnikce.dat", "Zarnikcf.dat"};
+    for (int i = 0; i < 4; ++i) {
+        WriteFile(dir / "stubs" / stubs[i], std::string(static_cast<std::size_t>(9000 + 1000 * i), 'A' + i));
+    }
+    ctx.stubFolder = dir / "stubs";
+    const std::string data = Noise(400000);
+    WriteFile(dir / "REPORT.DOC", data);
+    struct Row {
+        const char* name;
+        bool compressed;
+        bool selfRebuilding;
+        std::size_t ioChunk;
+        int threads;
+        const char* first;
+    };
+    const Row rows[] = {
+        {"stored", false, false, kCopyChunk, 1, "REPORT.DOC.1"},
+        {"stored, small reads", false, false, 4093, 1, "REPORT.DOC.1"},
+        {"compressed", true, false, kCopyChunk, 1, "REPORT.DOC.1"},
+        {"compressed, two threads", true, false, 5000, 2, "REPORT.DOC.1"},
+        {"self-rebuilding", false, true, kCopyChunk, 1, "REPORT.DOC.exe"},
+        {"self-rebuilding, compressed", true, true, 4093, 2, "REPORT.DOC.exe"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TempDir set;
+        host.events.clear();
+        SplitRequest request = Request();
+        request.destination = set.path();
+        request.compressed = row.compressed;
+        request.selfRebuilding = row.selfRebuilding;
+        request.ioChunk = row.ioChunk;
+        request.threads = row.threads;
+        request.deflateBlock = 30000;
+        request.checksumFile = true;
+        ASSERT_EQ(RunSplitCommand(request, ctx), CommandOutcome::Done);
+        ASSERT_TRUE(std::filesystem::exists(set / "REPORT.DOC.3"));
+        ChecksumList list;
+        ASSERT_EQ(ReadChecksumFile(set / "REPORT.DOC.sha256", list), ChecksumFileStatus::Ok);
+        ASSERT_FALSE(list.portions.empty());
+        EXPECT_EQ(list.portions.front().name, row.first);
+        // Every portion of the folder is listed, and nothing else is left there.
+        std::size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(set.path())) {
+            (void)entry;
+            ++files;
+        }
+        EXPECT_EQ(files, list.portions.size() + 1);
+        EXPECT_TRUE(Sha256sumPasses(set.path(), "sha256sum --strict -c REPORT.DOC.sha256"));
+        EXPECT_TRUE(Sha256sumPasses(dir.path(), "sed -n 's/^# //p' '" + (set / "REPORT.DOC.sha256").string() +
+                                                    "' | sha256sum --strict -c"));
+
+        const TempDir out;
+        drives.Add(out.path(), DriveType::Fixed, std::int64_t{1} << 32);
+        RebuildRequest rebuild;
+        rebuild.folder = set.path();
+        rebuild.entry = row.first;
+        rebuild.outputFile = out / "REPORT.DOC";
+        rebuild.progressBars = false;
+        EXPECT_EQ(RebuildSplitFile(rebuild, ctx).outcome, CommandOutcome::Done);
+        EXPECT_TRUE(ReadFile(out / "REPORT.DOC") == data);
+    }
+}
+
+// A split that is cancelled, or that fails, leaves no checksum file and no temporary one.
+TEST_F(SplitCommand, NoChecksumFileWithoutACompletedSplit) {
+    WriteFile(dir / "REPORT.DOC", Noise(400000));
+    for (const bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed);
+        const TempDir set;
+        host.events.clear();
+        host.pumps = 0;
+        host.onPump = [this](int pump) { host.cancel = host.cancel || pump == 3; };
+        SplitRequest request = Request();
+        request.destination = set.path();
+        request.compressed = compressed;
+        request.ioChunk = 4096;
+        request.checksumFile = true;
+        EXPECT_EQ(RunSplitCommand(request, ctx), CommandOutcome::Failed);
+        EXPECT_EQ(host.Messages().back().text, Tr("Cancelled"));
+        EXPECT_TRUE(std::filesystem::is_empty(set.path()));
+        host.onPump = nullptr;
+    }
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ private:
         exit.diskSize = 3;
         exit.splitMethod = true;
         exit.splittableOnly = false;
+        exit.checksumFile = true;
         exit.splitWidth = 201;
         exit.buildWidth = 202;
         exit.compareWidth = 203;
@@ -136,6 +137,7 @@ private slots:
         QCOMPARE(d.compressionLevel, 2);
         QCOMPARE(d.diskSize, 3);
         QVERIFY(!d.splittableOnly);
+        QVERIFY(d.checksumFile);
         QVERIFY(loaded.options);
         QCOMPARE(loaded.options->splitWidth, 201);
         QCOMPARE(loaded.options->buildWidth, 202);
@@ -325,7 +327,7 @@ private slots:
         for (const QString& folder : {d.splitFolder, d.buildFolder, d.destFolder, d.compareFolder}) {
             QCOMPARE(folder, QDir::rootPath());
         }
-        QVERIFY(!d.sameDirAsSource && !d.specifyDest && !d.selfExt && !d.compression);
+        QVERIFY(!d.sameDirAsSource && !d.specifyDest && !d.selfExt && !d.compression && !d.checksumFile);
         QCOMPARE(d.selfExtSystem, 0);
         QCOMPARE(d.fileSize, std::int64_t{50000});
         QVERIFY(d.splittableOnly);

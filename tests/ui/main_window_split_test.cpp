@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
+#include <cstdlib>
 
 #include "core/engine_context.h"
 #include "core/split_engine.h"
@@ -136,6 +137,22 @@ private slots:
             QVERIFY(!s.progress.isVisible());
             QVERIFY(s.restored());
         }
+    }
+
+    // With "Write a checksum file" on, the window's split leaves REPORT.DOC.sha256 beside the
+    // portions, and the standard tool checks them.
+    void checksumFileOptionWritesTheFile() {
+        SplitFixture s;
+        s.choose(1);
+        s.f.find<QCheckBox>("chkChecksumFile")->click();
+        s.selectSource();
+        s.f.window->btnSplitClick();
+        QCOMPARE(int(s.messages.size()), 1);
+        QCOMPARE(s.messages[0].text.toStdString(), s.tr("SplitOK"));
+        QVERIFY(std::filesystem::exists(s.dir / "REPORT.DOC.sha256"));
+        const std::string check =
+            "cd '" + s.dir.path().string() + "' && sha256sum --strict --quiet -c REPORT.DOC.sha256";
+        QCOMPARE(std::system(check.c_str()), 0);
     }
 
     void noFileSelectedIsError01() {

@@ -85,6 +85,7 @@ private slots:
                                      "ComboBox2",
                                      "gbPerformance",
                                      "chkSplitMethod",
+                                     "chkChecksumFile",
                                      "Button2",
                                      "SpeedBar1",
                                      "ToolBar1",
@@ -138,6 +139,7 @@ private slots:
         QVERIFY(f.find<QCheckBox>("chkSaveSettingsOnExit")->isChecked());
         QVERIFY(f.find<QRadioButton>("rbtnSameDirAsSource")->isChecked());
         QVERIFY(f.find<QCheckBox>("chkSplitMethod")->isChecked());
+        QVERIFY(!f.find<QCheckBox>("chkChecksumFile")->isChecked());
         QVERIFY(!f.find<QCheckBox>("chkSplitMethod")->isEnabled());
         QVERIFY(!f.find<QLabel>("Label4")->isEnabled());
         QVERIFY(!f.find<QComboBox>("ComboBox2")->isEnabled());

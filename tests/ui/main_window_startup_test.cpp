@@ -73,6 +73,7 @@ private slots:
             bars = main.progressBarsOn();
             main.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setCurrentIndex(2);
             main.ComboBox1Change();
+            main.findChild<QCheckBox*>(QStringLiteral("chkChecksumFile"))->click();
             QVERIFY(main.findChild<DirTree*>(QStringLiteral("DirectoryOutline2"))->setCurrentFolder(path));
             main.close();
         }
@@ -83,6 +84,7 @@ private slots:
             QCOMPARE(main.languageName(), QStringLiteral("French"));
             QCOMPARE(main.progressBarsOn(), bars);
             QCOMPARE(main.portionSize(), 1716224);
+            QVERIFY(main.findChild<QCheckBox*>(QStringLiteral("chkChecksumFile"))->isChecked());
             QCOMPARE(main.findChild<DirTree*>(QStringLiteral("DirectoryOutline2"))->currentFolder(),
                      path + QLatin1Char('/'));
             // Without "Save on exit" the folders are not kept, the options are.

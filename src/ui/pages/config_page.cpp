@@ -88,6 +88,9 @@ ConfigPage::ConfigPage(const TranslationTable& table, QWidget* parent) : QWidget
     destLayout->addWidget(m_panel13);
     destLayout->addWidget(m_tree3, 1);
     destLayout->addWidget(m_panel6);
+    // A split also writes NAME.sha256 beside its portions; off unless stored on.
+    m_chkChecksumFile = MakeNamed<QCheckBox>(m_groupBox4, "chkChecksumFile");
+    destLayout->addWidget(m_chkChecksumFile);
 
     // Self-rebuilder.
     m_groupBox5 = MakeNamed<QGroupBox>(page, "GroupBox5");
@@ -238,6 +241,7 @@ void ConfigPage::fillSplitRequest(SplitRequest& request) const {
     static constexpr CompressionLevel kLevels[3] = {CompressionLevel::Fastest, CompressionLevel::Normal,
                                                     CompressionLevel::Best};
     request.level = kLevels[std::clamp(m_comboBox2->currentIndex(), 0, 2)];
+    request.checksumFile = m_chkChecksumFile->isChecked();
 }
 
 std::optional<std::filesystem::path> ConfigPage::chosenDestination() const {
@@ -307,6 +311,7 @@ void ConfigPage::applyDriveSettings(const DriveSettings& drives) {
     m_spnDiskSize->setValue(static_cast<int>(std::clamp<std::int64_t>(drives.fileSize, INT_MIN, INT_MAX)));
     m_checkBox4->setChecked(drives.compression);
     m_chkOnlySplittable->setChecked(drives.splittableOnly);
+    m_chkChecksumFile->setChecked(drives.checksumFile);
     m_comboBox2->setCurrentIndex(drives.compressionLevel);
     if (m_comboBox2->currentIndex() < 0) {
         m_comboBox2->setCurrentIndex(0);
@@ -335,6 +340,7 @@ void ConfigPage::fillExitSettings(ExitSettings& exit) const {
     exit.diskSize = m_comboBox1->currentIndex();
     exit.splitMethod = m_chkSplitMethod->isChecked();
     exit.splittableOnly = m_chkOnlySplittable->isChecked();
+    exit.checksumFile = m_chkChecksumFile->isChecked();
 }
 
 void ConfigPage::finishCreation() {

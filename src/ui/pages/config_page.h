@@ -141,6 +141,7 @@ private:
     // Performance.
     QGroupBox* m_gbPerformance = nullptr;
     QCheckBox* m_chkSplitMethod = nullptr;
+    QCheckBox* m_chkChecksumFile = nullptr;  // "Write a checksum file"
     QPushButton* m_button2 = nullptr;
 };
 

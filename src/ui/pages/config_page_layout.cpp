@@ -190,6 +190,8 @@ void ConfigPage::applyTexts() {
     m_chkSaveSettingsOnExit->setText(T("chkSSOECaption"));
     m_checkBox4->setText(T("UseCompression"));
     m_chkSplitMethod->setText(T("chkSplitMethodCap"));
+    m_chkChecksumFile->setText(T("chkChecksumFileCap"));
+    SetHint(m_chkChecksumFile, T("chkChecksumFileHint"));
     m_chkOnlySplittable->setText(T("chkOnlySplittableFilesCap"));
     m_button2->setText(T("B2Caption"));
     SetHint(m_button2, T("B2Hint"));
