@@ -353,17 +353,9 @@ RebuildTransfer::Step RebuildTransfer::CopyPortions(bool compressed) {
     }
 }
 
-RebuildOutcome RebuildTransfer::RunPlain() {
-    switch (CopyPortions(false)) {
-        case Step::Failed:
-            return RebuildOutcome::RebuildFailed;
-        case Step::Cancelled:
-            return RebuildOutcome::RebuildCancelled;
-        case Step::Ok:
-            break;
-    }
-    if (m_sinkBytes != m_job.header.originalSize) {
-        // More data than the header announced: this is not the original file.
+RebuildOutcome RebuildTransfer::Finish(std::int64_t written) {
+    if (written != m_job.header.originalSize) {
+        // Data of another length than the header announced is not the original file.
         ShowInfo("DamagedData", 41);
         CloseAll(true);
         return RebuildOutcome::RebuildFailed;
@@ -379,6 +371,32 @@ RebuildOutcome RebuildTransfer::RunPlain() {
     return RebuildOutcome::RebuildCompleted;
 }
 
+RebuildOutcome RebuildTransfer::CopyAndFinish(bool compressed) {
+    switch (CopyPortions(compressed)) {
+        case Step::Failed:
+            return RebuildOutcome::RebuildFailed;
+        case Step::Cancelled:
+            return RebuildOutcome::RebuildCancelled;
+        case Step::Ok:
+            break;
+    }
+    if (!compressed) {
+        return Finish(m_sinkBytes);
+    }
+    m_ctx.host.SetBarPosition(Bar::First, m_outputBytes);
+    if (!m_inflate->Done()) {
+        // The stream stopped before its end and check value: the set ended too early.
+        ShowAtPortion("UnexpEOF", 41, m_portionPath);
+        CloseAll(true);
+        return RebuildOutcome::RebuildFailed;
+    }
+    return Finish(m_outputBytes);
+}
+
+RebuildOutcome RebuildTransfer::RunPlain() {
+    return CopyAndFinish(false);
+}
+
 RebuildOutcome RebuildTransfer::RunCompressed() {
     Host& host = m_ctx.host;
     host.SetBarRange(Bar::Second, m_job.firstPortionSize);
@@ -387,36 +405,7 @@ RebuildOutcome RebuildTransfer::RunCompressed() {
     // header's size block by block, and the stream's check value at its end.
     m_inflate = std::make_unique<InflateStream>(
         [this](const unsigned char* data, std::size_t size) { return TakeInflated(data, size); });
-    switch (CopyPortions(true)) {
-        case Step::Failed:
-            return RebuildOutcome::RebuildFailed;
-        case Step::Cancelled:
-            return RebuildOutcome::RebuildCancelled;
-        case Step::Ok:
-            break;
-    }
-    host.SetBarPosition(Bar::First, m_outputBytes);
-    if (!m_inflate->Done()) {
-        // The stream stopped before its end and check value: the set ended too early.
-        ShowAtPortion("UnexpEOF", 41, m_portionPath);
-        CloseAll(true);
-        return RebuildOutcome::RebuildFailed;
-    }
-    if (m_outputBytes != m_job.header.originalSize) {
-        // A clean stream of another length than the header's is not the original file.
-        ShowInfo("DamagedData", 41);
-        CloseAll(true);
-        return RebuildOutcome::RebuildFailed;
-    }
-    if (!m_output.Close()) {
-        ShowWriteFailed();
-        CloseAll(true);
-        return RebuildOutcome::RebuildFailed;
-    }
-    if (m_digest) {
-        m_job.outputSha256 = m_digest->Final();
-    }
-    return RebuildOutcome::RebuildCompleted;
+    return CopyAndFinish(true);
 }
 
 }  // namespace zarnik

@@ -30,6 +30,11 @@ public:
 private:
     enum class Step { Ok, Failed, Cancelled };
 
+    // Copies every portion and ends the rebuild: the outcome of the copy when it did not end
+    // well, else that of Finish with the bytes the output then holds.
+    RebuildOutcome CopyAndFinish(bool compressed);
+    // The output must hold exactly the header's size and close without error.
+    RebuildOutcome Finish(std::int64_t written);
     Step CopyPortions(bool compressed);
     Step CopyPortion(bool compressed, bool& endReached);
     // Copies the open portion's data in the kernel up to its last 19 bytes, as far as the set
