@@ -4,8 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -47,26 +45,6 @@ MainWindow::MainWindow(TranslationTable& table, Drives& drives, QWidget* parent)
     setObjectName(QStringLiteral("TForm1"));
     setAcceptDrops(true);
     setWindowTitle(QStringLiteral("Zarnik"));
-    m_modal.chooseDestination = [](DestChooser& chooser, int language) { return chooser.Execute(language); };
-    m_modal.saveAs = [this] {
-        QFileDialog dialog(this);
-        dialog.setObjectName(QStringLiteral("SaveDialog1"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(QStringLiteral("All Files (*)"));
-        dialog.setOption(QFileDialog::ReadOnly, false);
-        // In the chosen destination, with the original's name filled in; the toolkit's
-        // translation gives the dialog's own words in the active language.
-        if (!m_saveProposal.isEmpty()) {
-            const QFileInfo proposal(m_saveProposal);
-            dialog.setDirectory(proposal.absolutePath());
-            dialog.selectFile(proposal.fileName());
-        }
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-                   ? dialog.selectedFiles().first()
-                   : QString();
-    };
-    m_modal.compare = [](CompareWindow& compare) { compare.CompareFiles(); };
-    m_modal.searchResults = [](SearchResultsWindow& results) { return results.execute(); };
     // A text missing from the table is reported in a box captioned "LangError".
     m_table.SetNotFoundHandler([this](const std::string& id, std::string&) {
         if (m_host) {

@@ -32,7 +32,6 @@ class ProgressWindow;
 class SearchResultsWindow;
 class SplitPage;
 class WindowChrome;
-enum class SearchOutcome;
 
 // The program's working window ("TForm1"): a frame that owns its pages (Split, Rebuild,
 // Compare, Config), its chrome (menu, tool bar, status bar) and the flashing cue, keeps the
@@ -59,17 +58,6 @@ public:
     void setDestChooser(DestChooser* chooser) { m_destChooser = chooser; }
     void setCompareWindow(CompareWindow* compare) { m_compareWindow = compare; }
     void setSearchResults(SearchResultsWindow* results) { m_searchResults = results; }
-
-    // The modal steps of the commands. Start-up leaves the defaults (the real dialogs);
-    // tests answer them without blocking.
-    struct ModalSteps {
-        std::function<bool(DestChooser& chooser, int language)> chooseDestination;
-        // The save dialog of a Rename: the chosen file, or empty when dismissed.
-        std::function<QString()> saveAs;
-        std::function<void(CompareWindow& compare)> compare;
-        std::function<SearchOutcome(SearchResultsWindow& results)> searchResults;
-    };
-    ModalSteps& modalSteps() { return m_modal; }
 
     // Creation steps of the window, in the order start-up runs them.
     void FormCreate();
@@ -213,7 +201,6 @@ private:
     DestChooser* m_destChooser = nullptr;
     CompareWindow* m_compareWindow = nullptr;
     SearchResultsWindow* m_searchResults = nullptr;
-    ModalSteps m_modal;
 
     // Window state.
     bool m_progressBarsOn = false;
@@ -221,7 +208,6 @@ private:
     QString m_languageName = QStringLiteral("English");
     ToolkitLanguage m_toolkitLanguage;
     std::optional<WindowPlace> m_storedPlace;
-    QString m_saveProposal;  // where the next save dialog opens: a folder and a file name
     QString m_helpFolder;
     QString m_helpFile;
     // While a message points at a control: that control, and the page to return to.

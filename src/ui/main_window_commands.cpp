@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -44,15 +46,28 @@ std::optional<QString> MainWindow::chooseDestinationFolder(const QString& fileNa
     m_destChooser->SetFileSize(fileSize);
     m_destChooser->SetFileName(fileName);
     // The chooser can be left with Cancel, so that a user whose drives are all full is not trapped.
-    if (!m_modal.chooseDestination(*m_destChooser, m_table.ActiveLanguage())) {
+    if (!m_destChooser->Execute(m_table.ActiveLanguage())) {
         return std::nullopt;
     }
     return m_destChooser->GetFolder();
 }
 
 QString MainWindow::askSaveName(const QString& proposed) {
-    m_saveProposal = proposed;
-    return m_modal.saveAs();
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("SaveDialog1"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("All Files (*)"));
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    // In the chosen destination, with the original's name filled in; the toolkit's
+    // translation gives the dialog's own words in the active language.
+    if (!proposed.isEmpty()) {
+        const QFileInfo proposal(proposed);
+        dialog.setDirectory(proposal.absolutePath());
+        dialog.selectFile(proposal.fileName());
+    }
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+               ? dialog.selectedFiles().first()
+               : QString();
 }
 
 CompareResult MainWindow::showComparison(const std::filesystem::path& first,
@@ -61,7 +76,7 @@ CompareResult MainWindow::showComparison(const std::filesystem::path& first,
         return CompareResult::Cancelled;
     }
     m_compareWindow->setPaths(first, second);
-    m_modal.compare(*m_compareWindow);
+    m_compareWindow->CompareFiles();
     return m_compareWindow->result();
 }
 
@@ -215,7 +230,7 @@ void MainWindow::searchCommand(FileListPage* page) {
     } else if (m_searchResults) {
         m_searchResults->setResults(found);
         m_searchResults->setOutcome(SearchOutcome::None);
-        if (m_modal.searchResults(*m_searchResults) == SearchOutcome::Chosen) {
+        if (m_searchResults->execute() == SearchOutcome::Chosen) {
             // Enabled first: a disabled window cannot give its list the focus.
             setEnabled(true);
             page->selectFoundFile(m_searchResults->selectedPath());

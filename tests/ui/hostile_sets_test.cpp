@@ -152,17 +152,13 @@ Result ThroughTheWindow(const Case& c) {
         fixture.f.drives.Add(h.root.path(), DriveType::Fixed, std::int64_t{1} << 32);
         DestChooser chooser{fixture.f.drives};
         fixture.f.window->setDestChooser(&chooser);
-        fixture.f.window->modalSteps().chooseDestination = [&](DestChooser& dest, int language) {
-            dest.setStartFolder(CommandFixture::Q(h.sets));
-            dest.prepare(language);
-            dest.btnOKClick();
-            return dest.accepted();
-        };
         fixture.host.fileExistsAnswers = {c.overwrite ? FileExistsAnswer::Overwrite
                                                       : FileExistsAnswer::Cancel};
         fixture.f.find<DirTree>("DirectoryOutline2")->setCurrentFolder(CommandFixture::Q(h.sets));
         if (CommandFixture::SelectRow(fixture.f.find<QTreeWidget>("lvBuild"),
                                       QStringLiteral("REPORT.DOC.1"))) {
+            DialogAnswers answers;
+            ChooseDestination(answers, h.sets);
             fixture.f.window->btnBuildClick();
         }
         fixture.f.window->setDestChooser(nullptr);

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QPushButton>
 #include <QTreeWidget>
 #include <vector>
 
+#include "answer_dialog.h"
 #include "main_window_fixture.h"
 #include "scripted_qt_host.h"
+#include "ui/dest_chooser.h"
 #include "ui/dir_tree.h"
 #include "ui/progress_window.h"
 
@@ -55,5 +58,14 @@ struct CommandFixture {
         return f.window->isEnabled() && f.window->isVisible() && f.window->clockRunning();
     }
 };
+
+// The destination chooser, when it shows, is answered with `folder` chosen in its tree and OK.
+inline void ChooseDestination(DialogAnswers& answers, const std::filesystem::path& folder) {
+    answers.expect<DestChooser>([folder](DestChooser& chooser) {
+        QVERIFY(chooser.findChild<DirTree*>(QStringLiteral("dirtree1"))
+                    ->setCurrentFolder(CommandFixture::Q(folder)));
+        chooser.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+}
 
 }  // namespace zarnik::test

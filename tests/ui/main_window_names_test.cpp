@@ -48,12 +48,6 @@ private slots:
         DestChooser chooser{c.f.drives};
         c.f.drives.Add(out.path(), DriveType::Fixed, std::int64_t{1} << 32);
         c.f.window->setDestChooser(&chooser);
-        c.f.window->modalSteps().chooseDestination = [&out](DestChooser& dest, int language) {
-            dest.setStartFolder(CommandFixture::Q(out.path()));
-            dest.prepare(language);
-            dest.btnOKClick();
-            return dest.accepted();
-        };
         std::string data(400000, '\0');
         for (std::size_t i = 0; i < data.size(); ++i) {
             data[i] = static_cast<char>((i * 7 + i / 1000) & 0xFF);
@@ -84,7 +78,10 @@ private slots:
         QTreeWidgetItem* first = CafeRow(sets, QStringLiteral(".1"));
         QVERIFY(first != nullptr);
         Click(sets, first);
+        DialogAnswers answers;
+        ChooseDestination(answers, out.path());
         c.f.window->btnBuildClick();
+        QVERIFY(answers.allAnswered());
         QCOMPARE(int(c.messages.size()), 1);
         QCOMPARE(c.messages[0].text.toStdString(), c.f.table.Translate("RebuildOK"));
         QVERIFY(std::filesystem::exists(out / kLatin1Name));

@@ -1,6 +1,9 @@
 // The rebuild and compare commands from the window.
 
 #include <QAction>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -44,12 +47,6 @@ struct RebuildFixture : CommandFixture {
         SplitFile(request, ctx);
         f.window->setDestChooser(&chooser);
         f.window->setCompareWindow(&compare);
-        f.window->modalSteps().chooseDestination = [this](DestChooser& c, int language) {
-            c.setStartFolder(Q(out.path()));
-            c.prepare(language);
-            c.btnOKClick();
-            return c.accepted();
-        };
         f.find<DirTree>("DirectoryOutline2")->setCurrentFolder(Q(sets.path()));
         f.find<DirTree>("DirectoryOutline4")->setCurrentFolder(Q(sets.path()));
     }
@@ -70,6 +67,13 @@ struct RebuildFixture : CommandFixture {
     }
     bool noTempFileLeft() const { return std::filesystem::is_empty(temp.path()); }
 };
+
+// Types `path` into the save dialog's name box, as the user does.
+void TypeFileName(QFileDialog& dialog, const QString& path) {
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name != nullptr);
+    name->setText(path);
+}
 
 }  // namespace
 
@@ -121,7 +125,10 @@ private slots:
         QVERIFY(CommandFixture::SelectRow(r.f.find<QTreeWidget>("ListView1"), QStringLiteral("other")));
         r.f.find<QTabWidget>("PageControl1")->setCurrentWidget(r.f.find<QWidget>("Build"));
         r.select("lvBuild");
+        DialogAnswers answers;
+        ChooseDestination(answers, r.out.path());
         r.f.window->btnBuildClick();
+        QVERIFY(answers.allAnswered());
         // The Split list's selected row is still selected.
         const auto kept = r.f.find<QTreeWidget>("ListView1")->selectedItems();
         QCOMPARE(kept.size(), 1);
@@ -147,11 +154,23 @@ private slots:
             RebuildFixture r;
             WriteFile(r.out / "REPORT.DOC", "old contents");
             r.fileExistsAnswers = {c.answer};
-            r.f.window->modalSteps().saveAs = [&] {
-                return c.renamed ? CommandFixture::Q(r.out / "renamed.doc") : QString();
-            };
+            DialogAnswers answers;
+            ChooseDestination(answers, r.out.path());
+            if (c.answer == FileExistsAnswer::Rename) {
+                // The save dialog: a new name chosen, or the dialog cancelled.
+                answers.expect<QFileDialog>([&](QFileDialog& dialog) {
+                    QCOMPARE(dialog.objectName(), QStringLiteral("SaveDialog1"));
+                    if (c.renamed) {
+                        TypeFileName(dialog, CommandFixture::Q(r.out / "renamed.doc"));
+                        static_cast<QDialog&>(dialog).accept();  // its Save button
+                    } else {
+                        dialog.reject();
+                    }
+                });
+            }
             r.select("lvBuild");
             r.f.window->btnBuildClick();
+            QVERIFY(answers.allAnswered());
             QCOMPARE(int(r.messages.size()), 1);
             if (c.cancelled) {
                 QCOMPARE(r.messages[0].text.toStdString(), r.tr("Cancelled"));
@@ -174,9 +193,19 @@ private slots:
                                        ReadFile(r.sets / "REPORT.DOC.3");
             WriteFile(r.out / "REPORT.DOC", "old contents");
             r.fileExistsAnswers = {FileExistsAnswer::Rename};
-            r.f.window->modalSteps().saveAs = [&] { return CommandFixture::Q(r.sets / portion); };
+            DialogAnswers answers;
+            ChooseDestination(answers, r.out.path());
+            answers.expect<QFileDialog>([&](QFileDialog& dialog) {
+                TypeFileName(dialog, CommandFixture::Q(r.sets / portion));
+                static_cast<QDialog&>(dialog).accept();  // its Save button
+            });
+            if (std::filesystem::exists(r.sets / portion)) {
+                // The save dialog's own question about an existing file: Yes.
+                answers.expect<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
+            }
             r.select("lvBuild");
             r.f.window->btnBuildClick();
+            QVERIFY(answers.allAnswered());
             QCOMPARE(int(r.messages.size()), 1);
             QCOMPARE(r.messages[0].text.toStdString(), r.tr("UnableOpenWrite"));
             QVERIFY(ReadFile(r.sets / "REPORT.DOC.1") + ReadFile(r.sets / "REPORT.DOC.2") +
@@ -189,9 +218,13 @@ private slots:
 
     void leavingTheChooserCancels() {
         RebuildFixture r;
-        r.f.window->modalSteps().chooseDestination = [](DestChooser&, int) { return false; };
+        DialogAnswers answers;
+        answers.expect<DestChooser>([](DestChooser& chooser) {
+            chooser.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+        });
         r.select("lvBuild");
         r.f.window->btnBuildClick();
+        QVERIFY(answers.allAnswered());
         QCOMPARE(int(r.messages.size()), 1);
         QCOMPARE(r.messages[0].text.toStdString(), r.tr("Cancelled"));
         QVERIFY(std::filesystem::is_empty(r.out.path()));
@@ -204,17 +237,19 @@ private slots:
             if (deleted) {
                 std::filesystem::remove(r.originals / "REPORT.DOC");
             }
-            QString first, second;
             CompareResult result = CompareResult::Cancelled;
-            r.f.window->modalSteps().compare = [&](CompareWindow& window) {
-                window.setStartInterval(0);
-                window.startNonModal();
-                QTRY_VERIFY(window.finished());
-                result = window.result();
-                window.hide();
-            };
+            // The comparison starts at once; its window is closed once the verdict is in.
+            r.compare.setStartInterval(0);
+            DialogAnswers answers;
+            answers.expect<CompareWindow>(
+                [&](CompareWindow& window) {
+                    result = window.result();
+                    window.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+                },
+                [](CompareWindow& window) { return window.finished(); });
             r.select("lvCompare");
             r.f.window->btnCompareClick();
+            QVERIFY(answers.allAnswered());
             QCOMPARE(int(r.messages.size()), 1);
             QCOMPARE(r.messages[0].text.toStdString(), r.tr("RebuildOK"));
             QCOMPARE(result, deleted ? CompareResult::CantOpen1 : CompareResult::Same);
@@ -226,13 +261,13 @@ private slots:
     void cancelDuringACompare() {
         RebuildFixture r;
         r.f.window->mnuBarsClick();
-        bool compared = false;
-        r.f.window->modalSteps().compare = [&](CompareWindow&) { compared = true; };
+        // No dialog is expected: a compare window that showed would fail the test.
+        DialogAnswers answers;
         // Cancel is pressed as soon as the progress window shows.
         QTimer::singleShot(0, &r.progress, [&r] { r.progress.Button1Click(); });
         r.select("lvCompare");
         r.f.window->btnCompareClick();
-        QVERIFY(!compared);
+        QCOMPARE(answers.answered(), 0);
         QCOMPARE(int(r.messages.size()), 1);
         QCOMPARE(r.messages[0].text.toStdString(), r.tr("Cancelled"));
         QVERIFY(r.backOnSplitPage());

@@ -1,10 +1,12 @@
 // The drive search from the Build and Compare pages.
 
 #include <QListWidget>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "answer_dialog.h"
 #include "main_window_fixture.h"
 #include "ui/dir_tree.h"
 #include "ui/search_results_window.h"
@@ -40,18 +42,21 @@ private slots:
         SearchResultsWindow results(f.table);
         f.window->setSearchResults(&results);
         QStringList shown;
-        f.window->modalSteps().searchResults = [&](SearchResultsWindow& window) {
-            auto* list = window.findChild<QListWidget*>();
+        // The user picks REPORT.DOC.1 among the files found and presses OK.
+        DialogAnswers answers;
+        answers.expect<SearchResultsWindow>([&](SearchResultsWindow& window) {
+            auto* list = window.findChild<QListWidget*>(QStringLiteral("ListBox1"));
             for (int i = 0; i < list->count(); ++i) {
                 shown << list->item(i)->text();
             }
             list->setCurrentRow(int(shown.indexOf(Q(drive / "deep/set/REPORT.DOC.1"))));
-            return SearchOutcome::Chosen;
-        };
+            window.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+        });
         // The Build page's tree stands in an empty folder of the drive.
         QVERIFY(f.find<DirTree>("DirectoryOutline2")->setCurrentFolder(Q(drive / "work")));
         f.find<QTabWidget>("PageControl1")->setCurrentWidget(f.find<QWidget>("Build"));
         f.window->Button7Click();
+        QVERIFY(answers.allAnswered());
 
         QCOMPARE(shown.size(), 2);
         QVERIFY(shown.contains(Q(drive / "deep/set/other.1")));
@@ -74,14 +79,11 @@ private slots:
         f.drives.Add(drive.path(), DriveType::Fixed, 1 << 30);
         SearchResultsWindow results(f.table);
         f.window->setSearchResults(&results);
-        bool resultsShown = false;
-        f.window->modalSteps().searchResults = [&](SearchResultsWindow&) {
-            resultsShown = true;
-            return SearchOutcome::Cancelled;
-        };
+        // No dialog is expected: a results window that showed would fail the test.
+        DialogAnswers answers;
         QVERIFY(f.find<DirTree>("DirectoryOutline4")->setCurrentFolder(Q(drive.path())));
         f.window->btnSearchCompareClick();
-        QVERIFY(!resultsShown);
+        QCOMPARE(answers.answered(), 0);
         QCOMPARE(int(f.host.events.size()), 1);
         QCOMPARE(f.host.events[0].text, f.table.Translate("NoFilesFound"));
         QCOMPARE(f.host.events[0].caption, std::string("Zarnik 1.5"));
