@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(bar->value(), 37);
     }
 
-    void layoutKeepsTheDesignedOrder() {
+    void layoutKeepsItsOrder() {
         ProgressWindow window(m_table);
         window.setHeading(QStringLiteral("Splitting file ..."));
         window.setPortionLine(QStringLiteral("Portions processed: 1"));
