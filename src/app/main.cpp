@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <filesystem>
 
 #include "core/engine_context.h"
 #include "core/system_drives.h"
@@ -15,9 +16,10 @@ int main(int argc, char* argv[]) {
     zarnik::StartUp startUp(drives);
     startUp.Start();
     // "zarnik FILE" (a file manager's Open With): the window opens with that file chosen.
-    const QStringList words = QApplication::arguments();
-    if (words.size() == 2 && !words[1].startsWith(QLatin1Char('-'))) {
-        startUp.mainWindow().chooseFile(words[1]);
+    // The argument's own bytes, so that a name which is not UTF-8 is found too (QApplication
+    // has already taken out the toolkit's own options).
+    if (argc == 2 && argv[1][0] != '-') {
+        startUp.mainWindow().chooseFile(std::filesystem::path(argv[1]));
     }
     return QApplication::exec();
 }

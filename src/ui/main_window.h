@@ -99,6 +99,8 @@ public:
     // Shows the file's folder on that page and makes its row (or its set's row) current.
     // False when no row could be chosen; the folder is shown all the same.
     bool chooseFile(const QString& path, FileTarget target = FileTarget::Automatic);
+    // The same for a path given as the file system's bytes (a name that is not UTF-8 included).
+    bool chooseFile(const std::filesystem::path& path, FileTarget target = FileTarget::Automatic);
 
     // The flashing cue: blinks the control named `target` while a message about it is shown.
     void startCue(const QString& target);
@@ -160,6 +162,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // chooseFile's work once the folder and the name as the lists show it are known.
+    bool chooseFileIn(const QString& folder, const QString& name, FileTarget target);
     // What the settings store hands back for the creation steps to apply afterwards.
     struct LoadedOptions {
         bool toolBarOn = true;

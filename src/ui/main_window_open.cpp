@@ -4,6 +4,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QRegularExpression>
@@ -50,8 +51,21 @@ bool MainWindow::chooseFile(const QString& path, FileTarget target) {
     if (!info.isFile()) {
         return false;
     }
-    const QString folder = info.absolutePath();
-    const QString name = info.fileName();
+    return chooseFileIn(info.absolutePath(), info.fileName(), target);
+}
+
+bool MainWindow::chooseFile(const std::filesystem::path& path, FileTarget target) {
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::absolute(path, error);
+    if (error || !std::filesystem::is_regular_file(file, error)) {
+        return false;
+    }
+    // The row is found by its text, which the lists make from the name's bytes the same way.
+    return chooseFileIn(QFile::decodeName(file.parent_path().c_str()),
+                        QString::fromStdString(file.filename().string()), target);
+}
+
+bool MainWindow::chooseFileIn(const QString& folder, const QString& name, FileTarget target) {
     const QStringList firstNames = FirstPortionNames(name);
 
     FileListPage* setPage = target == FileTarget::ComparePage ? m_compare : m_rebuild;

@@ -87,6 +87,17 @@ private slots:
         QVERIFY(std::filesystem::exists(out / kLatin1Name));
         QVERIFY(ReadFile(out / kLatin1Name) == data);
         QVERIFY(c.restored());
+
+        // Named on the command line by its bytes ("Open with"): the row is chosen, its set too.
+        c.f.find<DirTree>("DirectoryOutline1")->setCurrentFolder(CommandFixture::Q(out.path()));
+        QVERIFY(c.f.window->chooseFile(c.dir / kLatin1Name));
+        QCOMPARE(c.f.find<QTabWidget>("PageControl1")->currentWidget(), c.f.find<QWidget>("Split"));
+        QVERIFY(source->currentItem() != nullptr);
+        QVERIFY(source->currentItem()->text(0).startsWith(QStringLiteral("caf")));
+        QVERIFY(source->currentItem()->text(0).endsWith(QStringLiteral(".txt")));
+        QVERIFY(c.f.window->chooseFile(c.dir / (kLatin1Name + ".2")));
+        QCOMPARE(c.f.find<QTabWidget>("PageControl1")->currentWidget(), c.f.find<QWidget>("Build"));
+        QVERIFY(sets->currentItem()->text(0).endsWith(QStringLiteral(".txt.1")));
     }
 };
 
