@@ -10,6 +10,7 @@
 
 #include "core/data_files.h"
 #include "core/split_request.h"
+#include "zarnik_version.h"
 
 namespace zarnik::cli {
 
@@ -165,7 +166,7 @@ int BadUsage(const std::string& text, const char* usage) {
 }
 
 void PrintVersion() {
-    std::printf("zarnik-cli 1.5\nzlib %s\n", zlibVersion());
+    std::printf("zarnik-cli %s\nzlib %s\n", ZARNIK_VERSION, zlibVersion());
 }
 
 std::optional<int> ReadOperand(ArgReader& reader, std::string_view operandName, std::string_view missing,
