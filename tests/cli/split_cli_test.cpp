@@ -128,5 +128,44 @@ TEST_F(Cli, FirstPortionThatCannotBeCreated) {
     EXPECT_EQ(r.err, Tr("UnableOpenWrite") + "1" + Tr("UnableOpenWrite2") + "\n");
 }
 
+// Three 1.44M floppies' worth and 100 bytes: the third portion fills its floppy and a fourth
+// takes the rest with the end marker. The list shows the set, verify finds it whole against
+// its checksum file, and it rebuilds byte for byte, also from its last portion.
+TEST_F(Cli, ASetOneHundredBytesOverThreeFloppiesFitsItsFloppies) {
+    const std::int64_t P = 1457664;
+    std::string big(static_cast<std::size_t>(3 * P + 100), '\0');
+    std::uint32_t x = 99;
+    for (char& c : big) {
+        x = x * 1664525u + 1013904223u;
+        c = static_cast<char>(x >> 24);
+    }
+    std::filesystem::create_directories(dir / "set");
+    WriteFile(dir / "BIG.BIN", big);
+    CliRun r = Exec("split " + Q(dir / "BIG.BIN") + " --size 1.44M --checksum --dest " + Q(dir / "set"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::int64_t header =
+        static_cast<std::int64_t>((dir / "BIG.BIN").string().size()) + 1 + 1 + 7 + 1 + 1;
+    const std::int64_t sizes[] = {P, P, P, 100 + header + 19};
+    for (int n = 1; n <= 4; ++n) {
+        const auto portion = dir / "set" / ("BIG.BIN." + std::to_string(n));
+        EXPECT_EQ(static_cast<std::int64_t>(std::filesystem::file_size(portion)), sizes[n - 1]) << n;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "set" / "BIG.BIN.5"));
+
+    r = Exec("list " + Q(dir / "set"));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("BIG.BIN.1\t"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\tBIG.BIN\t"), std::string::npos) << r.out;
+
+    r = Exec("verify " + Q(dir / "set" / "BIG.BIN.4"));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find(Tr("VerifyWhole")), std::string::npos) << r.out;
+
+    r = Exec("rebuild " + Q(dir / "set" / "BIG.BIN.4") + " --dest " + Q(dir / "out"));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(ReadFile(dir / "out" / "BIG.BIN") == big);
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
+}
+
 }  // namespace
 }  // namespace zarnik

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/deflate_stream.h"
 #include "core/temp_file.h"
 #include "file_size_limit.h"
 #include "split_test_fixture.h"
@@ -107,12 +108,25 @@ TEST_F(Failures, EveryFailureIsShownOnceWithItsKindTextAndHelpTopic) {
           true,
           {"1"}},
          info("UnableWrite", 42)},
+        // A set of one portion: a compressed one (a plain source of a portion's length needs
+        // two, as its header leaves the first portion less room than the data).
         {{"07 end marker",
           62000,
           60000,
           [](Failures& f, SplitRequest& r) {
-              const auto h = MakeSplitHeader(r.source.string(), 62000, false).size();
-              f.limit = std::make_unique<FileSizeLimit>(h + 62000 + 10);
+              const std::string text = TextBytes(62000);
+              WriteFile(r.source, text);
+              r.compressed = true;
+              r.threads = 1;
+              std::size_t stream = 0;
+              DeflateStream d(r.level, [&](const unsigned char*, std::size_t n) {
+                  stream += n;
+                  return true;
+              });
+              d.Feed(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+              d.Finish();
+              const auto h = MakeSplitHeader(r.source.string(), 62000, true).size();
+              f.limit = std::make_unique<FileSizeLimit>(h + stream + 10);
           },
           kSplitDone,
           true,
