@@ -116,6 +116,72 @@ struct State {
 
 bool Emit(State& s, const unsigned char* data, size_t size);
 
+// The length of the UTF-8 sequence at `p` (1 to 4), or 0 where the bytes are no UTF-8: a lead
+// byte C2 to F4 and its continuation bytes, as Zarnik itself reads them.
+size_t Utf8Length(const unsigned char* p) {
+    const unsigned c = p[0];
+    const size_t n = c < 0x80                 ? 1
+                     : c >= 0xC2 && c <= 0xDF ? 2
+                     : c >= 0xE0 && c <= 0xEF ? 3
+                     : c >= 0xF0 && c <= 0xF4 ? 4
+                                              : 0;
+    for (size_t k = 1; k < n; ++k) {
+        if ((p[k] & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    return n;
+}
+
+// Whether the whole text is UTF-8 (the Windows program asks its own system instead).
+[[maybe_unused]] bool ValidUtf8(const char* text) {
+    for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p != 0;) {
+        const size_t n = Utf8Length(p);
+        if (n == 0) {
+            return false;
+        }
+        p += n;
+    }
+    return true;
+}
+
+// A name as the terminal is given it: its control characters written out (\n, \r, \t, other
+// C0 controls and DEL as \xHH, the C1 controls of UTF-8 as \u00HH) and every byte that is no
+// UTF-8 as \xHH, so that a name taken from a header or a folder cannot move the cursor, clear
+// the screen or fake a line. The text goes to one buffer: one name per message.
+const char* Shown(const char* text) {
+    static char out[kPathMax * 4 + 8];
+    static const char kHex[] = "0123456789ABCDEF";
+    size_t n = 0;
+    for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p != 0 && n + 8 < sizeof out;) {
+        const size_t length = Utf8Length(p);
+        const unsigned c = *p;
+        if (length == 2 && c == 0xC2 && p[1] < 0xA0) {
+            std::memcpy(out + n, "\\u00", 4);
+            out[n + 4] = kHex[p[1] >> 4];
+            out[n + 5] = kHex[p[1] & 15];
+            n += 6;
+            p += 2;
+        } else if (length == 0 || c < 0x20 || c == 0x7F) {
+            out[n++] = '\\';
+            if (c == '\n' || c == '\r' || c == '\t') {
+                out[n++] = c == '\n' ? 'n' : c == '\r' ? 'r' : 't';
+            } else {
+                out[n++] = 'x';
+                out[n++] = kHex[c >> 4];
+                out[n++] = kHex[c & 15];
+            }
+            ++p;
+        } else {
+            std::memcpy(out + n, p, length);
+            n += length;
+            p += length;
+        }
+    }
+    out[n] = '\0';
+    return out;
+}
+
 // ---- The system's side: finding this program, naming, opening and replacing files. ----
 
 #ifdef _WIN32
@@ -131,8 +197,8 @@ bool ToUtf8(const wchar_t* wide, char* path, size_t room) {
 }
 
 // A stored name that is no UTF-8 came from a system that used its own code page: read it
-// in this system's one.
-void NameToUtf8(char* name, size_t room) {
+// in this system's one. Whatever system stored it, the file functions here take UTF-8.
+void NameToUtf8(char* name, size_t room, bool) {
     static wchar_t wide[kPathMax];
     if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, nullptr, 0) > 0) {
         return;
@@ -151,7 +217,8 @@ bool UsableName(const char* name) {
         return false;
     }
     for (const char* p = name; *p != '\0'; ++p) {
-        if (static_cast<unsigned char>(*p) < 32 || std::strchr("<>\"|?*", *p) != nullptr) {
+        // A name made on Linux may hold a backslash or a colon: here they name a folder or a stream.
+        if (static_cast<unsigned char>(*p) < 32 || std::strchr("<>\"|?*\\/:", *p) != nullptr) {
             return false;
         }
     }
@@ -314,7 +381,39 @@ bool UsableName(const char*) {
     return true;
 }
 
-void NameToUtf8(char*, size_t) {}
+// A name that Windows stored and that is no UTF-8 is in its ANSI code page: read as
+// Windows-1252, as Zarnik itself reads it. A name made here keeps its bytes.
+void NameToUtf8(char* name, size_t room, bool native) {
+    if (native || ValidUtf8(name)) {
+        return;
+    }
+    static const unsigned short kHigh[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                             0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                             0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                             0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    static char converted[kPathMax * 3];
+    size_t n = 0;
+    for (const char* p = name; *p != '\0'; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        const unsigned cp = c >= 0x80 && c <= 0x9F ? kHigh[c - 0x80] : c;
+        if (cp < 0x80) {
+            converted[n++] = static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            converted[n++] = static_cast<char>(0xC0 | (cp >> 6));
+            converted[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            converted[n++] = static_cast<char>(0xE0 | (cp >> 12));
+            converted[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            converted[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    converted[n] = '\0';
+    if (n >= room) {
+        name[0] = '\0';  // too long for a name: the portions' base name is taken instead
+        return;
+    }
+    std::memcpy(name, converted, n + 1);
+}
 
 const char* const kSelfSource = "/proc/self/exe";
 
@@ -466,7 +565,7 @@ bool Emit(State& s, const unsigned char* data, size_t size) {
 }
 
 int Fail(State& s, const char* format, const char* arg) {
-    std::fprintf(stderr, format, arg);
+    std::fprintf(stderr, format, Shown(arg));
     if (s.out != nullptr) {
         std::fclose(s.out);
         s.out = nullptr;
@@ -475,17 +574,26 @@ int Fail(State& s, const char* format, const char* arg) {
     return 1;
 }
 
-// The file's name as rebuilt: the stored path's last component, unless it is unsafe.
+bool HasDrive(const char* path) {
+    const int letter = path[0] | 0x20;
+    return letter >= 'a' && letter <= 'z' && path[1] == ':';
+}
+
+// The file's name as rebuilt: the stored path's last component, unless it is unsafe. The same
+// rule as Zarnik's own: a path Windows stored (a drive "X:", or a leading '\\') is cut at its
+// last '\\' or '/' or its drive's colon; any other path (one made on Linux starts with '/')
+// only at its last '/', so a name made there keeps its '\\' and ':'.
 void OutputName(const char* stored, const char* base, char* name, size_t room) {
-    const char* last = stored;
-    for (const char* p = stored; *p != '\0'; ++p) {
-        if (*p == '/' || *p == '\\' || *p == ':') {
+    const bool windows = HasDrive(stored) || stored[0] == '\\';
+    const char* last = HasDrive(stored) ? stored + 2 : stored;
+    for (const char* p = last; *p != '\0'; ++p) {
+        if (*p == '/' || (windows && *p == '\\')) {
             last = p + 1;
         }
     }
     if (*last != '\0' && std::strcmp(last, ".") != 0 && std::strcmp(last, "..") != 0) {
         std::snprintf(name, room, "%s", last);
-        NameToUtf8(name, room);
+        NameToUtf8(name, room, stored[0] == '/');
         if (UsableName(name)) {
             return;
         }
@@ -541,7 +649,7 @@ int main() {
 
     FILE* in = OpenForReading(self);
     if (in == nullptr) {
-        std::fprintf(stderr, kNoSelf, self);
+        std::fprintf(stderr, kNoSelf, Shown(self));
         return 1;
     }
     if (std::fseek(in, STUB_SIZE, SEEK_SET) != 0 || std::fgetc(in) != 0xED) {
@@ -585,7 +693,7 @@ int main() {
     const int outLength = std::snprintf(s.outPath, sizeof s.outPath, "%s%s", s.folder, name);
     if (outLength < 0 || static_cast<size_t>(outLength) >= sizeof s.outPath) {
         std::fclose(in);
-        std::fprintf(stderr, kCreateFail, name);
+        std::fprintf(stderr, kCreateFail, Shown(name));
         return 1;
     }
     if (Exists(s.outPath)) {
@@ -595,28 +703,28 @@ int main() {
                               std::strspn(name + baseLength, "0123456789") == std::strlen(name + baseLength);
         if (numbered || SameFile(self, s.outPath)) {
             std::fclose(in);
-            std::fprintf(stderr, kRefused, s.outPath);
+            std::fprintf(stderr, kRefused, Shown(s.outPath));
             return 1;
         }
         if (!Interactive()) {
             std::fclose(in);
-            std::fprintf(stderr, kRefused, s.outPath);
+            std::fprintf(stderr, kRefused, Shown(s.outPath));
             return 1;
         }
-        std::fprintf(stderr, kExists, s.outPath);
+        std::fprintf(stderr, kExists, Shown(s.outPath));
         char answer[16] = {};
         if (std::fgets(answer, sizeof answer, stdin) == nullptr || (answer[0] | 0x20) != kYes) {
             std::fclose(in);
-            std::fprintf(stderr, kRefused, s.outPath);
+            std::fprintf(stderr, kRefused, Shown(s.outPath));
             return 1;
         }
     }
-    std::printf(kRebuilding, s.outPath);
+    std::printf(kRebuilding, Shown(s.outPath));
     std::fflush(stdout);
     s.out = CreateTemporary(s.partPath, sizeof s.partPath, s.outPath);
     if (s.out == nullptr) {
         std::fclose(in);
-        std::fprintf(stderr, kCreateFail, s.outPath);
+        std::fprintf(stderr, kCreateFail, Shown(s.outPath));
         return 1;
     }
 
@@ -695,10 +803,10 @@ int main() {
     if (!ReplaceWith(s.out, s.partPath, s.outPath)) {
         s.out = nullptr;
         RemoveFile(s.partPath);
-        std::fprintf(stderr, kWriteFail, s.outPath);
+        std::fprintf(stderr, kWriteFail, Shown(s.outPath));
         return 1;
     }
     s.out = nullptr;
-    std::printf(kDone, s.outPath, s.written);
+    std::printf(kDone, Shown(s.outPath), s.written);
     return 0;
 }

@@ -44,9 +44,9 @@ int RunVerify(const Args& args) {
     const VerifyReport report = VerifySet(ctx, folder, path.filename().string());
     host.HideProgress();
     if (!report.portions.empty()) {
-        std::printf("%s\n", VerifyPortionsText(report, table).c_str());
+        PrintResult(EscapeControls(VerifyPortionsText(report, table)) + '\n');
     }
-    std::printf("%s\n", VerifyMessage(report, table).c_str());
+    PrintResult(EscapeControls(VerifyMessage(report, table)) + '\n');
     return report.IsWhole() ? 0 : 1;
 }
 

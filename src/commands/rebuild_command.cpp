@@ -1,5 +1,6 @@
 #include "commands/rebuild_command.h"
 
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -157,6 +158,8 @@ RebuildReport Build(const RebuildRequest& request, RebuildJob& job, EngineContex
     PendingOutput pending;
     File file;
     if (!pending.Create(output, file)) {
+        // Create leaves the reason of the call that failed in errno.
+        ctx.host.NoteFailureCause(output, errno);
         ShowMessage(ctx, CommandMessage::OutputNotCreated);
         return Ended(CommandOutcome::Refused);
     }
@@ -201,7 +204,7 @@ RebuildReport Compare(const RebuildRequest& request, RebuildJob& job, EngineCont
     if (outcome != RebuildOutcome::RebuildCompleted) {
         return Ended(OutcomeOf(outcome));
     }
-    ShowMessage(ctx, CommandMessage::RebuildDone);
+    // The rebuilt copy is only a step: the comparison's verdict is what a compare says.
     ResetProgress(ctx.host, ctx.text, 0, 0, 0, 0, 0);
     RebuildReport report = Ended(CommandOutcome::Done);
     // The stored path's bytes name the original, exactly as the split recorded them.

@@ -64,6 +64,8 @@ void RebuildTransfer::ShowInfo(std::string_view key, int topic) {
 }
 
 void RebuildTransfer::ShowWriteFailed() {
+    // The output is a hidden or temporary file: its name would say nothing, its reason does.
+    m_ctx.host.NoteFailureCause({}, m_output.Error());
     if (m_job.outputInTempFolder) {
         ShowTempFolderFull(m_ctx);
     } else {
@@ -230,6 +232,7 @@ RebuildTransfer::Step RebuildTransfer::CopyPortion(bool compressed, bool& endRea
             room < static_cast<std::int64_t>(kReadSize) ? static_cast<std::size_t>(room) : kReadSize;
         const std::int64_t n = m_job.portion.Read(buffer + held, want);
         if (n < 0) {
+            m_ctx.host.NoteFailureCause({}, m_job.portion.Error());
             ShowAtPortion("UnexpEOF", 41, m_portionPath);
             return Step::Failed;
         }
@@ -316,6 +319,8 @@ RebuildTransfer::Step RebuildTransfer::NextPortion(bool compressed) {
         if (m_markerTakenAsData || m_endsWithCutMarker) {
             ShowAtPortion("UnexpEOF", 41, previous);
         } else {
+            // The message names the portion; the system says why it could not be opened.
+            m_ctx.host.NoteFailureCause({}, m_job.portion.Error());
             ShowAtPortion("UnableOpenRead", 45, m_portionPath);
         }
         return Step::Failed;

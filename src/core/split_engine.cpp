@@ -70,6 +70,7 @@ int RunSplit(SplitJob& job) {
     job.portionNumber = 1;
 
     if (!job.source.Open(request.source, File::Mode::Read)) {
+        host.NoteFailureCause(request.source, job.source.Error());
         return kSplitCannotRead;
     }
     job.originalSize = job.source.Size();

@@ -232,6 +232,8 @@ constexpr std::string_view kMainWords[] = {
     "ChecksumWriteFailed", "Zarnik Error 31 : Unable to write the checksum file.", "Erreur Zarnik 31 : Impossible d'écrire le fichier de sommes de contrôle.",
     "ChecksumWritten", "Checksum file written: ", "Fichier de sommes de contrôle écrit : ",
     "CliFileExists", " already exists; use --overwrite to replace it.", " existe déjà ; utilisez --overwrite pour le remplacer.",
+    "CliFailureFile", "File: ", "Fichier : ",
+    "CliFailureReason", "Reason: ", "Raison : ",
     // clang-format on
 };
 

@@ -116,7 +116,7 @@ TEST_F(RebuildCommand, ADanglingLinkUnderTheStoredNameIsAClash) {
 // A stored path is untrusted text: its control characters reach the terminal written out.
 TEST_F(RebuildCommand, NamesFromHeadersReachTheTerminalEscaped) {
     MakeSet("/x/evil\x1b[2J\nname\xc2\x9b");
-    const std::string shown = "evil\\x1B[2J\\x0Aname\\u009B";
+    const std::string shown = "evil\\x1B[2J\\nname\\u009B";
     for (const std::string command : {"info", "list"}) {
         SCOPED_TRACE(command);
         const fs::path what = command == "info" ? set / "REPORT.DOC.1" : set.path();
@@ -125,6 +125,40 @@ TEST_F(RebuildCommand, NamesFromHeadersReachTheTerminalEscaped) {
         EXPECT_NE(r.out.find(shown), std::string::npos) << r.out;
         EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
         EXPECT_EQ(r.out.find("\xc2\x9b"), std::string::npos);
+    }
+    // The rebuilt file takes the name's bytes; the clash notice about it shows them written out.
+    EXPECT_EQ(Cli("rebuild " + Q(set / "REPORT.DOC.1"), tmp.path()).rc, 0);
+    EXPECT_TRUE(ReadFile(set / "evil\x1b[2J\nname\xc2\x9b") == original);
+    const CliRun clash = Cli("rebuild " + Q(set / "REPORT.DOC.1"), tmp.path(), true);
+    EXPECT_EQ(clash.rc, 1);
+    EXPECT_EQ(clash.out, (set / shown).string() + Text("CliFileExists") + Text("Cancelled"));
+}
+
+// A name made on Linux may hold a backslash or a colon: the rebuilt file keeps it, and a file
+// named after what follows them is no clash and stays as it was.
+TEST_F(RebuildCommand, NamesMadeOnLinuxKeepTheirBackslashesAndColons) {
+    for (const std::string name : {"back\\slash.txt", "C:colon.txt", "a:b\\c:d"}) {
+        SCOPED_TRACE(name);
+        MakeSet((src / name).string());
+        const CliRun info = Cli("info " + Q(set / "REPORT.DOC.1"), tmp.path());
+        EXPECT_NE(info.out.find("stored path: " + (src / name).string() + "\n"), std::string::npos)
+            << info.out;
+        const CliRun list = Cli("list " + Q(set.path()), tmp.path());
+        EXPECT_NE(list.out.find("\t" + name + "\t70"), std::string::npos) << list.out;
+
+        for (const std::string other : {"slash.txt", "colon.txt", "d"}) {
+            WriteFile(dest / other, "unrelated");
+        }
+        const CliRun r =
+            Cli("rebuild " + Q(set / "REPORT.DOC.1") + " --dest " + Q(dest.path()) + " --overwrite",
+                tmp.path(), true);
+        EXPECT_EQ(r.rc, 0);
+        EXPECT_EQ(r.out, Text("RebuildOK"));
+        EXPECT_TRUE(ReadFile(dest / name) == original);
+        for (const std::string other : {"slash.txt", "colon.txt", "d"}) {
+            EXPECT_EQ(ReadFile(dest / other), "unrelated") << other;
+        }
+        fs::remove(dest / name);
     }
 }
 
@@ -158,13 +192,14 @@ TEST_F(RebuildCommand, CompareTwoFiles) {
 }
 
 TEST_F(RebuildCommand, CompareASplitSetWithItsOriginal) {
-    CliRun r = Cli("compare " + Q(set / "REPORT.DOC.2"), tmp.path());
+    // The verdict is all a compare says: the rebuild on its way is no result of its own.
+    CliRun r = Cli("compare " + Q(set / "REPORT.DOC.2"), tmp.path(), true);
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(r.out, Text("CompareSame"));
     EXPECT_TRUE(fs::is_empty(tmp.path()));
 
     WriteFile(src / "REPORT.DOC", original + "x");
-    r = Cli("compare " + Q(set / "REPORT.DOC.1"), tmp.path());
+    r = Cli("compare " + Q(set / "REPORT.DOC.1"), tmp.path(), true);
     EXPECT_EQ(r.rc, 1);
     EXPECT_EQ(r.out, Text("CompareDifferent"));
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "lang/translation_table.h"
@@ -91,7 +93,9 @@ TEST_F(Cli, RefusalsAndBadUsage) {
          Tr("BitTooSmall") + "60000 " + Tr("BytesText") + "\n"},
         {"split " + Q(dir / "REPORT.DOC") + " --size 59999 --lang fr", 1,
          Tr("BitTooSmall", 1) + "60000 " + Tr("BytesText", 1) + "\n"},
-        {"split " + Q(dir / "NONE.DOC") + " --size 60000", 1, Tr("UnableOpenRead") + "\n"},
+        {"split " + Q(dir / "NONE.DOC") + " --size 60000", 1,
+         Tr("UnableOpenRead") + "\n  File: " + (dir / "NONE.DOC").string() +
+             "\n  Reason: " + std::strerror(ENOENT) + "\n"},
         {"split " + Q(dir / "REPORT.DOC"), 1, Tr("FileSmallerThanPortion") + "\n"},
         {"split " + Q(dir / "REPORT.DOC") + " --size 720K", 1, Tr("FileSmallerThanPortion") + "\n"},
         {"split", 2, ""},
@@ -106,7 +110,9 @@ TEST_F(Cli, RefusalsAndBadUsage) {
          Tr("DestFolderMissing") + "\n"},
         {"split --help", 0, ""},
         {"info " + Q(dir / "REPORT.DOC"), 1, Tr("NotZarnikFile") + "\n"},
-        {"info " + Q(dir / "NONE"), 1, Tr("UnableOpenRead") + "\n"},
+        {"info " + Q(dir / "NONE"), 1,
+         Tr("UnableOpenRead") + "\n  File: " + (dir / "NONE").string() +
+             "\n  Reason: " + std::strerror(ENOENT) + "\n"},
         {"info", 2, ""},
     };
     for (const Case& c : cases) {

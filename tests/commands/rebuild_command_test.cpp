@@ -194,6 +194,8 @@ TEST_F(RebuildCommand, CompareRebuildsIntoATemporaryFileAndRemovesIt) {
     const RebuildReport report = RebuildSplitFile(Request(RebuildMode::Compare), ctx);
     EXPECT_EQ(report.outcome, CommandOutcome::Done);
     EXPECT_EQ(report.comparison, CompareResult::Same);
+    // The comparison is the answer; the rebuilt copy on its way is announced by nothing.
+    EXPECT_TRUE(Texts().empty());
     ASSERT_EQ(host.comparisons.size(), 1u);
     EXPECT_EQ(host.comparisons[0].first, out / "original");
     EXPECT_EQ(host.comparisons[0].second.parent_path(), tmp.path());

@@ -225,6 +225,9 @@ constexpr std::string_view kRequiredKeys[] = {
     "ChecksumRebuiltDiffers",
     "ChecksumWriteFailed",
     "ChecksumWritten",
+    "CliFileExists",
+    "CliFailureFile",
+    "CliFailureReason",
 };
 
 // The two language buttons' hints are empty on purpose in the language they would switch to.

@@ -119,6 +119,23 @@ TEST(Stub, UnsafeStoredNamesAreReplaced) {
     EXPECT_EQ(ReadFile(set / "NAME"), "data");
 }
 
+// A stored name is untrusted text: the rebuilt file takes its bytes, but what the program
+// prints of it, on success and when it refuses, has its control characters written out.
+TEST(Stub, NamesReachTheTerminalEscaped) {
+    TempDir set, elsewhere;
+    MakeSet(set.path(), "Zarnikue.dat", "/home/u/evil\x1b[2J\nname\xc2\x9b", "data", false);
+    const std::string shown = "evil\\x1B[2J\\nname\\u009B";
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second ? "refused over the first one" : "rebuilt");
+        EXPECT_EQ(RunStub(set.path(), elsewhere.path()), second ? 1 : 0);
+        const std::string log = ReadFile(elsewhere / "log");
+        EXPECT_NE(log.find(shown), std::string::npos) << log;
+        EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+        EXPECT_EQ(log.find("\xc2\x9b"), std::string::npos) << log;
+        EXPECT_EQ(ReadFile(set / "evil\x1b[2J\nname\xc2\x9b"), "data");
+    }
+}
+
 TEST(Stub, DamagedSetsFailCleanly) {
     const std::string original = Data(100000);
     std::string damaged = Deflate(original);

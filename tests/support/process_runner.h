@@ -27,6 +27,10 @@ struct ProcessOptions {
     bool capture = true;
     bool mergeErrors = false;         // stderr into the captured stdout
     std::filesystem::path errorFile;  // only without capture
+    // Instead of a captured stdout: the program starts with no stdout at all (descriptor 1
+    // closed), or with `outputFile` (such as /dev/full) opened for writing as its stdout.
+    bool closeOutput = false;
+    std::filesystem::path outputFile;
 };
 
 struct ProcessResult {
@@ -48,6 +52,7 @@ public:
         args.push_back(nullptr);
         const std::string tmp = options.tmpDir.string();
         const std::string errorFile = options.errorFile.empty() ? "/dev/null" : options.errorFile.string();
+        const std::string outputFile = options.outputFile.string();
         int out[2] = {-1, -1};
         int err[2] = {-1, -1};
         if (options.capture && (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)) {
@@ -72,6 +77,14 @@ public:
             } else {
                 ::dup2(null, STDOUT_FILENO);
                 ::dup2(::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
+            }
+            if (options.closeOutput) {
+                ::close(STDOUT_FILENO);
+            } else if (!outputFile.empty()) {
+                ::dup2(::open(outputFile.c_str(), O_WRONLY | O_CLOEXEC), STDOUT_FILENO);
+            }
+            if (null > STDERR_FILENO) {
+                ::close(null);
             }
             ::execvp(args[0], args.data());
             ::_exit(127);
