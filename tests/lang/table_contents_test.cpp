@@ -225,6 +225,7 @@ constexpr std::string_view kRequiredKeys[] = {
     "ChecksumRebuiltDiffers",
     "ChecksumWriteFailed",
     "ChecksumWritten",
+    "SplitNameTaken",
 };
 
 // The two language buttons' hints are empty on purpose in the language they would switch to.
