@@ -150,18 +150,6 @@ private:
     std::int64_t m_produced = 0;
 };
 
-void SplitWriter::DropSplit() {
-    // Portions on disks that were taken out cannot be reached; on any other destination the
-    // whole unfinished set goes, as when a split is cancelled before any data is placed.
-    if (m_job.removable) {
-        DropPortion();
-        return;
-    }
-    // Only the files this split created, by identity: a name taken by another file since
-    // is left alone.
-    RemoveCreatedPortions(m_job);
-}
-
 void SplitWriter::WriteCompressed() {
     EngineContext& ctx = m_job.ctx;
     const SplitRequest& request = m_job.request;
@@ -229,25 +217,19 @@ void SplitWriter::WriteCompressed() {
     m_job.source.Close();
     buffer = {};
 
+    // Whatever stops the split removes every file it wrote on this disk.
     switch (ending) {
         case Ending::Cancelled:
-            DropSplit();
-            ctx.host.MessageDialog(ctx.Tr("Cancelled"), DialogKind::Information, Buttons::Ok, 41);
+            CancelPortion();
             return;
         case Ending::ReadFailed:
-            DropPortion();
-            ctx.host.MessageDialog(ctx.Tr("UnexpEOF"), DialogKind::Information, Buttons::Ok, 41);
+            Fail("UnexpEOF", 41);
             return;
         case Ending::Compressor:
             if (out.stop == CompressedSink::Stop::Prompt) {
                 StopAtPrompt();
-            } else if (out.stop == CompressedSink::Stop::WriteFailed) {
-                // Disk full or removed: the portion stays as it is.
-                m_job.portion.Close();
-                ShowUnableWrite();
             } else {
-                DropPortion();
-                ShowUnableWrite();
+                FailToWrite();
             }
             return;
         case Ending::Source:
@@ -259,8 +241,7 @@ void SplitWriter::WriteCompressed() {
         if (out.stop == CompressedSink::Stop::Prompt) {
             StopAtPrompt();
         } else {
-            m_job.portion.Close();
-            ShowUnableWrite();
+            FailToWrite();
         }
         return;
     }

@@ -41,6 +41,7 @@ constexpr std::string_view kMainWords[] = {
     "DiskFull", "The destination disk is full: there is no room for a portion.  File Split cancelled.", "Le disque cible est plein : il n'y a pas de place pour un morceau.  Scission terminée.",
     "TempFolderFull1", "Unable to write to the temporary folder ", "Impossible d'écrire dans le dossier temporaire ",
     "TempFolderFull2", ".  Is it full?  Operation cancelled.", ".  Est-ce qu'il est plein?  Opération annulée.",
+    "SplitNameTaken", "Zarnik Error 06 : Another file was saved under a name of this split while it ran; that file is left as it is.  File Split cancelled.  The file: ", "Erreur Zarnik 06 : Un autre fichier a été enregistré sous un nom de cette scission pendant qu'elle se faisait ; ce fichier est laissé tel quel.  Scission terminée.  Le fichier : ",
     "HeaderUnreadable", "The header of the first portion cannot be read back: this split set could not be rebuilt.  File Split cancelled.", "L'en-tête du premier morceau ne peut pas être relu : ce fichier scindé ne pourrait pas être reconstruit.  Scission terminée.",
     "PortionAtFault", "Portion: ", "Morceau : ",
     "InProgress", "Operation in progress, please wait...", "Opération en cours, veuillez patienter...",

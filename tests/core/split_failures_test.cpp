@@ -90,7 +90,17 @@ TEST_F(Failures, EveryFailureIsShownOnceWithItsKindTextAndHelpTopic) {
           },
           kSplitDone,
           true,
-          {"1"}},
+          {}},
+         info("UnableOpenWrite", 40)},
+        {{"06 portion 10 of a name at the length limit",
+          100,
+          60000,
+          [](Failures& f, SplitRequest& r) {
+              r.source = f.MakeSource(std::string(253, 'n'), NoiseBytes(600000));
+          },
+          kSplitDone,
+          true,
+          {}},
          info("UnableOpenWrite", 40)},
         {{"07 header",
           100000,
@@ -106,7 +116,7 @@ TEST_F(Failures, EveryFailureIsShownOnceWithItsKindTextAndHelpTopic) {
           [](Failures& f, SplitRequest&) { f.limit = std::make_unique<FileSizeLimit>(100000); },
           kSplitDone,
           true,
-          {"1"}},
+          {}},
          info("UnableWrite", 42)},
         // A set of one portion: a compressed one (a plain source of a portion's length needs
         // two, as its header leaves the first portion less room than the data).
@@ -146,8 +156,20 @@ TEST_F(Failures, EveryFailureIsShownOnceWithItsKindTextAndHelpTopic) {
           },
           kSplitDone,
           true,
-          {"1"}},
+          {}},
          info("UnexpEOF", 41)},
+        {{"31 checksum file",
+          300000,
+          60000,
+          [](Failures& f, SplitRequest& r) {
+              r.checksumFile = true;
+              std::filesystem::create_directories(f.Dest() / "REPORT.DOC.sha256");
+              f.host.fileExistsAnswers = {FileExistsAnswer::Overwrite};
+          },
+          kSplitChecksumNotWritten,
+          false,
+          {}},
+         nullptr},
         {{"15 stub data file missing",
           100000,
           60000,
@@ -265,8 +287,8 @@ TEST_F(Failures, EveryFailureIsShownOnceWithItsKindTextAndHelpTopic) {
 }
 
 // Compressed splits write the deflate output straight into the portions: nothing goes to the
-// temporary folder, and a portion that cannot take its data is error 07, shown once; the
-// portion stays as it is, as with any failure to write data into a portion.
+// temporary folder, and a portion that cannot take its data is error 07, shown once; what the
+// split wrote goes, as with any failure to write data into a portion.
 TEST_F(Failures, CompressedSplitWritesNoTemporaryFile) {
     const auto source = MakeSource("REPORT.DOC", NoiseBytes(300000));
     SplitRequest request = Request(source, 60000);
@@ -277,8 +299,7 @@ TEST_F(Failures, CompressedSplitWritesNoTemporaryFile) {
     }
     ASSERT_EQ(host.Messages().size(), 1u);
     EXPECT_EQ(host.Messages()[0].text, table.Translate("UnableWrite"));
-    EXPECT_TRUE(std::filesystem::exists(Dest() / "REPORT.DOC.1"));
-    EXPECT_FALSE(std::filesystem::exists(Dest() / "REPORT.DOC.2"));
+    EXPECT_TRUE(std::filesystem::is_empty(Dest()));
     EXPECT_TRUE(TmpEmpty());
     EXPECT_TRUE(tempFile.path.empty());
 }

@@ -178,8 +178,9 @@ protected:
     TempDir src, tmp;
 };
 
-// A split that runs out of room stops with its message; what it wrote is never taken for a
-// whole set, and nothing else on the disk or in the temporary folder changes.
+// A split that runs out of room stops with its message and takes away what it wrote: nothing
+// is left to be taken for a set, and nothing else on the disk or in the temporary folder
+// changes.
 TEST_F(DiskFaults, SplitOntoAFullDisk) {
     for (const Variant& v : kVariants) {
         SCOPED_TRACE(v.name);
@@ -196,11 +197,7 @@ TEST_F(DiskFaults, SplitOntoAFullDisk) {
         EXPECT_EQ(ReadFile(disk / "KEEP"), "a file of the user's own");
         EXPECT_TRUE(fs::is_empty(tmp.path()));
         for (const auto& [name, bytes] : Files(disk.path())) {
-            EXPECT_TRUE(name == "KEEP" || name.rfind("SRC.", 0) == 0) << name;
-        }
-        if (fs::exists(disk / v.first)) {
-            const ProcessResult verify = Cli({"verify", (disk / v.first).string(), "--quiet"}, tmp.path());
-            EXPECT_EQ(verify.exitCode, 1) << verify.out;
+            EXPECT_EQ(name, "KEEP");
         }
     }
 }

@@ -228,6 +228,7 @@ constexpr std::string_view kRequiredKeys[] = {
     "CliFileExists",
     "CliFailureFile",
     "CliFailureReason",
+    "SplitNameTaken",
 };
 
 // The two language buttons' hints are empty on purpose in the language they would switch to.
