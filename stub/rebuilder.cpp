@@ -498,8 +498,12 @@ Placing Place(int fd, char* partPath, const char* folder, const char* outPath) {
         ::unlink(partPath);
         return Placing::Placed;
     }
-    // Another file came meanwhile: it goes back under its name, untouched.
-    ::renameat2(AT_FDCWD, partPath, AT_FDCWD, outPath, RENAME_EXCHANGE);
+    // Another file came meanwhile: it goes back under its name, untouched. Should that fail,
+    // the hidden name is no longer ours to remove.
+    if (::renameat2(AT_FDCWD, partPath, AT_FDCWD, outPath, RENAME_EXCHANGE) != 0) {
+        partPath[0] = '\0';
+        g_partReady = 0;
+    }
     return Placing::Taken;
 }
 
