@@ -355,7 +355,7 @@ FILE* OpenForReading(const char* path) {
 }
 
 // The temporary file's hidden name as the signal handler sees it: set once the file has one.
-// A file without a name (O_TMPFILE) needs no handler: the system drops it with the process,
+// A file without a name (O_TMPFILE) needs nothing: the system drops it with the process,
 // however the process ends.
 char g_partPath[kPathMax + 32];
 volatile std::sig_atomic_t g_partReady = 0;
@@ -407,23 +407,23 @@ int LinkDescriptor(const char* path, int fd) {
 // whatever ends this program. Elsewhere it gets a hidden name.
 FILE* CreateTemporary(char* path, size_t room, const char* folder, const char*) {
     path[0] = '\0';
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&action.sa_mask, signal);
+        sigaddset(&blocked, signal);
+    }
+    // Blocked while the file is made, so that the handler knows whether it has a name.
+    sigset_t previous;
+    ::sigprocmask(SIG_BLOCK, &blocked, &previous);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        ::sigaction(signal, &action, nullptr);
+    }
     int fd = ::open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        struct sigaction action {};
-        action.sa_handler = OnSignal;
-        sigemptyset(&action.sa_mask);
-        sigset_t blocked;
-        sigemptyset(&blocked);
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-            sigaddset(&action.sa_mask, signal);
-            sigaddset(&blocked, signal);
-        }
-        // Blocked while the file is made, so that the handler knows whether it exists.
-        sigset_t previous;
-        ::sigprocmask(SIG_BLOCK, &blocked, &previous);
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-            ::sigaction(signal, &action, nullptr);
-        }
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
             std::snprintf(g_partPath, sizeof g_partPath, "%s.ZAR%d-%06d", folder,
                           static_cast<int>(::getpid()), attempt);
@@ -436,8 +436,8 @@ FILE* CreateTemporary(char* path, size_t room, const char* folder, const char*) 
             std::snprintf(path, room, "%s", g_partPath);
             g_partReady = 1;
         }
-        ::sigprocmask(SIG_SETMASK, &previous, nullptr);
     }
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
     return fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
 }
 
