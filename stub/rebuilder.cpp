@@ -98,9 +98,10 @@ struct State {
     char folder[kPathMax];
     char base[kPathMax];  // portion base name, final dot included
     char outPath[kPathMax];
-    // The data goes to a temporary file beside the output, renamed over it only once the
-    // whole file is verified: a failed rebuild never costs the user an existing file.
-    char partPath[kPathMax + 16];
+    // The data goes to a temporary file beside the output, put under its name only once the
+    // whole file is verified: a failed rebuild never costs the user an existing file. Its
+    // name; empty while it has none (Linux, where the file system allows it).
+    char partPath[kPathMax + 32];
     FILE* out = nullptr;
     long long expected = 0;
     long long written = 0;
@@ -181,6 +182,9 @@ const char* Shown(const char* text) {
     out[n] = '\0';
     return out;
 }
+// How the rebuilt file came to its name: Taken when the name is no longer what it was when
+// the rebuild began (another file came, or the one agreed to was replaced).
+enum class Placing { Placed, Taken, Failed };
 
 // ---- The system's side: finding this program, naming, opening and replacing files. ----
 
@@ -314,7 +318,7 @@ bool Interactive() {
     return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
 
-FILE* CreateTemporary(char* path, size_t room, const char* outPath) {
+FILE* CreateTemporary(char* path, size_t room, const char*, const char* outPath) {
     static wchar_t wide[kWidePathMax];
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         const unsigned tag = (GetCurrentProcessId() * 7919u + GetTickCount() + attempt * 104729u) % 1000000u;
@@ -346,12 +350,14 @@ FILE* CreateTemporary(char* path, size_t room, const char* outPath) {
     return nullptr;
 }
 
-bool ReplaceWith(FILE* part, const char* partPath, const char* outPath) {
+Placing ReplaceWith(FILE* part, char* partPath, const char*, const char* outPath) {
     static wchar_t from[kWidePathMax];
     static wchar_t to[kWidePathMax];
     return std::fclose(part) == 0 && ToWide(partPath, from, kWidePathMax) &&
-           ToWide(outPath, to, kWidePathMax) &&
-           MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+                   ToWide(outPath, to, kWidePathMax) &&
+                   MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0
+               ? Placing::Placed
+               : Placing::Failed;
 }
 
 // Started by a double-click, the program has a console window of its own that closes the
@@ -446,8 +452,10 @@ FILE* OpenForReading(const char* path) {
     return f;
 }
 
-// The temporary file as the signal handler sees it: set once the file exists.
-char g_partPath[kPathMax + 16];
+// The temporary file's hidden name as the signal handler sees it: set once the file has one.
+// A file without a name (O_TMPFILE) needs nothing: the system drops it with the process,
+// however the process ends.
+char g_partPath[kPathMax + 32];
 volatile std::sig_atomic_t g_partReady = 0;
 
 // Ctrl+C, SIGTERM or a closed terminal: the partial file goes, and nothing else is touched.
@@ -463,9 +471,14 @@ void RemoveFile(const char* path) {
     std::remove(path);
 }
 
+// What was under the output's name when the person was asked about it (a link is itself):
+// a replaced file is replaced only if it is still that one.
+struct stat g_existing;
+bool g_exists = false;
+
 bool Exists(const char* path) {
-    struct stat st {};
-    return ::stat(path, &st) == 0;
+    g_exists = ::lstat(path, &g_existing) == 0;
+    return g_exists;
 }
 
 bool SameFile(const char* a, const char* b) {
@@ -482,8 +495,16 @@ bool Interactive() {
     return ::isatty(STDIN_FILENO) != 0;
 }
 
-FILE* CreateTemporary(char* path, size_t room, const char* outPath) {
-    std::snprintf(g_partPath, sizeof g_partPath, "%s.partXXXXXX", outPath);
+int LinkDescriptor(const char* path, int fd) {
+    char self[32];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, self, AT_FDCWD, path, AT_SYMLINK_FOLLOW);
+}
+
+// The file is written without a name where the file system allows it: nothing of it is left,
+// whatever ends this program. Elsewhere it gets a hidden name.
+FILE* CreateTemporary(char* path, size_t room, const char* folder, const char*) {
+    path[0] = '\0';
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
@@ -493,26 +514,119 @@ FILE* CreateTemporary(char* path, size_t room, const char* outPath) {
         sigaddset(&action.sa_mask, signal);
         sigaddset(&blocked, signal);
     }
-    // Blocked while the file is made, so that the handler knows whether it exists.
+    // Blocked while the file is made, so that the handler knows whether it has a name.
     sigset_t previous;
     ::sigprocmask(SIG_BLOCK, &blocked, &previous);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         ::sigaction(signal, &action, nullptr);
     }
-    const int fd = ::mkstemp(g_partPath);
-    std::snprintf(path, room, "%s", g_partPath);
-    g_partReady = fd >= 0 ? 1 : 0;
+    int fd = ::open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            std::snprintf(g_partPath, sizeof g_partPath, "%s.ZAR%d-%06d", folder,
+                          static_cast<int>(::getpid()), attempt);
+            fd = ::open(g_partPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0 && errno != EEXIST) {
+                break;
+            }
+        }
+        if (fd >= 0) {
+            std::snprintf(path, room, "%s", g_partPath);
+            g_partReady = 1;
+        }
+    }
     ::sigprocmask(SIG_SETMASK, &previous, nullptr);
     return fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
 }
 
-bool ReplaceWith(FILE* part, const char* partPath, const char* outPath) {
-    // The permissions a newly created file would get, not mkstemp's owner-only ones.
+bool Same(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Puts the file open as `fd` under `outPath`: a free name only while it is free, a file the
+// person agreed to replace only while it is still that file.
+Placing Place(int fd, char* partPath, const char* folder, const char* outPath) {
+    struct stat st {};
+    if (!g_exists) {
+        if (partPath[0] == '\0') {
+            // A link fails on a taken name.
+            return LinkDescriptor(outPath, fd) == 0 ? Placing::Placed
+                   : errno == EEXIST                ? Placing::Taken
+                                                    : Placing::Failed;
+        }
+        if (::renameat2(AT_FDCWD, partPath, AT_FDCWD, outPath, RENAME_NOREPLACE) == 0) {
+            return Placing::Placed;
+        }
+        if (errno == EEXIST) {
+            return Placing::Taken;
+        }
+        // No such flag on this file system: a link takes only a free name; without links,
+        // the name is looked at just before the rename.
+        if (::link(partPath, outPath) == 0) {
+            ::unlink(partPath);
+            return Placing::Placed;
+        }
+        if (errno == EEXIST || ::lstat(outPath, &st) == 0) {
+            return Placing::Taken;
+        }
+        return std::rename(partPath, outPath) == 0 ? Placing::Placed : Placing::Failed;
+    }
+    // The exchange needs the file under a hidden name of its own.
+    if (partPath[0] == '\0') {
+        for (int attempt = 0; partPath[0] == '\0'; ++attempt) {
+            std::snprintf(g_partPath, sizeof g_partPath, "%s.ZAR%d-%06d", folder,
+                          static_cast<int>(::getpid()), 100 + attempt);
+            if (LinkDescriptor(g_partPath, fd) == 0) {
+                std::strcpy(partPath, g_partPath);
+                g_partReady = 1;
+            } else if (errno != EEXIST || attempt == 100) {
+                return Placing::Failed;
+            }
+        }
+    }
+    if (::renameat2(AT_FDCWD, partPath, AT_FDCWD, outPath, RENAME_EXCHANGE) != 0) {
+        // No exchange on this file system: the file is checked just before the rename.
+        if (::lstat(outPath, &st) != 0 || !Same(st, g_existing)) {
+            return Placing::Taken;
+        }
+        return std::rename(partPath, outPath) == 0 ? Placing::Placed : Placing::Failed;
+    }
+    // The hidden name now holds what was under the output's name.
+    if (::lstat(partPath, &st) == 0 && Same(st, g_existing)) {
+        ::unlink(partPath);
+        return Placing::Placed;
+    }
+    // Another file came meanwhile: it goes back under its name, untouched. Should that fail,
+    // the hidden name is no longer ours to remove.
+    if (::renameat2(AT_FDCWD, partPath, AT_FDCWD, outPath, RENAME_EXCHANGE) != 0) {
+        partPath[0] = '\0';
+        g_partReady = 0;
+    }
+    return Placing::Taken;
+}
+
+Placing ReplaceWith(FILE* part, char* partPath, const char* folder, const char* outPath) {
+    // The bits of the first portion (this program's file) without its execute bits, under the
+    // umask, and never wider than those of a file it replaces, whose owner it keeps.
+    struct stat st {};
+    mode_t mode = ::stat("/proc/self/exe", &st) == 0 ? st.st_mode & 0666 : 0666;
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(::fileno(part), 0666 & ~mask);
-    const bool placed = std::fclose(part) == 0 && std::rename(partPath, outPath) == 0;
-    g_partReady = 0;
+    mode &= ~mask;
+    const int fd = ::dup(::fileno(part));
+    bool owned = true;
+    if (g_exists && ::stat(outPath, &st) == 0 && S_ISREG(st.st_mode)) {
+        mode &= st.st_mode;
+        owned = ::geteuid() != 0 || ::fchown(fd, st.st_uid, st.st_gid) == 0;
+    }
+    // Closed first, so that a failed close never leaves a placed file.
+    const Placing placed = std::fclose(part) == 0 && fd >= 0 && owned && ::fchmod(fd, mode) == 0
+                               ? Place(fd, partPath, folder, outPath)
+                               : Placing::Failed;
+    if (placed == Placing::Placed) {
+        g_partReady = 0;
+    }
+    ::close(fd);
     return placed;
 }
 #endif
@@ -721,7 +835,7 @@ int main() {
     }
     std::printf(kRebuilding, Shown(s.outPath));
     std::fflush(stdout);
-    s.out = CreateTemporary(s.partPath, sizeof s.partPath, s.outPath);
+    s.out = CreateTemporary(s.partPath, sizeof s.partPath, s.folder, s.outPath);
     if (s.out == nullptr) {
         std::fclose(in);
         std::fprintf(stderr, kCreateFail, Shown(s.outPath));
@@ -800,10 +914,11 @@ int main() {
     if (s.written != s.expected) {
         return Fail(s, s.written < s.expected ? kShort : kDamaged, "");
     }
-    if (!ReplaceWith(s.out, s.partPath, s.outPath)) {
+    const Placing placed = ReplaceWith(s.out, s.partPath, s.folder, s.outPath);
+    if (placed != Placing::Placed) {
         s.out = nullptr;
         RemoveFile(s.partPath);
-        std::fprintf(stderr, kWriteFail, Shown(s.outPath));
+        std::fprintf(stderr, placed == Placing::Taken ? kRefused : kWriteFail, Shown(s.outPath));
         return 1;
     }
     s.out = nullptr;

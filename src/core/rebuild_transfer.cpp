@@ -88,8 +88,9 @@ void RebuildTransfer::CloseAll(bool removeOutput) {
     m_job.portion.Close();
     m_output.Close();
     std::error_code ec;
-    // A device given as the output (a terminal, /dev/null) is never removed.
-    if (removeOutput && std::filesystem::is_regular_file(m_outputPath, ec)) {
+    // A device given as the output (a terminal, /dev/null) is never removed, and nothing is
+    // when the caller keeps the output's name (or its lack of one) to itself.
+    if (removeOutput && !m_outputPath.empty() && std::filesystem::is_regular_file(m_outputPath, ec)) {
         std::filesystem::remove(m_outputPath, ec);
     }
 }

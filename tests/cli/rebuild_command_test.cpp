@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "core/checksum_file.h"
 #include "core/format.h"
 #include "lang/translation_table.h"
 #include "process_runner.h"
@@ -247,6 +251,98 @@ TEST_F(RebuildCommand, InterruptCancelsAndLeavesNothingBehind) {
         EXPECT_TRUE(fs::is_empty(tmp.path()));
         EXPECT_FALSE(fs::exists(set / "REPORT.DOC"));
     }
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The bytes of the output that process `pid` is writing in `folder`: a file it has open there
+// (one without a name shows as "FOLDER/#INODE (deleted)"), or a file there that is not in
+// `before`; -1 while there is none.
+std::int64_t OutputBytes(pid_t pid, const fs::path& folder, const std::vector<std::string>& before) {
+    std::error_code ec;
+    const fs::path real = fs::canonical(folder, ec);
+    struct stat st {};
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        const fs::path target = fs::read_symlink(entry.path(), ec);
+        if (!ec && target.parent_path() == real && ::stat(entry.path().c_str(), &st) == 0) {
+            return st.st_size;
+        }
+    }
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (std::find(before.begin(), before.end(), name) == before.end() &&
+            ::lstat(entry.path().c_str(), &st) == 0) {
+            return st.st_size;
+        }
+    }
+    return -1;
+}
+
+// kill -9 while a rebuild or a compare has its output written but not yet placed leaves
+// nothing: that file has no name. The command is held there, without any timing, by a message
+// it cannot print (its error stream is full): a rebuild's checksum file that disagrees, a
+// compare's "rebuilt" notice before it compares.
+TEST_F(RebuildCommand, KilledMidRebuildLeavesNothingBehind) {
+    ChecksumList list;
+    list.original = ChecksumEntry{std::string(64, '0'), "REPORT.DOC"};
+    ASSERT_TRUE(WriteChecksumFile(set / "REPORT.DOC.sha256", list));
+    WriteFile(dest / "REPORT.DOC", "the user's own");
+    for (const char* command : {"rebuild", "compare"}) {
+        SCOPED_TRACE(command);
+        const bool rebuild = std::string(command) == "rebuild";
+        const fs::path written = rebuild ? dest.path() : tmp.path();
+        const std::vector<std::string> before = Names(written);
+        std::vector<std::string> argv = {std::string(ZARNIK_BIN_DIR) + "/zarnik-cli", command,
+                                         (set / "REPORT.DOC.1").string(), "--quiet"};
+        if (rebuild) {
+            argv.insert(argv.end(), {"--output", (dest / "REPORT.DOC").string(), "--overwrite"});
+        }
+        const test::FullPipe errors(src / "errors");
+        ASSERT_TRUE(errors.Ready());
+        test::ProcessOptions options;
+        options.tmpDir = tmp.path();
+        options.capture = false;
+        options.errorFile = errors.path();
+        test::ChildProcess child(argv, options);
+        ASSERT_TRUE(child.Started());
+        // Watched until its output holds the whole rebuilt data (a run that ends first fails).
+        bool held = false;
+        int status = -1;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!held && status == -1 && std::chrono::steady_clock::now() < deadline) {
+            held = OutputBytes(child.Pid(), written, before) == static_cast<std::int64_t>(original.size());
+            status = held ? -1 : child.WaitEnd(0);
+        }
+        ASSERT_TRUE(held) << "the command was never seen holding its output";
+        child.Signal(SIGKILL);
+        status = child.WaitEnd(-1);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        EXPECT_EQ(Names(written), before);
+        EXPECT_EQ(ReadFile(dest / "REPORT.DOC"), "the user's own");
+    }
+}
+
+// Where a hidden temporary file was left (a file system without unnamed files, a killed run),
+// the next rebuild into the folder removes it once its process is gone, and only then.
+TEST_F(RebuildCommand, ARebuildRemovesTheLeftoversOfDeadRuns) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(pid, nullptr, 0);
+    const std::string dead = ".ZAR" + std::to_string(pid) + "-abcdef";
+    const std::string alive = ".ZAR" + std::to_string(::getpid()) + "-abcdef";
+    WriteFile(dest / dead, std::string(100000, 'x'));
+    WriteFile(dest / alive, "x");
+    EXPECT_EQ(Cli("rebuild " + Q(set / "REPORT.DOC.1") + " --dest " + Q(dest.path()), tmp.path()).rc, 0);
+    EXPECT_EQ(Names(dest.path()), (std::vector<std::string>{alive, "REPORT.DOC"}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -114,6 +115,8 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    // The program's process number while it runs (-1 once it has been waited for).
+    pid_t Pid() const { return m_pid; }
     void Signal(int signal) const {
         if (m_pid > 0) {
             ::kill(m_pid, signal);
@@ -169,6 +172,40 @@ private:
     int m_pidfd = -1;
     int m_out = -1;
     int m_err = -1;
+};
+
+// A FIFO whose buffer is already full, for a program's error stream (ProcessOptions::errorFile):
+// the program stops at its first message and stays there until it is killed. A test holds a
+// program at that point without any timing.
+class FullPipe {
+public:
+    explicit FullPipe(std::filesystem::path path) : m_path(std::move(path)) {
+        if (::mkfifo(m_path.c_str(), 0600) != 0) {
+            return;
+        }
+        // Open for reading too, so that the program's open does not wait for a reader.
+        m_fd = ::open(m_path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        const char block[4096] = {};
+        // Whole blocks while they fit, then single bytes to the last free one.
+        while (m_fd >= 0 && ::write(m_fd, block, sizeof block) > 0) {
+        }
+        while (m_fd >= 0 && ::write(m_fd, block, 1) > 0) {
+        }
+    }
+    ~FullPipe() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+        ::unlink(m_path.c_str());
+    }
+    FullPipe(const FullPipe&) = delete;
+    FullPipe& operator=(const FullPipe&) = delete;
+    bool Ready() const { return m_fd >= 0; }
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+    int m_fd = -1;
 };
 
 // Runs a program to its end and returns what it wrote.
