@@ -278,8 +278,12 @@ CommandOutcome RunRepairCommand(const RepairCommandRequest& request, EngineConte
         case RepairResult::TooManyLost:
             return finish(CommandMessage::RepairFailed, {}, CommandOutcome::Failed);
     }
+    std::vector<std::size_t> restored = report.restored;
+    std::sort(restored.begin(), restored.end(), [&](std::size_t a, std::size_t b) {
+        return PortionNumberOf(status.set.files[a].name, base) < PortionNumberOf(status.set.files[b].name, base);
+    });
     std::vector<std::string> names;
-    for (const std::size_t f : report.restored) {
+    for (const std::size_t f : restored) {
         names.push_back(DisplayText(status.set.files[f].name));
     }
     return finish(CommandMessage::RepairDone, JoinList(names, ctx.text), CommandOutcome::Done);

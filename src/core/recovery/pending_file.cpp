@@ -136,12 +136,11 @@ bool PendingFile::LinkUnder(const std::string& name) {
     return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, (m_folder / name).c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
-bool PendingFile::Place(const std::string& name, bool replace, const FileIdentity* expected) {
+bool PendingFile::Place(const std::string& name, bool replace, const FileIdentity* expected, bool sync) {
     if (m_fd < 0 || m_placed) {
         return false;
     }
-    // The data is on disk before a name points at it.
-    if (::fsync(m_fd) != 0) {
+    if (sync && ::fsync(m_fd) != 0) {
         return false;
     }
     if (m_tempName.empty()) {

@@ -37,8 +37,9 @@ public:
 
     // Gives the file the name `name` in its folder. A free name is taken only while it is
     // free (RENAME_NOREPLACE). With `replace`, a file under the name is replaced; when
-    // `expected` is given, only while the name still holds that file.
-    bool Place(const std::string& name, bool replace, const FileIdentity* expected = nullptr);
+    // `expected` is given, only while the name still holds that file. With `sync` the data
+    // reaches the disk before the name does: for a file that replaces one the person had.
+    bool Place(const std::string& name, bool replace, const FileIdentity* expected = nullptr, bool sync = false);
 
 private:
     void Discard();

@@ -327,8 +327,8 @@ RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& c
         }
         const FileCheck& file = check.files[f];
         const bool placed = file.state == FileCheck::State::Missing
-                                ? outputs[f].Place(set.files[f].name, false)
-                                : outputs[f].Place(set.files[f].name, true, &file.identity);
+                                ? outputs[f].Place(set.files[f].name, false, nullptr, true)
+                                : outputs[f].Place(set.files[f].name, true, &file.identity, true);
         if (!placed) {
             return RepairResult::WriteFailed;
         }
