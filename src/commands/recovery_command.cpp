@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "commands/recovery_command.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -263,6 +265,21 @@ CommandOutcome RunRepairCommand(const RepairCommandRequest& request, EngineConte
     const std::string base = status.base;
     repair.mayWrite = [&base](std::string_view name) { return PortionNumberOf(name, base) > 0; };
     repair.progress = ProgressOf(ctx);
+    // A restored portion gets the rights its intact siblings have; NAME.exe may also be run by
+    // whoever may read it, as the split made it.
+    mode_t siblingMode = 0644;
+    for (std::size_t f = 0; f < status.set.files.size(); ++f) {
+        if (status.check.files[f].state == FileCheck::State::Intact) {
+            struct stat st {};
+            if (::stat((request.folder / status.set.files[f].name).c_str(), &st) == 0) {
+                siblingMode = st.st_mode & 0666;
+                break;
+            }
+        }
+    }
+    repair.modeFor = [siblingMode](std::string_view name) -> mode_t {
+        return HasExeExtension(name) ? siblingMode | ((siblingMode & 0444) >> 2) : siblingMode;
+    };
     RepairReport report;
     switch (RepairProtectedFiles(status.set, status.check, repair, report)) {
         case RepairResult::Repaired:

@@ -97,7 +97,7 @@ TEST(RecoveryGuarantee, AnyKLostPortionsAndFewerBadSlicesThanRecoverySlicesAreRe
             EXPECT_TRUE(set.Whole());
         } else {
             EXPECT_EQ(result, RepairResult::NotEnough);
-            EXPECT_EQ(test::Snapshot(dir.path()), before);
+            EXPECT_TRUE(test::Snapshot(dir.path()) == before) << "the folder changed";
         }
     }
 }
@@ -109,7 +109,7 @@ TEST(RecoveryGuarantee, AnIntactSetNeedsNothing) {
     set.Write(kPortions, kPortion, kLast, false, Portions(1));
     const auto before = test::Snapshot(dir.path());
     EXPECT_EQ(set.Repair(), RepairResult::NothingToDo);
-    EXPECT_EQ(test::Snapshot(dir.path()), before);
+    EXPECT_TRUE(test::Snapshot(dir.path()) == before) << "the folder changed";
 }
 
 // A portion cut short or grown longer is rewritten to its length.

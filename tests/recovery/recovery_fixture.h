@@ -28,6 +28,13 @@ inline std::string Noise(std::size_t size, std::uint32_t seed) {
     return bytes;
 }
 
+// One byte of a file changed in place.
+inline void DamageByte(const std::filesystem::path& path, std::size_t at) {
+    std::string bytes = ReadFile(path);
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
+    WriteFile(path, bytes);
+}
+
 // A stand-in for a split set: `count` portions of `portionSize` bytes, the last of
 // `lastSize`, named NAME.1 … (NAME.exe first when `selfRebuilding`), with recovery files.
 struct RecoveredSet {
@@ -84,11 +91,7 @@ struct RecoveredSet {
     }
 
     // One byte of a portion changed in place.
-    void Damage(const std::string& name, std::size_t at) const {
-        std::string bytes = ReadFile(folder / name);
-        bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
-        WriteFile(folder / name, bytes);
-    }
+    void Damage(const std::string& name, std::size_t at) const { DamageByte(folder / name, at); }
 };
 
 // Every entry of a folder with its bytes: what a failed repair must leave as it was.

@@ -206,7 +206,10 @@ RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& c
             (request.mayWrite && !request.mayWrite(set.files[f].name))) {
             continue;
         }
-        const mode_t mode = file.state == FileCheck::State::Damaged && file.mode != 0 ? file.mode : 0644;
+        mode_t mode = request.modeFor ? request.modeFor(set.files[f].name) : 0644;
+        if (file.state == FileCheck::State::Damaged && file.mode != 0) {
+            mode = file.mode;
+        }
         if (!outputs[f].Create(request.folder, mode) ||
             !outputs[f].Truncate(static_cast<std::int64_t>(set.files[f].length))) {
             return RepairResult::WriteFailed;

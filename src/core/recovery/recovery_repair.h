@@ -33,6 +33,9 @@ struct RepairRequest {
     // the others only take part in the arithmetic.
     std::function<bool(std::string_view name)> mayWrite;
     std::function<bool(std::int64_t done, std::int64_t total)> progress;
+    // The mode a missing file of this name is made with (a damaged one keeps its own); 0644
+    // when not given.
+    std::function<mode_t(std::string_view name)> modeFor;
 };
 
 struct RepairReport {
