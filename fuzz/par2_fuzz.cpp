@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else {
             FUZZ_CHECK(packet.body.size() + kPacketHeaderSize == packet.length);
             // A packet that passed its MD5 is exactly what the writer makes of its fields.
-            FUZZ_CHECK(MakePacket(packet.setId, TypeOf(packet.kind, bytes, packet.offset), packet.body) == whole);
+            FUZZ_CHECK(MakePacket(packet.setId, TypeOf(packet.kind, bytes, packet.offset), packet.body) ==
+                       whole);
         }
     }
     RecoverySet set;

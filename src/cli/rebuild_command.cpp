@@ -6,8 +6,8 @@
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "cli/console_host.h"
-#include "commands/recovery_command.h"
 #include "commands/rebuild_command.h"
+#include "commands/recovery_command.h"
 #include "core/engine_context.h"
 #include "core/system_drives.h"
 #include "core/temp_file.h"
@@ -96,7 +96,8 @@ void SuggestRepair(Session& s, const RebuildRequest& request) {
     if (status.Repairable()) {
         const std::string portion = (request.folder / request.entry).string();
         std::printf("%s\n%s%s).\n", RecoveryStatusText(status, s.table).c_str(),
-                    s.table.Translate("RecoverySuggestRepair").c_str(), EscapeControls(DisplayText(portion)).c_str());
+                    s.table.Translate("RecoverySuggestRepair").c_str(),
+                    EscapeControls(DisplayText(portion)).c_str());
     }
 }
 

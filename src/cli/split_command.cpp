@@ -9,12 +9,12 @@
 #include "cli/commands.h"
 #include "cli/console_host.h"
 #include "commands/split_command.h"
-#include "core/recovery/recovery_plan.h"
-#include "core/recovery/recovery_set.h"
 #include "core/checksum_file.h"
 #include "core/engine_context.h"
 #include "core/file.h"
 #include "core/format.h"
+#include "core/recovery/recovery_plan.h"
+#include "core/recovery/recovery_set.h"
 #include "core/system_drives.h"
 #include "lang/translation_table.h"
 
@@ -113,8 +113,10 @@ std::optional<int> ReadSplitOptions(const Args& args, SplitOptions& options) {
             }
             const auto amount = recovery::ParseRecoveryAmount(value);
             if (!amount) {
-                return reader.Bad("--recovery takes a percentage from 0 to 100 (10 or 10%) or a number of "
-                                  "portions (2p), not '" + value + "'");
+                return reader.Bad(
+                    "--recovery takes a percentage from 0 to 100 (10 or 10%) or a number of "
+                    "portions (2p), not '" +
+                    value + "'");
             }
             options.recovery = *amount;
         } else {
@@ -184,7 +186,8 @@ int RunSplit(const Args& args) {
     if (outcome == CommandOutcome::Done && options.recovery.Wanted()) {
         host.HideProgress();
         std::string names;
-        for (const auto& path : recovery::FindRecoveryFiles(options.destination, options.source.filename().string() + ".")) {
+        for (const auto& path :
+             recovery::FindRecoveryFiles(options.destination, options.source.filename().string() + ".")) {
             names += (names.empty() ? "" : ", ") + EscapeControls(DisplayText(path.filename().string()));
         }
         std::printf("%s%s\n", ctx.Tr("RecoveryWritten").c_str(), names.c_str());

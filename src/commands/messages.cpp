@@ -56,14 +56,14 @@ constexpr std::array<MessageEntry, 28> kMessages = {{
      BoxIcon::None, DialogKind::Error, 0, Cue::None},
     {CommandMessage::RepairNotEnough, "RepairNotEnough", "RepairNothingChanged", MessageForm::Dialog,
      BoxCaption::AppTitle, BoxIcon::None, DialogKind::Error, 0, Cue::None},
-    {CommandMessage::RepairFailed, "RepairFailed", "", MessageForm::Dialog, BoxCaption::AppTitle, BoxIcon::None,
-     DialogKind::Error, 0, Cue::None},
+    {CommandMessage::RepairFailed, "RepairFailed", "", MessageForm::Dialog, BoxCaption::AppTitle,
+     BoxIcon::None, DialogKind::Error, 0, Cue::None},
     {CommandMessage::RepairCancelled, "Cancelled", "", MessageForm::Box, BoxCaption::AppTitle, BoxIcon::None,
      DialogKind::Information, 0, Cue::None},
     {CommandMessage::RepairNothingToDo, "RepairNothingToDo", "", MessageForm::Box, BoxCaption::AppTitle,
      BoxIcon::Information, DialogKind::Information, 0, Cue::None},
-    {CommandMessage::RepairDone, "RepairDone", "", MessageForm::Box, BoxCaption::AppTitle, BoxIcon::Information,
-     DialogKind::Information, 0, Cue::None},
+    {CommandMessage::RepairDone, "RepairDone", "", MessageForm::Box, BoxCaption::AppTitle,
+     BoxIcon::Information, DialogKind::Information, 0, Cue::None},
 }};
 
 }  // namespace

@@ -17,11 +17,13 @@ namespace fs = std::filesystem;
 using namespace recovery;
 
 // The text of `key` with %1, %2, %3 replaced by `values`.
-std::string Fill(const TranslationTable& table, std::string_view key, const std::vector<std::string>& values) {
+std::string Fill(const TranslationTable& table, std::string_view key,
+                 const std::vector<std::string>& values) {
     std::string text = table.Translate(key);
     for (std::size_t i = 0; i < values.size(); ++i) {
         const std::string mark = "%" + std::to_string(i + 1);
-        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + values[i].size())) {
+        for (std::size_t at = text.find(mark); at != std::string::npos;
+             at = text.find(mark, at + values[i].size())) {
             text.replace(at, mark.size(), values[i]);
         }
     }
@@ -297,7 +299,8 @@ CommandOutcome RunRepairCommand(const RepairCommandRequest& request, EngineConte
     }
     std::vector<std::size_t> restored = report.restored;
     std::sort(restored.begin(), restored.end(), [&](std::size_t a, std::size_t b) {
-        return PortionNumberOf(status.set.files[a].name, base) < PortionNumberOf(status.set.files[b].name, base);
+        return PortionNumberOf(status.set.files[a].name, base) <
+               PortionNumberOf(status.set.files[b].name, base);
     });
     std::vector<std::string> names;
     for (const std::size_t f : restored) {

@@ -117,12 +117,18 @@ TEST(RecoveryAmountText, ReadsPercentAndPortions) {
         std::uint32_t value;
     };
     const Case cases[] = {
-        {"10", true, RecoveryAmount::Kind::Percent, 10},  {"10%", true, RecoveryAmount::Kind::Percent, 10},
-        {"100", true, RecoveryAmount::Kind::Percent, 100}, {"2p", true, RecoveryAmount::Kind::Portions, 2},
-        {"0", true, RecoveryAmount::Kind::None, 0},         {"0p", true, RecoveryAmount::Kind::None, 0},
-        {"101", false, {}, 0},                               {"", false, {}, 0},
-        {"p", false, {}, 0},                                 {"-1", false, {}, 0},
-        {"1.5", false, {}, 0},                               {"999999p", false, {}, 0},
+        {"10", true, RecoveryAmount::Kind::Percent, 10},
+        {"10%", true, RecoveryAmount::Kind::Percent, 10},
+        {"100", true, RecoveryAmount::Kind::Percent, 100},
+        {"2p", true, RecoveryAmount::Kind::Portions, 2},
+        {"0", true, RecoveryAmount::Kind::None, 0},
+        {"0p", true, RecoveryAmount::Kind::None, 0},
+        {"101", false, {}, 0},
+        {"", false, {}, 0},
+        {"p", false, {}, 0},
+        {"-1", false, {}, 0},
+        {"1.5", false, {}, 0},
+        {"999999p", false, {}, 0},
         {"5x", false, {}, 0},
     };
     for (const Case& c : cases) {

@@ -96,8 +96,9 @@ TEST_F(RecoveryFromTheTerminal, ZarnikRepairsFromRecoveryFilesPar2Made) {
     test::DamageByte(dir / "set" / "DATA.BIN.1", 12345);
     run = Cli("verify DATA.BIN.2 --quiet");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.out.find("Portion 3 is missing and portion 1 is damaged; the recovery files can restore them."),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find("Portion 3 is missing and portion 1 is damaged; the recovery files can restore them."),
+        std::string::npos)
         << run.out;
     run = Cli("repair DATA.BIN.2 --quiet");
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
@@ -106,19 +107,22 @@ TEST_F(RecoveryFromTheTerminal, ZarnikRepairsFromRecoveryFilesPar2Made) {
 
 TEST_F(RecoveryFromTheTerminal, VerifyNamesWhatIsLostAndWhatItCosts) {
     Split("--recovery 1p");
-    EXPECT_NE(Cli("verify DATA.BIN.1 --quiet").out.find(
-                  "Recovery files: 16 recovery slices of 91104 bytes; they can restore any 1 missing portions."),
+    EXPECT_NE(Cli("verify DATA.BIN.1 --quiet")
+                  .out.find("Recovery files: 16 recovery slices of 91104 bytes; they can restore any 1 "
+                            "missing portions."),
               std::string::npos);
     fs::remove(dir / "set" / "DATA.BIN.2");
     fs::remove(dir / "set" / "DATA.BIN.3");
     test::ProcessResult run = Cli("verify DATA.BIN.1 --quiet");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.out.find("Portions 2 and 3 are missing; the recovery files cannot restore them: 32 slices must be "
-                           "rebuilt and 16 recovery slices are whole, 16 short."),
+    EXPECT_NE(run.out.find(
+                  "Portions 2 and 3 are missing; the recovery files cannot restore them: 32 slices must be "
+                  "rebuilt and 16 recovery slices are whole, 16 short."),
               std::string::npos)
         << run.out;
     run = Cli("verify DATA.BIN.1 --quiet --lang fr");
-    EXPECT_NE(run.out.find("Les morceaux 2 et 3 manquent ; les fichiers de récupération ne peuvent pas les restaurer"),
+    EXPECT_NE(run.out.find(
+                  "Les morceaux 2 et 3 manquent ; les fichiers de récupération ne peuvent pas les restaurer"),
               std::string::npos)
         << run.out;
     // Nothing is changed by a repair that cannot be done.
@@ -134,7 +138,8 @@ TEST_F(RecoveryFromTheTerminal, RebuildOfARepairableSetSuggestsTheRepair) {
     fs::remove(dir / "set" / "DATA.BIN.exe");
     test::ProcessResult run = Cli("rebuild DATA.BIN.3 --quiet --output " + Q(dir / "out"));
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.out.find("Portion 1 is missing; the recovery files can restore it."), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Portion 1 is missing; the recovery files can restore it."), std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find("zarnik-cli repair"), std::string::npos) << run.out;
     run = Cli("repair DATA.BIN.3 --quiet");
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
@@ -142,7 +147,8 @@ TEST_F(RecoveryFromTheTerminal, RebuildOfARepairableSetSuggestsTheRepair) {
     EXPECT_TRUE(fs::exists(dir / "set" / "DATA.BIN.exe"));
     EXPECT_NE(fs::status(dir / "set" / "DATA.BIN.exe").permissions() & fs::perms::owner_exec, fs::perms::none)
         << "the restored self-rebuilder can be run again";
-    EXPECT_EQ(fs::status(dir / "set" / "DATA.BIN.exe").permissions() & fs::perms::others_write, fs::perms::none);
+    EXPECT_EQ(fs::status(dir / "set" / "DATA.BIN.exe").permissions() & fs::perms::others_write,
+              fs::perms::none);
     run = Cli("rebuild DATA.BIN.3 --quiet --output " + Q(dir / "out"));
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_EQ(test::ReadFile(dir / "out"), original);

@@ -67,7 +67,8 @@ void PutLe64(std::string& out, std::uint64_t value) {
 }
 
 std::uint32_t GetLe32(const unsigned char* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
 }
 
 std::uint64_t GetLe64(const unsigned char* p) {
@@ -154,7 +155,8 @@ std::vector<FoundPacket> ScanPackets(ByteSource& source, const std::function<boo
     const std::int64_t size = source.Size();
     // Bytes hashed for candidates whose MD5 failed: a hostile file full of magics that each
     // claim the rest of the file would otherwise cost the square of its size.
-    std::uint64_t wastedBudget = 4 * static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0)) + (64u << 20);
+    std::uint64_t wastedBudget =
+        4 * static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0)) + (64u << 20);
     std::vector<unsigned char> window;
     std::vector<unsigned char> chunk;
     std::int64_t at = 0;
@@ -205,8 +207,10 @@ std::vector<FoundPacket> ScanPackets(ByteSource& source, const std::function<boo
             chunk.resize(kHashChunk);
             std::uint64_t done = 0;
             while (readable && done < bodyLength) {
-                const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kHashChunk, bodyLength - done));
-                readable = source.ReadAt(start + static_cast<std::int64_t>(kPacketHeaderSize + done), chunk.data(), n);
+                const std::size_t n =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(kHashChunk, bodyLength - done));
+                readable = source.ReadAt(start + static_cast<std::int64_t>(kPacketHeaderSize + done),
+                                         chunk.data(), n);
                 if (readable) {
                     if (done == 0) {
                         packet.exponent = GetLe32(chunk.data());

@@ -71,8 +71,8 @@ struct FoundPacket {
     Md5Digest setId{};
     std::int64_t offset = 0;  // of the header in the file
     std::uint64_t length = 0;
-    std::string body;            // loaded kinds only
-    std::uint32_t exponent = 0;  // recovery slice only
+    std::string body;             // loaded kinds only
+    std::uint32_t exponent = 0;   // recovery slice only
     std::int64_t dataOffset = 0;  // recovery slice only: where its data starts in the file
     std::uint64_t dataLength = 0;
 };

@@ -43,7 +43,9 @@ PendingFile::~PendingFile() {
 }
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
-    : m_folder(std::move(other.m_folder)), m_fd(other.m_fd), m_tempName(std::move(other.m_tempName)),
+    : m_folder(std::move(other.m_folder)),
+      m_fd(other.m_fd),
+      m_tempName(std::move(other.m_tempName)),
       m_placed(other.m_placed) {
     other.m_fd = -1;
     other.m_tempName.clear();

@@ -39,7 +39,8 @@ public:
     // free (RENAME_NOREPLACE). With `replace`, a file under the name is replaced; when
     // `expected` is given, only while the name still holds that file. With `sync` the data
     // reaches the disk before the name does: for a file that replaces one the person had.
-    bool Place(const std::string& name, bool replace, const FileIdentity* expected = nullptr, bool sync = false);
+    bool Place(const std::string& name, bool replace, const FileIdentity* expected = nullptr,
+               bool sync = false);
 
 private:
     void Discard();

@@ -80,7 +80,8 @@ bool CheckProtectedFiles(const RecoverySet& set, const std::filesystem::path& fo
             result.state = FileCheck::State::Damaged;
             const std::vector<SliceCheck>& found = hasher.Slices();
             for (std::uint32_t i = 0; i < slices; ++i) {
-                const std::uint64_t end = std::min<std::uint64_t>((i + std::uint64_t{1}) * set.sliceSize, file.length);
+                const std::uint64_t end =
+                    std::min<std::uint64_t>((i + std::uint64_t{1}) * set.sliceSize, file.length);
                 const bool whole = end <= size && i < found.size() && found[i].md5 == file.slices[i].md5 &&
                                    found[i].crc == file.slices[i].crc;
                 if (!whole) {

@@ -14,9 +14,8 @@ std::optional<RecoveryAmount> ParseRecoveryAmount(std::string_view text) {
         text.remove_suffix(1);
         amount.kind = RecoveryAmount::Kind::Portions;
     }
-    if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        })) {
+    if (text.empty() || text.size() > 5 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
     std::uint32_t value = 0;
@@ -35,7 +34,8 @@ std::optional<RecoveryAmount> ParseRecoveryAmount(std::string_view text) {
 
 std::uint32_t SlicesPerPortion(std::uint64_t portionCount) {
     const std::uint64_t m = kSlicesTarget / std::max<std::uint64_t>(portionCount, 1);
-    return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(m, kMinSlicesPerPortion, kMaxSlicesPerPortion));
+    return static_cast<std::uint32_t>(
+        std::clamp<std::uint64_t>(m, kMinSlicesPerPortion, kMaxSlicesPerPortion));
 }
 
 std::uint64_t SliceSizeFor(std::uint64_t largestPortion, std::uint32_t slicesPerPortion) {

@@ -23,7 +23,8 @@ struct Pivot {
 };
 
 // row -= factor * other, over the field.
-void SubtractScaled(std::vector<std::uint16_t>& row, const std::vector<std::uint16_t>& other, std::uint16_t factor) {
+void SubtractScaled(std::vector<std::uint16_t>& row, const std::vector<std::uint16_t>& other,
+                    std::uint16_t factor) {
     const Gf16& field = Gf16::Get();
     for (std::size_t i = 0; i < other.size() && i < row.size(); ++i) {
         if (other[i] != 0) {
@@ -68,7 +69,8 @@ bool HasMd5(const PendingFile& file, const ProtectedFile& description) {
     std::vector<unsigned char> buffer(kCopyChunk);
     Md5 md5;
     for (std::uint64_t at = 0; at < description.length;) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(description.length - at, buffer.size()));
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(description.length - at, buffer.size()));
         if (!file.ReadAt(buffer.data(), n, static_cast<std::int64_t>(at))) {
             return false;
         }
@@ -112,7 +114,8 @@ bool SolveLostSlices(const std::vector<std::uint32_t>& lost, const std::vector<s
                 SubtractScaled(candidate.source, pivot.source, f);
             }
         }
-        const auto nonzero = std::find_if(candidate.row.begin(), candidate.row.end(), [](std::uint16_t v) { return v != 0; });
+        const auto nonzero =
+            std::find_if(candidate.row.begin(), candidate.row.end(), [](std::uint16_t v) { return v != 0; });
         if (nonzero == candidate.row.end()) {
             continue;
         }
@@ -150,8 +153,8 @@ bool SolveLostSlices(const std::vector<std::uint32_t>& lost, const std::vector<s
     return true;
 }
 
-RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& check, const RepairRequest& request,
-                                  RepairReport& report) {
+RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& check,
+                                  const RepairRequest& request, RepairReport& report) {
     report = {};
     report.usable = static_cast<std::uint32_t>(set.slices.size());
     if (check.files.size() != set.files.size()) {
@@ -265,7 +268,8 @@ RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& c
         total = static_cast<std::int64_t>(set.sliceSize * (good.size() + d));
         const Gf16& field = Gf16::Get();
         for (std::uint64_t at = 0; at < set.sliceSize; at += width) {
-            const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(width, set.sliceSize - at));
+            const std::size_t size =
+                static_cast<std::size_t>(std::min<std::uint64_t>(width, set.sliceSize - at));
             for (std::size_t k = 0; k < d; ++k) {
                 const RecoverySliceRef& slice = set.slices[rows[k]];
                 const std::uint64_t offset = static_cast<std::uint64_t>(slice.offset) + at;
@@ -291,7 +295,8 @@ RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& c
                 MultiplyAccumulate(
                     syndromeList, inputList,
                     [&](std::size_t k, std::size_t b) {
-                        return field.PowerOfTwo(std::uint64_t{good[from + b].constantLog} * exponents[rows[k]]);
+                        return field.PowerOfTwo(std::uint64_t{good[from + b].constantLog} *
+                                                exponents[rows[k]]);
                     },
                     size);
                 if (!step(static_cast<std::int64_t>(size * (to - from)))) {
@@ -300,7 +305,8 @@ RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& c
             }
             std::memset(rebuilt.data(), 0, rebuilt.size());
             MultiplyAccumulate(
-                rebuiltList, syndromeInputs, [&](std::size_t j, std::size_t k) { return factors[j][k]; }, size);
+                rebuiltList, syndromeInputs, [&](std::size_t j, std::size_t k) { return factors[j][k]; },
+                size);
             for (std::size_t j = 0; j < d; ++j) {
                 const auto [f, i] = lostAt[j];
                 if (!writing[f]) {
@@ -310,7 +316,8 @@ RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& c
                 if (offset >= set.files[f].length) {
                     continue;
                 }
-                const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, set.files[f].length - offset));
+                const std::size_t n =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(size, set.files[f].length - offset));
                 if (!outputs[f].WriteAt(rebuiltList[j], n, static_cast<std::int64_t>(offset))) {
                     return RepairResult::WriteFailed;
                 }

@@ -49,8 +49,8 @@ struct RepairReport {
 // have its described MD5 before any is given its name. A missing file's name is taken only
 // while free; a damaged file is replaced only while its name still holds the file that was
 // checked. When anything fails before the first name is given, every file stays as it was.
-RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& check, const RepairRequest& request,
-                                  RepairReport& report);
+RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& check,
+                                  const RepairRequest& request, RepairReport& report);
 
 // Solves which combination of the recovery slices gives each lost slice: for the lost input
 // slices `lost` (indices among all input slices) and the recovery exponents `exponents`,

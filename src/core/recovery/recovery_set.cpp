@@ -44,9 +44,8 @@ private:
 };
 
 bool AllDigits(std::string_view text) {
-    return !text.empty() && text.size() <= 9 && std::all_of(text.begin(), text.end(), [](char c) {
-        return c >= '0' && c <= '9';
-    });
+    return !text.empty() && text.size() <= 9 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // "vol" N "+" M or "vol" N "-" M.
@@ -56,7 +55,8 @@ bool IsVolumeTag(std::string_view tag) {
     }
     tag.remove_prefix(3);
     const std::size_t sign = tag.find_first_of("+-");
-    return sign != std::string_view::npos && AllDigits(tag.substr(0, sign)) && AllDigits(tag.substr(sign + 1));
+    return sign != std::string_view::npos && AllDigits(tag.substr(0, sign)) &&
+           AllDigits(tag.substr(sign + 1));
 }
 
 std::string NameOf(const std::string& body, std::size_t from) {
@@ -83,8 +83,8 @@ bool ParseMain(const std::string& body, Candidate& main) {
     main.sliceSize = GetLe64(p);
     const std::uint32_t count = GetLe32(p + 8);
     // The count may not exceed what the body holds; ids after it are of non-recovered files.
-    if (main.sliceSize == 0 || main.sliceSize % 4 != 0 || main.sliceSize > kMaxSliceSize || count == 0 || count > kMaxFilesInSet ||
-        count > (body.size() - 12) / 16) {
+    if (main.sliceSize == 0 || main.sliceSize % 4 != 0 || main.sliceSize > kMaxSliceSize || count == 0 ||
+        count > kMaxFilesInSet || count > (body.size() - 12) / 16) {
         return false;
     }
     main.ids.resize(count);
@@ -164,8 +164,9 @@ RecoveryLoad AssembleRecoverySet(const std::vector<PacketsOfFile>& packets, Reco
         if (main.ids.empty()) {
             continue;
         }
-        const bool better = chosen == nullptr || (main.preferred && !chosen->preferred) ||
-                            (main.preferred == chosen->preferred && main.slices.size() > chosen->slices.size());
+        const bool better =
+            chosen == nullptr || (main.preferred && !chosen->preferred) ||
+            (main.preferred == chosen->preferred && main.slices.size() > chosen->slices.size());
         if (better) {
             chosen = &main;
             chosenId = &id;

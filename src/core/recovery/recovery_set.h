@@ -34,7 +34,7 @@ struct RecoverySliceRef {
 struct RecoverySet {
     Md5Digest setId{};
     std::uint64_t sliceSize = 0;
-    std::vector<ProtectedFile> files;  // in the main packet's order: the order of the constants
+    std::vector<ProtectedFile> files;      // in the main packet's order: the order of the constants
     std::vector<RecoverySliceRef> slices;  // one per exponent, ascending
     std::vector<std::filesystem::path> recoveryFiles;
     std::string creator;
@@ -43,14 +43,15 @@ struct RecoverySet {
 };
 
 enum class RecoveryLoad {
-    None,      // no recovery file of the set lies in the folder
+    None,  // no recovery file of the set lies in the folder
     Ok,
     Unusable,  // recovery files lie there, but no whole description of a set is in them
 };
 
 // The recovery files of the set whose portion base name (ending with a dot) is `base`:
 // base + "par2" and base + "vol…+….par2" / "vol…-….par2", exactly so spelled.
-std::vector<std::filesystem::path> FindRecoveryFiles(const std::filesystem::path& folder, std::string_view base);
+std::vector<std::filesystem::path> FindRecoveryFiles(const std::filesystem::path& folder,
+                                                     std::string_view base);
 
 // Reads every recovery file of the set and gathers the packets of one recovery set: the one
 // whose main packet lies in base + "par2", else the one with the most recovery slices. Packets

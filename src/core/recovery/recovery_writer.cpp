@@ -73,8 +73,8 @@ private:
 
     const RecoveryWriteRequest& m_request;
     RecoveryWriteReport& m_report;
-    std::vector<InputFile> m_files;      // in portion order
-    std::vector<std::size_t> m_order;    // indices into m_files in main-packet order
+    std::vector<InputFile> m_files;    // in portion order
+    std::vector<std::size_t> m_order;  // indices into m_files in main-packet order
     std::uint64_t m_sliceSize = 0;
     std::int64_t m_done = 0;
     std::int64_t m_total = 0;
@@ -216,7 +216,8 @@ RecoveryWriteResult RecoveryJob::ComputeSlices(bool hashAlong) {
     for (const std::size_t i : m_order) {
         const std::uint64_t n = SlicesOf(m_files[i].length, m_sliceSize);
         for (std::uint64_t k = 0; k < n; ++k) {
-            slices.push_back({i, static_cast<std::uint32_t>(k), InputConstantLog(static_cast<std::uint32_t>(slices.size()))});
+            slices.push_back({i, static_cast<std::uint32_t>(k),
+                              InputConstantLog(static_cast<std::uint32_t>(slices.size()))});
         }
     }
     std::vector<fs::path> paths;
@@ -274,7 +275,8 @@ RecoveryWriteResult RecoveryJob::ComputeSlices(bool hashAlong) {
         }
     }
     for (std::uint32_t r = 0; r < count; ++r) {
-        std::string header = MakePacketHeader(4 + m_sliceSize, packetMd5[r].Final(), m_setId, kRecoverySliceType);
+        std::string header =
+            MakePacketHeader(4 + m_sliceSize, packetMd5[r].Final(), m_setId, kRecoverySliceType);
         PutLe32(header, r);
         if (!m_volumes[m_sliceVolume[r]].file.WriteAt(header.data(), header.size(), m_sliceOffset[r])) {
             return RecoveryWriteResult::WriteFailed;
@@ -327,7 +329,8 @@ RecoveryWriteResult RecoveryJob::Run() {
     m_report.sliceSize = m_sliceSize;
     m_report.slicesPerPortion = static_cast<std::uint32_t>(SlicesOf(largest, m_sliceSize));
     m_report.inputSlices = static_cast<std::uint32_t>(inputSlices);
-    m_report.recoverySlices = RecoverySliceCount(m_request.amount, m_report.inputSlices, m_report.slicesPerPortion);
+    m_report.recoverySlices =
+        RecoverySliceCount(m_request.amount, m_report.inputSlices, m_report.slicesPerPortion);
     if (m_report.recoverySlices == 0) {
         return RecoveryWriteResult::Written;
     }
@@ -361,11 +364,13 @@ RecoveryWriteResult RecoveryJob::Run() {
     if (m_request.maxFileSize <= descriptionSize) {
         return RecoveryWriteResult::TooManyPortions;
     }
-    const std::uint64_t fit = (m_request.maxFileSize - descriptionSize) / (kSlicePacketOverhead + m_sliceSize);
+    const std::uint64_t fit =
+        (m_request.maxFileSize - descriptionSize) / (kSlicePacketOverhead + m_sliceSize);
     if (fit == 0) {
         return RecoveryWriteResult::TooManyPortions;
     }
-    m_report.slicesPerFile = static_cast<std::uint32_t>(std::min<std::uint64_t>(fit, m_report.recoverySlices));
+    m_report.slicesPerFile =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(fit, m_report.recoverySlices));
     if (oneStripe) {
         for (InputFile& file : m_files) {
             file.slices.clear();
@@ -381,14 +386,18 @@ RecoveryWriteResult RecoveryJob::Run() {
         const std::string description = Description();
         for (std::size_t v = 0; v < m_volumes.size(); ++v) {
             const std::uint32_t perFile = m_report.slicesPerFile;
-            const std::uint32_t here = v == 0 ? 0 : std::min(perFile, m_report.recoverySlices - static_cast<std::uint32_t>(v - 1) * perFile);
+            const std::uint32_t here =
+                v == 0 ? 0
+                       : std::min(perFile,
+                                  m_report.recoverySlices - static_cast<std::uint32_t>(v - 1) * perFile);
             const std::int64_t at = static_cast<std::int64_t>(here * (kSlicePacketOverhead + m_sliceSize));
             if (!m_volumes[v].file.WriteAt(description.data(), description.size(), at)) {
                 return RecoveryWriteResult::WriteFailed;
             }
         }
     } else {
-        if (const RecoveryWriteResult result = MakeVolumes(Description()); result != RecoveryWriteResult::Written) {
+        if (const RecoveryWriteResult result = MakeVolumes(Description());
+            result != RecoveryWriteResult::Written) {
             return result;
         }
         if (const RecoveryWriteResult result = ComputeSlices(false); result != RecoveryWriteResult::Written) {

@@ -54,7 +54,8 @@ bool InputReader::Read(std::size_t index, std::uint64_t offset, std::uint64_t le
     }
     std::size_t done = 0;
     while (done < real) {
-        const ssize_t n = ::pread(file->Descriptor(), out + done, real - done, static_cast<off_t>(offset + done));
+        const ssize_t n =
+            ::pread(file->Descriptor(), out + done, real - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -69,7 +70,8 @@ bool InputReader::Read(std::size_t index, std::uint64_t offset, std::uint64_t le
 void SliceHasher::Add(const unsigned char* data, std::size_t size) {
     m_whole.Update(data, size);
     while (size > 0) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, m_sliceSize - m_inSlice));
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(size, m_sliceSize - m_inSlice));
         m_slice.Update(data, n);
         m_crc = Crc32(m_crc, data, n);
         m_inSlice += n;
@@ -85,7 +87,8 @@ void SliceHasher::Finish() {
     if (m_inSlice > 0) {
         static constexpr unsigned char kZeros[4096] = {};
         while (m_inSlice < m_sliceSize) {
-            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof kZeros, m_sliceSize - m_inSlice));
+            const std::size_t n =
+                static_cast<std::size_t>(std::min<std::uint64_t>(sizeof kZeros, m_sliceSize - m_inSlice));
             m_slice.Update(kZeros, n);
             m_crc = Crc32(m_crc, kZeros, n);
             m_inSlice += n;
@@ -101,8 +104,10 @@ void SliceHasher::EndSlice() {
     m_inSlice = 0;
 }
 
-void MultiplyAccumulate(const std::vector<unsigned char*>& outputs, const std::vector<const unsigned char*>& inputs,
-                        const std::function<std::uint16_t(std::size_t, std::size_t)>& factor, std::size_t bytes) {
+void MultiplyAccumulate(const std::vector<unsigned char*>& outputs,
+                        const std::vector<const unsigned char*>& inputs,
+                        const std::function<std::uint16_t(std::size_t, std::size_t)>& factor,
+                        std::size_t bytes) {
     const Gf16& field = Gf16::Get();
     auto work = [&](std::size_t from, std::size_t to) {
         for (std::size_t r = from; r < to; ++r) {
@@ -113,8 +118,8 @@ void MultiplyAccumulate(const std::vector<unsigned char*>& outputs, const std::v
     };
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
     // A thread is worth starting only for a fair amount of work.
-    const std::size_t threads =
-        std::min<std::size_t>({cores, outputs.size(), 1 + outputs.size() * inputs.size() * bytes / (1 << 20)});
+    const std::size_t threads = std::min<std::size_t>(
+        {cores, outputs.size(), 1 + outputs.size() * inputs.size() * bytes / (1 << 20)});
     if (threads <= 1) {
         work(0, outputs.size());
         return;

@@ -30,7 +30,8 @@ public:
     explicit InputReader(std::vector<std::filesystem::path> paths) : m_paths(std::move(paths)) {}
     // `size` bytes of file `index` from `offset`, of which those at or past `length` are
     // zero. False when the file cannot be opened or read.
-    bool Read(std::size_t index, std::uint64_t offset, std::uint64_t length, unsigned char* out, std::size_t size);
+    bool Read(std::size_t index, std::uint64_t offset, std::uint64_t length, unsigned char* out,
+              std::size_t size);
 
 private:
     File* Open(std::size_t index);
@@ -62,7 +63,9 @@ private:
 
 // outputs[r] ^= sum over b of factor(r, b) * inputs[b], each region `bytes` bytes, the outputs
 // shared out among the machine's cores.
-void MultiplyAccumulate(const std::vector<unsigned char*>& outputs, const std::vector<const unsigned char*>& inputs,
-                        const std::function<std::uint16_t(std::size_t, std::size_t)>& factor, std::size_t bytes);
+void MultiplyAccumulate(const std::vector<unsigned char*>& outputs,
+                        const std::vector<const unsigned char*>& inputs,
+                        const std::function<std::uint16_t(std::size_t, std::size_t)>& factor,
+                        std::size_t bytes);
 
 }  // namespace zarnik::recovery
