@@ -17,6 +17,10 @@ namespace zarnik {
 // portion, from the digests the driver took as the bytes passed. The file is written under a
 // temporary name and renamed into place; a split that did not complete gets none, and one
 // that cannot be written is error 31 and makes the outcome Failed.
+//
+// With `request.recovery`, the split is refused on free-space portions and removable drives
+// (error 32), and a completed split then gets its recovery files beside the last portion
+// (WriteSplitRecovery: errors 33 and 34 make the outcome Failed, Cancel makes it Cancelled).
 CommandOutcome RunSplitCommand(const SplitRequest& request, EngineContext& ctx);
 
 }  // namespace zarnik
