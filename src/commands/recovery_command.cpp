@@ -290,7 +290,8 @@ CommandOutcome RunRepairCommand(const RepairCommandRequest& request, EngineConte
         case RepairResult::Cancelled:
             return finish(CommandMessage::RepairCancelled, {}, CommandOutcome::Cancelled);
         case RepairResult::NotEnough:
-            return finish(CommandMessage::RepairNotEnough, shortText, CommandOutcome::Failed);
+            // Enough slices by count, but those left (a run of exponents with gaps) do not
+            // determine the lost ones.
         case RepairResult::ReadFailed:
         case RepairResult::WriteFailed:
         case RepairResult::Mismatch:
