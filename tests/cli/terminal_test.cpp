@@ -114,7 +114,8 @@ TEST_F(Terminal, InvocationsTheirExitCodesAndStreams) {
         {"list . --lang=fr", 0, Stream::Out, "REPORT.DOC.1\t"},
         {"search tmp", 1, Stream::Err, Tr("NoFilesFound") + "\n"},
     };
-    for (const char* command : {"split", "info", "rebuild", "compare", "list", "search", "verify"}) {
+    for (const char* command :
+         {"split", "info", "rebuild", "compare", "list", "search", "verify", "repair"}) {
         const std::string usage = std::string("usage: zarnik-cli ") + command;
         cases.push_back({std::string(command) + " --help", 0, Stream::Out, usage});
         cases.push_back({std::string(command) + " -h", 0, Stream::Out, usage});
