@@ -197,6 +197,8 @@ TEST_F(Cli, ASetOneHundredBytesOverThreeFloppiesFitsItsFloppies) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(ReadFile(dir / "out" / "BIG.BIN") == big);
     EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
+}
+
 // Without --overwrite a split never touches an older set or the person's own files under the
 // set's names: the first of them is named, and the split is cancelled before it writes.
 TEST_F(Cli, OlderFilesUnderTheSetsNamesStayWithoutOverwrite) {
