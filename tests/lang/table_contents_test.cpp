@@ -220,11 +220,18 @@ constexpr std::string_view kRequiredKeys[] = {
     "VerifyDamaged",
     "VerifyNotRegular",
     "VerifyChecksumFile",
-    "VerifyNotListed",
+    "ChecksumOtherSet",
     "VerifyChecksumDiffers",
     "ChecksumRebuiltDiffers",
     "ChecksumWriteFailed",
     "ChecksumWritten",
+    "ChecksumFileLabel",
+    "ChecksumLineLabel",
+    "ChecksumGoOnAsk",
+    "ChecksumGoOnOption",
+    "NumbersMore1",
+    "NumbersMore2",
+    "HeaderSizeBeyond",
 };
 
 // The two language buttons' hints are empty on purpose in the language they would switch to.
