@@ -83,7 +83,9 @@ const char* const kSearchUsage =
 
 }  // namespace zarnik::cli
 
-int main(int argc, char* argv[]) {
+namespace {
+
+int Run(int argc, char* argv[]) {
     using namespace zarnik::cli;
     if (argc < 2) {
         std::fputs(kUsage, stderr);
@@ -91,7 +93,7 @@ int main(int argc, char* argv[]) {
     }
     const std::string command = argv[1];
     if (command == "--help" || command == "-h" || command == "help") {
-        std::fputs(kUsage, stdout);
+        PrintResult(kUsage);
         return 0;
     }
     if (command == "--version") {
@@ -114,4 +116,12 @@ int main(int argc, char* argv[]) {
     if (command == "search")
         return RunSearch(args);
     return BadUsage("unknown command '" + command + "'");
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    zarnik::cli::GuardStandardDescriptors();
+    // A result that never reached its reader is no success.
+    return zarnik::cli::FinishStandardOutput(Run(argc, argv));
 }

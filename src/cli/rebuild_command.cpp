@@ -125,7 +125,6 @@ int RunCompare(const Args& args) {
         return *rc;
     }
     Session s(options);
-    s.host.SetNoticesAreResults(false);
     if (options.words.size() == 2) {
         return s.host.ShowComparison(options.words[0], options.words[1]) == CompareResult::Same ? 0 : 1;
     }

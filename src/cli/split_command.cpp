@@ -164,8 +164,8 @@ int RunSplit(const Args& args) {
     if (outcome == CommandOutcome::Done && options.checksum) {
         // The split command wrote the file beside the last portion.
         host.HideProgress();
-        std::printf("%s%s\n", ctx.Tr("ChecksumWritten").c_str(),
-                    ChecksumFileName(options.source.filename().string() + ".").c_str());
+        PrintResult(ctx.Tr("ChecksumWritten") +
+                    EscapeControls(ChecksumFileName(options.source.filename().string() + ".")) + '\n');
     }
     return outcome == CommandOutcome::Done ? 0 : 1;
 }
@@ -182,8 +182,10 @@ int RunInfo(const Args& args) {
     TranslationTable table(MainTableWords());
     table.SetActiveLanguage(language);
     ConsoleHost host(false);
+    host.SetTexts(&table);
     File in;
     if (!in.Open(portionPath, File::Mode::Read)) {
+        host.NoteFailureCause(portionPath, in.Error());
         host.MessageDialog(table.Translate("UnableOpenRead"), DialogKind::Information, Buttons::Ok, 40);
         return 1;
     }
@@ -202,14 +204,16 @@ int RunInfo(const Args& args) {
             host.MessageDialog(table.Translate("UnexpEOF"), DialogKind::Information, Buttons::Ok, 40);
             return 1;
     }
-    std::printf("format: %s\n", header.format == SplitFormat::V15 ? "1.5" : "1.0 - 1.02");
-    std::printf("stored path: %s\n", EscapeControls(DisplayText(header.storedPath)).c_str());
-    std::printf("original size: %lld\n", static_cast<long long>(header.originalSize));
-    std::printf("compressed: %s\n", header.compressed ? "yes" : "no");
-    std::printf("header length: %lld\n", static_cast<long long>(header.headerLength));
+    std::string text =
+        std::string("format: ") + (header.format == SplitFormat::V15 ? "1.5" : "1.0 - 1.02") + '\n';
+    text += "stored path: " + EscapeControls(DisplayText(header.storedPath)) + '\n';
+    text += "original size: " + std::to_string(header.originalSize) + '\n';
+    text += std::string("compressed: ") + (header.compressed ? "yes" : "no") + '\n';
+    text += "header length: " + std::to_string(header.headerLength) + '\n';
     if (selfRebuilding) {
-        std::printf("stub offset: %lld\n", static_cast<long long>(offset));
+        text += "stub offset: " + std::to_string(offset) + '\n';
     }
+    PrintResult(text);
     return 0;
 }
 

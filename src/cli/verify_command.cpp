@@ -48,14 +48,14 @@ int RunVerify(const Args& args) {
     const VerifyReport report = VerifySet(ctx, folder, path.filename().string(), options);
     host.HideProgress();
     if (!report.portions.empty()) {
-        std::printf("%s\n", VerifyPortionsText(report, table).c_str());
+        PrintResult(EscapeControls(VerifyPortionsText(report, table)) + '\n');
     }
     std::string verdict = VerifyMessage(report, table);
     // A verdict against the checksum file says how to verify the set without it.
     if (report.verdict == VerifyVerdict::Fault && IsChecksumFault(report.fault)) {
         verdict += table.Translate("ChecksumGoOnOption");
     }
-    std::printf("%s\n", EscapeControls(verdict).c_str());
+    PrintResult(EscapeControls(verdict) + '\n');
     return report.IsWhole() ? 0 : 1;
 }
 

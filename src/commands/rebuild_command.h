@@ -46,9 +46,11 @@ struct RebuildReport {
 // there but cannot be used, or belongs to another set, stops the command before the transfer
 // unless the person goes on without it; a Build checks the rebuilt data against it before the
 // file is put in place (across removable disks, where the file lies on the last disk, only
-// then). A rebuilt file is written under a hidden name
-// beside its final name and renamed over it only after the rebuild is verified; on every
-// other way out the hidden file is removed and a file under the final name stays as it was.
+// then). A rebuilt file is written beside its final name
+// without a name of its own (a hidden one where the file system needs it) and put under that
+// name only after the rebuild is verified: a free name only if it is still free, a file the
+// person agreed to replace only if it is still that file. On every other way out, a kill
+// included, nothing of it stays, and a file under the final name stays as it was.
 RebuildReport RebuildSplitFile(const RebuildRequest& request, EngineContext& ctx);
 
 }  // namespace zarnik

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "commands/messages.h"
-#include "core/checksum_file.h"
 #include "core/drive_utils.h"
 #include "core/split_engine.h"
 
@@ -56,15 +55,12 @@ CommandOutcome RunSplitCommand(const SplitRequest& request, EngineContext& ctx) 
             ShowMessage(ctx, CommandMessage::SourceUnreadable);
             result = CommandOutcome::Failed;
             break;
-        default:
-            break;
-    }
-    if (result == CommandOutcome::Done && request.checksumFile) {
-        const std::string base = request.source.filename().string() + ".";
-        if (!WriteChecksumFile(report.lastFolder / ChecksumFileName(base), report.checksums)) {
+        case kSplitChecksumNotWritten:
             ShowMessage(ctx, CommandMessage::ChecksumNotWritten);
             result = CommandOutcome::Failed;
-        }
+            break;
+        default:
+            break;
     }
     ctx.tempFile.RemoveLeftover();
     return result;

@@ -20,6 +20,14 @@ constexpr std::string_view kMainWords[] = {
     "OutputNoRoom", "Zarnik Error 08 : The destination disk is full: there is not enough free space for the rebuilt file.  A file already under its name is kept unchanged.  Rebuild cancelled.", "Erreur Zarnik 08 : Le disque cible est plein : il n'y a pas assez d'espace libre pour le fichier reconstruit.  Un fichier existant du même nom est conservé tel quel.  Reconstruction annulée.",
     "UnableWrite", "Zarnik Error 07 : Unable to write to portion file.  Is disk full?  File Split cancelled.", "Erreur Zarnik 07 : Impossible d'écrire dans le fichier morceau.  Est-ce que le disque est plein?  Scission terminée.",
     "UnableWriteOut", "Zarnik Error 08 : Unable to write to file.  Rebuild cancelled.", "Erreur Zarnik 08 : Impossible d'écrire dans le fichier.  Reconstruction annulée.",
+    "OutputSystemName1", "Zarnik Error 06 : ", "Erreur Zarnik 06 : ",
+    "OutputSystemName2", " is a name of the system (in /dev, /proc or /sys); a rebuilt file never takes its place.  Choose a file in an ordinary folder.", " est un nom du système (dans /dev, /proc ou /sys) ; un fichier reconstruit ne prend jamais sa place.  Choisissez un fichier dans un dossier ordinaire.",
+    "OutputNotRegular1", "Zarnik Error 06 : ", "Erreur Zarnik 06 : ",
+    "OutputNotRegular2", " is not a regular file (a folder, a device, a pipe, or a link to one); a rebuilt file never takes its place.  Choose another name.", " n'est pas un fichier ordinaire (un dossier, un périphérique, un tube, ou un lien vers l'un d'eux) ; un fichier reconstruit ne prend jamais sa place.  Choisissez un autre nom.",
+    "OutputTaken1", "Zarnik Error 08 : Another program created ", "Erreur Zarnik 08 : Un autre programme a créé ",
+    "OutputTaken2", " while the file was being rebuilt.  That file was left as it is and the rebuilt file was not saved.  Rebuild cancelled.", " pendant la reconstruction.  Ce fichier a été laissé tel quel et le fichier reconstruit n'a pas été enregistré.  Reconstruction annulée.",
+    "OutputChanged1", "Zarnik Error 08 : ", "Erreur Zarnik 08 : ",
+    "OutputChanged2", " was replaced by another file after you agreed to overwrite it.  That file was left as it is and the rebuilt file was not saved.  Rebuild cancelled.", " a été remplacé par un autre fichier après que vous avez accepté de l'écraser.  Ce fichier a été laissé tel quel et le fichier reconstruit n'a pas été enregistré.  Reconstruction annulée.",
     "SelectFileToRebuild", "Zarnik Error 09 : Select a file to rebuild first!", "Erreur Zarnik 09 : D'abord, sélectionnez un fichier à reconstruire !",
     "SelectFileToCompare", "Zarnik Error 10 : Select a file to compare first!", "Erreur Zarnik 10 : D'abord, sélectionnez un fichier à comparer !",
     "UnexpEOF", "Zarnik Error 11 : Unexpected end of input file found.  Operation cancelled.", "Erreur Zarnik 11 : Fin inattendu du fichier source trouvé.  Opération annulée.",
@@ -41,6 +49,9 @@ constexpr std::string_view kMainWords[] = {
     "DiskFull", "The destination disk is full: there is no room for a portion.  File Split cancelled.", "Le disque cible est plein : il n'y a pas de place pour un morceau.  Scission terminée.",
     "TempFolderFull1", "Unable to write to the temporary folder ", "Impossible d'écrire dans le dossier temporaire ",
     "TempFolderFull2", ".  Is it full?  Operation cancelled.", ".  Est-ce qu'il est plein?  Opération annulée.",
+    "SplitNameTaken", "Zarnik Error 06 : Another file was saved under a name of this split while it ran; that file is left as it is.  File Split cancelled.  The file: ", "Erreur Zarnik 06 : Un autre fichier a été enregistré sous un nom de cette scission pendant qu'elle se faisait ; ce fichier est laissé tel quel.  Scission terminée.  Le fichier : ",
+    "TempFolderNoWrite1", "Unable to create a file in the temporary folder ", "Impossible de créer un fichier dans le dossier temporaire ",
+    "TempFolderNoWrite2", ".  Check that you may write in it, or name another one with TMPDIR.  Operation cancelled.", ".  Vérifiez que vous pouvez y écrire, ou désignez-en un autre avec TMPDIR.  Opération annulée.",
     "HeaderUnreadable", "The header of the first portion cannot be read back: this split set could not be rebuilt.  File Split cancelled.", "L'en-tête du premier morceau ne peut pas être relu : ce fichier scindé ne pourrait pas être reconstruit.  Scission terminée.",
     "PortionAtFault", "Portion: ", "Morceau : ",
     "InProgress", "Operation in progress, please wait...", "Opération en cours, veuillez patienter...",
@@ -239,6 +250,8 @@ constexpr std::string_view kMainWords[] = {
     "NumbersMore2", " more", " autres",
     "HeaderSizeBeyond", "Zarnik Error 32 : The split file's header is damaged: the size it gives is more than its portions can hold.  Operation cancelled.", "Erreur Zarnik 32 : L'en-tête du fichier scindé est endommagé : la taille qu'il indique dépasse ce que ses morceaux peuvent contenir.  Opération annulée.",
     "CliFileExists", " already exists; use --overwrite to replace it.", " existe déjà ; utilisez --overwrite pour le remplacer.",
+    "CliFailureFile", "File: ", "Fichier : ",
+    "CliFailureReason", "Reason: ", "Raison : ",
     // clang-format on
 };
 
