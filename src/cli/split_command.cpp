@@ -13,6 +13,8 @@
 #include "core/engine_context.h"
 #include "core/file.h"
 #include "core/format.h"
+#include "core/recovery/recovery_plan.h"
+#include "core/recovery/recovery_set.h"
 #include "core/system_drives.h"
 #include "lang/translation_table.h"
 
@@ -31,6 +33,7 @@ struct SplitOptions {
     int language = 0;
     bool overwrite = false;
     bool checksum = false;
+    recovery::RecoveryAmount recovery;
     bool quiet = false;
 };
 
@@ -104,6 +107,18 @@ std::optional<int> ReadSplitOptions(const Args& args, SplitOptions& options) {
             options.overwrite = true;
         } else if (word == "--checksum") {
             options.checksum = true;
+        } else if (word == "--recovery") {
+            if (!reader.Value(word, value)) {
+                return 2;
+            }
+            const auto amount = recovery::ParseRecoveryAmount(value);
+            if (!amount) {
+                return reader.Bad(
+                    "--recovery takes a percentage from 0 to 100 (10 or 10%) or a number of "
+                    "portions (2p), not '" +
+                    value + "'");
+            }
+            options.recovery = *amount;
         } else {
             return reader.Bad("unknown option '" + word + "'");
         }
@@ -160,12 +175,22 @@ int RunSplit(const Args& args) {
     request.threads = options.threads;
     request.progressBars = true;
     request.checksumFile = options.checksum;
+    request.recovery = options.recovery;
     const CommandOutcome outcome = RunSplitCommand(request, ctx);
     if (outcome == CommandOutcome::Done && options.checksum) {
         // The split command wrote the file beside the last portion.
         host.HideProgress();
         PrintResult(ctx.Tr("ChecksumWritten") +
                     EscapeControls(ChecksumFileName(options.source.filename().string() + ".")) + '\n');
+    }
+    if (outcome == CommandOutcome::Done && options.recovery.Wanted()) {
+        host.HideProgress();
+        std::string names;
+        for (const auto& path :
+             recovery::FindRecoveryFiles(options.destination, options.source.filename().string() + ".")) {
+            names += (names.empty() ? "" : ", ") + EscapeControls(DisplayText(path.filename().string()));
+        }
+        std::printf("%s%s\n", ctx.Tr("RecoveryWritten").c_str(), names.c_str());
     }
     return outcome == CommandOutcome::Done ? 0 : 1;
 }

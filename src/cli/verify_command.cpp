@@ -6,6 +6,7 @@
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "cli/console_host.h"
+#include "commands/recovery_command.h"
 #include "core/engine_context.h"
 #include "core/system_drives.h"
 #include "core/temp_file.h"
@@ -56,7 +57,12 @@ int RunVerify(const Args& args) {
         verdict += table.Translate("ChecksumGoOnOption");
     }
     PrintResult(EscapeControls(verdict) + '\n');
-    return report.IsWhole() ? 0 : 1;
+    const SetRecoveryStatus recovery = CheckSetRecovery(ctx, folder, path.filename().string());
+    host.HideProgress();
+    if (const std::string text = RecoveryStatusText(recovery, table); !text.empty()) {
+        PrintResult(EscapeControls(text) + '\n');
+    }
+    return report.IsWhole() && !recovery.NeedsRepair() ? 0 : 1;
 }
 
 }  // namespace zarnik::cli

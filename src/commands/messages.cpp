@@ -7,7 +7,7 @@ namespace {
 
 // Help topics: 36 the Split page's list, 39 the destination options, 40 writing an output,
 // 42 the temporary folder, 43 the Build and Compare lists, 44 writing a rebuilt file.
-constexpr std::array<MessageEntry, 25> kMessages = {{
+constexpr std::array<MessageEntry, 35> kMessages = {{
     {CommandMessage::NoSourceSelected, "SelFileFirst", "", MessageForm::Dialog, BoxCaption::AppTitle,
      BoxIcon::None, DialogKind::Information, 36, Cue::SplitList},
     {CommandMessage::PortionTooSmall, "BitTooSmall", "BytesText", MessageForm::Box, BoxCaption::ErrorText,
@@ -58,6 +58,26 @@ constexpr std::array<MessageEntry, 25> kMessages = {{
      BoxIcon::None, DialogKind::Error, 0, Cue::None},
     {CommandMessage::ChecksumNotWritten, "ChecksumWriteFailed", "", MessageForm::Dialog, BoxCaption::AppTitle,
      BoxIcon::None, DialogKind::Information, 39, Cue::Destination},
+    {CommandMessage::RecoveryNeedsOneFolder, "RecoveryNeedsOneFolder", "", MessageForm::Dialog,
+     BoxCaption::AppTitle, BoxIcon::None, DialogKind::Information, 39, Cue::Destination},
+    {CommandMessage::RecoveryTooManyPortions, "RecoveryTooManyPortions", "", MessageForm::Dialog,
+     BoxCaption::AppTitle, BoxIcon::None, DialogKind::Information, 0, Cue::None},
+    {CommandMessage::RecoveryNotWritten, "RecoveryWriteFailed", "", MessageForm::Dialog, BoxCaption::AppTitle,
+     BoxIcon::None, DialogKind::Information, 39, Cue::Destination},
+    {CommandMessage::RepairNoRecoveryFiles, "RepairNoRecoveryFiles", "", MessageForm::Dialog,
+     BoxCaption::AppTitle, BoxIcon::None, DialogKind::Information, 0, Cue::None},
+    {CommandMessage::RepairUnusable, "RecoveryUnusable", "", MessageForm::Dialog, BoxCaption::AppTitle,
+     BoxIcon::None, DialogKind::Error, 0, Cue::None},
+    {CommandMessage::RepairNotEnough, "RepairNotEnough", "RepairNothingChanged", MessageForm::Dialog,
+     BoxCaption::AppTitle, BoxIcon::None, DialogKind::Error, 0, Cue::None},
+    {CommandMessage::RepairFailed, "RepairFailed", "", MessageForm::Dialog, BoxCaption::AppTitle,
+     BoxIcon::None, DialogKind::Error, 0, Cue::None},
+    {CommandMessage::RepairCancelled, "Cancelled", "", MessageForm::Box, BoxCaption::AppTitle, BoxIcon::None,
+     DialogKind::Information, 0, Cue::None},
+    {CommandMessage::RepairNothingToDo, "RepairNothingToDo", "", MessageForm::Box, BoxCaption::AppTitle,
+     BoxIcon::Information, DialogKind::Information, 0, Cue::None},
+    {CommandMessage::RepairDone, "RepairDone", "", MessageForm::Box, BoxCaption::AppTitle,
+     BoxIcon::Information, DialogKind::Information, 0, Cue::None},
 }};
 
 }  // namespace

@@ -36,6 +36,16 @@ enum class CommandMessage {
     ChecksumFileDamaged,       // error 27: the set's checksum file cannot be used
     ChecksumOtherSet,          // error 28: the checksum file beside the set describes another set
     ChecksumNotWritten,        // error 31: the split's checksum file could not be written
+    RecoveryNeedsOneFolder,    // error 32: recovery files with free-space portions or a removable drive
+    RecoveryTooManyPortions,   // error 33: the description does not fit a recovery file of this size
+    RecoveryNotWritten,        // error 34: the recovery files could not be written
+    RepairNoRecoveryFiles,     // error 35: no recovery files beside the set
+    RepairUnusable,            // error 36: recovery files that hold no usable description
+    RepairNotEnough,           // error 37, with the verdict: too few recovery slices
+    RepairFailed,              // error 38: reading, writing or the rebuilt files' check failed
+    RepairCancelled,           // "Operation Cancelled"
+    RepairNothingToDo,         // every portion matches the recovery files
+    RepairDone,                // "Repair completed", with the restored files
 };
 
 enum class MessageForm { Box, Dialog };

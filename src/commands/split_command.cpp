@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands/messages.h"
+#include "commands/recovery_command.h"
 #include "core/drive_utils.h"
 #include "core/split_engine.h"
 
@@ -26,6 +27,9 @@ CommandOutcome RunSplitCommand(const SplitRequest& request, EngineContext& ctx) 
     const DriveType type = ctx.drives.Type(request.destination);
     if (type == DriveType::CdRom) {
         ShowMessage(ctx, CommandMessage::ReadOnlyDestination, DriveTypeName(type));
+        return CommandOutcome::Refused;
+    }
+    if (RefuseRecovery(request, type, ctx)) {
         return CommandOutcome::Refused;
     }
 
@@ -61,6 +65,9 @@ CommandOutcome RunSplitCommand(const SplitRequest& request, EngineContext& ctx) 
             break;
         default:
             break;
+    }
+    if (result == CommandOutcome::Done && request.recovery.Wanted()) {
+        result = WriteSplitRecovery(request, report, ctx);
     }
     ctx.tempFile.RemoveLeftover();
     return result;

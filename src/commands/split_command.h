@@ -18,6 +18,10 @@ namespace zarnik {
 // of its files; one that completes removes the older set's files it did not replace, and only
 // then says so. With `request.checksumFile` that includes NAME.sha256 beside the last portion;
 // one that cannot be written is error 31, shown here, and makes the outcome Failed.
+//
+// With `request.recovery`, the split is refused on free-space portions and removable drives
+// (error 32), and a completed split then gets its recovery files beside the last portion
+// (WriteSplitRecovery: errors 33 and 34 make the outcome Failed, Cancel makes it Cancelled).
 CommandOutcome RunSplitCommand(const SplitRequest& request, EngineContext& ctx);
 
 }  // namespace zarnik

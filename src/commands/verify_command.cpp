@@ -1,11 +1,20 @@
 #include "commands/verify_command.h"
 
 #include "commands/messages.h"
+#include "commands/recovery_command.h"
 
 namespace zarnik {
 namespace {
 
-VerifyReport Run(const VerifyRequest& request, const VerifyOptions& options, EngineContext& ctx) {
+// A verify's findings: the set's own, and its recovery files'.
+struct Findings {
+    VerifyReport report;
+    SetRecoveryStatus recovery;
+
+    bool Whole() const { return report.IsWhole() && !recovery.NeedsRepair(); }
+};
+
+Findings Run(const VerifyRequest& request, const VerifyOptions& options, EngineContext& ctx) {
     Host& host = ctx.host;
     host.ClearCancel();
     host.SetMainWindowBusy(true);
@@ -13,16 +22,25 @@ VerifyReport Run(const VerifyRequest& request, const VerifyOptions& options, Eng
         host.SetProgressHeading(ctx.Tr("VerifyHeading"));
         host.ShowProgress();
     }
-    VerifyReport report = VerifySet(ctx, request.folder, request.entry, options);
+    Findings findings;
+    findings.report = VerifySet(ctx, request.folder, request.entry, options);
+    if (findings.report.verdict != VerifyVerdict::Cancelled) {
+        findings.recovery = CheckSetRecovery(ctx, request.folder, request.entry);
+    }
     host.HideProgress();
     host.SetMainWindowBusy(false);
-    return report;
+    return findings;
 }
 
-std::string VerdictText(const VerifyReport& report, EngineContext& ctx) {
-    std::string text = VerifyMessage(report, ctx.text);
-    if (!report.portions.empty()) {
-        text = VerifyPortionsText(report, ctx.text) + "\n\n" + text;
+// The portions read, the verdict, and what the recovery files can do.
+std::string VerdictText(const Findings& findings, EngineContext& ctx) {
+    std::string text = VerifyMessage(findings.report, ctx.text);
+    if (!findings.report.portions.empty()) {
+        text = VerifyPortionsText(findings.report, ctx.text) + "\n\n" + text;
+    }
+    if (const std::string recoveryText = RecoveryStatusText(findings.recovery, ctx.text);
+        !recoveryText.empty()) {
+        text += "\n\n" + recoveryText;
     }
     return text;
 }
@@ -38,27 +56,24 @@ VerifyReport VerifySplitSet(const VerifyRequest& request, EngineContext& ctx) {
     }
     VerifyOptions options;
     options.useChecksumFile = request.checksum != ChecksumChoice::Ignore;
-    VerifyReport report = Run(request, options, ctx);
-    if (report.verdict == VerifyVerdict::Cancelled) {
-        ctx.host.MessageBox(ctx.Tr("Cancelled"), kAppTitle, Buttons::Ok, BoxIcon::None);
-        return report;
-    }
+    Findings findings = Run(request, options, ctx);
+    const VerifyReport& report = findings.report;
     if (report.verdict == VerifyVerdict::Fault && IsChecksumFault(report.fault) && options.useChecksumFile) {
         // The verdict against the checksum file, and the way past it: the set read again as if
         // the file were not there.
-        if (!ShowChecksumWayOn(ctx, VerdictText(report, ctx), DialogKind::Error, 0, request.checksum)) {
-            return report;
+        if (!ShowChecksumWayOn(ctx, VerdictText(findings, ctx), DialogKind::Error, 0, request.checksum)) {
+            return findings.report;
         }
         options.useChecksumFile = false;
-        report = Run(request, options, ctx);
-        if (report.verdict == VerifyVerdict::Cancelled) {
-            ctx.host.MessageBox(ctx.Tr("Cancelled"), kAppTitle, Buttons::Ok, BoxIcon::None);
-            return report;
-        }
+        findings = Run(request, options, ctx);
     }
-    ctx.host.MessageDialog(VerdictText(report, ctx),
-                           report.IsWhole() ? DialogKind::Information : DialogKind::Error, Buttons::Ok, 0);
-    return report;
+    if (findings.report.verdict == VerifyVerdict::Cancelled) {
+        ctx.host.MessageBox(ctx.Tr("Cancelled"), kAppTitle, Buttons::Ok, BoxIcon::None);
+        return findings.report;
+    }
+    ctx.host.MessageDialog(VerdictText(findings, ctx),
+                           findings.Whole() ? DialogKind::Information : DialogKind::Error, Buttons::Ok, 0);
+    return findings.report;
 }
 
 }  // namespace zarnik

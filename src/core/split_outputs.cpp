@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "core/format.h"
+#include "core/temp_file.h"
 
 namespace zarnik {
 namespace {
@@ -25,21 +26,6 @@ constexpr std::array<std::string_view, 2> kCompanionSuffixes = {"exe", "sha256"}
 bool AllDigits(std::string_view text) {
     return !text.empty() &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// The process's umask without changing it, where the system tells (Linux 4.7 and later);
-// otherwise set and put back at once, before any file is created.
-mode_t CurrentUmask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) == 0) {
-            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8)) & 0777;
-        }
-    }
-    const mode_t mask = ::umask(077);
-    ::umask(mask);
-    return mask;
 }
 
 // A file that replaces another is read and written by no one the older one did not let read

@@ -8,6 +8,7 @@
 #include "core/checksum_file.h"
 #include "core/deflate_stream.h"
 #include "core/format.h"
+#include "core/recovery/recovery_plan.h"
 #include "core/split_io.h"
 
 namespace zarnik {
@@ -48,6 +49,9 @@ struct SplitRequest {
     // source's data as they pass and writes them to NAME.sha256 beside the last portion
     // before it reports success.
     bool checksumFile = false;
+    // Recovery files (NAME.par2, NAME.volA+B.par2) beside the last portion: the split command
+    // makes them from the finished portions.
+    recovery::RecoveryAmount recovery;
 };
 
 // Outcome codes of SplitFile; the split command shows the message of each nonzero code.

@@ -14,6 +14,7 @@
 
 #include "core/checksum_file.h"
 #include "core/format.h"
+#include "core/sha256.h"
 #include "lang/translation_table.h"
 #include "process_runner.h"
 #include "split_sets.h"
@@ -238,7 +239,8 @@ TEST_F(RebuildCommand, ASetInAnotherLetterCaseLendsNoPortion) {
     fs::remove(set / "REPORT.DOC.1");
     r = Cli("rebuild " + Q(set / "REPORT.DOC.3") + " --dest " + Q(dest.path()), tmp.path(), true);
     EXPECT_EQ(r.rc, 1);
-    EXPECT_EQ(r.out, Text("UnableOpenRead"));
+    EXPECT_TRUE(r.out.starts_with(Text("UnableOpenRead"))) << r.out;
+    EXPECT_NE(r.out.find((set / "REPORT.DOC.1").string()), std::string::npos) << r.out;
     EXPECT_TRUE(fs::is_empty(dest.path()));
     EXPECT_TRUE(fs::is_empty(tmp.path()));
 }
@@ -356,7 +358,11 @@ std::int64_t OutputBytes(pid_t pid, const fs::path& folder, const std::vector<st
 // it cannot print (its error stream is full): a rebuild's checksum file that disagrees, a
 // compare's "rebuilt" notice before it compares.
 TEST_F(RebuildCommand, KilledMidRebuildLeavesNothingBehind) {
+    // The set's own portion lines, and an original's line that the rebuilt data does not match.
     ChecksumList list;
+    for (const char* name : {"REPORT.DOC.1", "REPORT.DOC.2"}) {
+        list.portions.push_back({Sha256::Of(ReadFile(set / name)), name});
+    }
     list.original = ChecksumEntry{std::string(64, '0'), "REPORT.DOC"};
     ASSERT_TRUE(WriteChecksumFile(set / "REPORT.DOC.sha256", list));
     WriteFile(dest / "REPORT.DOC", "the user's own");
