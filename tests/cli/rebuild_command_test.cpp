@@ -245,6 +245,18 @@ TEST_F(RebuildCommand, ASetInAnotherLetterCaseLendsNoPortion) {
     EXPECT_TRUE(fs::is_empty(tmp.path()));
 }
 
+// A header whose size is beyond what the portions can hold is a damaged header, not a full
+// destination.
+TEST_F(RebuildCommand, AHeaderSizeBeyondThePortionsIsADamagedHeader) {
+    test::WriteSet(set.path(), "REPORT.DOC.1", "REPORT.DOC.",
+                   MakeSplitHeader("/x/REPORT.DOC", std::int64_t{1} << 50, false), original, {30000});
+    const CliRun r =
+        Cli("rebuild " + Q(set / "REPORT.DOC.2") + " --dest " + Q(dest.path()), tmp.path(), true);
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.out, Text("HeaderSizeBeyond"));
+    EXPECT_TRUE(fs::is_empty(dest.path()));
+}
+
 // A checksum file left beside an intact set by an earlier split: the rebuild stops, names the
 // file and the option that goes on, and --ignore-checksum goes on. One that cannot be read is
 // never taken for no checksum file, by rebuild and compare alike.
