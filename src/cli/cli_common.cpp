@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -246,15 +247,20 @@ int FinishStandardOutput(int code) {
 }
 
 std::optional<int> ReadOperand(ArgReader& reader, std::string_view operandName, std::string_view missing,
-                               std::string& operand, int& language, bool* quiet) {
+                               std::string& operand, int& language, bool* quiet,
+                               std::initializer_list<CommandFlag> flags) {
     bool haveOperand = false;
     std::optional<int> exit;
     while (!reader.Done()) {
         const std::string word = reader.Next();
+        const auto flag =
+            std::find_if(flags.begin(), flags.end(), [&](const CommandFlag& f) { return f.word == word; });
         if (reader.Common(word, language, quiet, exit)) {
             if (exit) {
                 return exit;
             }
+        } else if (flag != flags.end() && reader.IsOption(word)) {
+            *flag->set = true;
         } else if (reader.IsOption(word)) {
             return reader.Bad("unknown option '" + word + "'");
         } else if (haveOperand) {

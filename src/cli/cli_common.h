@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,12 +55,19 @@ private:
     bool m_literal = false;
 };
 
+// A flag of one command: its word, and what it sets when given.
+struct CommandFlag {
+    std::string_view word;
+    bool* set;
+};
+
 // Reads the words of a command that takes the common options and one operand (a PORTION for
-// info and verify, a DIR for list and search): empty when they were read and name one, else
-// the exit code. `operandName` names it in the message about a second one, `missing` is the
-// message when there is none.
+// info and verify, a DIR for list and search), and the command's own `flags`: empty when they
+// were read and name one, else the exit code. `operandName` names it in the message about a
+// second one, `missing` is the message when there is none.
 std::optional<int> ReadOperand(ArgReader& reader, std::string_view operandName, std::string_view missing,
-                               std::string& operand, int& language, bool* quiet);
+                               std::string& operand, int& language, bool* quiet,
+                               std::initializer_list<CommandFlag> flags = {});
 
 // Prints "zarnik-cli: <text>" and `usage` to stderr; returns the bad-usage exit code 2.
 int BadUsage(const std::string& text, const char* usage = kUsage);

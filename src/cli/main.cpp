@@ -14,11 +14,12 @@ const char* const kUsage =
     "        [--compress fastest|normal|best] [--threads N] [--self-rebuilding[=linux|windows]]\n"
     "        [--checksum] [--recovery PERCENT|Np] [--lang en|fr] [--overwrite] [--quiet]\n"
     "  info PORTION [--lang en|fr]\n"
-    "  rebuild PORTION [--dest DIR | --output FILE] [--overwrite] [--lang en|fr] [--quiet]\n"
-    "  verify PORTION [--lang en|fr] [--quiet]\n"
+    "  rebuild PORTION [--dest DIR | --output FILE] [--overwrite] [--ignore-checksum]\n"
+    "        [--lang en|fr] [--quiet]\n"
+    "  verify PORTION [--ignore-checksum] [--lang en|fr] [--quiet]\n"
     "  repair PORTION [--lang en|fr] [--quiet]\n"
     "  compare FILE1 FILE2 [--lang en|fr] [--quiet]\n"
-    "  compare PORTION [--lang en|fr] [--quiet]\n"
+    "  compare PORTION [--ignore-checksum] [--lang en|fr] [--quiet]\n"
     "  list DIR [--lang en|fr]\n"
     "  search DIR [--lang en|fr]\n"
     "Every command takes -h/--help and --version; -- ends the options.\n"
@@ -36,7 +37,8 @@ const char* const kSplitUsage =
     "--overwrite replaces existing portions without asking.\n"
     "--threads N compresses on N threads (default: one per core); 1 makes one deflate over the\n"
     "whole file, more compress 1 MiB blocks side by side into the same kind of zlib stream,\n"
-    "the same bytes for any N from 2 up.\n"
+    "the same bytes for any N from 2 up. N is capped so that the blocks in flight stay within\n"
+    "64 MiB of memory (14 threads); more would only wait for one another.\n"
     "--self-rebuilding makes the first portion SOURCE.exe, a program that rebuilds the file\n"
     "without Zarnik; it runs on Linux unless =windows is given.\n"
     "--checksum also writes SOURCE.sha256 beside the portions, which `sha256sum -c` checks.\n"
@@ -52,26 +54,32 @@ const char* const kInfoUsage =
     "Prints the header of the split set whose first portion is PORTION.\n";
 
 const char* const kRebuildUsage =
-    "usage: zarnik-cli rebuild PORTION [--dest DIR | --output FILE] [--overwrite] [--lang en|fr]\n"
-    "       [--quiet]\n"
+    "usage: zarnik-cli rebuild PORTION [--dest DIR | --output FILE] [--overwrite] [--ignore-checksum]\n"
+    "       [--lang en|fr] [--quiet]\n"
     "Rebuilds the original file from the split set that PORTION belongs to, into DIR (default:\n"
     "the set's folder) under its stored name, or into FILE. --overwrite replaces an existing\n"
-    "file without asking. --quiet shows no progress line on the terminal.\n";
+    "file without asking. --quiet shows no progress line on the terminal.\n"
+    "A checksum file NAME.sha256 beside the portions is checked: one that cannot be read, that\n"
+    "belongs to another set, or that the rebuilt data does not match stops the rebuild and is\n"
+    "named. --ignore-checksum rebuilds without reading it (say, one left by an earlier split).\n";
 
 const char* const kCompareUsage =
     "usage: zarnik-cli compare FILE1 FILE2 [--lang en|fr] [--quiet]\n"
-    "       zarnik-cli compare PORTION [--lang en|fr] [--quiet]\n"
+    "       zarnik-cli compare PORTION [--ignore-checksum] [--lang en|fr] [--quiet]\n"
     "Compares two files, or the split set that PORTION belongs to with its original file, and\n"
     "prints the verdict; exit code 0 only when they are the same.\n"
+    "A checksum file beside the set that cannot be read or belongs to another set stops the\n"
+    "comparison; --ignore-checksum goes on without reading it.\n"
     "--quiet shows no progress line on the terminal.\n";
 
 const char* const kVerifyUsage =
-    "usage: zarnik-cli verify PORTION [--lang en|fr] [--quiet]\n"
+    "usage: zarnik-cli verify PORTION [--ignore-checksum] [--lang en|fr] [--quiet]\n"
     "Reads the whole split set that PORTION belongs to and writes nothing. Prints the portions\n"
     "read and the verdict; exit code 0 only when the set is whole. A checksum file NAME.sha256\n"
     "beside the portions is checked too, and so are the portions against recovery files\n"
     "NAME.par2: the verdict names missing and damaged portions and whether the recovery files\n"
-    "can restore them. --quiet shows no progress line on the terminal.\n";
+    "can restore them. --ignore-checksum verifies without reading the checksum file.\n"
+    "--quiet shows no progress line on the terminal.\n";
 
 const char* const kRepairUsage =
     "usage: zarnik-cli repair PORTION [--lang en|fr] [--quiet]\n"

@@ -23,6 +23,7 @@ struct Options {
     std::string dest;
     std::string output;
     bool overwrite = false;
+    bool ignoreChecksum = false;
     bool quiet = false;
     int language = 0;
 };
@@ -47,6 +48,8 @@ std::optional<int> Parse(const Args& args, Options& options, bool allowDestinati
             }
         } else if (allowDestination && word == "--overwrite" && reader.IsOption(word)) {
             options.overwrite = true;
+        } else if (word == "--ignore-checksum" && reader.IsOption(word)) {
+            options.ignoreChecksum = true;
         } else if (reader.IsOption(word)) {
             return reader.Bad("unknown option '" + word + "'");
         } else {
@@ -101,10 +104,13 @@ void SuggestRepair(Session& s, const RebuildRequest& request) {
     }
 }
 
-// The request for the set that `portion` belongs to: its folder and its name as given.
-RebuildRequest RequestFor(RebuildMode mode, const fs::path& portion) {
+// The request for the set that `portion` belongs to: its folder and its name as given. A
+// checksum file that cannot be used stops the command with the option that goes on, unless
+// that option was given.
+RebuildRequest RequestFor(RebuildMode mode, const fs::path& portion, const Options& options) {
     RebuildRequest request;
     request.mode = mode;
+    request.checksum = options.ignoreChecksum ? ChecksumChoice::Ignore : ChecksumChoice::Refuse;
     request.folder = portion.has_parent_path() ? portion.parent_path() : fs::path(".");
     request.entry = portion.filename().string();
     request.progressBars = true;
@@ -119,7 +125,7 @@ int RunRebuild(const Args& args) {
         return *rc;
     }
     Session s(options);
-    RebuildRequest request = RequestFor(RebuildMode::Build, options.words[0]);
+    RebuildRequest request = RequestFor(RebuildMode::Build, options.words[0], options);
     if (!options.output.empty()) {
         request.outputFile = fs::path(options.output);
     }
@@ -141,7 +147,8 @@ int RunCompare(const Args& args) {
     if (options.words.size() == 2) {
         return s.host.ShowComparison(options.words[0], options.words[1]) == CompareResult::Same ? 0 : 1;
     }
-    const RebuildReport report = RebuildSplitFile(RequestFor(RebuildMode::Compare, options.words[0]), s.ctx);
+    const RebuildReport report =
+        RebuildSplitFile(RequestFor(RebuildMode::Compare, options.words[0], options), s.ctx);
     return report.comparison == CompareResult::Same ? 0 : 1;
 }
 

@@ -24,9 +24,11 @@ int RunVerify(const Args& args) {
     ArgReader reader(args, kVerifyUsage);
     std::string portion;
     bool quiet = false;
+    bool ignoreChecksum = false;
     int language = 0;
     if (const std::optional<int> exit =
-            ReadOperand(reader, "PORTION", "verify needs a PORTION", portion, language, &quiet)) {
+            ReadOperand(reader, "PORTION", "verify needs a PORTION", portion, language, &quiet,
+                        {{"--ignore-checksum", &ignoreChecksum}})) {
         return *exit;
     }
 
@@ -42,12 +44,19 @@ int RunVerify(const Args& args) {
 
     const fs::path path(portion);
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    const VerifyReport report = VerifySet(ctx, folder, path.filename().string());
+    VerifyOptions options;
+    options.useChecksumFile = !ignoreChecksum;
+    const VerifyReport report = VerifySet(ctx, folder, path.filename().string(), options);
     host.HideProgress();
     if (!report.portions.empty()) {
         PrintResult(EscapeControls(VerifyPortionsText(report, table)) + '\n');
     }
-    PrintResult(EscapeControls(VerifyMessage(report, table)) + '\n');
+    std::string verdict = VerifyMessage(report, table);
+    // A verdict against the checksum file says how to verify the set without it.
+    if (report.verdict == VerifyVerdict::Fault && IsChecksumFault(report.fault)) {
+        verdict += table.Translate("ChecksumGoOnOption");
+    }
+    PrintResult(EscapeControls(verdict) + '\n');
     const SetRecoveryStatus recovery = CheckSetRecovery(ctx, folder, path.filename().string());
     host.HideProgress();
     if (const std::string text = RecoveryStatusText(recovery, table); !text.empty()) {

@@ -7,7 +7,7 @@ namespace {
 
 // Help topics: 36 the Split page's list, 39 the destination options, 40 writing an output,
 // 42 the temporary folder, 43 the Build and Compare lists, 44 writing a rebuilt file.
-constexpr std::array<MessageEntry, 33> kMessages = {{
+constexpr std::array<MessageEntry, 35> kMessages = {{
     {CommandMessage::NoSourceSelected, "SelFileFirst", "", MessageForm::Dialog, BoxCaption::AppTitle,
      BoxIcon::None, DialogKind::Information, 36, Cue::SplitList},
     {CommandMessage::PortionTooSmall, "BitTooSmall", "BytesText", MessageForm::Box, BoxCaption::ErrorText,
@@ -52,6 +52,10 @@ constexpr std::array<MessageEntry, 33> kMessages = {{
      BoxIcon::Information, DialogKind::Information, 0, Cue::None},
     {CommandMessage::RebuiltChecksumDiffers, "ChecksumRebuiltDiffers", "", MessageForm::Dialog,
      BoxCaption::AppTitle, BoxIcon::None, DialogKind::Error, 0, Cue::None},
+    {CommandMessage::ChecksumFileDamaged, "VerifyChecksumFile", "", MessageForm::Dialog, BoxCaption::AppTitle,
+     BoxIcon::None, DialogKind::Error, 0, Cue::None},
+    {CommandMessage::ChecksumOtherSet, "ChecksumOtherSet", "", MessageForm::Dialog, BoxCaption::AppTitle,
+     BoxIcon::None, DialogKind::Error, 0, Cue::None},
     {CommandMessage::ChecksumNotWritten, "ChecksumWriteFailed", "", MessageForm::Dialog, BoxCaption::AppTitle,
      BoxIcon::None, DialogKind::Information, 39, Cue::Destination},
     {CommandMessage::RecoveryNeedsOneFolder, "RecoveryNeedsOneFolder", "", MessageForm::Dialog,
@@ -112,6 +116,23 @@ Answer ShowMessage(EngineContext& ctx, CommandMessage id, std::string_view detai
         ctx.host.ShowCue(Cue::None);
     }
     return answer;
+}
+
+bool ShowChecksumWayOn(EngineContext& ctx, const std::string& text, DialogKind kind, int helpTopic,
+                       ChecksumChoice choice) {
+    if (choice == ChecksumChoice::Ask) {
+        const Answer answer =
+            ctx.host.MessageDialog(text + ctx.Tr("ChecksumGoOnAsk"), kind, Buttons::OkCancel, helpTopic);
+        return answer == Answer::Ok;
+    }
+    ctx.host.MessageDialog(text + ctx.Tr("ChecksumGoOnOption"), kind, Buttons::Ok, helpTopic);
+    return false;
+}
+
+bool ShowChecksumMessage(EngineContext& ctx, CommandMessage id, std::string_view detail,
+                         ChecksumChoice choice) {
+    const MessageEntry& entry = EntryOf(id);
+    return ShowChecksumWayOn(ctx, MessageText(ctx, id, detail), entry.kind, entry.helpTopic, choice);
 }
 
 }  // namespace zarnik

@@ -32,7 +32,9 @@ enum class CommandMessage {
     TempFolderNotWritable,     // a compare's copy cannot be created in the temporary folder
     RebuildCancelled,          // "Operation Cancelled", no icon
     RebuildDone,               // "Rebuild completed successfully."
-    RebuiltChecksumDiffers,    // the rebuilt file is not the one the set's checksum file names
+    RebuiltChecksumDiffers,    // error 30: the rebuilt file is not the one the set's checksum file names
+    ChecksumFileDamaged,       // error 27: the set's checksum file cannot be used
+    ChecksumOtherSet,          // error 28: the checksum file beside the set describes another set
     ChecksumNotWritten,        // error 31: the split's checksum file could not be written
     RecoveryNeedsOneFolder,    // error 32: recovery files with free-space portions or a removable drive
     RecoveryTooManyPortions,   // error 33: the description does not fit a recovery file of this size
@@ -72,5 +74,22 @@ std::string MessageText(const EngineContext& ctx, CommandMessage id, std::string
 
 // Shows the message through the host, pointing at its control while it is shown.
 Answer ShowMessage(EngineContext& ctx, CommandMessage id, std::string_view detail = {});
+
+// How a command goes on past a checksum file that it cannot hold the set against: one that
+// cannot be used, one of another set, or one the rebuilt data does not match.
+enum class ChecksumChoice {
+    Ask,     // the window: the person chooses; the default answer stops
+    Refuse,  // the terminal: stop, and say which option goes on
+    Ignore,  // --ignore-checksum: the file is not read at all
+};
+
+// Shows `text` (a message about the checksum file, its name included) followed by the way
+// past it: with Ask a question whose OK goes on without the file and whose Cancel, the
+// default, stops; with Refuse the option that goes on. True when the command goes on.
+bool ShowChecksumWayOn(EngineContext& ctx, const std::string& text, DialogKind kind, int helpTopic,
+                       ChecksumChoice choice);
+// The same for a message of the table.
+bool ShowChecksumMessage(EngineContext& ctx, CommandMessage id, std::string_view detail,
+                         ChecksumChoice choice);
 
 }  // namespace zarnik

@@ -157,24 +157,61 @@ RebuildOutcome Transfer(const RebuildRequest& request, RebuildJob& job, File fil
     return outcome;
 }
 
-// A set may carry a checksum file beside its portions; its last line names the original's
-// SHA-256. A rebuilt file that differs is not the original, whatever its length and check
-// value say. Sets without the file (or without that line) have nothing to match: none.
-std::optional<std::string> ExpectedSha256(const RebuildJob& job) {
-    ChecksumList list;
-    if (ReadChecksumFile(job.portionFolder / ChecksumFileName(job.baseName), list) !=
-            ChecksumFileStatus::Ok ||
-        !list.original) {
-        return std::nullopt;
+// "  Checksum file: NAME", and the line at fault when there is one.
+std::string ChecksumDetail(const EngineContext& ctx, const SetChecksum& checksum) {
+    std::string text = ctx.Tr("ChecksumFileLabel") + DisplayText(checksum.path.string());
+    if (checksum.status == ChecksumFileStatus::Malformed && checksum.badLine > 0) {
+        text += ctx.Tr("ChecksumLineLabel") + std::to_string(checksum.badLine);
     }
-    return list.original->sha256;
+    return text;
+}
+
+// Reads the set's checksum file, unless the person chose to ignore it. One that is there but
+// cannot be used, or describes another set, is never taken for "no checksum file": the
+// command stops there, unless the person chooses to go on without it. False when it stops;
+// `checksum` is set only to a file the set can be held against.
+bool TakeChecksum(const RebuildRequest& request, const RebuildJob& job, EngineContext& ctx,
+                  std::optional<SetChecksum>& checksum) {
+    checksum.reset();
+    if (request.checksum == ChecksumChoice::Ignore) {
+        return true;
+    }
+    SetChecksum found =
+        LoadSetChecksum(job.portionFolder, job.baseName, job.firstPortionPath.filename().string());
+    if (!found.Present()) {
+        return true;
+    }
+    if (found.Usable()) {
+        checksum = std::move(found);
+        return true;
+    }
+    const CommandMessage id =
+        found.otherSet ? CommandMessage::ChecksumOtherSet : CommandMessage::ChecksumFileDamaged;
+    return ShowChecksumMessage(ctx, id, ChecksumDetail(ctx, found), request.checksum);
+}
+
+// Holds the rebuilt data (its digest, and the portions read) against the checksum file. A file
+// whose lines describe more or fewer portions than the set has is another set's. True when
+// the rebuilt file may be put in place.
+bool RebuiltMatches(const RebuildRequest& request, const RebuildJob& job, const SetChecksum& checksum,
+                    EngineContext& ctx) {
+    if (checksum.portionCount != job.portionNumber) {
+        return ShowChecksumMessage(ctx, CommandMessage::ChecksumOtherSet, ChecksumDetail(ctx, checksum),
+                                   request.checksum);
+    }
+    if (checksum.list.original && job.outputSha256 != checksum.list.original->sha256) {
+        return ShowChecksumMessage(ctx, CommandMessage::RebuiltChecksumDiffers, ChecksumDetail(ctx, checksum),
+                                   request.checksum);
+    }
+    return true;
 }
 
 CommandOutcome OutcomeOf(RebuildOutcome outcome) {
     return outcome == RebuildOutcome::RebuildCancelled ? CommandOutcome::Cancelled : CommandOutcome::Failed;
 }
 
-RebuildReport Build(const RebuildRequest& request, RebuildJob& job, EngineContext& ctx) {
+RebuildReport Build(const RebuildRequest& request, RebuildJob& job, std::optional<SetChecksum> checksum,
+                    bool removable, EngineContext& ctx) {
     OutputChoice choice;
     switch (ChooseOutput(request, job, ctx, choice)) {
         case Choice::Chosen:
@@ -201,9 +238,10 @@ RebuildReport Build(const RebuildRequest& request, RebuildJob& job, EngineContex
         ShowMessage(ctx, CommandMessage::OutputNoRoom);
         return Ended(CommandOutcome::Refused);
     }
-    // The rebuilt data is hashed as the transfer writes it, never read back.
-    const std::optional<std::string> expected = ExpectedSha256(job);
-    job.hashOutput = expected.has_value();
+    // The rebuilt data is hashed as the transfer writes it, never read back. Across removable
+    // disks the checksum file is only found on the last one, after the transfer.
+    const bool checkLater = removable && request.checksum != ChecksumChoice::Ignore;
+    job.hashOutput = checksum.has_value() || checkLater;
     const mode_t mode = RebuiltFileMode(job);
     PendingOutput pending;
     if (!pending.Create(output, choice.replaced)) {
@@ -217,10 +255,17 @@ RebuildReport Build(const RebuildRequest& request, RebuildJob& job, EngineContex
     if (outcome != RebuildOutcome::RebuildCompleted) {
         return Ended(OutcomeOf(outcome));
     }
-    if (expected && job.outputSha256 != *expected) {
+    if (checkLater) {
         ResetProgress(ctx.host, ctx.text, 0, 0, 0, 0, 0);
-        ShowMessage(ctx, CommandMessage::RebuiltChecksumDiffers);
-        return Ended(CommandOutcome::Failed);
+        if (!TakeChecksum(request, job, ctx, checksum)) {
+            return Ended(CommandOutcome::Failed);
+        }
+    }
+    if (checksum) {
+        ResetProgress(ctx.host, ctx.text, 0, 0, 0, 0, 0);
+        if (!RebuiltMatches(request, job, *checksum, ctx)) {
+            return Ended(CommandOutcome::Failed);
+        }
     }
     const PlaceOutcome placed = pending.Commit(mode);
     if (placed != PlaceOutcome::Placed) {
@@ -284,7 +329,14 @@ RebuildReport RebuildSplitFile(const RebuildRequest& request, EngineContext& ctx
     if (!job) {
         return Ended(CommandOutcome::Failed);
     }
-    RebuildReport report = build ? Build(request, *job, ctx) : Compare(request, *job, ctx);
+    // Evidence that cannot be used stops the command before anything is asked or written.
+    const bool removable = ctx.drives.Type(job->portionFolder) == DriveType::Removable;
+    std::optional<SetChecksum> checksum;
+    if (!removable && !TakeChecksum(request, *job, ctx, checksum)) {
+        return Ended(CommandOutcome::Refused);
+    }
+    RebuildReport report =
+        build ? Build(request, *job, std::move(checksum), removable, ctx) : Compare(request, *job, ctx);
     ctx.tempFile.RemoveLeftover();
     return report;
 }

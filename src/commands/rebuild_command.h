@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands/command_outcome.h"
+#include "commands/messages.h"
 #include "core/compare_engine.h"
 #include "core/engine_context.h"
 
@@ -24,6 +25,10 @@ struct RebuildRequest {
     std::optional<std::filesystem::path> outputFile;
     // The Progress Bars option: the progress window is shown during the transfer.
     bool progressBars = true;
+    // A checksum file beside the set that cannot be used, describes another set, or that the
+    // rebuilt data does not match: asked about (the window), refused with the option that
+    // goes on (the terminal), or never read (--ignore-checksum).
+    ChecksumChoice checksum = ChecksumChoice::Ask;
 };
 
 struct RebuildReport {
@@ -37,7 +42,11 @@ struct RebuildReport {
 // The rebuild and compare commands: open and check the set, choose the output (chooser,
 // clash question, save name; or a temporary file to compare), refuse an output that is a
 // portion of the set, run the rebuild and show its outcome; Compare then shows the
-// comparison with the file the header names. A rebuilt file is written beside its final name
+// comparison with the file the header names. The set's checksum file is evidence: one that is
+// there but cannot be used, or belongs to another set, stops the command before the transfer
+// unless the person goes on without it; a Build checks the rebuilt data against it before the
+// file is put in place (across removable disks, where the file lies on the last disk, only
+// then). A rebuilt file is written beside its final name
 // without a name of its own (a hidden one where the file system needs it) and put under that
 // name only after the rebuild is verified: a free name only if it is still free, a file the
 // person agreed to replace only if it is still that file. On every other way out, a kill

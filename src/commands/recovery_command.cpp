@@ -50,21 +50,10 @@ std::vector<std::string> Texts(const std::vector<std::int64_t>& numbers) {
     return texts;
 }
 
-// The portion number of a protected file's name in the set of `base`: 1 for NAME.exe, 0 for a
-// file that is no portion of the set.
+// The portion number of a protected file's name in the set of `base` (ParsePortionName): 1
+// for NAME.exe, 0 for a file that is no portion of the set.
 std::int64_t PortionNumberOf(std::string_view name, std::string_view base) {
-    if (!name.starts_with(base)) {
-        return 0;
-    }
-    const std::string_view rest = name.substr(base.size());
-    if (EqualNoCase(rest, "exe")) {
-        return 1;
-    }
-    if (rest.empty() || rest.size() > 18 || rest.front() == '0' ||
-        !std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return 0;
-    }
-    return std::stoll(std::string(rest));
+    return ParsePortionName(name, base).value_or(0);
 }
 
 // A callback for the recovery engines that drives the progress display and reads Cancel.

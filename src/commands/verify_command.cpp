@@ -4,6 +4,48 @@
 #include "commands/recovery_command.h"
 
 namespace zarnik {
+namespace {
+
+// A verify's findings: the set's own, and its recovery files'.
+struct Findings {
+    VerifyReport report;
+    SetRecoveryStatus recovery;
+
+    bool Whole() const { return report.IsWhole() && !recovery.NeedsRepair(); }
+};
+
+Findings Run(const VerifyRequest& request, const VerifyOptions& options, EngineContext& ctx) {
+    Host& host = ctx.host;
+    host.ClearCancel();
+    host.SetMainWindowBusy(true);
+    if (request.progressBars) {
+        host.SetProgressHeading(ctx.Tr("VerifyHeading"));
+        host.ShowProgress();
+    }
+    Findings findings;
+    findings.report = VerifySet(ctx, request.folder, request.entry, options);
+    if (findings.report.verdict != VerifyVerdict::Cancelled) {
+        findings.recovery = CheckSetRecovery(ctx, request.folder, request.entry);
+    }
+    host.HideProgress();
+    host.SetMainWindowBusy(false);
+    return findings;
+}
+
+// The portions read, the verdict, and what the recovery files can do.
+std::string VerdictText(const Findings& findings, EngineContext& ctx) {
+    std::string text = VerifyMessage(findings.report, ctx.text);
+    if (!findings.report.portions.empty()) {
+        text = VerifyPortionsText(findings.report, ctx.text) + "\n\n" + text;
+    }
+    if (const std::string recoveryText = RecoveryStatusText(findings.recovery, ctx.text);
+        !recoveryText.empty()) {
+        text += "\n\n" + recoveryText;
+    }
+    return text;
+}
+
+}  // namespace
 
 VerifyReport VerifySplitSet(const VerifyRequest& request, EngineContext& ctx) {
     if (request.entry.empty()) {
@@ -12,33 +54,26 @@ VerifyReport VerifySplitSet(const VerifyRequest& request, EngineContext& ctx) {
         none.verdict = VerifyVerdict::Fault;
         return none;
     }
-    Host& host = ctx.host;
-    host.ClearCancel();
-    host.SetMainWindowBusy(true);
-    if (request.progressBars) {
-        host.SetProgressHeading(ctx.Tr("VerifyHeading"));
-        host.ShowProgress();
+    VerifyOptions options;
+    options.useChecksumFile = request.checksum != ChecksumChoice::Ignore;
+    Findings findings = Run(request, options, ctx);
+    const VerifyReport& report = findings.report;
+    if (report.verdict == VerifyVerdict::Fault && IsChecksumFault(report.fault) && options.useChecksumFile) {
+        // The verdict against the checksum file, and the way past it: the set read again as if
+        // the file were not there.
+        if (!ShowChecksumWayOn(ctx, VerdictText(findings, ctx), DialogKind::Error, 0, request.checksum)) {
+            return findings.report;
+        }
+        options.useChecksumFile = false;
+        findings = Run(request, options, ctx);
     }
-    const VerifyReport report = VerifySet(ctx, request.folder, request.entry);
-    const SetRecoveryStatus recovery = report.verdict == VerifyVerdict::Cancelled
-                                           ? SetRecoveryStatus{}
-                                           : CheckSetRecovery(ctx, request.folder, request.entry);
-    host.HideProgress();
-    host.SetMainWindowBusy(false);
-    if (report.verdict == VerifyVerdict::Cancelled) {
-        host.MessageBox(ctx.Tr("Cancelled"), kAppTitle, Buttons::Ok, BoxIcon::None);
-        return report;
+    if (findings.report.verdict == VerifyVerdict::Cancelled) {
+        ctx.host.MessageBox(ctx.Tr("Cancelled"), kAppTitle, Buttons::Ok, BoxIcon::None);
+        return findings.report;
     }
-    std::string text = VerifyMessage(report, ctx.text);
-    if (!report.portions.empty()) {
-        text = VerifyPortionsText(report, ctx.text) + "\n\n" + text;
-    }
-    if (const std::string recoveryText = RecoveryStatusText(recovery, ctx.text); !recoveryText.empty()) {
-        text += "\n\n" + recoveryText;
-    }
-    const bool whole = report.IsWhole() && !recovery.NeedsRepair();
-    host.MessageDialog(text, whole ? DialogKind::Information : DialogKind::Error, Buttons::Ok, 0);
-    return report;
+    ctx.host.MessageDialog(VerdictText(findings, ctx),
+                           findings.Whole() ? DialogKind::Information : DialogKind::Error, Buttons::Ok, 0);
+    return findings.report;
 }
 
 }  // namespace zarnik

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "commands/messages.h"
 #include "core/engine_context.h"
 #include "core/verify_engine.h"
 
@@ -16,10 +17,14 @@ struct VerifyRequest {
     std::string entry;
     // The Progress Bars option: the progress window is shown while the set is read.
     bool progressBars = true;
+    // A checksum file that cannot be used, describes another set or disagrees with the set:
+    // Ask offers to verify the set again without it; Ignore never reads it.
+    ChecksumChoice checksum = ChecksumChoice::Ask;
 };
 
 // The verify command: reads the whole set the chosen portion belongs to, writes nothing, and
-// shows the verdict (the portions read, then "whole" or the first fault and its portion).
+// shows the verdict (the portions read, then "whole" or the first fault and its portion). A
+// verdict against the checksum file names it and says how to go on without it.
 VerifyReport VerifySplitSet(const VerifyRequest& request, EngineContext& ctx);
 
 }  // namespace zarnik

@@ -50,6 +50,20 @@ int DefaultDeflateThreads() {
     return n > 0 ? static_cast<int>(n) : 1;
 }
 
+int MaxDeflateThreads(std::size_t blockSize) {
+    // A worker has two blocks in flight, each holding its input (the 32 KiB before it and the
+    // block) and room for its output (deflate's bound), and keeps its own deflate state (about
+    // 270 KiB at memory level 8 and a 32 KiB window). The caller gathers one more block.
+    constexpr std::size_t kDeflateState = 320 * 1024;
+    const std::size_t input = kWindow + blockSize;
+    const std::size_t output = compressBound(static_cast<uLong>(blockSize)) + 64;
+    const std::size_t perThread = 2 * (input + output) + kDeflateState;
+    if (input >= kDeflateMemoryBudget) {
+        return 1;
+    }
+    return static_cast<int>(std::max<std::size_t>((kDeflateMemoryBudget - input) / perThread, 1));
+}
+
 struct BlockDeflate::Job {
     std::vector<unsigned char> input;  // the dictionary, then the block's data
     std::size_t dictionary = 0;
@@ -113,10 +127,10 @@ bool CompressBlock(z_stream& z, Job& job, const StopFlag& stop) {
 BlockDeflate::BlockDeflate(CompressionLevel level, int threads, std::size_t blockSize, ByteSink sink)
     : m_level(ZlibLevel(level)),
       m_blockSize(std::max<std::size_t>(blockSize, 1)),
-      m_maxInFlight(2 * static_cast<std::size_t>(std::max(threads, 1))),
+      m_maxInFlight(2 * static_cast<std::size_t>(std::clamp(threads, 1, MaxDeflateThreads(m_blockSize)))),
       m_sink(std::move(sink)) {
     m_gather.reserve(m_blockSize);
-    const int count = std::max(threads, 1);
+    const int count = static_cast<int>(m_maxInFlight / 2);
     // The workers block the signals sent to the process (Ctrl+C, termination), so that they
     // reach the calling thread, which handles them; the workers inherit the mask.
     sigset_t block;

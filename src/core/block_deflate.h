@@ -23,6 +23,14 @@ inline constexpr std::size_t kDeflateBlock = std::size_t{1} << 20;
 // The number of threads a compressed split uses by default: the cores this process may run on.
 int DefaultDeflateThreads();
 
+// The memory that the blocks in flight of one BlockDeflate and its workers' deflate states
+// may take together. More threads than fit would only queue for the same cores, and a number
+// given on a command line must not turn into gigabytes.
+inline constexpr std::size_t kDeflateMemoryBudget = std::size_t{64} << 20;
+// The most worker threads whose memory, for blocks of `blockSize` bytes, stays within
+// kDeflateMemoryBudget; at least 1. BlockDeflate never starts more.
+int MaxDeflateThreads(std::size_t blockSize);
+
 // Deflates on several threads into ONE stream in the zlib format that any inflater reads as
 // usual: the source is cut into blocks of `blockSize` bytes, each compressed as raw deflate
 // primed with the 32 KiB before it, ended with a sync flush (the last one finishes the
@@ -31,7 +39,8 @@ int DefaultDeflateThreads();
 // the number of threads or on timing.
 //
 // Feed and Finish run on the caller's thread, and so does the sink, in stream order. At most
-// two blocks per thread are in flight. Destroying the object stops the workers promptly.
+// two blocks per thread are in flight, and at most MaxDeflateThreads threads work. Destroying the object
+// stops the workers promptly.
 class BlockDeflate {
 public:
     using Status = DeflateStream::Status;

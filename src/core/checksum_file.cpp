@@ -7,9 +7,11 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <set>
 #include <system_error>
 
 #include "core/file.h"
+#include "core/format.h"
 #include "core/sha256.h"
 #include "core/unnamed_file.h"
 
@@ -144,9 +146,18 @@ bool WriteChecksumFile(const std::filesystem::path& path, const ChecksumList& li
     return out.Place(IdentityAt(path)) == UnnamedFile::Placed::Yes;
 }
 
-ChecksumFileStatus ParseChecksumFile(std::string_view text, ChecksumList& list) {
+ChecksumFileStatus ParseChecksumFile(std::string_view text, ChecksumList& list, std::int64_t* badLine) {
     list = {};
+    std::int64_t number = 0;
+    const auto malformed = [&](std::int64_t line) {
+        if (badLine != nullptr) {
+            *badLine = line;
+        }
+        list = {};
+        return ChecksumFileStatus::Malformed;
+    };
     while (!text.empty()) {
+        ++number;
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
@@ -165,26 +176,43 @@ ChecksumFileStatus ParseChecksumFile(std::string_view text, ChecksumList& list) 
             continue;
         }
         if (!ParseLine(line, entry)) {
-            return ChecksumFileStatus::Malformed;
+            return malformed(number);
         }
         list.portions.push_back(std::move(entry));
+    }
+    // A file that names no portion checks nothing: it is not what a split writes.
+    if (list.portions.empty()) {
+        return malformed(0);
     }
     return ChecksumFileStatus::Ok;
 }
 
-ChecksumFileStatus ReadChecksumFile(const std::filesystem::path& path, ChecksumList& list) {
+ChecksumFileStatus ReadChecksumFile(const std::filesystem::path& path, ChecksumList& list,
+                                    std::int64_t* badLine) {
     list = {};
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        return errno == ENOENT ? ChecksumFileStatus::Missing : ChecksumFileStatus::Unreadable;
+        // A link that leads nowhere is still something under the name: evidence that cannot
+        // be read, not a set without a checksum file.
+        struct stat link {};
+        if (errno == ENOENT && ::lstat(path.c_str(), &link) != 0) {
+            return ChecksumFileStatus::Missing;
+        }
+        return ChecksumFileStatus::Unreadable;
     }
     File in;
     in.Adopt(fd);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxChecksumFile) {
+    if (::fstat(fd, &st) != 0) {
+        return ChecksumFileStatus::Unreadable;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return ChecksumFileStatus::NotRegular;
+    }
+    if (st.st_size > kMaxChecksumFile) {
         return ChecksumFileStatus::Unreadable;
     }
     std::string text(static_cast<std::size_t>(st.st_size), '\0');
@@ -192,7 +220,34 @@ ChecksumFileStatus ReadChecksumFile(const std::filesystem::path& path, ChecksumL
     if (n != st.st_size) {
         return ChecksumFileStatus::Unreadable;
     }
-    return ParseChecksumFile(text, list);
+    return ParseChecksumFile(text, list, badLine);
+}
+
+SetChecksum LoadSetChecksum(const std::filesystem::path& folder, std::string_view base,
+                            std::string_view firstName) {
+    SetChecksum checksum;
+    checksum.path = folder / ChecksumFileName(base);
+    checksum.status = ReadChecksumFile(checksum.path, checksum.list, &checksum.badLine);
+    if (checksum.status != ChecksumFileStatus::Ok) {
+        return checksum;
+    }
+    // Each portion 1 to N named once, as this set names it: the count of lines is bounded by
+    // the file's size, and no number read from a name sizes anything.
+    std::set<std::int64_t> numbers;
+    for (const ChecksumEntry& entry : checksum.list.portions) {
+        const std::optional<std::int64_t> n = ParsePortionName(entry.name, base);
+        if (!n || (*n == 1 && entry.name != firstName) || !numbers.insert(*n).second) {
+            checksum.otherSet = true;
+            return checksum;
+        }
+    }
+    const auto count = static_cast<std::int64_t>(numbers.size());
+    if (*numbers.begin() != 1 || *numbers.rbegin() != count) {
+        checksum.otherSet = true;
+        return checksum;
+    }
+    checksum.portionCount = count;
+    return checksum;
 }
 
 }  // namespace zarnik

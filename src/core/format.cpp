@@ -233,33 +233,103 @@ bool HasExeExtension(std::string_view fileName) {
     return dot != std::string_view::npos && EqualNoCase(fileName.substr(dot), ".exe");
 }
 
+std::optional<std::int64_t> ParsePortionName(std::string_view fileName, std::string_view base) {
+    if (fileName.size() <= base.size() || fileName.substr(0, base.size()) != base) {
+        return std::nullopt;
+    }
+    const std::string_view tail = fileName.substr(base.size());
+    if (EqualNoCase(tail, "exe")) {
+        return 1;
+    }
+    // PortionFileName never writes a leading zero; 18 digits always fit in 63 bits.
+    if (tail.size() > 18 || tail.front() == '0') {
+        return std::nullopt;
+    }
+    std::int64_t n = 0;
+    for (const char c : tail) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+std::set<std::int64_t> ListPortionNumbers(const std::filesystem::path& folder, std::string_view base) {
+    std::set<std::int64_t> numbers;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (const auto n = ParsePortionName(it->path().filename().string(), base)) {
+            numbers.insert(*n);
+        }
+    }
+    return numbers;
+}
+
+bool PortionEndsWithMarker(const std::filesystem::path& path) {
+    File file;
+    char tail[kEndMarkerLength];
+    return file.Open(path, File::Mode::Read) && file.Size() >= kEndMarkerLength &&
+           file.Seek(file.Size() - kEndMarkerLength) &&
+           file.ReadFull(tail, sizeof tail) == kEndMarkerLength &&
+           std::string_view(tail, sizeof tail) == kEndMarker;
+}
+
+namespace {
+
+bool IsRegularFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+// The self-rebuilding first portion of the set named after `base`: base + "exe" as the split
+// writes it, else the first name in byte order of those with "exe" in another letter case.
+std::optional<std::filesystem::path> FindSelfRebuilding(const std::filesystem::path& folder,
+                                                        std::string_view base) {
+    const std::filesystem::path written = folder / PortionFileName(base, 1, true);
+    if (IsRegularFile(written)) {
+        return written;
+    }
+    std::optional<std::string> chosen;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (HasExeExtension(name) && ParsePortionName(name, base) == 1 && (!chosen || name < *chosen) &&
+            IsRegularFile(it->path())) {
+            chosen = name;
+        }
+    }
+    if (!chosen) {
+        return std::nullopt;
+    }
+    return folder / *chosen;
+}
+
+}  // namespace
+
 FirstPortionLocation LocateFirstPortion(const std::filesystem::path& folder, std::string_view entryName) {
     FirstPortionLocation first;
     first.baseName = PortionBaseName(entryName);
-    first.selfRebuilding = HasExeExtension(entryName);
-    const std::string firstName = PortionFileName(first.baseName, 1, first.selfRebuilding);
-    auto found = FindNoCase(folder, firstName);
-    if (!found && !first.selfRebuilding) {
-        found = FindNoCase(folder, PortionFileName(first.baseName, 1, true));
-        first.selfRebuilding = found.has_value();
-    }
-    first.path = found ? *found : folder / firstName;
-    return first;
-}
-
-std::optional<std::filesystem::path> FindNoCase(const std::filesystem::path& folder, std::string_view name) {
-    std::error_code ec;
-    const std::filesystem::path exact = folder / std::string(name);
-    if (std::filesystem::is_regular_file(exact, ec)) {
-        return exact;
-    }
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
-        if (EqualNoCase(entry, name) && it->is_regular_file(ec)) {
-            return it->path();
+    if (HasExeExtension(entryName)) {
+        // The entry itself, or its set's self-rebuilding portion with "exe" in another case.
+        first.selfRebuilding = true;
+        first.path = folder / std::string(entryName);
+        if (!IsRegularFile(first.path)) {
+            first.path = FindSelfRebuilding(folder, first.baseName).value_or(first.path);
         }
+        return first;
     }
-    return std::nullopt;
+    first.path = folder / PortionFileName(first.baseName, 1);
+    if (IsRegularFile(first.path)) {
+        return first;
+    }
+    // Without a regular base + "1" the set may start at its self-rebuilding portion; else the
+    // open of base + "1" tells what is wrong with it.
+    if (const auto exe = FindSelfRebuilding(folder, first.baseName)) {
+        first.path = *exe;
+        first.selfRebuilding = true;
+    }
+    return first;
 }
 
 namespace {

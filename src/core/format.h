@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -110,12 +111,30 @@ std::filesystem::path PortionName(const std::filesystem::path& folder, std::stri
                                   bool selfRebuilding = false);
 
 // Whether two names are the same but for the letter case of ASCII letters: how names are
-// compared where the letter case must not matter.
+// compared where the letter case must not matter (the lists' extensions, the outputs a
+// rebuild refuses). Never how a set finds its own members: see ParsePortionName.
 bool EqualNoCase(std::string_view a, std::string_view b);
 
 // Whether a file name ends in ".exe", in any letter case: the name of a self-rebuilding first
 // portion.
 bool HasExeExtension(std::string_view fileName);
+
+// The one rule of a set's membership. `base` is the set's portion base name as its first
+// portion spells it (up to and including the last dot). `fileName` is a portion of that set
+// when it is `base` followed by a decimal number without leading zeros (that portion's
+// number), or by "exe" in any letter case (the self-rebuilding first portion, number 1). The
+// base must match exactly, letter case included: names on this system are case-sensitive, so
+// "Report.doc.3" beside "report.doc.1" is a portion of another set, never of this one.
+// Empty when the name is no portion of the set (or its number does not fit).
+std::optional<std::int64_t> ParsePortionName(std::string_view fileName, std::string_view base);
+
+// The numbers of the portions of the set named after `base` that `folder` holds, by
+// ParsePortionName (a self-rebuilding first portion counts as 1). The listing is bounded by
+// the folder's entries, never by a number read from a name.
+std::set<std::int64_t> ListPortionNumbers(const std::filesystem::path& folder, std::string_view base);
+
+// Whether the regular file at `path` ends with the end marker; only its last bytes are read.
+bool PortionEndsWithMarker(const std::filesystem::path& path);
 
 // The first portion of the set that the portion named `entryName` belongs to.
 struct FirstPortionLocation {
@@ -123,9 +142,9 @@ struct FirstPortionLocation {
     std::string baseName;        // from `entryName`
     bool selfRebuilding = false;
 };
-// Whatever portion was chosen, a set is read from its first. Names on this system are
-// case-sensitive, so the exact spelling is tried first, then any letter case; a later portion
-// of a self-rebuilding set finds its first portion under base + "exe".
+// Whatever portion was chosen, a set is read from its first: base + "1", or base + "exe" in
+// any letter case when there is no base + "1" (or the entry is that self-rebuilding portion).
+// The base keeps the entry's exact spelling: see ParsePortionName.
 FirstPortionLocation LocateFirstPortion(const std::filesystem::path& folder, std::string_view entryName);
 
 enum class FirstHeaderStatus {
@@ -141,10 +160,6 @@ enum class FirstHeaderStatus {
 FirstHeaderStatus ReadFirstPortionHeader(File& in, bool selfRebuilding,
                                          const std::filesystem::path& stubFolder, SplitHeader& header,
                                          std::int64_t& offset);
-
-// Finds `name` in `folder`: the exact spelling first, then any spelling that differs only
-// in letter case. Empty when there is none.
-std::optional<std::filesystem::path> FindNoCase(const std::filesystem::path& folder, std::string_view name);
 
 // The last component of a stored path. A path in Windows form (a drive "X:", a leading '\' or
 // "\\server") is cut at its last '\' or '/' or its drive's colon; any other path (one made

@@ -10,6 +10,7 @@
 
 #include "core/engine_messages.h"
 #include "core/progress.h"
+#include "core/verify_engine.h"
 
 namespace zarnik {
 namespace {
@@ -290,6 +291,37 @@ RebuildTransfer::Step RebuildTransfer::CopyPortion(bool compressed, bool& endRea
     return Step::Ok;
 }
 
+void RebuildTransfer::ShowPortionMissing(const std::filesystem::path& previous) {
+    const int error = m_job.portion.Error();
+    // After a marker taken as data, or a marker cut short, the set has simply ended too
+    // early, in the portion before.
+    if (m_markerTakenAsData || m_endsWithCutMarker) {
+        ShowAtPortion("UnexpEOF", 41, previous);
+        return;
+    }
+    if (error != ENOENT && error != ENOTDIR) {
+        // The message names the portion; the system says why it could not be opened.
+        m_ctx.host.NoteFailureCause({}, error);
+        ShowAtPortion("UnableOpenRead", 45, m_portionPath);
+        return;
+    }
+    // Nothing under the name: said as a verify says it. A later portion makes it a gap;
+    // without one the portion before was the last there is, and it lacked the end marker.
+    // Across removable disks only this one number is known.
+    PortionNumbers missing{{m_job.portionNumber}, 1};
+    if (!m_removable) {
+        const std::set<std::int64_t> present = ListPortionNumbers(m_job.portionFolder, m_job.baseName);
+        missing = GapAt(m_job.portionFolder, m_job.baseName, present, m_job.portionNumber);
+    }
+    if (missing.empty()) {
+        m_ctx.host.MessageDialog(m_ctx.Tr("VerifyNoEnd") + DisplayText(previous.string()),
+                                 DialogKind::Information, Buttons::Ok, 41);
+        return;
+    }
+    m_ctx.host.MessageDialog(m_ctx.Tr("VerifyGap") + PortionNumbersText(missing, m_ctx.text),
+                             DialogKind::Information, Buttons::Ok, 45);
+}
+
 RebuildTransfer::Step RebuildTransfer::NextPortion(bool compressed) {
     ++m_job.portionNumber;
     // The folder of the portions stays on one drive: its type is looked up once.
@@ -304,26 +336,12 @@ RebuildTransfer::Step RebuildTransfer::NextPortion(bool compressed) {
             return Step::Cancelled;
         }
     }
-    const std::string name = PortionFileName(m_job.baseName, m_job.portionNumber);
     const std::filesystem::path previous = m_portionPath;
-    m_portionPath = m_job.portionFolder / name;
-    bool opened = m_job.portion.Open(m_portionPath, File::Mode::Read);
-    if (!opened) {
-        if (const auto found = FindNoCase(m_job.portionFolder, name)) {
-            m_portionPath = *found;
-            opened = m_job.portion.Open(m_portionPath, File::Mode::Read);
-        }
-    }
-    if (!opened) {
-        // After a marker taken as data, or a marker cut short, the set has simply ended too
-        // early, in the portion before; otherwise this portion is missing or no file.
-        if (m_markerTakenAsData || m_endsWithCutMarker) {
-            ShowAtPortion("UnexpEOF", 41, previous);
-        } else {
-            // The message names the portion; the system says why it could not be opened.
-            m_ctx.host.NoteFailureCause({}, m_job.portion.Error());
-            ShowAtPortion("UnableOpenRead", 45, m_portionPath);
-        }
+    // A portion is named exactly after the first: a name in another letter case belongs to
+    // another set, however alike its bytes.
+    m_portionPath = PortionName(m_job.portionFolder, m_job.baseName, m_job.portionNumber);
+    if (!m_job.portion.Open(m_portionPath, File::Mode::Read)) {
+        ShowPortionMissing(previous);
         return Step::Failed;
     }
     m_readFromPortion = 0;

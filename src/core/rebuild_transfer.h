@@ -55,6 +55,9 @@ private:
     void ShowWriteFailed();
     // The message followed by the name of the portion at fault.
     void ShowAtPortion(std::string_view key, int topic, const std::filesystem::path& portion);
+    // The next portion could not be opened: why, as the verify would say it (the set ends
+    // too early in `previous`, or portions are missing), or the open's own failure.
+    void ShowPortionMissing(const std::filesystem::path& previous);
     // Closes everything; removes the output when asked (only a regular file is ever removed).
     // A failed or cancelled rebuild leaves no partial output.
     void CloseAll(bool removeOutput);

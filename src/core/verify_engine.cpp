@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <system_error>
@@ -39,39 +40,6 @@ OpenResult OpenRegular(const fs::path& path, File& file) {
     }
 }
 
-// The numbers of the files in `folder` named base + a decimal number, base in any letter case.
-std::set<std::int64_t> ListPortionNumbers(const fs::path& folder, std::string_view base) {
-    std::set<std::int64_t> numbers;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() <= base.size() || name.size() - base.size() > 18 ||
-            !EqualNoCase(std::string_view(name).substr(0, base.size()), base) || name[base.size()] == '0') {
-            continue;
-        }
-        std::int64_t n = 0;
-        bool digits = true;
-        for (std::size_t i = base.size(); i < name.size() && digits; ++i) {
-            digits = name[i] >= '0' && name[i] <= '9';
-            n = n * 10 + (name[i] - '0');
-        }
-        if (digits) {
-            numbers.insert(n);
-        }
-    }
-    return numbers;
-}
-
-// Whether the regular file at `path` ends with the end marker; only its last bytes are read.
-bool EndsWithMarker(const fs::path& path) {
-    File file;
-    char tail[kMarkerSize];
-    return OpenRegular(path, file) == OpenResult::Ok && file.Size() >= kEndMarkerLength &&
-           file.Seek(file.Size() - kEndMarkerLength) &&
-           file.ReadFull(tail, kMarkerSize) == kEndMarkerLength &&
-           std::memcmp(tail, kEndMarker.data(), kMarkerSize) == 0;
-}
-
 class VerifyScan {
 public:
     VerifyScan(EngineContext& ctx, const fs::path& folder, std::string_view entryName,
@@ -92,7 +60,7 @@ private:
         return false;
     }
     bool OpenFirst();
-    bool LoadChecksum(const fs::path& path);
+    bool LoadChecksum();
     bool OpenNext(std::int64_t n, File& file, fs::path& path);
     bool ReadPortion(std::int64_t n, File& file, const fs::path& path, std::int64_t dataOffset,
                      bool& endReached);
@@ -111,6 +79,7 @@ private:
     bool m_digests = false;
     std::set<std::int64_t> m_listed;  // portion numbers in the folder (fixed drives)
     std::optional<ChecksumList> m_checksums;
+    std::int64_t m_checksumCount = 0;  // the portions the checksum file's lines describe
     File m_first;
     fs::path m_firstPath;
     std::vector<unsigned char> m_buffer;
@@ -157,13 +126,23 @@ bool VerifyScan::OpenFirst() {
     return true;
 }
 
-bool VerifyScan::LoadChecksum(const fs::path& path) {
-    ChecksumList list;
-    m_report.checksumPath = path;
-    if (ReadChecksumFile(path, list) != ChecksumFileStatus::Ok) {
+// The set's checksum file, when there is anything under its name. Whatever is there is
+// evidence: a file that cannot be used is a fault, never a set without a checksum file.
+bool VerifyScan::LoadChecksum() {
+    SetChecksum checksum = LoadSetChecksum(m_folder, m_report.baseName, m_firstPath.filename().string());
+    if (!checksum.Present()) {
+        return true;
+    }
+    m_report.checksumPath = checksum.path;
+    if (checksum.status != ChecksumFileStatus::Ok) {
+        m_report.checksumLine = checksum.badLine;
         return Fail(VerifyFault::ChecksumFileDamaged, 0);
     }
-    m_checksums = std::move(list);
+    if (checksum.otherSet) {
+        return Fail(VerifyFault::ChecksumOtherSet, 0);
+    }
+    m_checksumCount = checksum.portionCount;
+    m_checksums = std::move(checksum.list);
     return true;
 }
 
@@ -175,16 +154,10 @@ bool VerifyScan::OpenNext(std::int64_t n, File& file, fs::path& path) {
             return Cancel();
         }
     }
-    const std::string name = PortionFileName(m_report.baseName, n);
-    path = m_folder / name;
-    OpenResult result = OpenRegular(path, file);
-    if (result == OpenResult::Missing) {
-        if (const auto found = FindNoCase(m_folder, name)) {
-            path = *found;
-            result = OpenRegular(path, file);
-        }
-    }
-    switch (result) {
+    // A portion is named exactly after the first: a name in another letter case belongs to
+    // another set.
+    path = PortionName(m_folder, m_report.baseName, n);
+    switch (OpenRegular(path, file)) {
         case OpenResult::Ok:
             return true;
         case OpenResult::NotRegular:
@@ -194,31 +167,16 @@ bool VerifyScan::OpenNext(std::int64_t n, File& file, fs::path& path) {
         case OpenResult::Missing:
             break;
     }
-    // A later portion in the folder makes this a gap: every number up to the highest one
-    // there that is not in the folder is missing. Without one the previous portion was the
-    // last there is, and it lacked the end marker.
-    const auto later = m_listed.upper_bound(n);
+    // A later portion in the folder makes this a gap; without one the previous portion was
+    // the last there is, and it lacked the end marker.
     if (m_removable) {
-        m_report.missing = {n};
+        m_report.missing = {{n}, 1};
         return Fail(VerifyFault::Gap, n);
     }
-    if (later == m_listed.end()) {
+    if (m_listed.upper_bound(n) == m_listed.end()) {
         return Fail(VerifyFault::EndMissing, n - 1);
     }
-    // The gap ends at the first later portion that holds the end marker; numbers past it are
-    // strays, not missing.
-    std::int64_t highest = *m_listed.rbegin();
-    for (auto it = later; it != m_listed.end(); ++it) {
-        if (EndsWithMarker(PortionName(m_folder, m_report.baseName, *it))) {
-            highest = *it;
-            break;
-        }
-    }
-    for (std::int64_t k = n; k < highest; ++k) {
-        if (!m_listed.contains(k)) {
-            m_report.missing.push_back(k);
-        }
-    }
+    m_report.missing = GapAt(m_folder, m_report.baseName, m_listed, n);
     return Fail(VerifyFault::Gap, n);
 }
 
@@ -337,9 +295,11 @@ bool VerifyScan::ReadPortion(std::int64_t n, File& file, const fs::path& path, s
 }
 
 bool VerifyScan::CheckPortion(const VerifyPortion& portion) {
+    // The lines name the portions 1 to N of this set: a portion beyond them means that they
+    // describe a set with fewer portions.
     const ChecksumEntry* entry = m_checksums->Find(portion.path.filename().string());
     if (entry == nullptr) {
-        return Fail(VerifyFault::NotInChecksum, portion.number);
+        return Fail(VerifyFault::ChecksumOtherSet, 0);
     }
     if (entry->sha256 != portion.sha256) {
         return Fail(VerifyFault::ChecksumMismatch, portion.number);
@@ -359,46 +319,40 @@ bool VerifyScan::Finish(std::int64_t last) {
         m_report.rebuiltSha256 = m_rebuiltSha.Final();
     }
     // On removable drives the checksum file lies beside the last portion, on the last disk.
-    if (m_removable && !m_checksums && m_options.useChecksumFile) {
-        if (const auto path = FindNoCase(m_folder, ChecksumFileName(m_report.baseName))) {
-            if (!LoadChecksum(*path)) {
+    if (m_removable && m_options.useChecksumFile) {
+        if (!LoadChecksum()) {
+            return false;
+        }
+        for (const VerifyPortion& portion : m_report.portions) {
+            if (m_checksums && !CheckPortion(portion)) {
                 return false;
-            }
-            for (const VerifyPortion& portion : m_report.portions) {
-                if (!CheckPortion(portion)) {
-                    return false;
-                }
             }
         }
     }
     if (m_checksums) {
+        // Lines for portions beyond the one that ends the set describe a longer set.
+        if (m_checksumCount != last) {
+            return Fail(VerifyFault::ChecksumOtherSet, 0);
+        }
         if (m_checksums->original && m_checksums->original->sha256 != m_report.rebuiltSha256) {
             return Fail(VerifyFault::RebuiltMismatch, last);
         }
-        // A line for a portion beyond the last: the set has lost its end.
-        for (const ChecksumEntry& entry : m_checksums->portions) {
-            const bool read =
-                std::any_of(m_report.portions.begin(), m_report.portions.end(),
-                            [&](const VerifyPortion& p) { return p.path.filename() == entry.name; });
-            if (!read) {
-                const std::string& name = entry.name;
-                const bool numbered =
-                    name.size() > m_report.baseName.size() &&
-                    name.find_first_not_of("0123456789", m_report.baseName.size()) == std::string::npos;
-                return Fail(VerifyFault::NotInChecksum,
-                            numbered ? std::stoll(name.substr(m_report.baseName.size())) : 0);
-            }
-        }
     }
     if (m_removable) {
-        if (FindNoCase(m_folder, PortionFileName(m_report.baseName, last + 1))) {
-            m_report.strays = {last + 1};
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(PortionName(m_folder, m_report.baseName, last + 1), ec))) {
+            m_report.strays = {{last + 1}, 1};
         }
     } else {
-        m_report.strays.assign(m_listed.upper_bound(last), m_listed.end());
+        for (auto it = m_listed.upper_bound(last); it != m_listed.end(); ++it) {
+            if (m_report.strays.shown.size() < kNumbersShown) {
+                m_report.strays.shown.push_back(*it);
+            }
+            ++m_report.strays.count;
+        }
     }
     if (!m_report.strays.empty()) {
-        return Fail(VerifyFault::Stray, m_report.strays.front());
+        return Fail(VerifyFault::Stray, m_report.strays.shown.front());
     }
     const bool checked = m_inflate || !m_report.checksumPath.empty();
     m_report.verdict = checked ? VerifyVerdict::Whole : VerifyVerdict::WholeUnchecked;
@@ -416,12 +370,10 @@ VerifyReport VerifyScan::Run() {
     }
     m_digests = m_options.digests || m_removable;
     if (m_options.useChecksumFile && !m_removable) {
-        if (const auto path = FindNoCase(m_folder, ChecksumFileName(m_report.baseName))) {
-            if (!LoadChecksum(*path)) {
-                return m_report;
-            }
-            m_digests = true;
+        if (!LoadChecksum()) {
+            return m_report;
         }
+        m_digests = m_digests || m_checksums.has_value();
     }
     const SplitHeader& header = *m_report.header;
     if (header.compressed) {
@@ -462,6 +414,42 @@ VerifyReport VerifyScan::Run() {
 }
 
 }  // namespace
+
+PortionNumbers MissingBetween(const std::set<std::int64_t>& present, std::int64_t from, std::int64_t to) {
+    PortionNumbers missing;
+    if (to <= from) {
+        return missing;
+    }
+    const auto first = present.lower_bound(from);
+    const auto last = present.lower_bound(to);
+    missing.count = (to - from) - static_cast<std::int64_t>(std::distance(first, last));
+    // Each step either shows a number or passes one that is present.
+    auto it = first;
+    for (std::int64_t k = from; k < to && missing.shown.size() < kNumbersShown; ++k) {
+        if (it != last && *it == k) {
+            ++it;
+        } else {
+            missing.shown.push_back(k);
+        }
+    }
+    return missing;
+}
+
+PortionNumbers GapAt(const fs::path& folder, std::string_view base, const std::set<std::int64_t>& present,
+                     std::int64_t n) {
+    const auto later = present.upper_bound(n);
+    if (later == present.end()) {
+        return {};
+    }
+    std::int64_t end = *present.rbegin();
+    for (auto it = later; it != present.end(); ++it) {
+        if (PortionEndsWithMarker(PortionName(folder, base, *it))) {
+            end = *it;
+            break;
+        }
+    }
+    return MissingBetween(present, n, end);
+}
 
 VerifyReport VerifySet(EngineContext& ctx, const fs::path& folder, std::string_view entryName,
                        const VerifyOptions& options) {

@@ -13,6 +13,15 @@ std::string JoinNumbers(const std::vector<std::int64_t>& numbers) {
     return text;
 }
 
+// The checksum file the fault is about, and the line at fault in it.
+std::string ChecksumDetail(const VerifyReport& report, const TranslationTable& table) {
+    std::string text = table.Translate("ChecksumFileLabel") + DisplayText(report.checksumPath.string());
+    if (report.fault == VerifyFault::ChecksumFileDamaged && report.checksumLine > 0) {
+        text += table.Translate("ChecksumLineLabel") + std::to_string(report.checksumLine);
+    }
+    return text;
+}
+
 // Faults whose text is an older numbered message: the portion follows it under a label.
 bool UsesPortionLabel(VerifyFault fault) {
     switch (fault) {
@@ -28,6 +37,27 @@ bool UsesPortionLabel(VerifyFault fault) {
 }
 
 }  // namespace
+
+bool IsChecksumFault(VerifyFault fault) {
+    switch (fault) {
+        case VerifyFault::ChecksumFileDamaged:
+        case VerifyFault::ChecksumOtherSet:
+        case VerifyFault::ChecksumMismatch:
+        case VerifyFault::RebuiltMismatch:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string PortionNumbersText(const PortionNumbers& numbers, const TranslationTable& table) {
+    std::string text = JoinNumbers(numbers.shown);
+    const std::int64_t more = numbers.count - static_cast<std::int64_t>(numbers.shown.size());
+    if (more > 0) {
+        text += table.Translate("NumbersMore1") + std::to_string(more) + table.Translate("NumbersMore2");
+    }
+    return text;
+}
 
 std::string_view VerifyMessageKey(const VerifyReport& report) {
     switch (report.verdict) {
@@ -65,8 +95,8 @@ std::string_view VerifyMessageKey(const VerifyReport& report) {
             return "VerifyDamaged";
         case VerifyFault::ChecksumFileDamaged:
             return "VerifyChecksumFile";
-        case VerifyFault::NotInChecksum:
-            return "VerifyNotListed";
+        case VerifyFault::ChecksumOtherSet:
+            return "ChecksumOtherSet";
         case VerifyFault::ChecksumMismatch:
             return "VerifyChecksumDiffers";
         case VerifyFault::RebuiltMismatch:
@@ -82,22 +112,26 @@ std::string VerifyMessage(const VerifyReport& report, const TranslationTable& ta
     }
     switch (report.fault) {
         case VerifyFault::Gap:
-            return text + JoinNumbers(report.missing);
+            return text + PortionNumbersText(report.missing, table);
         case VerifyFault::Stray:
-            return text + JoinNumbers(report.strays);
+            return text + PortionNumbersText(report.strays, table);
         case VerifyFault::ChecksumFileDamaged:
+        case VerifyFault::ChecksumOtherSet:
         case VerifyFault::RebuiltMismatch:
-            return text;
+            return text + ChecksumDetail(report, table);
         default:
             break;
     }
-    if (report.faultPortion <= 0) {
-        return text;
+    if (report.faultPortion > 0) {
+        if (UsesPortionLabel(report.fault)) {
+            text += table.Translate("VerifyPortionLabel");
+        }
+        text += std::to_string(report.faultPortion);
     }
-    if (UsesPortionLabel(report.fault)) {
-        text += table.Translate("VerifyPortionLabel");
+    if (IsChecksumFault(report.fault)) {
+        text += ChecksumDetail(report, table);
     }
-    return text + std::to_string(report.faultPortion);
+    return text;
 }
 
 std::string VerifyPortionsText(const VerifyReport& report, const TranslationTable& table) {

@@ -29,9 +29,10 @@ QString DraggedFile(const QMimeData* data) {
     return url.isLocalFile() ? url.toLocalFile() : QString();
 }
 
-// The names the first portion of the set `name` belongs to may have: NAME.1 or NAME.exe for a
-// numbered portion, the name itself for a self-rebuilding first portion. Empty for a name that
-// is no portion.
+// The names the first portion of the set `name` belongs to may have: NAME.1, or NAME.exe with
+// "exe" in any letter case, for a numbered portion; the name itself for a self-rebuilding
+// first portion. NAME keeps its exact spelling: a set in another letter case is another set.
+// Empty for a name that is no portion.
 QStringList FirstPortionNames(const QString& name) {
     static const QRegularExpression numbered(QStringLiteral("^(.+\\.)[0-9]+$"));
     if (name.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive)) {
@@ -41,7 +42,17 @@ QStringList FirstPortionNames(const QString& name) {
     if (!match.hasMatch()) {
         return {};
     }
-    return {match.captured(1) + QLatin1Char('1'), match.captured(1) + QStringLiteral("exe")};
+    QStringList names = {match.captured(1) + QLatin1Char('1')};
+    for (int spelling = 0; spelling < 8; ++spelling) {
+        QString exe = QStringLiteral("exe");
+        for (int i = 0; i < 3; ++i) {
+            if ((spelling >> i) & 1) {
+                exe[i] = exe[i].toUpper();
+            }
+        }
+        names << match.captured(1) + exe;
+    }
+    return names;
 }
 
 }  // namespace

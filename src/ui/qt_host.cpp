@@ -126,6 +126,11 @@ std::unique_ptr<QMessageBox> QtHost::makeBox(const MessageRecord& record) const 
     box->setObjectName(record.kind == MessageRecord::Kind::Box ? QStringLiteral("MessageBox")
                                                                : QStringLiteral("MessageDialog"));
     AddButtons(*box, record.buttons);
+    // A typed dialog that offers to go on past a fault (a checksum file that cannot be used)
+    // goes on only when the person chooses OK: Enter answers with the safe button.
+    if (record.kind == MessageRecord::Kind::Dialog && record.buttons == Buttons::OkCancel) {
+        box->setDefaultButton(QMessageBox::Cancel);
+    }
     if (record.kind == MessageRecord::Kind::Dialog && record.helpTopic != 0 && m_openHelp) {
         QPushButton* help = box->addButton(QMessageBox::Help);
         help->setObjectName(QStringLiteral("HelpButton"));

@@ -14,6 +14,7 @@
 
 #include "core/checksum_file.h"
 #include "core/format.h"
+#include "core/sha256.h"
 #include "lang/translation_table.h"
 #include "process_runner.h"
 #include "split_sets.h"
@@ -47,10 +48,14 @@ std::string Q(const fs::path& p) {
     return "'" + p.string() + "'";
 }
 
-std::string Text(std::string_view key, int language = 0) {
+std::string Tr(std::string_view key, int language = 0) {
     TranslationTable table(MainTableWords());
     table.SetActiveLanguage(language);
-    return table.Translate(key) + "\n";
+    return table.Translate(key);
+}
+
+std::string Text(std::string_view key, int language = 0) {
+    return Tr(key, language) + "\n";
 }
 
 class RebuildCommand : public ::testing::Test {
@@ -219,6 +224,81 @@ TEST_F(RebuildCommand, CompareASplitSetWithItsOriginal) {
     EXPECT_TRUE(fs::is_empty(tmp.path()));
 }
 
+// A set's portions match its first portion's name exactly: a set whose name differs only in
+// letter case lends it no portion, neither a missing middle one nor a missing first one.
+TEST_F(RebuildCommand, ASetInAnotherLetterCaseLendsNoPortion) {
+    test::WriteStoredSet(set.path(), "REPORT.DOC", (src / "REPORT.DOC").string(), original, {20000, 20000});
+    test::WriteStoredSet(set.path(), "Report.doc", (src / "Report.doc").string(), std::string(70000, 'o'),
+                         {20000, 20000});
+    fs::remove(set / "REPORT.DOC.2");
+    CliRun r = Cli("rebuild " + Q(set / "REPORT.DOC.3") + " --dest " + Q(dest.path()), tmp.path(), true);
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.out, Tr("VerifyGap") + "2\n");
+    EXPECT_FALSE(fs::exists(dest / "REPORT.DOC"));
+
+    fs::remove(set / "REPORT.DOC.1");
+    r = Cli("rebuild " + Q(set / "REPORT.DOC.3") + " --dest " + Q(dest.path()), tmp.path(), true);
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_TRUE(r.out.starts_with(Text("UnableOpenRead"))) << r.out;
+    EXPECT_NE(r.out.find((set / "REPORT.DOC.1").string()), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::is_empty(dest.path()));
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
+}
+
+// A header whose size is beyond what the portions can hold is a damaged header, not a full
+// destination.
+TEST_F(RebuildCommand, AHeaderSizeBeyondThePortionsIsADamagedHeader) {
+    test::WriteSet(set.path(), "REPORT.DOC.1", "REPORT.DOC.",
+                   MakeSplitHeader("/x/REPORT.DOC", std::int64_t{1} << 50, false), original, {30000});
+    const CliRun r =
+        Cli("rebuild " + Q(set / "REPORT.DOC.2") + " --dest " + Q(dest.path()), tmp.path(), true);
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.out, Text("HeaderSizeBeyond"));
+    EXPECT_TRUE(fs::is_empty(dest.path()));
+}
+
+// A checksum file left beside an intact set by an earlier split: the rebuild stops, names the
+// file and the option that goes on, and --ignore-checksum goes on. One that cannot be read is
+// never taken for no checksum file, by rebuild and compare alike.
+TEST_F(RebuildCommand, AChecksumFileThatDoesNotFitIsNamedAndCanBeIgnored) {
+    const fs::path sums = set / "REPORT.DOC.sha256";
+    const std::string hex(64, 'e');
+    const auto message = [&](const char* key) { return Tr(key) + Tr("ChecksumFileLabel") + sums.string(); };
+    const std::string option = Text("ChecksumGoOnOption");
+    WriteFile(sums, hex + "  REPORT.DOC.1\n" + hex + "  REPORT.DOC.2\n# " + hex + "  REPORT.DOC\n");
+    const std::string rebuild = "rebuild " + Q(set / "REPORT.DOC.1") + " --dest " + Q(dest.path());
+    CliRun r = Cli(rebuild, tmp.path(), true);
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.out, message("ChecksumRebuiltDiffers") + option);
+    EXPECT_TRUE(fs::is_empty(dest.path()));
+    r = Cli(rebuild + " --ignore-checksum", tmp.path(), true);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.out, Text("RebuildOK"));
+    EXPECT_TRUE(ReadFile(dest / "REPORT.DOC") == original);
+
+    WriteFile(sums, ReadFile(sums) + "garbage\n");
+    const std::string damaged = message("VerifyChecksumFile") + Tr("ChecksumLineLabel") + "4" + option;
+    fs::remove(dest / "REPORT.DOC");
+    r = Cli(rebuild, tmp.path(), true);
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.out, damaged);
+    EXPECT_TRUE(fs::is_empty(dest.path()));
+    r = Cli("compare " + Q(set / "REPORT.DOC.1"), tmp.path(), true);
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.out, damaged);
+    r = Cli("compare " + Q(set / "REPORT.DOC.1") + " --ignore-checksum", tmp.path(), true);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_NE(r.out.find(Text("CompareSame")), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
+
+    // The way on is in each command's help.
+    for (const char* command : {"rebuild", "compare", "verify"}) {
+        EXPECT_NE(Cli(std::string(command) + " --help", tmp.path()).out.find("--ignore-checksum"),
+                  std::string::npos)
+            << command;
+    }
+}
+
 // Ctrl+C during a rebuild cancels it: the rebuilt copy of a comparison and a partial output
 // are removed, not left behind by a killed process. Portion 2 is a pipe, so the interrupt
 // arrives, without any timing, while the command waits for the portion's data.
@@ -290,7 +370,11 @@ std::int64_t OutputBytes(pid_t pid, const fs::path& folder, const std::vector<st
 // it cannot print (its error stream is full): a rebuild's checksum file that disagrees, a
 // compare's "rebuilt" notice before it compares.
 TEST_F(RebuildCommand, KilledMidRebuildLeavesNothingBehind) {
+    // The set's own portion lines, and an original's line that the rebuilt data does not match.
     ChecksumList list;
+    for (const char* name : {"REPORT.DOC.1", "REPORT.DOC.2"}) {
+        list.portions.push_back({Sha256::Of(ReadFile(set / name)), name});
+    }
     list.original = ChecksumEntry{std::string(64, '0'), "REPORT.DOC"};
     ASSERT_TRUE(WriteChecksumFile(set / "REPORT.DOC.sha256", list));
     WriteFile(dest / "REPORT.DOC", "the user's own");

@@ -155,12 +155,11 @@ TEST_F(Terminal, FailuresNameTheFileAndTheSystemsReason) {
                                                      "\n  Raison : " + missing + "\n"},
         {"info missing.1", Tr("UnableOpenRead") + "\n  File: missing.1\n  Reason: " + missing + "\n"},
         {"rebuild missing.1", Tr("UnableOpenRead") + "\n  File: ./missing.1\n  Reason: " + missing + "\n"},
-        {"rebuild gap/REPORT.DOC.1 --output rebuilt --quiet",
-         Tr("UnableOpenRead") + "  " + Tr("PortionAtFault") + "gap/REPORT.DOC.2\n  Reason: " + missing +
-             "\n"},
+        // A portion that is not there is no failure of the system's: the set ends too early, in
+        // the last portion there is, as a verify says it.
+        {"rebuild gap/REPORT.DOC.1 --output rebuilt --quiet", Tr("VerifyNoEnd") + "gap/REPORT.DOC.1\n"},
         {"rebuild gap/REPORT.DOC.1 --output rebuilt --quiet --lang fr",
-         Tr("UnableOpenRead", 1) + "  " + Tr("PortionAtFault", 1) +
-             "gap/REPORT.DOC.2\n  Raison : " + missing + "\n"},
+         Tr("VerifyNoEnd", 1) + "gap/REPORT.DOC.1\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

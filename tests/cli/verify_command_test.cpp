@@ -99,6 +99,8 @@ struct Case {
     int code;
     const char* key;
     std::string numbers;  // what follows the key's text
+    // The verdict is against the set's checksum file: it is named, with the way past it.
+    bool namesChecksum = false;
 };
 
 void FlipByte(const fs::path& file, std::int64_t offset) {
@@ -122,7 +124,7 @@ TEST_F(Verify, NamesTheVerdictAndThePortionAndWritesNothing) {
          [](auto& s, auto& o) {
              fs::copy_file(o / "NAME.DAT.2", s / "NAME.DAT.2", fs::copy_options::overwrite_existing);
          },
-         1, "VerifyChecksumDiffers", "2"},
+         1, "VerifyChecksumDiffers", "2", true},
         {"portion of another set, compressed", true, false,
          [](auto& s, auto& o) {
              fs::copy_file(o / "NAME.DAT.2", s / "NAME.DAT.2", fs::copy_options::overwrite_existing);
@@ -138,7 +140,29 @@ TEST_F(Verify, NamesTheVerdictAndThePortionAndWritesNothing) {
         {"flipped byte, stored", false, false, [](auto& s, auto&) { FlipByte(s / "NAME.DAT.2", 777); }, 0,
          "VerifyWholeUnchecked", ""},
         {"flipped byte, stored, checksum file", false, true,
-         [](auto& s, auto&) { FlipByte(s / "NAME.DAT.2", 777); }, 1, "VerifyChecksumDiffers", "2"},
+         [](auto& s, auto&) { FlipByte(s / "NAME.DAT.2", 777); }, 1, "VerifyChecksumDiffers", "2", true},
+        // A set whose name differs only in letter case lends no portion.
+        {"missing portion, another case's set beside it", false, false,
+         [](auto& s, auto& o) {
+             for (const char* n : {"1", "2", "3"}) {
+                 fs::copy_file(o / ("NAME.DAT." + std::string(n)), s / ("Name.dat." + std::string(n)));
+             }
+             fs::remove(s / "NAME.DAT.2");
+         },
+         1, "VerifyGap", "2"},
+        // The checksum file of an earlier split of another file, left beside the set.
+        {"checksum file of another split", false, false,
+         [](auto& s, auto& o) { fs::copy_file(o / "NAME.DAT.sha256", s / "NAME.DAT.sha256"); }, 1,
+         "VerifyChecksumDiffers", "1", true},
+        {"checksum file with an unparsable line", false, true,
+         [](auto& s, auto&) { WriteFile(s / "NAME.DAT.sha256", ReadFile(s / "NAME.DAT.sha256") + "x\n"); }, 1,
+         "VerifyChecksumFile", "", true},
+        {"checksum file is a folder", false, false,
+         [](auto& s, auto&) { fs::create_directory(s / "NAME.DAT.sha256"); }, 1, "VerifyChecksumFile", "",
+         true},
+        {"checksum file of a set in another case", false, false,
+         [](auto& s, auto& o) { fs::copy_file(o / "NAME.DAT.sha256", s / "name.dat.sha256"); }, 0,
+         "VerifyWholeUnchecked", ""},
         // Damage that still decodes shows only at the check value, at the end of the set.
         {"flipped byte, compressed", true, false, [](auto& s, auto&) { FlipByte(s / "NAME.DAT.3", 777); }, 1,
          "VerifyDamaged", "3"},
@@ -157,10 +181,10 @@ TEST_F(Verify, NamesTheVerdictAndThePortionAndWritesNothing) {
         SCOPED_TRACE(c.name);
         const fs::path set = dir / ("set" + std::to_string(index));
         const fs::path other = dir / ("other" + std::to_string(index++));
-        const std::string options = std::string("--size 60000") + (c.compressed ? " --compress normal" : "") +
-                                    (c.checksum ? " --checksum" : "");
-        Split(c.compressed ? text : stored, set, options);
-        Split(c.compressed ? textOther : storedOther, other, options);
+        const std::string options = std::string("--size 60000") + (c.compressed ? " --compress normal" : "");
+        Split(c.compressed ? text : stored, set, options + (c.checksum ? " --checksum" : ""));
+        // The other set always has its checksum file, for the cases that borrow it.
+        Split(c.compressed ? textOther : storedOther, other, options + " --checksum");
         ASSERT_TRUE(fs::exists(set / "NAME.DAT.3"));
         ASSERT_FALSE(fs::exists(set / "NAME.DAT.4"));
         c.damage(set, other);
@@ -170,7 +194,15 @@ TEST_F(Verify, NamesTheVerdictAndThePortionAndWritesNothing) {
         const CliRun r = Exec("verify " + Q(set / "NAME.DAT.3"));
         EXPECT_EQ(r.code, c.code) << r.out << r.err;
         const std::string verdict = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
-        EXPECT_EQ(verdict, Tr(c.key) + c.numbers + "\n") << r.out;
+        std::string expected = Tr(c.key) + c.numbers;
+        if (c.namesChecksum) {
+            expected += Tr("ChecksumFileLabel") + (set / "NAME.DAT.sha256").string();
+            if (std::string(c.key) == "VerifyChecksumFile" && c.checksum) {
+                expected += Tr("ChecksumLineLabel") + "5";
+            }
+            expected += Tr("ChecksumGoOnOption");
+        }
+        EXPECT_EQ(verdict, expected + "\n") << r.out;
         EXPECT_EQ(Listing(set), setBefore);
         EXPECT_EQ(Listing(dir / "tmp"), tmpBefore);
     }
@@ -188,6 +220,19 @@ TEST_F(Verify, ListsThePortionsReadAndSpeaksFrench) {
     const CliRun r = Exec("verify " + Q(dir / "set" / "NAME.DAT.1") + " --lang fr");
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, Tr("VerifyPortionsRead", 1) + "1\n" + Tr("VerifyGap", 1) + "2, 3, 4\n");
+}
+
+// --ignore-checksum verifies the set as if its checksum file were not there.
+TEST_F(Verify, IgnoresTheChecksumFileWhenAsked) {
+    Split(Words(150000, 7), dir / "set", "--size 60000");
+    Split(Words(150000, 8), dir / "other", "--size 60000 --checksum");
+    fs::copy_file(dir / "other" / "NAME.DAT.sha256", dir / "set" / "NAME.DAT.sha256");
+    const std::string portion = Q(dir / "set" / "NAME.DAT.2");
+    EXPECT_EQ(Exec("verify " + portion).code, 1);
+    const CliRun r = Exec("verify " + portion + " --ignore-checksum");
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find(Tr("VerifyWholeUnchecked") + "\n"), std::string::npos) << r.out;
+    EXPECT_EQ(Exec("verify --ignore-checksum -- " + portion).code, 0);
 }
 
 TEST_F(Verify, RefusesBadUsage) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <deque>
 #include <functional>
 
 #include "core/checksum_file.h"
@@ -59,6 +60,22 @@ struct RebuildCommand : ::testing::Test {
         std::sort(names.begin(), names.end());
         return names;
     }
+    // The checksum file a split with --checksum writes for the set.
+    void WriteChecksumFile() const {
+        ChecksumList list;
+        for (const char* name : {"REPORT.DOC.1", "REPORT.DOC.2"}) {
+            list.portions.push_back({Sha256::Of(ReadFile(sets / name)), name});
+        }
+        list.original = ChecksumEntry{Sha256::Of(original), "REPORT.DOC"};
+        ASSERT_TRUE(zarnik::WriteChecksumFile(sets / "REPORT.DOC.sha256", list));
+    }
+    void DamageFirstPortion() const {
+        std::string first = ReadFile(sets / "REPORT.DOC.1");
+        first[first.size() - 10] ^= 0x01;
+        WriteFile(sets / "REPORT.DOC.1", first);
+    }
+    // "  Checksum file: .../REPORT.DOC.sha256"
+    std::string Named() const { return Tr("ChecksumFileLabel") + (sets / "REPORT.DOC.sha256").string(); }
 };
 
 TEST_F(RebuildCommand, TheChosenFolderGetsTheFileWithTheUsualPermissions) {
@@ -90,11 +107,11 @@ TEST_F(RebuildCommand, AnExistingFileIsReplacedOnlyBySuccess) {
     const std::string mine = "the user's own file";
     const Row rows[] = {
         {"overwrite", FileExistsAnswer::Overwrite, false, {Tr("RebuildOK")}, original},
-        // The missing portion is named after the message.
+        // Without its last portion the set ends too early, in the last portion there is.
         {"overwrite, set damaged",
          FileExistsAnswer::Overwrite,
          true,
-         {Tr("UnableOpenRead") + "  " + Tr("PortionAtFault") + (sets / "REPORT.DOC.2").string()},
+         {Tr("VerifyNoEnd") + (sets / "REPORT.DOC.1").string()},
          mine},
         {"cancel", FileExistsAnswer::Cancel, false, {Tr("Cancelled")}, mine},
         {"rename dismissed", FileExistsAnswer::Rename, false, {Tr("Cancelled")}, mine},
@@ -412,17 +429,14 @@ TEST_F(RebuildCommand, CompareIntoAFullTemporaryFolderSaysSo) {
 }
 
 // A checksum file beside the set names the original's SHA-256: a rebuilt file of the right
-// length that differs (a stored set has no check value of its own) never takes the name.
+// length that differs (a stored set has no check value of its own) never takes the name
+// unless the person, asked, goes on without the file.
 TEST_F(RebuildCommand, TheChecksumFileDecidesWhetherTheRebuiltFileIsTheOriginal) {
     for (const bool damaged : {false, true}) {
         SetUp();
-        ChecksumList list;
-        list.original = ChecksumEntry{Sha256::Of(original), "REPORT.DOC"};
-        ASSERT_TRUE(WriteChecksumFile(sets / "REPORT.DOC.sha256", list));
+        WriteChecksumFile();
         if (damaged) {
-            std::string first = ReadFile(sets / "REPORT.DOC.1");
-            first[first.size() - 10] ^= 0x01;
-            WriteFile(sets / "REPORT.DOC.1", first);
+            DamageFirstPortion();
         }
         WriteFile(out / "REPORT.DOC", "old");
         host.fileExistsAnswers = {FileExistsAnswer::Overwrite};
@@ -431,13 +445,170 @@ TEST_F(RebuildCommand, TheChecksumFileDecidesWhetherTheRebuiltFileIsTheOriginal)
         const RebuildReport report = RebuildSplitFile(Request(), ctx);
         if (damaged) {
             EXPECT_EQ(report.outcome, CommandOutcome::Failed);
-            EXPECT_EQ(Texts(), std::vector<std::string>{Tr("ChecksumRebuiltDiffers")});
+            EXPECT_EQ(Texts(), std::vector<std::string>{Tr("ChecksumRebuiltDiffers") + Named() +
+                                                        Tr("ChecksumGoOnAsk")});
+            EXPECT_EQ(host.Messages()[0].buttons, Buttons::OkCancel);
             EXPECT_TRUE(ReadFile(out / "REPORT.DOC") == "old");
         } else {
             EXPECT_EQ(report.outcome, CommandOutcome::Done);
             EXPECT_TRUE(ReadFile(out / "REPORT.DOC") == original);
         }
         EXPECT_EQ(OutNames(), std::vector<std::string>{"REPORT.DOC"});
+    }
+}
+
+// A checksum file that is there is evidence: one that cannot be used, or that describes
+// another set, stops the command and is named, with the way on (the window's question, the
+// terminal's option); it is never taken for a set without a checksum file.
+TEST_F(RebuildCommand, AChecksumFileThatCannotBeUsedIsNamedWithTheWayOn) {
+    const std::string hex(64, 'd');
+    const auto sums = [this] { return sets / "REPORT.DOC.sha256"; };
+    const auto garbageLine = [&] { WriteFile(sums(), ReadFile(sums()) + "garbage\n"); };
+    const auto folder = [&] {
+        fs::remove(sums());
+        fs::create_directory(sums());
+    };
+    const auto otherNames = [&] { WriteFile(sums(), hex + "  NOTES.TXT.1\n" + hex + "  NOTES.TXT.2\n"); };
+    const auto staleSameNames = [&] {
+        WriteFile(sums(), hex + "  REPORT.DOC.1\n" + hex + "  REPORT.DOC.2\n# " + hex + "  REPORT.DOC\n");
+    };
+    const auto staleLonger = [&] {
+        WriteFile(sums(), hex + "  REPORT.DOC.1\n" + hex + "  REPORT.DOC.2\n" + hex + "  REPORT.DOC.3\n# " +
+                              hex + "  REPORT.DOC\n");
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        bool damagedSet;
+        RebuildMode mode;
+        ChecksumChoice choice;
+        std::deque<Answer> answers;
+        CommandOutcome outcome;
+        std::string text;  // the first message; empty for none but the outcome's
+        bool rebuilt;
+    };
+    const std::string line4 = Tr("ChecksumLineLabel") + std::string("4");
+    const Case cases[] = {
+        {"an unparsable line, damaged set, terminal",
+         garbageLine,
+         true,
+         RebuildMode::Build,
+         ChecksumChoice::Refuse,
+         {},
+         CommandOutcome::Refused,
+         Tr("VerifyChecksumFile") + Named() + line4 + Tr("ChecksumGoOnOption"),
+         false},
+        {"an unparsable line, window, Cancel",
+         garbageLine,
+         true,
+         RebuildMode::Build,
+         ChecksumChoice::Ask,
+         {Answer::Cancel},
+         CommandOutcome::Refused,
+         Tr("VerifyChecksumFile") + Named() + line4 + Tr("ChecksumGoOnAsk"),
+         false},
+        {"a folder, terminal",
+         folder,
+         false,
+         RebuildMode::Build,
+         ChecksumChoice::Refuse,
+         {},
+         CommandOutcome::Refused,
+         Tr("VerifyChecksumFile") + Named() + Tr("ChecksumGoOnOption"),
+         false},
+        {"another set's names, window, OK",
+         otherNames,
+         false,
+         RebuildMode::Build,
+         ChecksumChoice::Ask,
+         {Answer::Ok},
+         CommandOutcome::Done,
+         Tr("ChecksumOtherSet") + Named() + Tr("ChecksumGoOnAsk"),
+         true},
+        {"stale, same names, terminal",
+         staleSameNames,
+         false,
+         RebuildMode::Build,
+         ChecksumChoice::Refuse,
+         {},
+         CommandOutcome::Failed,
+         Tr("ChecksumRebuiltDiffers") + Named() + Tr("ChecksumGoOnOption"),
+         false},
+        {"stale, same names, window, OK",
+         staleSameNames,
+         false,
+         RebuildMode::Build,
+         ChecksumChoice::Ask,
+         {Answer::Ok},
+         CommandOutcome::Done,
+         Tr("ChecksumRebuiltDiffers") + Named() + Tr("ChecksumGoOnAsk"),
+         true},
+        {"stale, more portions, terminal",
+         staleLonger,
+         false,
+         RebuildMode::Build,
+         ChecksumChoice::Refuse,
+         {},
+         CommandOutcome::Failed,
+         Tr("ChecksumOtherSet") + Named() + Tr("ChecksumGoOnOption"),
+         false},
+        {"--ignore-checksum",
+         garbageLine,
+         false,
+         RebuildMode::Build,
+         ChecksumChoice::Ignore,
+         {},
+         CommandOutcome::Done,
+         "",
+         true},
+        {"compare, an unparsable line, terminal",
+         garbageLine,
+         false,
+         RebuildMode::Compare,
+         ChecksumChoice::Refuse,
+         {},
+         CommandOutcome::Refused,
+         Tr("VerifyChecksumFile") + Named() + line4 + Tr("ChecksumGoOnOption"),
+         false},
+    };
+    const TemporaryFolder tmp;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        fs::remove(out / "REPORT.DOC");
+        fs::remove_all(sets / "REPORT.DOC.sha256");
+        WriteChecksumFile();
+        c.spoil();
+        if (c.damagedSet) {
+            DamageFirstPortion();
+        }
+        host = ScriptedHost();
+        host.folderAnswers = {out.path()};
+        host.answers = c.answers;
+        RebuildRequest request = Request(c.mode);
+        request.checksum = c.choice;
+        EXPECT_EQ(RebuildSplitFile(request, ctx).outcome, c.outcome);
+        const auto texts = Texts();
+        if (c.text.empty()) {
+            EXPECT_EQ(texts, std::vector<std::string>{Tr("RebuildOK")});
+        } else {
+            ASSERT_FALSE(texts.empty());
+            EXPECT_EQ(texts[0], c.text);
+            EXPECT_EQ(host.Messages()[0].buttons,
+                      c.choice == ChecksumChoice::Ask ? Buttons::OkCancel : Buttons::Ok);
+            EXPECT_EQ(texts.size(), c.outcome == CommandOutcome::Done ? 2u : 1u);
+        }
+        if (c.mode == RebuildMode::Build) {
+            EXPECT_EQ(fs::exists(out / "REPORT.DOC"), c.rebuilt);
+            if (c.rebuilt) {
+                EXPECT_TRUE(ReadFile(out / "REPORT.DOC") == original);
+            }
+            // Evidence that cannot be used stops the command before the destination is asked.
+            EXPECT_EQ(host.folderQuestions.empty(), c.outcome == CommandOutcome::Refused);
+        } else {
+            EXPECT_TRUE(host.comparisons.empty());
+        }
+        EXPECT_TRUE(fs::is_empty(tmp.path()));
     }
 }
 

@@ -1,8 +1,12 @@
 #include "core/checksum_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "core/sha256.h"
@@ -83,9 +87,94 @@ TEST(ChecksumFile, RefusesWhatItCannotRead) {
     EXPECT_EQ(ParseChecksumFile(hex + "  B.1\nnot a line\n", list), ChecksumFileStatus::Malformed);
     EXPECT_EQ(ParseChecksumFile(hex.substr(1) + "  B.1\n", list), ChecksumFileStatus::Malformed);
     EXPECT_EQ(ParseChecksumFile("\\" + hex + "  B\\q.1\n", list), ChecksumFileStatus::Malformed);
-    TempDir dir;
-    EXPECT_EQ(ReadChecksumFile(dir / "none.sha256", list), ChecksumFileStatus::Missing);
-    EXPECT_EQ(ReadChecksumFile(dir.path(), list), ChecksumFileStatus::Unreadable);
+    std::int64_t line = -1;
+    EXPECT_EQ(ParseChecksumFile(hex + "  B.1\n# note\n\nnot a line\n" + hex + "  B.2\n", list, &line),
+              ChecksumFileStatus::Malformed);
+    EXPECT_EQ(line, 4);
+    EXPECT_TRUE(list.portions.empty());
+    // A file that names no portion checks nothing.
+    EXPECT_EQ(ParseChecksumFile("", list, &line), ChecksumFileStatus::Malformed);
+    EXPECT_EQ(line, 0);
+    EXPECT_EQ(ParseChecksumFile("# " + hex + "  B\n", list), ChecksumFileStatus::Malformed);
+}
+
+// Whatever stands under the checksum file's name is evidence: only a name with nothing under
+// it is Missing, and nothing that is not a regular file is read (nor waited on).
+TEST(ChecksumFile, OnlyNothingAtAllIsMissing) {
+    const struct {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        ChecksumFileStatus status;
+    } cases[] = {
+        {"nothing", [](const std::filesystem::path&) {}, ChecksumFileStatus::Missing},
+        {"folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+         ChecksumFileStatus::NotRegular},
+        {"fifo", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         ChecksumFileStatus::NotRegular},
+        {"link to a folder",
+         [](const std::filesystem::path& p) { std::filesystem::create_directory_symlink("/", p); },
+         ChecksumFileStatus::NotRegular},
+        {"link loop",
+         [](const std::filesystem::path& p) { std::filesystem::create_symlink(p.filename(), p); },
+         ChecksumFileStatus::Unreadable},
+        {"dangling link", [](const std::filesystem::path& p) { std::filesystem::create_symlink("gone", p); },
+         ChecksumFileStatus::Unreadable},
+        {"unparsable line", [](const std::filesystem::path& p) { WriteFile(p, "not a line\n"); },
+         ChecksumFileStatus::Malformed},
+        {"empty", [](const std::filesystem::path& p) { WriteFile(p, ""); }, ChecksumFileStatus::Malformed},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const auto path = dir / "A.DAT.sha256";
+        c.make(path);
+        ChecksumList list;
+        EXPECT_EQ(ReadChecksumFile(path, list), c.status) << c.name;
+        const SetChecksum set = LoadSetChecksum(dir.path(), "A.DAT.", "A.DAT.1");
+        EXPECT_EQ(set.status, c.status) << c.name;
+        EXPECT_EQ(set.Present(), c.status != ChecksumFileStatus::Missing) << c.name;
+        EXPECT_FALSE(set.Usable()) << c.name;
+        EXPECT_EQ(set.path, path) << c.name;
+    }
+}
+
+// The portion lines must name this set's portions 1 to N, each once, the first as the folder
+// spells it; anything else describes another set.
+TEST(ChecksumFile, LinesMustDescribeTheSet) {
+    const std::string hex(64, 'b');
+    const auto lines = [&](std::initializer_list<const char*> names) {
+        std::string text;
+        for (const char* name : names) {
+            text += hex + "  " + name + "\n";
+        }
+        return text + "# " + hex + "  A.DAT\n";
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        const char* first;
+        bool otherSet;
+        std::int64_t count;
+    } cases[] = {
+        {"this set", lines({"A.DAT.1", "A.DAT.2", "A.DAT.3"}), "A.DAT.1", false, 3},
+        {"self-rebuilding", lines({"A.DAT.exe", "A.DAT.2"}), "A.DAT.exe", false, 2},
+        {"in any order", lines({"A.DAT.2", "A.DAT.1"}), "A.DAT.1", false, 2},
+        {"another set's names", lines({"B.DAT.1", "B.DAT.2"}), "A.DAT.1", true, 0},
+        {"names in another letter case", lines({"a.dat.1", "a.dat.2"}), "A.DAT.1", true, 0},
+        {"first portion spelled otherwise", lines({"A.DAT.1", "A.DAT.2"}), "A.DAT.exe", true, 0},
+        {"a number twice", lines({"A.DAT.1", "A.DAT.2", "A.DAT.2"}), "A.DAT.1", true, 0},
+        {"a number left out", lines({"A.DAT.1", "A.DAT.3"}), "A.DAT.1", true, 0},
+        {"not from the first", lines({"A.DAT.2", "A.DAT.3"}), "A.DAT.1", true, 0},
+        {"a name beside the portions", lines({"A.DAT.1", "A.DAT.2", "notes.txt"}), "A.DAT.1", true, 0},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        WriteFile(dir / "A.DAT.sha256", c.text);
+        const SetChecksum set = LoadSetChecksum(dir.path(), "A.DAT.", c.first);
+        EXPECT_EQ(set.status, ChecksumFileStatus::Ok) << c.name;
+        EXPECT_EQ(set.otherSet, c.otherSet) << c.name;
+        EXPECT_EQ(set.Usable(), !c.otherSet) << c.name;
+        EXPECT_EQ(set.portionCount, c.count) << c.name;
+    }
 }
 
 }  // namespace

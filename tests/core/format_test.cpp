@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "temp_dir.h"
 
 namespace zarnik {
@@ -138,6 +141,65 @@ TEST(Format, NamesAndStubOffsets) {
     EXPECT_EQ(FindStubHeader(f, {5, 10, 0, 0}), 10);
     EXPECT_EQ(FindStubHeader(f, {5, 200, 0, 0}), std::nullopt);
     EXPECT_EQ(f.Size(), 15);
+}
+
+// A set's members are the names that match its base exactly; only the "exe" of the
+// self-rebuilding first portion may come in any letter case.
+TEST(Format, PortionNamesMatchTheBaseExactly) {
+    const struct {
+        const char* name;
+        std::optional<std::int64_t> number;
+    } cases[] = {
+        {"report.doc.1", 1},
+        {"report.doc.12", 12},
+        {"report.doc.exe", 1},
+        {"report.doc.EXE", 1},
+        {"report.doc.eXe", 1},
+        {"Report.doc.3", std::nullopt},
+        {"REPORT.DOC.3", std::nullopt},
+        {"Report.doc.exe", std::nullopt},
+        {"report.doc.", std::nullopt},
+        {"report.doc.03", std::nullopt},
+        {"report.doc.0", std::nullopt},
+        {"report.doc.3a", std::nullopt},
+        {"report.doc.sha256", std::nullopt},
+        {"report.doc.999999999999999999", 999999999999999999},
+        {"report.doc.9999999999999999999", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParsePortionName(c.name, "report.doc."), c.number) << c.name;
+    }
+}
+
+// Whichever portion is chosen, the first portion is found under the chosen name's exact base;
+// a first portion of a set that differs only in letter case is never taken.
+TEST(Format, FirstPortionIsFoundUnderTheExactBase) {
+    const struct {
+        const char* name;
+        std::vector<const char*> files;
+        const char* entry;
+        const char* first;
+        bool selfRebuilding;
+    } cases[] = {
+        {"numbered first", {"r.doc.1", "r.doc.2"}, "r.doc.2", "r.doc.1", false},
+        {"another set's first in another case", {"R.doc.1", "r.doc.2"}, "r.doc.2", "r.doc.1", false},
+        {"both sets", {"R.doc.1", "r.doc.1", "r.doc.2"}, "r.doc.2", "r.doc.1", false},
+        {"self-rebuilding", {"r.doc.exe", "r.doc.2"}, "r.doc.2", "r.doc.exe", true},
+        {"self-rebuilding in capitals", {"r.doc.EXE", "r.doc.2"}, "r.doc.2", "r.doc.EXE", true},
+        {"chosen by another spelling of exe", {"r.doc.EXE"}, "r.doc.exe", "r.doc.EXE", true},
+        {"another set's self-rebuilding first", {"R.DOC.exe", "r.doc.2"}, "r.doc.2", "r.doc.1", false},
+        {"another set's, chosen as exe", {"R.DOC.exe"}, "r.doc.exe", "r.doc.exe", true},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        for (const char* file : c.files) {
+            WriteFile(dir / file, "x");
+        }
+        const FirstPortionLocation first = LocateFirstPortion(dir.path(), c.entry);
+        EXPECT_EQ(first.path, dir / c.first) << c.name;
+        EXPECT_EQ(first.selfRebuilding, c.selfRebuilding) << c.name;
+        EXPECT_EQ(first.baseName, "r.doc.") << c.name;
+    }
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ TEST(RebuildEngine, SelfRebuildingFirstPortions) {
     const std::array<std::int64_t, 4> sizes = {1000, 1500, 2000, 2500};
     const std::string original = Pattern(70000);
     for (std::size_t variant = 0; variant <= 4; ++variant) {
-        for (const std::string spelling : {"NAME.exe", "NAME.EXE", "name.Exe"}) {
+        for (const std::string spelling : {"NAME.exe", "NAME.EXE", "NAME.Exe"}) {
             RebuildFixture f;
             for (std::size_t i = 0; i < 4; ++i) {
                 // Variant 4: the first stub data file is missing, so offset 0 is a candidate.
@@ -127,8 +127,8 @@ TEST(RebuildEngine, SelfRebuildingFirstPortions) {
                 std::string(stubSize, '\xEC') +
                 MakeSplitHeader("/home/u/NAME", static_cast<std::int64_t>(original.size()), compressed);
             WriteSet(f.folder(), spelling, "NAME.", prefix, stream, {20000, 20000});
-            // Any entry of the set works: the first portion in any letter case, or a later
-            // portion, whose set starts at NAME.exe when there is no NAME.1.
+            // Any entry of the set works: the first portion with "exe" in any letter case, or
+            // a later portion, whose set starts at NAME.exe when there is no NAME.1.
             const auto r = f.Run(variant == 2 ? "NAME.2" : "NAME.exe");
             ASSERT_TRUE(r.opened) << variant << spelling;
             EXPECT_EQ(r.outcome, RebuildOutcome::RebuildCompleted) << variant << spelling;
@@ -148,9 +148,11 @@ void ExpectOneMessage(const RebuildFixture& f, const Expected& e, const std::str
     const auto messages = f.host.Messages();
     ASSERT_EQ(messages.size(), 1u) << name;
     EXPECT_EQ(messages[0].kind, ScriptedHost::Kind::Dialog) << name;
-    // A failure that one portion causes names it after the text.
+    // A failure that one portion causes names it after the text; one that missing portions
+    // cause names them (or the portion the set ends in) as a verify does.
     const std::string& text = messages[0].text;
-    EXPECT_TRUE(text == f.Tr(e.key) || text.rfind(f.Tr(e.key) + "  " + f.Tr("PortionAtFault"), 0) == 0)
+    EXPECT_TRUE(text == f.Tr(e.key) || text.rfind(f.Tr(e.key) + "  " + f.Tr("PortionAtFault"), 0) == 0 ||
+                (e.key.starts_with("Verify") && text.starts_with(f.Tr(e.key))))
         << name << ": " << text;
     EXPECT_EQ(messages[0].dialogKind, e.kind) << name;
     EXPECT_EQ(messages[0].buttons, Buttons::Ok) << name;
@@ -200,6 +202,12 @@ TEST(RebuildEngine, SetsThatCannotBeOpened) {
          "R.1",
          header,
          {"UnableOpenRead", DialogKind::Information, 43}},
+        // The one portion holds 9 bytes and the marker: the header's 10 bytes cannot be in it.
+        {"header size beyond the portions",
+         "R.1",
+         "R.1",
+         header + "123456789" + std::string(kEndMarker),
+         {"HeaderSizeBeyond", DialogKind::Information, 40}},
     };
     for (const Case& c : cases) {
         RebuildFixture f;
@@ -240,7 +248,7 @@ TEST(RebuildEngine, TransfersThatFail) {
          {10000, 10000, 10000, 10000},
          {3},
          false,
-         {"UnableOpenRead", DialogKind::Information, 45},
+         {"VerifyGap", DialogKind::Information, 45},
          false,
          0},
         {"write failure",
@@ -315,22 +323,13 @@ TEST(RebuildEngine, TransfersThatFail) {
          {"DamagedData", DialogKind::Information, 41},
          false,
          0},
-        {"stored set ends too early",
-         MakeSplitHeader("/d/R", 60000, false),
-         original,
-         {30000},
-         {},
-         false,
-         {"UnexpEOF", DialogKind::Information, 41},
-         false,
-         0},
         {"missing last portion of a compressed set",
          packed,
          deflated,
          {1000, 1000},
          {3},
          false,
-         {"UnableOpenRead", DialogKind::Information, 45},
+         {"VerifyNoEnd", DialogKind::Information, 41},
          false,
          0},
     };

@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <sys/mount.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,52 @@ std::vector<std::string> ExpectedPortions(const std::string& header, const std::
         current.clear();
         room = portionSize;
     }
+}
+
+// The threads this process runs now.
+int ThreadsOfThisProcess() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        ++count;
+    }
+    return count;
+}
+
+// A thread count from a command line is capped so that the blocks in flight stay within the
+// memory budget: a far larger count starts no more threads, and makes the same bytes.
+TEST(BlockDeflateThreads, AreCappedByTheMemoryBudget) {
+    // The number the terminal's help and manual page give.
+    EXPECT_EQ(MaxDeflateThreads(kDeflateBlock), 14);
+    EXPECT_GT(MaxDeflateThreads(kBlock), 100);
+    EXPECT_EQ(MaxDeflateThreads(std::size_t{1} << 30), 1);
+
+    std::string data(3 * kDeflateBlock + 12345, '\0');
+    std::uint32_t x = 7;
+    for (char& c : data) {
+        x = x * 1664525u + 1013904223u;
+        c = static_cast<char>((x >> 24) % 16 + 'a');
+    }
+    const auto compress = [&](int threads, int* started) {
+        std::string out;
+        const int before = ThreadsOfThisProcess();
+        BlockDeflate d(CompressionLevel::Fastest, threads, kDeflateBlock,
+                       [&](const unsigned char* p, std::size_t n) {
+                           out.append(reinterpret_cast<const char*>(p), n);
+                           return true;
+                       });
+        *started = ThreadsOfThisProcess() - before;
+        EXPECT_EQ(d.Feed(reinterpret_cast<const unsigned char*>(data.data()), data.size()),
+                  BlockDeflate::Status::Ok);
+        EXPECT_EQ(d.Finish(), BlockDeflate::Status::Ok);
+        return out;
+    };
+    int many = 0;
+    int two = 0;
+    const std::string fromMany = compress(9999, &many);
+    EXPECT_LE(many, MaxDeflateThreads(kDeflateBlock));
+    EXPECT_GE(many, 1);
+    EXPECT_TRUE(compress(2, &two) == fromMany);
+    EXPECT_TRUE(Inflated(fromMany) == data);
 }
 
 class ParallelSplit : public SplitFixture {};

@@ -103,7 +103,18 @@ const std::vector<Case>& Cases() {
          [](HostileFolder& h) { fs::remove(h.sets / "REPORT.DOC.2"); },
          true,
          false,
-         {"UnableOpenRead"},
+         {"VerifyGap"},
+         false},
+        // A set whose name differs only in letter case lends no portion to this one.
+        {"missing middle portion, a set in another case beside it",
+         [](HostileFolder& h) {
+             WriteStoredSet(h.sets, "Report.doc", "/home/user/Report.doc", std::string(90000, 'o'),
+                            {30000, 30000});
+             fs::remove(h.sets / "REPORT.DOC.2");
+         },
+         true,
+         false,
+         {"VerifyGap"},
          false},
         {"missing middle portion, existing file",
          [](HostileFolder& h) {
@@ -112,7 +123,7 @@ const std::vector<Case>& Cases() {
          },
          true,
          true,
-         {"UnableOpenRead"},
+         {"VerifyGap"},
          false},
     };
     return cases;

@@ -132,6 +132,16 @@ private slots:
         QVERIFY(c.f.window->chooseFile(CommandFixture::Q(c.dir / "REPORT.DOC")));
         QCOMPARE(pages->currentWidget(), c.f.find<QWidget>("Split"));
         QVERIFY(!c.f.window->chooseFile(CommandFixture::Q(c.dir / "MISSING")));
+
+        // Without its own first portion a portion chooses no set, not the first portion of a
+        // set whose name differs only in letter case.
+        std::filesystem::rename(c.dir / "REPORT.DOC.1", c.dir / "Report.doc.1");
+        pages->setCurrentWidget(c.f.find<QWidget>("Build"));
+        c.f.find<QTreeWidget>("lvBuild")->clearSelection();
+        drop(c.dir / "REPORT.DOC.2");
+        QVERIFY(c.f.find<QTreeWidget>("lvBuild")->selectedItems().isEmpty());
+        QVERIFY(c.f.window->chooseFile(CommandFixture::Q(c.dir / "REPORT.DOC.2")));
+        QCOMPARE(pages->currentWidget(), c.f.find<QWidget>("Split"));
     }
 };
 

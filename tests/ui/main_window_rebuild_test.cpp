@@ -7,12 +7,14 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include "core/checksum_file.h"
 #include "core/engine_context.h"
 #include "core/split_engine.h"
 #include "core/split_request.h"
 #include "main_window_commands_fixture.h"
 #include "ui/compare_window.h"
 #include "ui/dest_chooser.h"
+#include "ui/qt_host.h"
 
 using namespace zarnik;
 using namespace zarnik::test;
@@ -253,6 +255,56 @@ private slots:
             // The compare window is the compare's one answer: no rebuild notice comes first.
             QCOMPARE(int(r.messages.size()), 0);
             QCOMPARE(result, deleted ? CompareResult::CantOpen1 : CompareResult::Same);
+            QVERIFY(r.backOnSplitPage());
+            QVERIFY(r.noTempFileLeft());
+        }
+    }
+
+    // A checksum file that an earlier split left beside the set names more portions than the
+    // set has: the window names it and asks whether to go on without it, in a real box that
+    // is answered as the user does. Cancel, the default, keeps the rebuilt file from its
+    // name; OK puts it there.
+    void aChecksumFileOfAnotherSetIsAQuestion() {
+        for (const bool goOn : {false, true}) {
+            RebuildFixture r;
+            ChecksumList stale;
+            for (int n = 1; n <= 5; ++n) {
+                stale.portions.push_back({std::string(64, 'f'), "REPORT.DOC." + std::to_string(n)});
+            }
+            stale.original = ChecksumEntry{std::string(64, 'f'), "REPORT.DOC"};
+            QVERIFY(WriteChecksumFile(r.sets / "REPORT.DOC.sha256", stale));
+            QtHost real(r.f.table, r.f.window.get(), &r.progress, nullptr, nullptr, nullptr, {});
+            r.f.window->setHost(&real);
+            QString question;
+            bool cancelIsDefault = false;
+            DialogAnswers answers;
+            ChooseDestination(answers, r.out.path());
+            answers.expect<QMessageBox>([&](QMessageBox& box) {
+                question = box.text();
+                cancelIsDefault = box.defaultButton() == box.button(QMessageBox::Cancel);
+                box.button(goOn ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+            });
+            if (goOn) {
+                // "Rebuild completed successfully."
+                answers.expect<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::Ok)->click(); });
+            }
+            r.select("lvBuild");
+            r.f.window->btnBuildClick();
+            r.f.window->setHost(&r.host);
+            QVERIFY(answers.allAnswered());
+            const QString named =
+                QString::fromStdString(r.tr("ChecksumFileLabel") + (r.sets / "REPORT.DOC.sha256").string());
+            QVERIFY2(question.startsWith(QString::fromStdString(r.tr("ChecksumOtherSet")) + named),
+                     qPrintable(question));
+            QVERIFY(question.endsWith(QString::fromStdString(r.tr("ChecksumGoOnAsk"))));
+            QVERIFY(cancelIsDefault);
+            QCOMPARE(std::filesystem::exists(r.out / "REPORT.DOC"), goOn);
+            if (goOn) {
+                QVERIFY(ReadFile(r.out / "REPORT.DOC") == r.data);
+            }
+            QCOMPARE(static_cast<int>(std::distance(std::filesystem::directory_iterator(r.out.path()),
+                                                    std::filesystem::directory_iterator())),
+                     goOn ? 1 : 0);
             QVERIFY(r.backOnSplitPage());
             QVERIFY(r.noTempFileLeft());
         }

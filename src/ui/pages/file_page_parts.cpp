@@ -143,7 +143,7 @@ void SetListColumns(QTreeWidget* list, const TranslationTable& table, const char
 bool ChooseRow(QTreeWidget* list, const QString& name) {
     for (int row = 0; row < list->topLevelItemCount(); ++row) {
         QTreeWidgetItem* item = list->topLevelItem(row);
-        if (item->text(0).compare(name, Qt::CaseInsensitive) == 0) {
+        if (item->text(0) == name) {
             list->clearSelection();
             list->setCurrentItem(item);
             item->setSelected(true);
@@ -156,7 +156,7 @@ bool ChooseRow(QTreeWidget* list, const QString& name) {
 
 bool HasRow(const QTreeWidget* list, const QString& name) {
     for (int row = 0; row < list->topLevelItemCount(); ++row) {
-        if (list->topLevelItem(row)->text(0).compare(name, Qt::CaseInsensitive) == 0) {
+        if (list->topLevelItem(row)->text(0) == name) {
             return true;
         }
     }

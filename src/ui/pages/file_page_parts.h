@@ -84,9 +84,10 @@ std::string SelectedEntry(const QTreeWidget* list);
 void FitColumns(QTreeWidget* list, bool emptyAsSixty);
 // The column titles from the table's keys.
 void SetListColumns(QTreeWidget* list, const TranslationTable& table, const char* const keys[4]);
-// Makes the row named `name` (in any letter case) current and selected; false when none is.
+// Makes the row named exactly `name` current and selected; false when none is. Names here are
+// case-sensitive: a row in another letter case is another file.
 bool ChooseRow(QTreeWidget* list, const QString& name);
-// True when the list has a row named `name` (in any letter case).
+// True when the list has a row named exactly `name`.
 bool HasRow(const QTreeWidget* list, const QString& name);
 
 // The Date / Time text of the lists: short date, a blank and long time; the time is left out
