@@ -101,7 +101,7 @@ struct BlockEncoder::State {
     std::vector<unsigned char> trialOut = std::vector<unsigned char>(kTrialSlice);
 };
 
-BlockEncoder::BlockEncoder(int zlibLevel) : m_level(zlibLevel), m_state(std::make_unique<State>()) {
+BlockEncoder::BlockEncoder(int zlibLevel) : m_state(std::make_unique<State>()) {
     State& st = *m_state;
     st.isalBlocks = FastestBlocksUseIsal() && zlibLevel == Z_BEST_SPEED;
     if (!st.isalBlocks) {

@@ -51,7 +51,6 @@ private:
     bool DeflateIsal(const unsigned char* input, std::size_t dictionary, std::size_t size, bool last,
                      std::vector<unsigned char>& out, std::size_t& produced, const std::atomic<bool>& stop);
 
-    const int m_level;
     std::unique_ptr<State> m_state;
 };
 
