@@ -4,6 +4,9 @@
 #include <zlib.h>
 #ifdef ZARNIK_HAVE_ISAL
 #include <isa-l/igzip_lib.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 #endif
 
 #include <algorithm>
@@ -53,6 +56,25 @@ void WriteStored(const unsigned char* data, std::size_t size, bool last, std::ve
     produced = static_cast<std::size_t>(at - out.data());
 }
 
+#if defined(ZARNIK_HAVE_ISAL) && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("avx"))) void ZeroUpperAvx() {
+    _mm256_zeroupper();
+}
+#endif
+
+// ISA-L's vector routines may return with the upper halves of the AVX registers in use; until
+// they are cleared, zlib's SSE code on the same thread runs slower (its window slide several
+// times slower, a whole deflate at level 6 about 15 % slower). VZEROUPPER clears them; it
+// exists only where AVX does, as do the routines that leave them in use.
+void AfterIsal() {
+#if defined(ZARNIK_HAVE_ISAL) && (defined(__x86_64__) || defined(__i386__))
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx) {
+        ZeroUpperAvx();
+    }
+#endif
+}
+
 // Makes room for at least 4 KiB more output after `produced`.
 void Grow(std::vector<unsigned char>& out, std::size_t produced) {
     if (out.size() - produced < 4096) {
@@ -91,8 +113,11 @@ struct BlockEncoder::State {
     bool isalBlocks = false;
 #ifdef ZARNIK_HAVE_ISAL
     // ISA-L at level 1, for the Fastest blocks and for the trial.
-    isal_zstream isal{};
-    std::vector<std::uint8_t> levelBuffer = std::vector<std::uint8_t>(ISAL_DEF_LVL1_DEFAULT);
+    struct Isal {
+        isal_zstream stream{};
+        std::vector<std::uint8_t> levelBuffer = std::vector<std::uint8_t>(ISAL_DEF_LVL1_DEFAULT);
+    };
+    std::unique_ptr<Isal> isal;
 #else
     // zlib at level 1 for the trial.
     z_stream trial{};
@@ -110,6 +135,9 @@ BlockEncoder::BlockEncoder(int zlibLevel) : m_state(std::make_unique<State>()) {
         st.trialReady = deflateInit2(&st.trial, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
 #endif
     }
+#ifdef ZARNIK_HAVE_ISAL
+    st.isal = std::make_unique<State::Isal>();
+#endif
 }
 
 BlockEncoder::~BlockEncoder() {
@@ -151,6 +179,8 @@ bool BlockEncoder::Encode(const unsigned char* input, std::size_t dictionary, st
 bool BlockEncoder::DeflateZlib(const unsigned char* input, std::size_t dictionary, std::size_t size,
                                bool last, std::vector<unsigned char>& out, std::size_t& produced,
                                const std::atomic<bool>& stop) {
+    // The Adler-32 and the trial may have run ISA-L on this thread.
+    AfterIsal();
     z_stream& z = m_state->z;
     if (!m_state->zReady || deflateReset(&z) != Z_OK) {
         return false;
@@ -207,8 +237,8 @@ void StartIsal(isal_zstream& s, std::vector<std::uint8_t>& levelBuffer) {
 bool BlockEncoder::DeflateIsal(const unsigned char* input, std::size_t dictionary, std::size_t size,
                                bool last, std::vector<unsigned char>& out, std::size_t& produced,
                                const std::atomic<bool>& stop) {
-    isal_zstream& s = m_state->isal;
-    StartIsal(s, m_state->levelBuffer);
+    isal_zstream& s = m_state->isal->stream;
+    StartIsal(s, m_state->isal->levelBuffer);
     const std::size_t primed = std::min(dictionary, kWindow);
     // The library's interface is not const.
     if (primed > 0 && isal_deflate_set_dict(&s, const_cast<std::uint8_t*>(input + dictionary - primed),
@@ -263,11 +293,11 @@ bool BlockEncoder::LooksIncompressible(const unsigned char* input, std::size_t d
     }
     const std::size_t slice = kTrialSlice;
     const std::size_t count = std::min(kTrialSlices, (length + slice - 1) / slice);
-    isal_zstream& s = m_state->isal;
+    isal_zstream& s = m_state->isal->stream;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t at = dictionary + (count > 1 ? (length - slice) * i / (count - 1) : 0);
         const std::size_t primed = std::min(at, kWindow);
-        StartIsal(s, m_state->levelBuffer);
+        StartIsal(s, m_state->isal->levelBuffer);
         if (primed > 0 && isal_deflate_set_dict(&s, const_cast<std::uint8_t*>(input + at - primed),
                                                 static_cast<std::uint32_t>(primed)) != COMP_OK) {
             return false;
