@@ -25,7 +25,7 @@ constexpr std::size_t kStoredMax = 65535;
 // block, each primed with the 32 KiB before it, and stops at the first that comes out
 // smaller. Compressible data stops it at the first slice, which costs well under one percent
 // of deflating the block; data that does not compress passes all of them, which with ISA-L
-// takes about as long as copying the block twice.
+// costs about 2 % of what even zlib's level 1 spends on such a block.
 constexpr std::size_t kTrialSlices = 4;
 constexpr std::size_t kTrialSlice = 16384;
 // Smaller blocks (the end of a source) go to the deflater: the trial would save little, and
@@ -113,11 +113,8 @@ struct BlockEncoder::State {
     bool isalBlocks = false;
 #ifdef ZARNIK_HAVE_ISAL
     // ISA-L at level 1, for the Fastest blocks and for the trial.
-    struct Isal {
-        isal_zstream stream{};
-        std::vector<std::uint8_t> levelBuffer = std::vector<std::uint8_t>(ISAL_DEF_LVL1_DEFAULT);
-    };
-    std::unique_ptr<Isal> isal;
+    isal_zstream isal{};
+    std::vector<std::uint8_t> levelBuffer = std::vector<std::uint8_t>(ISAL_DEF_LVL1_DEFAULT);
 #else
     // zlib at level 1 for the trial.
     z_stream trial{};
@@ -135,9 +132,6 @@ BlockEncoder::BlockEncoder(int zlibLevel) : m_state(std::make_unique<State>()) {
         st.trialReady = deflateInit2(&st.trial, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
 #endif
     }
-#ifdef ZARNIK_HAVE_ISAL
-    st.isal = std::make_unique<State::Isal>();
-#endif
 }
 
 BlockEncoder::~BlockEncoder() {
@@ -237,8 +231,8 @@ void StartIsal(isal_zstream& s, std::vector<std::uint8_t>& levelBuffer) {
 bool BlockEncoder::DeflateIsal(const unsigned char* input, std::size_t dictionary, std::size_t size,
                                bool last, std::vector<unsigned char>& out, std::size_t& produced,
                                const std::atomic<bool>& stop) {
-    isal_zstream& s = m_state->isal->stream;
-    StartIsal(s, m_state->isal->levelBuffer);
+    isal_zstream& s = m_state->isal;
+    StartIsal(s, m_state->levelBuffer);
     const std::size_t primed = std::min(dictionary, kWindow);
     // The library's interface is not const.
     if (primed > 0 && isal_deflate_set_dict(&s, const_cast<std::uint8_t*>(input + dictionary - primed),
@@ -293,11 +287,11 @@ bool BlockEncoder::LooksIncompressible(const unsigned char* input, std::size_t d
     }
     const std::size_t slice = kTrialSlice;
     const std::size_t count = std::min(kTrialSlices, (length + slice - 1) / slice);
-    isal_zstream& s = m_state->isal->stream;
+    isal_zstream& s = m_state->isal;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t at = dictionary + (count > 1 ? (length - slice) * i / (count - 1) : 0);
         const std::size_t primed = std::min(at, kWindow);
-        StartIsal(s, m_state->isal->levelBuffer);
+        StartIsal(s, m_state->levelBuffer);
         if (primed > 0 && isal_deflate_set_dict(&s, const_cast<std::uint8_t*>(input + at - primed),
                                                 static_cast<std::uint32_t>(primed)) != COMP_OK) {
             return false;
