@@ -1,14 +1,21 @@
-# Installation layout:
+# SPDX-License-Identifier: MIT
+# Installation layout (GNUInstallDirs):
 #   bin/                              zarnik, zarnik-cli (their rules live with their targets)
-#   share/zarnik/                     the stub data files, the help pages, the logo
+#   lib/zarnik/                       the stub data files: programs, so with the architecture's files
+#   share/zarnik/                     the help pages, the logo
 #   share/applications/               the desktop entry
-#   share/icons/hicolor/*/apps/       the program's icon
+#   share/icons/hicolor/*/apps/       the program's icon (PNG sizes and the scalable SVG)
 #   share/metainfo/                   the AppStream description
-#   share/man/man1/                   zarnik.1, zarnik-cli.1
+#   share/mime/packages/              the file type of first portions
+#   share/man/man1/                   zarnik.1.gz, zarnik-cli.1.gz
 #   share/bash-completion/completions/zarnik-cli
-# The programs find their data files beside themselves (the build tree), then in
-# ../share/zarnik relative to their own location, so any prefix and any DESTDIR work.
-set(ZARNIK_DATA_DESTINATION share/zarnik)
+#   share/doc/zarnik/                 copyright, changelog
+# The programs find their data files beside themselves (the build tree), then in those folders
+# relative to their own location, so any prefix and any DESTDIR work.
+set(ZARNIK_STUB_DESTINATION ${CMAKE_INSTALL_LIBDIR}/zarnik)
+set(ZARNIK_DATA_DESTINATION ${CMAKE_INSTALL_DATADIR}/zarnik)
+set(ZARNIK_DOC_DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zarnik)
+set(ZARNIK_RELEASE_DATE 2026-12-15)
 
 # The stub data files are built into ${ZARNIK_BIN_DIR}; taken from there at install time.
 install(FILES
@@ -16,19 +23,47 @@ install(FILES
         ${ZARNIK_BIN_DIR}/Zarnikuf.dat
         ${ZARNIK_BIN_DIR}/Zarnikce.dat
         ${ZARNIK_BIN_DIR}/Zarnikcf.dat
-        DESTINATION ${ZARNIK_DATA_DESTINATION})
+        DESTINATION ${ZARNIK_STUB_DESTINATION})
 if(ZARNIK_WINDOWS_STUBS)
     install(FILES
             ${ZARNIK_BIN_DIR}/Zarnikwue.dat
             ${ZARNIK_BIN_DIR}/Zarnikwuf.dat
             ${ZARNIK_BIN_DIR}/Zarnikwce.dat
             ${ZARNIK_BIN_DIR}/Zarnikwcf.dat
-            DESTINATION ${ZARNIK_DATA_DESTINATION})
+            DESTINATION ${ZARNIK_STUB_DESTINATION})
 endif()
 
-install(FILES "${PROJECT_SOURCE_DIR}/docs/man/zarnik-cli.1" DESTINATION share/man/man1)
+# Manual pages carry the version and are installed compressed, as distributions ship them.
+find_program(ZARNIK_GZIP gzip REQUIRED)
+set(zarnik_pages zarnik-cli)
+if(ZARNIK_GUI)
+    list(APPEND zarnik_pages zarnik)
+endif()
+set(zarnik_page_files)
+foreach(page ${zarnik_pages})
+    configure_file(${PROJECT_SOURCE_DIR}/docs/man/${page}.1 ${CMAKE_BINARY_DIR}/man/${page}.1 @ONLY)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/${page}.1.gz
+        COMMAND ${ZARNIK_GZIP} -9nc ${CMAKE_BINARY_DIR}/man/${page}.1 > ${CMAKE_BINARY_DIR}/man/${page}.1.gz
+        DEPENDS ${CMAKE_BINARY_DIR}/man/${page}.1
+        VERBATIM)
+    list(APPEND zarnik_page_files ${CMAKE_BINARY_DIR}/man/${page}.1.gz)
+endforeach()
+add_custom_target(zarnik_manual_pages ALL DEPENDS ${zarnik_page_files})
+install(FILES ${zarnik_page_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
 install(FILES "${PROJECT_SOURCE_DIR}/resources/bash-completion/zarnik-cli"
-        DESTINATION share/bash-completion/completions)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+
+# The licence, and the changelog in the form package tools read (gzipped, as they expect).
+configure_file(${PROJECT_SOURCE_DIR}/cmake/copyright.in ${CMAKE_BINARY_DIR}/doc/copyright @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/changelog.in ${CMAKE_BINARY_DIR}/doc/changelog @ONLY)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
+    COMMAND ${ZARNIK_GZIP} -9nc ${CMAKE_BINARY_DIR}/doc/changelog > ${CMAKE_BINARY_DIR}/doc/changelog.gz
+    DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog
+    VERBATIM)
+add_custom_target(zarnik_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/doc/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
+        DESTINATION ${ZARNIK_DOC_DESTINATION})
 
 if(ZARNIK_GUI)
     install(FILES
@@ -36,26 +71,33 @@ if(ZARNIK_GUI)
             "${PROJECT_SOURCE_DIR}/resources/help/Zarnik French.Hlp"
             "${PROJECT_SOURCE_DIR}/resources/Logo.Bmp"
             DESTINATION ${ZARNIK_DATA_DESTINATION})
-    install(FILES "${PROJECT_SOURCE_DIR}/docs/man/zarnik.1" DESTINATION share/man/man1)
-    install(FILES "${PROJECT_SOURCE_DIR}/resources/org.zarnik.Zarnik.metainfo.xml" DESTINATION share/metainfo)
+    configure_file(${PROJECT_SOURCE_DIR}/resources/org.zarnik.Zarnik.metainfo.xml.in
+                   ${CMAKE_BINARY_DIR}/install/org.zarnik.Zarnik.metainfo.xml @ONLY)
+    install(FILES "${CMAKE_BINARY_DIR}/install/org.zarnik.Zarnik.metainfo.xml"
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+    install(FILES "${PROJECT_SOURCE_DIR}/resources/org.zarnik.Zarnik.mime.xml"
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME org.zarnik.Zarnik.xml)
 
     # The desktop menu entry names the program by its full installed path, so it starts even
     # when <prefix>/bin is not on the PATH. The prefix is only known at install time.
     install(CODE "
-        set(zarnik_path \"\${CMAKE_INSTALL_PREFIX}/bin/zarnik\")
+        set(zarnik_path \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/zarnik\")
         set(zarnik_command \"\${zarnik_path}\")
         if(zarnik_path MATCHES \" \")
             set(zarnik_command \"\\\"\${zarnik_path}\\\"\")
         endif()
-        file(READ \"${PROJECT_SOURCE_DIR}/resources/zarnik.desktop\" zarnik_entry)
+        file(READ \"${PROJECT_SOURCE_DIR}/resources/org.zarnik.Zarnik.desktop\" zarnik_entry)
         string(REPLACE \"\nExec=zarnik \" \"\nExec=\${zarnik_command} \" zarnik_entry \"\${zarnik_entry}\")
         string(REPLACE \"\nTryExec=zarnik\" \"\nTryExec=\${zarnik_path}\" zarnik_entry \"\${zarnik_entry}\")
-        file(WRITE \"${CMAKE_BINARY_DIR}/install/zarnik.desktop\" \"\${zarnik_entry}\")
+        file(WRITE \"${CMAKE_BINARY_DIR}/install/org.zarnik.Zarnik.desktop\" \"\${zarnik_entry}\")
     ")
-    install(FILES "${CMAKE_BINARY_DIR}/install/zarnik.desktop" DESTINATION share/applications)
+    install(FILES "${CMAKE_BINARY_DIR}/install/org.zarnik.Zarnik.desktop"
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
     foreach(size 16 32 48 64 128 256)
         install(FILES "${PROJECT_SOURCE_DIR}/resources/icons/zarnik-${size}.png"
-                DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME zarnik.png)
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME zarnik.png)
     endforeach()
+    install(FILES "${PROJECT_SOURCE_DIR}/resources/icons/zarnik.svg"
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endif()

@@ -18,7 +18,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 out=$top/fuzz/corpus
 rm -rf "$out"
-mkdir -p "$out/header_fuzz" "$out/probe_fuzz" "$out/rebuild_fuzz" "$out/verify_fuzz" "$out/stub_fuzz"
+mkdir -p "$out/header_fuzz" "$out/probe_fuzz" "$out/rebuild_fuzz" "$out/verify_fuzz" "$out/stub_fuzz" "$out/par2_fuzz"
 
 # Deterministic originals: 65 KB that compress to under 3 KB, and a small one for the sets
 # put together here.
@@ -112,4 +112,10 @@ done
 # A compare, and a build into a file named by the person, of the three-portion set.
 { byte 1; tail -c +2 "$out/rebuild_fuzz/plain3"; } >"$out/rebuild_fuzz/compare3"
 { byte 4; tail -c +2 "$out/rebuild_fuzz/compressed3"; } >"$out/rebuild_fuzz/named3"
+# The recovery files' reader: the description alone, and the start of a volume (its first
+# recovery slice cut short, the fuzzer's runs being short) with the description behind it.
+split recovery large --recovery 1p
+cp "$work/recovery/NAME.par2" "$out/par2_fuzz/index"
+volume=$(ls "$work/recovery"/NAME.vol*.par2 | head -1)
+{ head -c 2048 "$volume"; cat "$work/recovery/NAME.par2"; } >"$out/par2_fuzz/volume"
 du -sh "$out"

@@ -1,8 +1,8 @@
 // The self-rebuilder's own reader, compiled from its source into this target: the header
 // fields it reads from the fuzzer's bytes, and the name it gives the rebuilt file from them,
-// which must be safe whatever the header holds. Its main() reads the program's own file and
-// keeps its state for one run only, so the rebuild loop itself is run as a program by the
-// stub tests and tests/faults instead.
+// which must be safe whatever the header holds, and Zarnik's own. Its main() reads the
+// program's own file and keeps its state for one run only, so the rebuild loop itself is run
+// as a program by the stub tests and tests/faults instead.
 
 #include <cstdio>
 
@@ -47,5 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static char name[kPathMax];
     OutputName(stored, base.c_str(), name, sizeof name);
     FUZZ_CHECK(IsSafeName(name));
+    // Zarnik names the rebuilt file alike, for every name whose UTF-8 form fits the program's
+    // room for a path.
+    if (std::strlen(stored) < kPathMax / 3) {
+        FUZZ_CHECK(zarnik::SafeOutputName(stored, base) == name);
+    }
     return 0;
 }

@@ -59,15 +59,15 @@ namespace {
 const char* const kRebuilding = "Reconstruction de %s ...\n";
 const char* const kDone = "Fichier reconstruit : %s (%lld octets).\n";
 const char* const kNoSelf = "Erreur : impossible de lire ce programme (%s).\n";
-const char* const kNotSet = "Erreur : ce programme ne contient pas de morceau Zarnik.\n";
+const char* const kNotSet = "Erreur : aucun morceau Zarnik dans ce programme.\n";
 const char* const kBadHeader = "Erreur : en-tête du morceau endommagé.\n";
 const char* const kMissing = "Erreur : impossible d'ouvrir le morceau %s.\n";
 const char* const kReadFail = "Erreur : lecture impossible dans %s.\n";
 const char* const kWriteFail = "Erreur : impossible d'écrire dans %s (disque plein ?).\n";
-const char* const kShort = "Erreur : fin inattendue des morceaux ; le fichier est incomplet.\n";
-const char* const kDamaged = "Erreur : données endommagées ; ce n'est pas le fichier d'origine.\n";
+const char* const kShort = "Erreur : morceaux trop courts ; fichier incomplet.\n";
+const char* const kDamaged = "Erreur : données endommagées, ce n'est pas l'original.\n";
 const char* const kExists = "Le fichier %s existe déjà. Le remplacer ? (o/N) ";
-const char* const kRefused = "Le fichier %s existe déjà ; rien n'a été modifié.\n";
+const char* const kRefused = "Le fichier %s existe déjà ; rien n'est modifié.\n";
 const char* const kCreateFail = "Erreur : impossible de créer %s.\n";
 const char kYes = 'o';
 [[maybe_unused]] const char* const kPause = "Appuyez sur Entrée pour fermer cette fenêtre.";
@@ -98,9 +98,10 @@ struct State {
     char folder[kPathMax];
     char base[kPathMax];  // portion base name, final dot included
     char outPath[kPathMax];
-    // The data goes to a temporary file beside the output, renamed over it only once the
-    // whole file is verified: a failed rebuild never costs the user an existing file.
-    char partPath[kPathMax + 16];
+    // The data goes to a temporary file beside the output, put under its name only once the
+    // whole file is verified: a failed rebuild never costs the user an existing file. Its
+    // name; empty while it has none (Linux, where the file system allows it).
+    char partPath[kPathMax + 32];
     FILE* out = nullptr;
     long long expected = 0;
     long long written = 0;
@@ -115,6 +116,75 @@ struct State {
 };
 
 bool Emit(State& s, const unsigned char* data, size_t size);
+
+// The length of the UTF-8 sequence at `p` (1 to 4), or 0 where the bytes are no UTF-8: a lead
+// byte C2 to F4 and its continuation bytes, as Zarnik itself reads them.
+size_t Utf8Length(const unsigned char* p) {
+    const unsigned c = p[0];
+    const size_t n = c < 0x80                 ? 1
+                     : c >= 0xC2 && c <= 0xDF ? 2
+                     : c >= 0xE0 && c <= 0xEF ? 3
+                     : c >= 0xF0 && c <= 0xF4 ? 4
+                                              : 0;
+    for (size_t k = 1; k < n; ++k) {
+        if ((p[k] & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    return n;
+}
+
+// Whether the whole text is UTF-8 (the Windows program asks its own system instead).
+[[maybe_unused]] bool ValidUtf8(const char* text) {
+    for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p != 0;) {
+        const size_t n = Utf8Length(p);
+        if (n == 0) {
+            return false;
+        }
+        p += n;
+    }
+    return true;
+}
+
+// A name as the terminal is given it: its control characters written out (\n, \r, \t, other
+// C0 controls and DEL as \xHH, the C1 controls of UTF-8 as \u00HH) and every byte that is no
+// UTF-8 as \xHH, so that a name taken from a header or a folder cannot move the cursor, clear
+// the screen or fake a line. The text goes to one buffer: one name per message.
+const char* Shown(const char* text) {
+    static char out[kPathMax * 4 + 8];
+    static const char kHex[] = "0123456789ABCDEF";
+    size_t n = 0;
+    for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p != 0 && n + 8 < sizeof out;) {
+        const size_t length = Utf8Length(p);
+        const unsigned c = *p;
+        if (length == 2 && c == 0xC2 && p[1] < 0xA0) {
+            std::memcpy(out + n, "\\u00", 4);
+            out[n + 4] = kHex[p[1] >> 4];
+            out[n + 5] = kHex[p[1] & 15];
+            n += 6;
+            p += 2;
+        } else if (length == 0 || c < 0x20 || c == 0x7F) {
+            out[n++] = '\\';
+            if (c == '\n' || c == '\r' || c == '\t') {
+                out[n++] = c == '\n' ? 'n' : c == '\r' ? 'r' : 't';
+            } else {
+                out[n++] = 'x';
+                out[n++] = kHex[c >> 4];
+                out[n++] = kHex[c & 15];
+            }
+            ++p;
+        } else {
+            std::memcpy(out + n, p, length);
+            n += length;
+            p += length;
+        }
+    }
+    out[n] = '\0';
+    return out;
+}
+// How the rebuilt file came to its name: Taken when the name is no longer what it was when
+// the rebuild began (another file came, or the one agreed to was replaced).
+enum class Placing { Placed, Taken, Failed };
 
 // ---- The system's side: finding this program, naming, opening and replacing files. ----
 
@@ -131,8 +201,8 @@ bool ToUtf8(const wchar_t* wide, char* path, size_t room) {
 }
 
 // A stored name that is no UTF-8 came from a system that used its own code page: read it
-// in this system's one.
-void NameToUtf8(char* name, size_t room) {
+// in this system's one. Whatever system stored it, the file functions here take UTF-8.
+void NameToUtf8(char* name, size_t room, bool) {
     static wchar_t wide[kPathMax];
     if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, nullptr, 0) > 0) {
         return;
@@ -151,7 +221,8 @@ bool UsableName(const char* name) {
         return false;
     }
     for (const char* p = name; *p != '\0'; ++p) {
-        if (static_cast<unsigned char>(*p) < 32 || std::strchr("<>\"|?*", *p) != nullptr) {
+        // A name made on Linux may hold a backslash or a colon: here they name a folder or a stream.
+        if (static_cast<unsigned char>(*p) < 32 || std::strchr("<>\"|?*\\/:", *p) != nullptr) {
             return false;
         }
     }
@@ -247,7 +318,7 @@ bool Interactive() {
     return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
 
-FILE* CreateTemporary(char* path, size_t room, const char* outPath) {
+FILE* CreateTemporary(char* path, size_t room, const char*, const char* outPath) {
     static wchar_t wide[kWidePathMax];
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         const unsigned tag = (GetCurrentProcessId() * 7919u + GetTickCount() + attempt * 104729u) % 1000000u;
@@ -279,12 +350,14 @@ FILE* CreateTemporary(char* path, size_t room, const char* outPath) {
     return nullptr;
 }
 
-bool ReplaceWith(FILE* part, const char* partPath, const char* outPath) {
+Placing ReplaceWith(FILE* part, char* partPath, const char*, const char* outPath) {
     static wchar_t from[kWidePathMax];
     static wchar_t to[kWidePathMax];
     return std::fclose(part) == 0 && ToWide(partPath, from, kWidePathMax) &&
-           ToWide(outPath, to, kWidePathMax) &&
-           MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+                   ToWide(outPath, to, kWidePathMax) &&
+                   MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0
+               ? Placing::Placed
+               : Placing::Failed;
 }
 
 // Started by a double-click, the program has a console window of its own that closes the
@@ -314,7 +387,39 @@ bool UsableName(const char*) {
     return true;
 }
 
-void NameToUtf8(char*, size_t) {}
+// A name that Windows stored and that is no UTF-8 is in its ANSI code page: read as
+// Windows-1252, as Zarnik itself reads it. A name made here keeps its bytes.
+void NameToUtf8(char* name, size_t room, bool native) {
+    if (native || ValidUtf8(name)) {
+        return;
+    }
+    static const unsigned short kHigh[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                             0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                             0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                             0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    static char converted[kPathMax * 3];
+    size_t n = 0;
+    for (const char* p = name; *p != '\0'; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        const unsigned cp = c >= 0x80 && c <= 0x9F ? kHigh[c - 0x80] : c;
+        if (cp < 0x80) {
+            converted[n++] = static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            converted[n++] = static_cast<char>(0xC0 | (cp >> 6));
+            converted[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            converted[n++] = static_cast<char>(0xE0 | (cp >> 12));
+            converted[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            converted[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    converted[n] = '\0';
+    if (n >= room) {
+        name[0] = '\0';  // too long for a name: the portions' base name is taken instead
+        return;
+    }
+    std::memcpy(name, converted, n + 1);
+}
 
 const char* const kSelfSource = "/proc/self/exe";
 
@@ -347,8 +452,10 @@ FILE* OpenForReading(const char* path) {
     return f;
 }
 
-// The temporary file as the signal handler sees it: set once the file exists.
-char g_partPath[kPathMax + 16];
+// The temporary file's hidden name as the signal handler sees it: set once the file has one.
+// A file without a name (O_TMPFILE) needs nothing: the system drops it with the process,
+// however the process ends.
+char g_partPath[kPathMax + 32];
 volatile std::sig_atomic_t g_partReady = 0;
 
 // Ctrl+C, SIGTERM or a closed terminal: the partial file goes, and nothing else is touched.
@@ -364,9 +471,14 @@ void RemoveFile(const char* path) {
     std::remove(path);
 }
 
+// What was under the output's name when the person was asked about it (a link is itself):
+// a replaced file is replaced only if it is still that one.
+struct stat g_existing;
+bool g_exists = false;
+
 bool Exists(const char* path) {
-    struct stat st {};
-    return ::stat(path, &st) == 0;
+    g_exists = ::lstat(path, &g_existing) == 0;
+    return g_exists;
 }
 
 bool SameFile(const char* a, const char* b) {
@@ -383,8 +495,16 @@ bool Interactive() {
     return ::isatty(STDIN_FILENO) != 0;
 }
 
-FILE* CreateTemporary(char* path, size_t room, const char* outPath) {
-    std::snprintf(g_partPath, sizeof g_partPath, "%s.partXXXXXX", outPath);
+int LinkDescriptor(const char* path, int fd) {
+    char self[32];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, self, AT_FDCWD, path, AT_SYMLINK_FOLLOW);
+}
+
+// The file is written without a name where the file system allows it: nothing of it is left,
+// whatever ends this program. Elsewhere it gets a hidden name.
+FILE* CreateTemporary(char* path, size_t room, const char* folder, const char*) {
+    path[0] = '\0';
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
@@ -394,26 +514,119 @@ FILE* CreateTemporary(char* path, size_t room, const char* outPath) {
         sigaddset(&action.sa_mask, signal);
         sigaddset(&blocked, signal);
     }
-    // Blocked while the file is made, so that the handler knows whether it exists.
+    // Blocked while the file is made, so that the handler knows whether it has a name.
     sigset_t previous;
     ::sigprocmask(SIG_BLOCK, &blocked, &previous);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         ::sigaction(signal, &action, nullptr);
     }
-    const int fd = ::mkstemp(g_partPath);
-    std::snprintf(path, room, "%s", g_partPath);
-    g_partReady = fd >= 0 ? 1 : 0;
+    int fd = ::open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            std::snprintf(g_partPath, sizeof g_partPath, "%s.ZAR%d-%06d", folder,
+                          static_cast<int>(::getpid()), attempt);
+            fd = ::open(g_partPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0 && errno != EEXIST) {
+                break;
+            }
+        }
+        if (fd >= 0) {
+            std::snprintf(path, room, "%s", g_partPath);
+            g_partReady = 1;
+        }
+    }
     ::sigprocmask(SIG_SETMASK, &previous, nullptr);
     return fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
 }
 
-bool ReplaceWith(FILE* part, const char* partPath, const char* outPath) {
-    // The permissions a newly created file would get, not mkstemp's owner-only ones.
+bool Same(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Puts the file open as `fd` under `outPath`: a free name only while it is free, a file the
+// person agreed to replace only while it is still that file.
+Placing Place(int fd, char* partPath, const char* folder, const char* outPath) {
+    struct stat st {};
+    if (!g_exists) {
+        if (partPath[0] == '\0') {
+            // A link fails on a taken name.
+            return LinkDescriptor(outPath, fd) == 0 ? Placing::Placed
+                   : errno == EEXIST                ? Placing::Taken
+                                                    : Placing::Failed;
+        }
+        if (::renameat2(AT_FDCWD, partPath, AT_FDCWD, outPath, RENAME_NOREPLACE) == 0) {
+            return Placing::Placed;
+        }
+        if (errno == EEXIST) {
+            return Placing::Taken;
+        }
+        // No such flag on this file system: a link takes only a free name; without links,
+        // the name is looked at just before the rename.
+        if (::link(partPath, outPath) == 0) {
+            ::unlink(partPath);
+            return Placing::Placed;
+        }
+        if (errno == EEXIST || ::lstat(outPath, &st) == 0) {
+            return Placing::Taken;
+        }
+        return std::rename(partPath, outPath) == 0 ? Placing::Placed : Placing::Failed;
+    }
+    // The exchange needs the file under a hidden name of its own.
+    if (partPath[0] == '\0') {
+        for (int attempt = 0; partPath[0] == '\0'; ++attempt) {
+            std::snprintf(g_partPath, sizeof g_partPath, "%s.ZAR%d-%06d", folder,
+                          static_cast<int>(::getpid()), 100 + attempt);
+            if (LinkDescriptor(g_partPath, fd) == 0) {
+                std::strcpy(partPath, g_partPath);
+                g_partReady = 1;
+            } else if (errno != EEXIST || attempt == 100) {
+                return Placing::Failed;
+            }
+        }
+    }
+    if (::renameat2(AT_FDCWD, partPath, AT_FDCWD, outPath, RENAME_EXCHANGE) != 0) {
+        // No exchange on this file system: the file is checked just before the rename.
+        if (::lstat(outPath, &st) != 0 || !Same(st, g_existing)) {
+            return Placing::Taken;
+        }
+        return std::rename(partPath, outPath) == 0 ? Placing::Placed : Placing::Failed;
+    }
+    // The hidden name now holds what was under the output's name.
+    if (::lstat(partPath, &st) == 0 && Same(st, g_existing)) {
+        ::unlink(partPath);
+        return Placing::Placed;
+    }
+    // Another file came meanwhile: it goes back under its name, untouched. Should that fail,
+    // the hidden name is no longer ours to remove.
+    if (::renameat2(AT_FDCWD, partPath, AT_FDCWD, outPath, RENAME_EXCHANGE) != 0) {
+        partPath[0] = '\0';
+        g_partReady = 0;
+    }
+    return Placing::Taken;
+}
+
+Placing ReplaceWith(FILE* part, char* partPath, const char* folder, const char* outPath) {
+    // The bits of the first portion (this program's file) without its execute bits, under the
+    // umask, and never wider than those of a file it replaces, whose owner it keeps.
+    struct stat st {};
+    mode_t mode = ::stat("/proc/self/exe", &st) == 0 ? st.st_mode & 0666 : 0666;
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(::fileno(part), 0666 & ~mask);
-    const bool placed = std::fclose(part) == 0 && std::rename(partPath, outPath) == 0;
-    g_partReady = 0;
+    mode &= ~mask;
+    const int fd = ::dup(::fileno(part));
+    bool owned = true;
+    if (g_exists && ::stat(outPath, &st) == 0 && S_ISREG(st.st_mode)) {
+        mode &= st.st_mode;
+        owned = ::geteuid() != 0 || ::fchown(fd, st.st_uid, st.st_gid) == 0;
+    }
+    // Closed first, so that a failed close never leaves a placed file.
+    const Placing placed = std::fclose(part) == 0 && fd >= 0 && owned && ::fchmod(fd, mode) == 0
+                               ? Place(fd, partPath, folder, outPath)
+                               : Placing::Failed;
+    if (placed == Placing::Placed) {
+        g_partReady = 0;
+    }
+    ::close(fd);
     return placed;
 }
 #endif
@@ -466,7 +679,7 @@ bool Emit(State& s, const unsigned char* data, size_t size) {
 }
 
 int Fail(State& s, const char* format, const char* arg) {
-    std::fprintf(stderr, format, arg);
+    std::fprintf(stderr, format, Shown(arg));
     if (s.out != nullptr) {
         std::fclose(s.out);
         s.out = nullptr;
@@ -475,17 +688,26 @@ int Fail(State& s, const char* format, const char* arg) {
     return 1;
 }
 
-// The file's name as rebuilt: the stored path's last component, unless it is unsafe.
+bool HasDrive(const char* path) {
+    const int letter = path[0] | 0x20;
+    return letter >= 'a' && letter <= 'z' && path[1] == ':';
+}
+
+// The file's name as rebuilt: the stored path's last component, unless it is unsafe. The same
+// rule as Zarnik's own: a path Windows stored (a drive "X:", or a leading '\\') is cut at its
+// last '\\' or '/' or its drive's colon; any other path (one made on Linux starts with '/')
+// only at its last '/', so a name made there keeps its '\\' and ':'.
 void OutputName(const char* stored, const char* base, char* name, size_t room) {
-    const char* last = stored;
-    for (const char* p = stored; *p != '\0'; ++p) {
-        if (*p == '/' || *p == '\\' || *p == ':') {
+    const bool windows = HasDrive(stored) || stored[0] == '\\';
+    const char* last = HasDrive(stored) ? stored + 2 : stored;
+    for (const char* p = last; *p != '\0'; ++p) {
+        if (*p == '/' || (windows && *p == '\\')) {
             last = p + 1;
         }
     }
     if (*last != '\0' && std::strcmp(last, ".") != 0 && std::strcmp(last, "..") != 0) {
         std::snprintf(name, room, "%s", last);
-        NameToUtf8(name, room);
+        NameToUtf8(name, room, stored[0] == '/');
         if (UsableName(name)) {
             return;
         }
@@ -541,7 +763,7 @@ int main() {
 
     FILE* in = OpenForReading(self);
     if (in == nullptr) {
-        std::fprintf(stderr, kNoSelf, self);
+        std::fprintf(stderr, kNoSelf, Shown(self));
         return 1;
     }
     if (std::fseek(in, STUB_SIZE, SEEK_SET) != 0 || std::fgetc(in) != 0xED) {
@@ -585,7 +807,7 @@ int main() {
     const int outLength = std::snprintf(s.outPath, sizeof s.outPath, "%s%s", s.folder, name);
     if (outLength < 0 || static_cast<size_t>(outLength) >= sizeof s.outPath) {
         std::fclose(in);
-        std::fprintf(stderr, kCreateFail, name);
+        std::fprintf(stderr, kCreateFail, Shown(name));
         return 1;
     }
     if (Exists(s.outPath)) {
@@ -595,28 +817,28 @@ int main() {
                               std::strspn(name + baseLength, "0123456789") == std::strlen(name + baseLength);
         if (numbered || SameFile(self, s.outPath)) {
             std::fclose(in);
-            std::fprintf(stderr, kRefused, s.outPath);
+            std::fprintf(stderr, kRefused, Shown(s.outPath));
             return 1;
         }
         if (!Interactive()) {
             std::fclose(in);
-            std::fprintf(stderr, kRefused, s.outPath);
+            std::fprintf(stderr, kRefused, Shown(s.outPath));
             return 1;
         }
-        std::fprintf(stderr, kExists, s.outPath);
+        std::fprintf(stderr, kExists, Shown(s.outPath));
         char answer[16] = {};
         if (std::fgets(answer, sizeof answer, stdin) == nullptr || (answer[0] | 0x20) != kYes) {
             std::fclose(in);
-            std::fprintf(stderr, kRefused, s.outPath);
+            std::fprintf(stderr, kRefused, Shown(s.outPath));
             return 1;
         }
     }
-    std::printf(kRebuilding, s.outPath);
+    std::printf(kRebuilding, Shown(s.outPath));
     std::fflush(stdout);
-    s.out = CreateTemporary(s.partPath, sizeof s.partPath, s.outPath);
+    s.out = CreateTemporary(s.partPath, sizeof s.partPath, s.folder, s.outPath);
     if (s.out == nullptr) {
         std::fclose(in);
-        std::fprintf(stderr, kCreateFail, s.outPath);
+        std::fprintf(stderr, kCreateFail, Shown(s.outPath));
         return 1;
     }
 
@@ -692,13 +914,14 @@ int main() {
     if (s.written != s.expected) {
         return Fail(s, s.written < s.expected ? kShort : kDamaged, "");
     }
-    if (!ReplaceWith(s.out, s.partPath, s.outPath)) {
+    const Placing placed = ReplaceWith(s.out, s.partPath, s.folder, s.outPath);
+    if (placed != Placing::Placed) {
         s.out = nullptr;
         RemoveFile(s.partPath);
-        std::fprintf(stderr, kWriteFail, s.outPath);
+        std::fprintf(stderr, placed == Placing::Taken ? kRefused : kWriteFail, Shown(s.outPath));
         return 1;
     }
     s.out = nullptr;
-    std::printf(kDone, s.outPath, s.written);
+    std::printf(kDone, Shown(s.outPath), s.written);
     return 0;
 }

@@ -1,8 +1,11 @@
 #include "cli/cli_common.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -10,6 +13,7 @@
 
 #include "core/data_files.h"
 #include "core/split_request.h"
+#include "zarnik_version.h"
 
 namespace zarnik::cli {
 
@@ -76,25 +80,55 @@ std::optional<int> ParseLanguage(std::string_view text) {
     return std::nullopt;
 }
 
+namespace {
+
+// The length of the UTF-8 sequence at `at` (1 to 4), or 0 where the bytes are no UTF-8: a
+// lead byte C2 to F4 and its continuation bytes, as DisplayText reads them.
+std::size_t Utf8Length(std::string_view text, std::size_t at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    const std::size_t n = c < 0x80                 ? 1
+                          : c >= 0xC2 && c <= 0xDF ? 2
+                          : c >= 0xE0 && c <= 0xEF ? 3
+                          : c >= 0xF0 && c <= 0xF4 ? 4
+                                                   : 0;
+    if (at + n > text.size()) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < n; ++k) {
+        if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
 std::string EscapeControls(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = Utf8Length(text, i);
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7F) {
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-            const auto code = static_cast<unsigned char>(text[++i]);
+        if (length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+            const auto code = static_cast<unsigned char>(text[i + 1]);
             out += "\\u00";
             out += kHex[code >> 4];
             out += kHex[code & 0xF];
+        } else if (length == 0 || c < 0x20 || c == 0x7F) {
+            out += '\\';
+            if (c == '\n' || c == '\r' || c == '\t') {
+                out += c == '\n' ? 'n' : c == '\r' ? 'r' : 't';
+            } else {
+                out += 'x';
+                out += kHex[c >> 4];
+                out += kHex[c & 0xF];
+            }
         } else {
-            out += static_cast<char>(c);
+            out.append(text.substr(i, length));
         }
+        i += length == 0 ? 1 : length;
     }
     return out;
 }
@@ -125,7 +159,7 @@ bool ArgReader::Common(const std::string& word, int& language, bool* quiet, std:
         return false;
     }
     if (word == "--help" || word == "-h") {
-        std::fputs(m_usage, stdout);
+        PrintResult(m_usage);
         exit = 0;
     } else if (word == "--version") {
         PrintVersion();
@@ -165,7 +199,50 @@ int BadUsage(const std::string& text, const char* usage) {
 }
 
 void PrintVersion() {
-    std::printf("zarnik-cli 1.5\nzlib %s\n", zlibVersion());
+    PrintResult(std::string("zarnik-cli " ZARNIK_VERSION "\nzlib ") + zlibVersion() + "\n");
+}
+
+namespace {
+
+void ReportWriteError(int error) {
+    std::fprintf(stderr, "zarnik-cli: write error: %s\n", std::strerror(error));
+}
+
+}  // namespace
+
+void PrintResult(std::string_view text) {
+    // A stream that failed has been reported, and what follows would only be lost too.
+    if (std::ferror(stdout) != 0) {
+        return;
+    }
+    // Flushed at once: the reason of a failed write is known only right after it.
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+        ReportWriteError(errno);
+    }
+}
+
+void GuardStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+            // The lowest free number is this one.
+            const int opened = ::open("/dev/null", O_RDONLY);
+            if (opened >= 0 && opened != fd) {
+                ::close(opened);
+            }
+        }
+    }
+}
+
+int FinishStandardOutput(int code) {
+    const int failure = code != 0 ? code : 1;
+    if (std::ferror(stdout) != 0) {
+        return failure;
+    }
+    if (std::fflush(stdout) != 0 || std::fclose(stdout) != 0) {
+        ReportWriteError(errno);
+        return failure;
+    }
+    return code;
 }
 
 std::optional<int> ReadOperand(ArgReader& reader, std::string_view operandName, std::string_view missing,

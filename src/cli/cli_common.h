@@ -18,9 +18,11 @@ std::optional<std::int64_t> ParsePortionSize(std::string_view text);
 // "en" gives 0, "fr" gives 1; empty when unknown.
 std::optional<int> ParseLanguage(std::string_view text);
 
-// `text` with its control characters written out (\xNN for C0 and DEL, \uNNNN for the C1
-// controls of UTF-8), so that a name taken from a file cannot move the cursor, clear the
-// screen or fake lines on the terminal that shows it.
+// `text` as the terminal is given it: its control characters written out (\n, \r and \t;
+// the other C0 controls and DEL as \xHH; the C1 controls of UTF-8 as \u00HH) and every byte
+// that is no UTF-8 as \xHH, so that a name taken from a file or a folder cannot move the
+// cursor, clear the screen or fake lines on the terminal that shows it. A backslash stays as
+// it is: names are shown, not quoted. The self-rebuilder shows names by the same rule.
 std::string EscapeControls(std::string_view text);
 
 // The folder of the running program, from which its stub data files are found.
@@ -64,5 +66,16 @@ int BadUsage(const std::string& text, const char* usage = kUsage);
 
 // "zarnik-cli 1.5" and the zlib version, on stdout.
 void PrintVersion();
+
+// Standard output carries the results. Every result is written through PrintResult, so that
+// one that cannot be written (a full disk, a closed stdout) is said at once on stderr,
+// "zarnik-cli: write error: REASON", and the program then ends with exit code 1.
+void PrintResult(std::string_view text);
+// Run first: a standard descriptor (0, 1 or 2) that is closed is opened on /dev/null for
+// reading only. No file the program opens then takes its number, and a result written to a
+// closed stdout fails (EBADF) instead of going into that file.
+void GuardStandardDescriptors();
+// Flushes and closes stdout: `code`, or 1 when a result could not be written.
+int FinishStandardOutput(int code);
 
 }  // namespace zarnik::cli

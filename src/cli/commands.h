@@ -19,6 +19,7 @@ int RunCompare(const Args& args);
 int RunList(const Args& args);
 int RunSearch(const Args& args);
 int RunVerify(const Args& args);
+int RunRepair(const Args& args);
 
 // Usage texts: the program's, for its own --help and bad usage, and each command's, for the
 // command's --help (on stdout) and its bad usage (on stderr).
@@ -28,6 +29,7 @@ extern const char* const kInfoUsage;
 extern const char* const kRebuildUsage;
 extern const char* const kCompareUsage;
 extern const char* const kVerifyUsage;
+extern const char* const kRepairUsage;
 extern const char* const kListUsage;
 extern const char* const kSearchUsage;
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <iterator>
 
@@ -25,19 +26,40 @@ void ConsoleHost::CatchInterrupt() {
     CatchCancelSignals();
 }
 
+void ConsoleHost::NoteFailureCause(const std::filesystem::path& file, int error) {
+    m_causeFile = file;
+    m_causeError = error;
+}
+
 void ConsoleHost::Print(const std::string& text, bool result, bool ends) {
     ++m_messages;
     ClearLine();
     m_hidden = m_hidden || ends;
-    std::FILE* stream = result ? stdout : stderr;
-    std::fprintf(stream, "%s\n", text.c_str());
-    std::fflush(stream);
+    if (result) {
+        PrintResult(EscapeControls(text) + '\n');
+    } else {
+        std::string lines = EscapeControls(text) + '\n';
+        auto label = [this](const char* key, const char* english) {
+            return "  " + (m_table != nullptr ? m_table->Translate(key) : std::string(english));
+        };
+        if (!m_causeFile.empty()) {
+            lines += label("CliFailureFile", "File: ") + EscapeControls(m_causeFile.native()) + '\n';
+        }
+        if (m_causeError != 0) {
+            lines += label("CliFailureReason", "Reason: ") + std::strerror(m_causeError) + '\n';
+        }
+        std::fputs(lines.c_str(), stderr);
+        std::fflush(stderr);
+    }
+    // A cause belongs to the one message that follows it.
+    m_causeFile.clear();
+    m_causeError = 0;
 }
 
 // The notices a finished split or rebuild shows; every other message is a failure, a refusal
 // or a question.
 bool ConsoleHost::IsSuccessNotice(const std::string& text) const {
-    return m_noticesAreResults && m_table != nullptr &&
+    return m_table != nullptr &&
            (text == m_table->Translate("SplitOK") || text == m_table->Translate("RebuildOK"));
 }
 
@@ -204,8 +226,7 @@ CompareResult ConsoleHost::ShowComparison(const std::filesystem::path& first,
     const CompareResult result = CompareFiles(first, second, callbacks);
     const char* key = CompareResultKey(result);
     HideProgress();
-    std::printf("%s\n", m_table ? m_table->Translate(key).c_str() : key);
-    std::fflush(stdout);
+    PrintResult((m_table ? m_table->Translate(key) : std::string(key)) + '\n');
     return result;
 }
 

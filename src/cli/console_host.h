@@ -41,9 +41,8 @@ public:
     CompareResult ShowComparison(const std::filesystem::path& first,
                                  const std::filesystem::path& second) override;
 
-    // Whether the success notices are the command's result (stdout). A comparison's result is
-    // its verdict: the notice of the rebuild on its way is then a message on stderr.
-    void SetNoticesAreResults(bool results) { m_noticesAreResults = results; }
+    // The file and the reason of the next failure message: printed on lines of their own under it.
+    void NoteFailureCause(const std::filesystem::path& file, int error) override;
     // The progress line: on a terminal (stderr), unless `wanted` is false (--quiet).
     void SetProgressLine(bool wanted);
     void ShowProgress() override;
@@ -70,15 +69,15 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    // One message line: on stdout when it is a result, else on stderr. A message that `ends`
-    // the operation also ends its progress line.
+    // One message line, its control characters written out: on stdout when it is a result,
+    // else on stderr with the noted cause of the failure. A message that `ends` the operation
+    // also ends its progress line.
     void Print(const std::string& text, bool result = false, bool ends = true);
     bool IsSuccessNotice(const std::string& text) const;
     void DrawLine();
     void ClearLine();
 
     bool m_overwrite;
-    bool m_noticesAreResults = true;
     bool m_progressLine = false;
     bool m_lineShown = false;
     bool m_hidden = false;  // the operation has ended: no more lines until the next one shows
@@ -91,6 +90,8 @@ private:
     std::int64_t m_counter = 0;   // the running counter
     const TranslationTable* m_table = nullptr;
     std::optional<std::filesystem::path> m_destination;
+    std::filesystem::path m_causeFile;
+    int m_causeError = 0;
     int m_messages = 0;
 };
 

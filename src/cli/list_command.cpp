@@ -35,7 +35,7 @@ bool IsFolder(const std::string& path) {
     if (std::filesystem::is_directory(path, ec)) {
         return true;
     }
-    std::fprintf(stderr, "zarnik-cli: %s: not a folder\n", path.c_str());
+    std::fprintf(stderr, "zarnik-cli: %s: not a folder\n", EscapeControls(path).c_str());
     return false;
 }
 
@@ -66,14 +66,6 @@ std::string LocalTimeText(std::int64_t seconds) {
     return text;
 }
 
-int FinishOutput() {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fputs("zarnik-cli: cannot write the output\n", stderr);
-        return 1;
-    }
-    return 0;
-}
-
 }  // namespace
 
 int RunList(const Args& args) {
@@ -93,10 +85,9 @@ int RunList(const Args& args) {
         if (row.originalSize) {
             line += '\t' + *row.originalSize;
         }
-        line += '\n';
-        std::fwrite(line.data(), 1, line.size(), stdout);
+        PrintResult(line + '\n');
     }
-    return FinishOutput();
+    return 0;
 }
 
 int RunSearch(const Args& args) {
@@ -115,15 +106,14 @@ int RunSearch(const Args& args) {
         root,
         [&found](const std::filesystem::path& path) {
             ++found;
-            const std::string line = EscapeControls(path.native()) + '\n';
-            std::fwrite(line.data(), 1, line.size(), stdout);
+            PrintResult(EscapeControls(path.native()) + '\n');
         },
         [] {});
     if (found == 0) {
         std::fprintf(stderr, "%s\n", text.Translate("NoFilesFound").c_str());
         return 1;
     }
-    return FinishOutput();
+    return 0;
 }
 
 }  // namespace zarnik::cli

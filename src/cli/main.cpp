@@ -12,10 +12,11 @@ const char* const kUsage =
     "       zarnik-cli --version | --help\n"
     "  split SOURCE [--dest DIR] [--size 720K|1.44M|1.63M|free|BYTES|NK|NM|NG]\n"
     "        [--compress fastest|normal|best] [--threads N] [--self-rebuilding[=linux|windows]]\n"
-    "        [--checksum] [--lang en|fr] [--overwrite] [--quiet]\n"
+    "        [--checksum] [--recovery PERCENT|Np] [--lang en|fr] [--overwrite] [--quiet]\n"
     "  info PORTION [--lang en|fr]\n"
     "  rebuild PORTION [--dest DIR | --output FILE] [--overwrite] [--lang en|fr] [--quiet]\n"
     "  verify PORTION [--lang en|fr] [--quiet]\n"
+    "  repair PORTION [--lang en|fr] [--quiet]\n"
     "  compare FILE1 FILE2 [--lang en|fr] [--quiet]\n"
     "  compare PORTION [--lang en|fr] [--quiet]\n"
     "  list DIR [--lang en|fr]\n"
@@ -27,7 +28,7 @@ const char* const kUsage =
 const char* const kSplitUsage =
     "usage: zarnik-cli split SOURCE [--dest DIR] [--size 720K|1.44M|1.63M|free|BYTES|NK|NM|NG]\n"
     "       [--compress fastest|normal|best] [--threads N] [--self-rebuilding[=linux|windows]]\n"
-    "       [--lang en|fr] [--checksum] [--overwrite] [--quiet]\n"
+    "       [--lang en|fr] [--checksum] [--recovery PERCENT|Np] [--overwrite] [--quiet]\n"
     "Cuts SOURCE into portions SOURCE.1, SOURCE.2 ... in DIR (default: the source's folder).\n"
     "Default size 1.44M (1,457,664 bytes); 720K and 1.63M are the other floppy sizes, free\n"
     "fills each disk, and a number with K, M or G counts in powers of 1024 (25M = 26,214,400\n"
@@ -39,6 +40,11 @@ const char* const kSplitUsage =
     "--self-rebuilding makes the first portion SOURCE.exe, a program that rebuilds the file\n"
     "without Zarnik; it runs on Linux unless =windows is given.\n"
     "--checksum also writes SOURCE.sha256 beside the portions, which `sha256sum -c` checks.\n"
+    "--recovery 10 (or 10%) also writes PAR 2.0 recovery files SOURCE.par2 and\n"
+    "SOURCE.volA+B.par2 beside the portions holding 10% of the set's size; --recovery 2p writes\n"
+    "enough to restore any 2 lost portions. 0, the default, writes none. No recovery file is\n"
+    "larger than a portion. Not with --size free nor onto a removable disk. `zarnik-cli repair`\n"
+    "and any PAR 2.0 program restore missing or damaged portions from them.\n"
     "--quiet shows no progress line on the terminal.\n";
 
 const char* const kInfoUsage =
@@ -63,7 +69,17 @@ const char* const kVerifyUsage =
     "usage: zarnik-cli verify PORTION [--lang en|fr] [--quiet]\n"
     "Reads the whole split set that PORTION belongs to and writes nothing. Prints the portions\n"
     "read and the verdict; exit code 0 only when the set is whole. A checksum file NAME.sha256\n"
-    "beside the portions is checked too. --quiet shows no progress line on the terminal.\n";
+    "beside the portions is checked too, and so are the portions against recovery files\n"
+    "NAME.par2: the verdict names missing and damaged portions and whether the recovery files\n"
+    "can restore them. --quiet shows no progress line on the terminal.\n";
+
+const char* const kRepairUsage =
+    "usage: zarnik-cli repair PORTION [--lang en|fr] [--quiet]\n"
+    "Restores the missing and damaged portions of the split set that PORTION (any of its\n"
+    "portions or recovery files) belongs to from its recovery files NAME.par2 and\n"
+    "NAME.volA+B.par2, in place. Each restored portion is written whole and checked before it\n"
+    "takes its name; when the repair cannot be done, every portion is left as it was.\n"
+    "--quiet shows no progress line on the terminal.\n";
 
 const char* const kListUsage =
     "usage: zarnik-cli list DIR [--lang en|fr]\n"
@@ -75,7 +91,9 @@ const char* const kSearchUsage =
 
 }  // namespace zarnik::cli
 
-int main(int argc, char* argv[]) {
+namespace {
+
+int Run(int argc, char* argv[]) {
     using namespace zarnik::cli;
     if (argc < 2) {
         std::fputs(kUsage, stderr);
@@ -83,7 +101,7 @@ int main(int argc, char* argv[]) {
     }
     const std::string command = argv[1];
     if (command == "--help" || command == "-h" || command == "help") {
-        std::fputs(kUsage, stdout);
+        PrintResult(kUsage);
         return 0;
     }
     if (command == "--version") {
@@ -101,9 +119,19 @@ int main(int argc, char* argv[]) {
         return RunCompare(args);
     if (command == "verify")
         return RunVerify(args);
+    if (command == "repair")
+        return RunRepair(args);
     if (command == "list")
         return RunList(args);
     if (command == "search")
         return RunSearch(args);
     return BadUsage("unknown command '" + command + "'");
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    zarnik::cli::GuardStandardDescriptors();
+    // A result that never reached its reader is no success.
+    return zarnik::cli::FinishStandardOutput(Run(argc, argv));
 }

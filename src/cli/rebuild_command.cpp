@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -6,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/console_host.h"
 #include "commands/rebuild_command.h"
+#include "commands/recovery_command.h"
 #include "core/engine_context.h"
 #include "core/system_drives.h"
 #include "core/temp_file.h"
@@ -86,6 +88,19 @@ struct Session {
     EngineContext ctx;
 };
 
+// After a failed rebuild: when recovery files lie beside the set and can repair it, says so.
+void SuggestRepair(Session& s, const RebuildRequest& request) {
+    s.host.ClearCancel();
+    const SetRecoveryStatus status = CheckSetRecovery(s.ctx, request.folder, request.entry);
+    s.host.HideProgress();
+    if (status.Repairable()) {
+        const std::string portion = (request.folder / request.entry).string();
+        std::printf("%s\n%s%s).\n", RecoveryStatusText(status, s.table).c_str(),
+                    s.table.Translate("RecoverySuggestRepair").c_str(),
+                    EscapeControls(DisplayText(portion)).c_str());
+    }
+}
+
 // The request for the set that `portion` belongs to: its folder and its name as given.
 RebuildRequest RequestFor(RebuildMode mode, const fs::path& portion) {
     RebuildRequest request;
@@ -110,7 +125,11 @@ int RunRebuild(const Args& args) {
     }
     // The destination chooser's answer: the folder given, else the set's own folder.
     s.host.SetDestination(options.dest.empty() ? request.folder : fs::path(options.dest));
-    return RebuildSplitFile(request, s.ctx).outcome == CommandOutcome::Done ? 0 : 1;
+    if (RebuildSplitFile(request, s.ctx).outcome == CommandOutcome::Done) {
+        return 0;
+    }
+    SuggestRepair(s, request);
+    return 1;
 }
 
 int RunCompare(const Args& args) {
@@ -119,7 +138,6 @@ int RunCompare(const Args& args) {
         return *rc;
     }
     Session s(options);
-    s.host.SetNoticesAreResults(false);
     if (options.words.size() == 2) {
         return s.host.ShowComparison(options.words[0], options.words[1]) == CompareResult::Same ? 0 : 1;
     }

@@ -13,6 +13,8 @@
 #include "core/engine_context.h"
 #include "core/file.h"
 #include "core/format.h"
+#include "core/recovery/recovery_plan.h"
+#include "core/recovery/recovery_set.h"
 #include "core/system_drives.h"
 #include "lang/translation_table.h"
 
@@ -31,6 +33,7 @@ struct SplitOptions {
     int language = 0;
     bool overwrite = false;
     bool checksum = false;
+    recovery::RecoveryAmount recovery;
     bool quiet = false;
 };
 
@@ -104,6 +107,18 @@ std::optional<int> ReadSplitOptions(const Args& args, SplitOptions& options) {
             options.overwrite = true;
         } else if (word == "--checksum") {
             options.checksum = true;
+        } else if (word == "--recovery") {
+            if (!reader.Value(word, value)) {
+                return 2;
+            }
+            const auto amount = recovery::ParseRecoveryAmount(value);
+            if (!amount) {
+                return reader.Bad(
+                    "--recovery takes a percentage from 0 to 100 (10 or 10%) or a number of "
+                    "portions (2p), not '" +
+                    value + "'");
+            }
+            options.recovery = *amount;
         } else {
             return reader.Bad("unknown option '" + word + "'");
         }
@@ -160,12 +175,22 @@ int RunSplit(const Args& args) {
     request.threads = options.threads;
     request.progressBars = true;
     request.checksumFile = options.checksum;
+    request.recovery = options.recovery;
     const CommandOutcome outcome = RunSplitCommand(request, ctx);
     if (outcome == CommandOutcome::Done && options.checksum) {
         // The split command wrote the file beside the last portion.
         host.HideProgress();
-        std::printf("%s%s\n", ctx.Tr("ChecksumWritten").c_str(),
-                    ChecksumFileName(options.source.filename().string() + ".").c_str());
+        PrintResult(ctx.Tr("ChecksumWritten") +
+                    EscapeControls(ChecksumFileName(options.source.filename().string() + ".")) + '\n');
+    }
+    if (outcome == CommandOutcome::Done && options.recovery.Wanted()) {
+        host.HideProgress();
+        std::string names;
+        for (const auto& path :
+             recovery::FindRecoveryFiles(options.destination, options.source.filename().string() + ".")) {
+            names += (names.empty() ? "" : ", ") + EscapeControls(DisplayText(path.filename().string()));
+        }
+        std::printf("%s%s\n", ctx.Tr("RecoveryWritten").c_str(), names.c_str());
     }
     return outcome == CommandOutcome::Done ? 0 : 1;
 }
@@ -182,8 +207,10 @@ int RunInfo(const Args& args) {
     TranslationTable table(MainTableWords());
     table.SetActiveLanguage(language);
     ConsoleHost host(false);
+    host.SetTexts(&table);
     File in;
     if (!in.Open(portionPath, File::Mode::Read)) {
+        host.NoteFailureCause(portionPath, in.Error());
         host.MessageDialog(table.Translate("UnableOpenRead"), DialogKind::Information, Buttons::Ok, 40);
         return 1;
     }
@@ -202,14 +229,16 @@ int RunInfo(const Args& args) {
             host.MessageDialog(table.Translate("UnexpEOF"), DialogKind::Information, Buttons::Ok, 40);
             return 1;
     }
-    std::printf("format: %s\n", header.format == SplitFormat::V15 ? "1.5" : "1.0 - 1.02");
-    std::printf("stored path: %s\n", EscapeControls(DisplayText(header.storedPath)).c_str());
-    std::printf("original size: %lld\n", static_cast<long long>(header.originalSize));
-    std::printf("compressed: %s\n", header.compressed ? "yes" : "no");
-    std::printf("header length: %lld\n", static_cast<long long>(header.headerLength));
+    std::string text =
+        std::string("format: ") + (header.format == SplitFormat::V15 ? "1.5" : "1.0 - 1.02") + '\n';
+    text += "stored path: " + EscapeControls(DisplayText(header.storedPath)) + '\n';
+    text += "original size: " + std::to_string(header.originalSize) + '\n';
+    text += std::string("compressed: ") + (header.compressed ? "yes" : "no") + '\n';
+    text += "header length: " + std::to_string(header.headerLength) + '\n';
     if (selfRebuilding) {
-        std::printf("stub offset: %lld\n", static_cast<long long>(offset));
+        text += "stub offset: " + std::to_string(offset) + '\n';
     }
+    PrintResult(text);
     return 0;
 }
 

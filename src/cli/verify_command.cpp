@@ -6,6 +6,7 @@
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "cli/console_host.h"
+#include "commands/recovery_command.h"
 #include "core/engine_context.h"
 #include "core/system_drives.h"
 #include "core/temp_file.h"
@@ -44,10 +45,15 @@ int RunVerify(const Args& args) {
     const VerifyReport report = VerifySet(ctx, folder, path.filename().string());
     host.HideProgress();
     if (!report.portions.empty()) {
-        std::printf("%s\n", VerifyPortionsText(report, table).c_str());
+        PrintResult(EscapeControls(VerifyPortionsText(report, table)) + '\n');
     }
-    std::printf("%s\n", VerifyMessage(report, table).c_str());
-    return report.IsWhole() ? 0 : 1;
+    PrintResult(EscapeControls(VerifyMessage(report, table)) + '\n');
+    const SetRecoveryStatus recovery = CheckSetRecovery(ctx, folder, path.filename().string());
+    host.HideProgress();
+    if (const std::string text = RecoveryStatusText(recovery, table); !text.empty()) {
+        PrintResult(EscapeControls(text) + '\n');
+    }
+    return report.IsWhole() && !recovery.NeedsRepair() ? 0 : 1;
 }
 
 }  // namespace zarnik::cli

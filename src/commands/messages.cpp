@@ -6,8 +6,8 @@ namespace zarnik {
 namespace {
 
 // Help topics: 36 the Split page's list, 39 the destination options, 40 writing an output,
-// 43 the Build and Compare lists, 44 writing a rebuilt file.
-constexpr std::array<MessageEntry, 18> kMessages = {{
+// 42 the temporary folder, 43 the Build and Compare lists, 44 writing a rebuilt file.
+constexpr std::array<MessageEntry, 33> kMessages = {{
     {CommandMessage::NoSourceSelected, "SelFileFirst", "", MessageForm::Dialog, BoxCaption::AppTitle,
      BoxIcon::None, DialogKind::Information, 36, Cue::SplitList},
     {CommandMessage::PortionTooSmall, "BitTooSmall", "BytesText", MessageForm::Box, BoxCaption::ErrorText,
@@ -36,6 +36,16 @@ constexpr std::array<MessageEntry, 18> kMessages = {{
      BoxIcon::None, DialogKind::Information, 44, Cue::None},
     {CommandMessage::OutputNotPlaced, "UnableWriteOut", "", MessageForm::Dialog, BoxCaption::AppTitle,
      BoxIcon::None, DialogKind::Information, 44, Cue::None},
+    {CommandMessage::OutputSystemName, "OutputSystemName1", "OutputSystemName2", MessageForm::Dialog,
+     BoxCaption::AppTitle, BoxIcon::None, DialogKind::Information, 40, Cue::None},
+    {CommandMessage::OutputNotRegular, "OutputNotRegular1", "OutputNotRegular2", MessageForm::Dialog,
+     BoxCaption::AppTitle, BoxIcon::None, DialogKind::Information, 40, Cue::None},
+    {CommandMessage::OutputTaken, "OutputTaken1", "OutputTaken2", MessageForm::Dialog, BoxCaption::AppTitle,
+     BoxIcon::None, DialogKind::Information, 44, Cue::None},
+    {CommandMessage::OutputChanged, "OutputChanged1", "OutputChanged2", MessageForm::Dialog,
+     BoxCaption::AppTitle, BoxIcon::None, DialogKind::Information, 44, Cue::None},
+    {CommandMessage::TempFolderNotWritable, "TempFolderNoWrite1", "TempFolderNoWrite2", MessageForm::Dialog,
+     BoxCaption::AppTitle, BoxIcon::None, DialogKind::Information, 42, Cue::None},
     {CommandMessage::RebuildCancelled, "Cancelled", "", MessageForm::Box, BoxCaption::AppTitle, BoxIcon::None,
      DialogKind::Information, 0, Cue::None},
     {CommandMessage::RebuildDone, "RebuildOK", "", MessageForm::Box, BoxCaption::AppTitle,
@@ -44,6 +54,26 @@ constexpr std::array<MessageEntry, 18> kMessages = {{
      BoxCaption::AppTitle, BoxIcon::None, DialogKind::Error, 0, Cue::None},
     {CommandMessage::ChecksumNotWritten, "ChecksumWriteFailed", "", MessageForm::Dialog, BoxCaption::AppTitle,
      BoxIcon::None, DialogKind::Information, 39, Cue::Destination},
+    {CommandMessage::RecoveryNeedsOneFolder, "RecoveryNeedsOneFolder", "", MessageForm::Dialog,
+     BoxCaption::AppTitle, BoxIcon::None, DialogKind::Information, 39, Cue::Destination},
+    {CommandMessage::RecoveryTooManyPortions, "RecoveryTooManyPortions", "", MessageForm::Dialog,
+     BoxCaption::AppTitle, BoxIcon::None, DialogKind::Information, 0, Cue::None},
+    {CommandMessage::RecoveryNotWritten, "RecoveryWriteFailed", "", MessageForm::Dialog, BoxCaption::AppTitle,
+     BoxIcon::None, DialogKind::Information, 39, Cue::Destination},
+    {CommandMessage::RepairNoRecoveryFiles, "RepairNoRecoveryFiles", "", MessageForm::Dialog,
+     BoxCaption::AppTitle, BoxIcon::None, DialogKind::Information, 0, Cue::None},
+    {CommandMessage::RepairUnusable, "RecoveryUnusable", "", MessageForm::Dialog, BoxCaption::AppTitle,
+     BoxIcon::None, DialogKind::Error, 0, Cue::None},
+    {CommandMessage::RepairNotEnough, "RepairNotEnough", "RepairNothingChanged", MessageForm::Dialog,
+     BoxCaption::AppTitle, BoxIcon::None, DialogKind::Error, 0, Cue::None},
+    {CommandMessage::RepairFailed, "RepairFailed", "", MessageForm::Dialog, BoxCaption::AppTitle,
+     BoxIcon::None, DialogKind::Error, 0, Cue::None},
+    {CommandMessage::RepairCancelled, "Cancelled", "", MessageForm::Box, BoxCaption::AppTitle, BoxIcon::None,
+     DialogKind::Information, 0, Cue::None},
+    {CommandMessage::RepairNothingToDo, "RepairNothingToDo", "", MessageForm::Box, BoxCaption::AppTitle,
+     BoxIcon::Information, DialogKind::Information, 0, Cue::None},
+    {CommandMessage::RepairDone, "RepairDone", "", MessageForm::Box, BoxCaption::AppTitle,
+     BoxIcon::Information, DialogKind::Information, 0, Cue::None},
 }};
 
 }  // namespace

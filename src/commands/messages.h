@@ -25,10 +25,25 @@ enum class CommandMessage {
     OutputFolderMissing,       // the rebuild's destination folder does not exist
     OutputNoRoom,              // the destination disk cannot hold the rebuilt file
     OutputNotPlaced,           // error 08: the verified file could not be put under its name
+    OutputSystemName,          // error 06: the name is the system's (/dev, /proc, /sys), with the name
+    OutputNotRegular,          // error 06: a folder, device or pipe (or a link to one), with the name
+    OutputTaken,               // error 08: a free name was taken meanwhile, with the name
+    OutputChanged,             // error 08: the file agreed to be replaced was replaced meanwhile
+    TempFolderNotWritable,     // a compare's copy cannot be created in the temporary folder
     RebuildCancelled,          // "Operation Cancelled", no icon
     RebuildDone,               // "Rebuild completed successfully."
     RebuiltChecksumDiffers,    // the rebuilt file is not the one the set's checksum file names
     ChecksumNotWritten,        // error 31: the split's checksum file could not be written
+    RecoveryNeedsOneFolder,    // error 32: recovery files with free-space portions or a removable drive
+    RecoveryTooManyPortions,   // error 33: the description does not fit a recovery file of this size
+    RecoveryNotWritten,        // error 34: the recovery files could not be written
+    RepairNoRecoveryFiles,     // error 35: no recovery files beside the set
+    RepairUnusable,            // error 36: recovery files that hold no usable description
+    RepairNotEnough,           // error 37, with the verdict: too few recovery slices
+    RepairFailed,              // error 38: reading, writing or the rebuilt files' check failed
+    RepairCancelled,           // "Operation Cancelled"
+    RepairNothingToDo,         // every portion matches the recovery files
+    RepairDone,                // "Repair completed", with the restored files
 };
 
 enum class MessageForm { Box, Dialog };

@@ -1,6 +1,10 @@
 #include "commands/output_checks.h"
 
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <string>
@@ -27,6 +31,16 @@ bool NamesPortion(std::string_view name, std::string_view base) {
     const std::string_view tail = name.substr(base.size());
     return EqualNoCase(tail, "exe") ||
            std::all_of(tail.begin(), tail.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether an absolute, normal path lies in /dev, /proc or /sys: names there are the system's,
+// and a file put in their place would change what every program finds there.
+bool InSystemFolder(const std::filesystem::path& path) {
+    auto part = path.begin();
+    if (part == path.end() || *part != "/" || ++part == path.end()) {
+        return false;
+    }
+    return *part == "dev" || *part == "proc" || *part == "sys";
 }
 
 }  // namespace
@@ -61,6 +75,40 @@ bool IsPortionOfSet(const RebuildJob& job, const std::filesystem::path& output) 
         }
     }
     return false;
+}
+
+OutputName ClassifyOutputName(const std::filesystem::path& output) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(output, ec).lexically_normal();
+    if (!ec && InSystemFolder(absolute)) {
+        return OutputName::SystemName;
+    }
+    // The folder as reached through its links, and what it is: a link to /dev is /dev.
+    const std::filesystem::path folder = absolute.parent_path();
+    const std::filesystem::path real = std::filesystem::canonical(folder, ec);
+    if (!ec && InSystemFolder(real / absolute.filename())) {
+        return OutputName::SystemName;
+    }
+    struct statfs system {};
+    if (::statfs(folder.c_str(), &system) == 0 &&
+        (system.f_type == PROC_SUPER_MAGIC || system.f_type == SYSFS_MAGIC ||
+         system.f_type == DEVPTS_SUPER_MAGIC)) {
+        return OutputName::SystemName;
+    }
+    struct stat st {};
+    if (::lstat(output.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
+        // Free, or not reachable: creating the file there will tell.
+        return OutputName::Usable;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+        return OutputName::NotRegular;
+    }
+    if (::stat(output.c_str(), &st) == 0) {
+        return S_ISREG(st.st_mode) ? OutputName::Usable : OutputName::NotRegular;
+    }
+    // A link that leads nowhere is replaced like a file; one whose end cannot be seen is not.
+    return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? OutputName::Usable
+                                                                 : OutputName::NotRegular;
 }
 
 }  // namespace zarnik

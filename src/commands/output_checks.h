@@ -15,4 +15,17 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 // named like a portion of the set, in any letter case, in the set's own folder.
 bool IsPortionOfSet(const RebuildJob& job, const std::filesystem::path& output);
 
+// What a name given for a rebuilt file may become.
+enum class OutputName {
+    // Free, a regular file, or a link that leads to one or to nothing: the file may take it
+    // (an existing one only with the person's agreement).
+    Usable,
+    // In /dev, /proc or /sys (by its text, or once links in its folder are followed): such a
+    // name is never replaced, whatever it leads to.
+    SystemName,
+    // A folder, device, pipe or socket, or a link to one.
+    NotRegular,
+};
+OutputName ClassifyOutputName(const std::filesystem::path& output);
+
 }  // namespace zarnik

@@ -1,8 +1,10 @@
 #include "commands/rebuild_command.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "commands/messages.h"
 #include "commands/output_checks.h"
@@ -19,25 +21,44 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Whether a rebuilt file may take the place of what `path` names: nothing, a file, or a link
-// (the link itself is replaced). A device, pipe or folder under that name is never replaced.
-bool Replaceable(const fs::path& path) {
-    std::error_code ec;
-    const fs::file_status status = fs::symlink_status(path, ec);
-    return !fs::exists(status) || fs::is_regular_file(status) || fs::is_symlink(status);
-}
-
 RebuildReport Ended(CommandOutcome outcome) {
     RebuildReport report;
     report.outcome = outcome;
     return report;
 }
 
+// Where a rebuilt file goes, and what it may replace there.
+struct OutputChoice {
+    fs::path path;
+    // The file that was under the name when the person agreed to replace it; nothing when the
+    // name was free, which it must then still be at the end.
+    std::optional<FileIdentity> replaced;
+};
+
+enum class Choice { Chosen, Cancelled, Refused };
+
+// Refuses, with its message, a name no rebuilt file ever takes: one of the system's, or one
+// that is (or leads to) anything but a regular file. A free name, a file or a link to one or
+// to nothing passes.
+bool UsableOutputName(const fs::path& output, EngineContext& ctx) {
+    switch (ClassifyOutputName(output)) {
+        case OutputName::Usable:
+            return true;
+        case OutputName::SystemName:
+            ShowMessage(ctx, CommandMessage::OutputSystemName, DisplayText(output.string()));
+            return false;
+        case OutputName::NotRegular:
+            ShowMessage(ctx, CommandMessage::OutputNotRegular, DisplayText(output.string()));
+            return false;
+    }
+    return false;
+}
+
 // The Build output: asks for the folder (unless the file is given), settles a clash with the
-// file-exists question and the save dialog. Empty when the person cancelled; the message
-// has been shown.
-std::optional<fs::path> ChooseOutput(const RebuildRequest& request, const RebuildJob& job,
-                                     EngineContext& ctx) {
+// file-exists question and the save dialog. On Cancelled and Refused the message has been
+// shown.
+Choice ChooseOutput(const RebuildRequest& request, const RebuildJob& job, EngineContext& ctx,
+                    OutputChoice& choice) {
     Host& host = ctx.host;
     fs::path output;
     if (request.outputFile) {
@@ -48,30 +69,54 @@ std::optional<fs::path> ChooseOutput(const RebuildRequest& request, const Rebuil
         const auto folder = host.ChooseDestinationFolder(DisplayText(name), job.header.originalSize);
         if (!folder) {
             ShowMessage(ctx, CommandMessage::RebuildCancelled);
-            return std::nullopt;
+            return Choice::Cancelled;
         }
         output = *folder / name;
     }
-    // A link counts as an existing name even when it leads nowhere: it is asked about like
-    // a file, and the rename then replaces the link itself.
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(output, ec)) || !Replaceable(output)) {
-        return output;
+    if (!UsableOutputName(output, ctx)) {
+        return Choice::Refused;
+    }
+    // A link counts as an existing name even when it leads nowhere: it is asked about like a
+    // file, and then replaced itself. What is there now is what the person agrees to replace.
+    const std::optional<FileIdentity> existing = IdentityOfName(output);
+    if (!existing) {
+        choice = {output, std::nullopt};
+        return Choice::Chosen;
     }
     switch (host.AskFileExists(DisplayText(output.string()), FileExistsMode::Build)) {
         case FileExistsAnswer::Overwrite:
-            return output;
+            choice = {output, existing};
+            return Choice::Chosen;
         case FileExistsAnswer::Rename:
             // The save dialog asks itself before it names an existing file.
-            if (auto chosen = host.AskSaveName(output)) {
-                return chosen;
+            if (const auto chosen = host.AskSaveName(output)) {
+                if (!UsableOutputName(*chosen, ctx)) {
+                    return Choice::Refused;
+                }
+                choice = {*chosen, IdentityOfName(*chosen)};
+                return Choice::Chosen;
             }
             break;
         default:
             break;
     }
     ShowMessage(ctx, CommandMessage::RebuildCancelled);
-    return std::nullopt;
+    return Choice::Cancelled;
+}
+
+// The permission bits of the rebuilt file: those of the first portion, as a new file gets them
+// under the umask. A self-rebuilding first portion is executable for its program's sake, not
+// for the original's.
+mode_t RebuiltFileMode(const RebuildJob& job) {
+    struct stat st {};
+    mode_t bits = 0666;
+    if (::fstat(job.portion.Descriptor(), &st) == 0) {
+        bits = st.st_mode & 0777;
+    }
+    if (job.selfRebuilding) {
+        bits &= 0666;
+    }
+    return bits & ~CurrentUmask();
 }
 
 void ShowProgressWindow(const RebuildRequest& request, EngineContext& ctx) {
@@ -87,14 +132,14 @@ void ShowProgressWindow(const RebuildRequest& request, EngineContext& ctx) {
     host.Pump();
 }
 
-// Runs the engine into `file` at `path`; shows the cancel message. Completed only when the
-// engine verified the output and nobody cancelled.
-RebuildOutcome Transfer(const RebuildRequest& request, RebuildJob& job, File file, const fs::path& path,
-                        EngineContext& ctx) {
+// Runs the engine into `file`; shows the cancel message. Completed only when the engine
+// verified the output and nobody cancelled. The caller owns the file's name (or its lack of
+// one), so the engine removes nothing.
+RebuildOutcome Transfer(const RebuildRequest& request, RebuildJob& job, File file, EngineContext& ctx) {
     ShowProgressWindow(request, ctx);
     RebuildOutcome outcome = RebuildOutcome::RebuildFailed;
     try {
-        outcome = Rebuild(ctx, job, std::move(file), path);
+        outcome = Rebuild(ctx, job, std::move(file), {});
     } catch (...) {
         // Nothing escapes to the caller: whatever broke the transfer ends it as a failure.
         outcome = RebuildOutcome::RebuildFailed;
@@ -130,18 +175,23 @@ CommandOutcome OutcomeOf(RebuildOutcome outcome) {
 }
 
 RebuildReport Build(const RebuildRequest& request, RebuildJob& job, EngineContext& ctx) {
-    const auto chosen = ChooseOutput(request, job, ctx);
-    if (!chosen) {
-        return Ended(CommandOutcome::Cancelled);
+    OutputChoice choice;
+    switch (ChooseOutput(request, job, ctx, choice)) {
+        case Choice::Chosen:
+            break;
+        case Choice::Cancelled:
+            return Ended(CommandOutcome::Cancelled);
+        case Choice::Refused:
+            return Ended(CommandOutcome::Refused);
     }
-    const fs::path output = *chosen;
+    const fs::path& output = choice.path;
     const fs::path folder = output.parent_path().empty() ? fs::path(".") : output.parent_path();
     if (!IsFolder(folder)) {
         ShowMessage(ctx, CommandMessage::OutputFolderMissing);
         return Ended(CommandOutcome::Refused);
     }
     // Writing a portion of this very set (by name, link or hard link) would destroy it.
-    if (!Replaceable(output) || IsPortionOfSet(job, output)) {
+    if (IsPortionOfSet(job, output)) {
         ShowMessage(ctx, CommandMessage::OutputNotCreated);
         return Ended(CommandOutcome::Refused);
     }
@@ -154,13 +204,16 @@ RebuildReport Build(const RebuildRequest& request, RebuildJob& job, EngineContex
     // The rebuilt data is hashed as the transfer writes it, never read back.
     const std::optional<std::string> expected = ExpectedSha256(job);
     job.hashOutput = expected.has_value();
+    const mode_t mode = RebuiltFileMode(job);
     PendingOutput pending;
-    File file;
-    if (!pending.Create(output, file)) {
+    if (!pending.Create(output, choice.replaced)) {
+        // Create leaves the reason of the call that failed in errno.
+        ctx.host.NoteFailureCause(output, errno);
         ShowMessage(ctx, CommandMessage::OutputNotCreated);
         return Ended(CommandOutcome::Refused);
     }
-    const RebuildOutcome outcome = Transfer(request, job, std::move(file), pending.TempPath(), ctx);
+    // The pending output owns the file and its name: the engine only writes and closes.
+    const RebuildOutcome outcome = Transfer(request, job, pending.Writer(), ctx);
     if (outcome != RebuildOutcome::RebuildCompleted) {
         return Ended(OutcomeOf(outcome));
     }
@@ -169,9 +222,21 @@ RebuildReport Build(const RebuildRequest& request, RebuildJob& job, EngineContex
         ShowMessage(ctx, CommandMessage::RebuiltChecksumDiffers);
         return Ended(CommandOutcome::Failed);
     }
-    if (!pending.Commit()) {
+    const PlaceOutcome placed = pending.Commit(mode);
+    if (placed != PlaceOutcome::Placed) {
         ResetProgress(ctx.host, ctx.text, 0, 0, 0, 0, 0);
-        ShowMessage(ctx, CommandMessage::OutputNotPlaced);
+        const std::string name = DisplayText(output.string());
+        switch (placed) {
+            case PlaceOutcome::NameTaken:
+                ShowMessage(ctx, CommandMessage::OutputTaken, name);
+                break;
+            case PlaceOutcome::NameChanged:
+                ShowMessage(ctx, CommandMessage::OutputChanged, name);
+                break;
+            default:
+                ShowMessage(ctx, CommandMessage::OutputNotPlaced);
+                break;
+        }
         return Ended(CommandOutcome::Failed);
     }
     ShowMessage(ctx, CommandMessage::RebuildDone);
@@ -182,30 +247,26 @@ RebuildReport Build(const RebuildRequest& request, RebuildJob& job, EngineContex
 }
 
 RebuildReport Compare(const RebuildRequest& request, RebuildJob& job, EngineContext& ctx) {
-    File file;
-    const fs::path temp = CreateTempFile(file);
-    if (temp.empty()) {
-        ShowMessage(ctx, CommandMessage::OutputNotCreated);
+    // The copy is only for the comparison: it has no name where the system allows it, and it
+    // goes whatever the outcome, with this object or with the process.
+    TempFile copy;
+    const fs::path tempFolder = TempFolder();
+    if (!copy.Create(tempFolder)) {
+        // The temporary folder is at fault, not a destination the compare does not have.
+        ShowMessage(ctx, CommandMessage::TempFolderNotWritable, DisplayText(tempFolder.string()));
         return Ended(CommandOutcome::Refused);
     }
-    // The copy is only for the comparison: it goes whatever the outcome.
-    struct RemoveTemp {
-        fs::path path;
-        ~RemoveTemp() {
-            std::error_code ec;
-            fs::remove(path, ec);
-        }
-    } removeTemp{temp};
     job.outputInTempFolder = true;
-    const RebuildOutcome outcome = Transfer(request, job, std::move(file), temp, ctx);
+    const RebuildOutcome outcome = Transfer(request, job, copy.Duplicate(), ctx);
     if (outcome != RebuildOutcome::RebuildCompleted) {
         return Ended(OutcomeOf(outcome));
     }
-    ShowMessage(ctx, CommandMessage::RebuildDone);
+    // The rebuilt copy is only a step: the comparison's verdict is what a compare says.
     ResetProgress(ctx.host, ctx.text, 0, 0, 0, 0, 0);
     RebuildReport report = Ended(CommandOutcome::Done);
-    // The stored path's bytes name the original, exactly as the split recorded them.
-    report.comparison = ctx.host.ShowComparison(fs::path(job.header.storedPath), temp);
+    // The stored path's bytes name the original, exactly as the split recorded them; the copy
+    // is read through its descriptor when it has no name.
+    report.comparison = ctx.host.ShowComparison(fs::path(job.header.storedPath), copy.Path());
     return report;
 }
 

@@ -37,9 +37,11 @@ struct RebuildReport {
 // The rebuild and compare commands: open and check the set, choose the output (chooser,
 // clash question, save name; or a temporary file to compare), refuse an output that is a
 // portion of the set, run the rebuild and show its outcome; Compare then shows the
-// comparison with the file the header names. A rebuilt file is written under a hidden name
-// beside its final name and renamed over it only after the rebuild is verified; on every
-// other way out the hidden file is removed and a file under the final name stays as it was.
+// comparison with the file the header names. A rebuilt file is written beside its final name
+// without a name of its own (a hidden one where the file system needs it) and put under that
+// name only after the rebuild is verified: a free name only if it is still free, a file the
+// person agreed to replace only if it is still that file. On every other way out, a kill
+// included, nothing of it stays, and a file under the final name stays as it was.
 RebuildReport RebuildSplitFile(const RebuildRequest& request, EngineContext& ctx);
 
 }  // namespace zarnik

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "commands/messages.h"
-#include "core/checksum_file.h"
+#include "commands/recovery_command.h"
 #include "core/drive_utils.h"
 #include "core/split_engine.h"
 
@@ -27,6 +27,9 @@ CommandOutcome RunSplitCommand(const SplitRequest& request, EngineContext& ctx) 
     const DriveType type = ctx.drives.Type(request.destination);
     if (type == DriveType::CdRom) {
         ShowMessage(ctx, CommandMessage::ReadOnlyDestination, DriveTypeName(type));
+        return CommandOutcome::Refused;
+    }
+    if (RefuseRecovery(request, type, ctx)) {
         return CommandOutcome::Refused;
     }
 
@@ -56,15 +59,15 @@ CommandOutcome RunSplitCommand(const SplitRequest& request, EngineContext& ctx) 
             ShowMessage(ctx, CommandMessage::SourceUnreadable);
             result = CommandOutcome::Failed;
             break;
+        case kSplitChecksumNotWritten:
+            ShowMessage(ctx, CommandMessage::ChecksumNotWritten);
+            result = CommandOutcome::Failed;
+            break;
         default:
             break;
     }
-    if (result == CommandOutcome::Done && request.checksumFile) {
-        const std::string base = request.source.filename().string() + ".";
-        if (!WriteChecksumFile(report.lastFolder / ChecksumFileName(base), report.checksums)) {
-            ShowMessage(ctx, CommandMessage::ChecksumNotWritten);
-            result = CommandOutcome::Failed;
-        }
+    if (result == CommandOutcome::Done && request.recovery.Wanted()) {
+        result = WriteSplitRecovery(request, report, ctx);
     }
     ctx.tempFile.RemoveLeftover();
     return result;

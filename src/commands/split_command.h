@@ -13,10 +13,15 @@ namespace zarnik {
 // shows the message of its outcome. `request.source` empty means that no file was chosen.
 // The temporary file the split leaves on record is removed whatever happened.
 //
-// With `request.checksumFile`, a completed split also gets NAME.sha256 beside its last
-// portion, from the digests the driver took as the bytes passed. The file is written under a
-// temporary name and renamed into place; a split that did not complete gets none, and one
-// that cannot be written is error 31 and makes the outcome Failed.
+// The driver writes a set as one unit: one question about the older files under its names
+// (portions, NAME.exe, NAME.sha256) before anything is written; a split that stops leaves none
+// of its files; one that completes removes the older set's files it did not replace, and only
+// then says so. With `request.checksumFile` that includes NAME.sha256 beside the last portion;
+// one that cannot be written is error 31, shown here, and makes the outcome Failed.
+//
+// With `request.recovery`, the split is refused on free-space portions and removable drives
+// (error 32), and a completed split then gets its recovery files beside the last portion
+// (WriteSplitRecovery: errors 33 and 34 make the outcome Failed, Cancel makes it Cancelled).
 CommandOutcome RunSplitCommand(const SplitRequest& request, EngineContext& ctx);
 
 }  // namespace zarnik

@@ -1,6 +1,7 @@
 #include "commands/verify_command.h"
 
 #include "commands/messages.h"
+#include "commands/recovery_command.h"
 
 namespace zarnik {
 
@@ -19,6 +20,9 @@ VerifyReport VerifySplitSet(const VerifyRequest& request, EngineContext& ctx) {
         host.ShowProgress();
     }
     const VerifyReport report = VerifySet(ctx, request.folder, request.entry);
+    const SetRecoveryStatus recovery = report.verdict == VerifyVerdict::Cancelled
+                                           ? SetRecoveryStatus{}
+                                           : CheckSetRecovery(ctx, request.folder, request.entry);
     host.HideProgress();
     host.SetMainWindowBusy(false);
     if (report.verdict == VerifyVerdict::Cancelled) {
@@ -29,7 +33,11 @@ VerifyReport VerifySplitSet(const VerifyRequest& request, EngineContext& ctx) {
     if (!report.portions.empty()) {
         text = VerifyPortionsText(report, ctx.text) + "\n\n" + text;
     }
-    host.MessageDialog(text, report.IsWhole() ? DialogKind::Information : DialogKind::Error, Buttons::Ok, 0);
+    if (const std::string recoveryText = RecoveryStatusText(recovery, ctx.text); !recoveryText.empty()) {
+        text += "\n\n" + recoveryText;
+    }
+    const bool whole = report.IsWhole() && !recovery.NeedsRepair();
+    host.MessageDialog(text, whole ? DialogKind::Information : DialogKind::Error, Buttons::Ok, 0);
     return report;
 }
 

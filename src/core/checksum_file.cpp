@@ -11,6 +11,7 @@
 
 #include "core/file.h"
 #include "core/sha256.h"
+#include "core/unnamed_file.h"
 
 namespace zarnik {
 namespace {
@@ -132,28 +133,15 @@ std::string FormatChecksumFile(const ChecksumList& list) {
 
 bool WriteChecksumFile(const std::filesystem::path& path, const ChecksumList& list) {
     const std::string text = FormatChecksumFile(list);
-    std::string pattern = (path.parent_path() / (".zarnik-sha256-XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        return false;
-    }
-    File out;
-    out.Adopt(fd);
-    const std::filesystem::path temp = pattern;
-    std::error_code ec;
+    UnnamedFile out;
     // No fsync: the portions beside it are not forced to disk either, and forcing this small
     // file out makes the file system write the whole set's data first (the cost of a sync of
-    // the set, on every split). The rename still shows readers a whole file or none.
-    bool ok = ::fchmod(fd, 0644) == 0 && out.Write(text.data(), text.size());
-    ok = out.Close() && ok;
-    if (ok) {
-        std::filesystem::rename(temp, path, ec);
-        ok = !ec;
+    // the set, on every split). The link still shows readers a whole file or none.
+    if (!out.Create(path) || ::fchmod(out.file().Descriptor(), 0644) != 0 ||
+        !out.file().Write(text.data(), text.size())) {
+        return false;
     }
-    if (!ok) {
-        std::filesystem::remove(temp, ec);
-    }
-    return ok;
+    return out.Place(IdentityAt(path)) == UnnamedFile::Placed::Yes;
 }
 
 ChecksumFileStatus ParseChecksumFile(std::string_view text, ChecksumList& list) {

@@ -36,8 +36,10 @@ std::string FormatChecksumLine(std::string_view sha256, std::string_view name);
 // The whole file's text.
 std::string FormatChecksumFile(const ChecksumList& list);
 
-// Writes the file under a temporary name in its folder and renames it into place, so an
-// existing checksum file is replaced whole or not at all. False on any failure.
+// Writes the file whole as an unnamed file in its folder and links it into place, so an
+// existing file of that name is replaced whole or not at all. False on any failure. A split
+// writes its checksum file through its own outputs instead, which never replace a file the
+// person did not agree to replace.
 bool WriteChecksumFile(const std::filesystem::path& path, const ChecksumList& list);
 
 enum class ChecksumFileStatus { Ok, Missing, Unreadable, Malformed };

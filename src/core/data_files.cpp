@@ -19,10 +19,13 @@ std::filesystem::path DataFilePath(const std::filesystem::path& programFolder, s
     if (std::filesystem::exists(beside, ec)) {
         return beside;
     }
-    const std::filesystem::path shared =
-        (programFolder / ".." / "share" / "zarnik" / name).lexically_normal();
-    if (std::filesystem::exists(shared, ec)) {
-        return shared;
+    // The stubs are programs and go with the architecture's files; help pages and pictures are
+    // shared. The names differ, so each folder is simply tried in turn.
+    for (const char* installed : {ZARNIK_INSTALL_STUB_DIR, ZARNIK_INSTALL_DATA_DIR}) {
+        const std::filesystem::path path = (programFolder / installed / name).lexically_normal();
+        if (std::filesystem::exists(path, ec)) {
+            return path;
+        }
     }
     return beside;
 }

@@ -6,6 +6,7 @@
 #include "core/host.h"
 #include "core/temp_file.h"
 #include "lang/translation_table.h"
+#include "zarnik_version.h"
 
 namespace zarnik {
 
@@ -23,6 +24,6 @@ struct EngineContext {
 };
 
 // The application title: caption of the program's message boxes.
-inline constexpr const char* kAppTitle = "Zarnik 1.5";
+inline constexpr const char* kAppTitle = "Zarnik " ZARNIK_VERSION;
 
 }  // namespace zarnik

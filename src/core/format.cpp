@@ -262,9 +262,33 @@ std::optional<std::filesystem::path> FindNoCase(const std::filesystem::path& fol
     return std::nullopt;
 }
 
+namespace {
+bool HasDrive(std::string_view path) {
+    const auto letter = path.empty() ? 0 : static_cast<unsigned char>(path.front() | 0x20);
+    return path.size() >= 2 && letter >= 'a' && letter <= 'z' && path[1] == ':';
+}
+
+// A path that Windows stored: it starts with a drive ("C:"), or with a backslash (the root of
+// the current drive, or "\\server\share").
+bool IsWindowsStoredPath(std::string_view storedPath) {
+    return HasDrive(storedPath) || (!storedPath.empty() && storedPath.front() == '\\');
+}
+}  // namespace
+
 std::string StoredPathFileName(std::string_view storedPath) {
-    const auto cut = storedPath.find_last_of("/\\:");
-    return std::string(cut == std::string_view::npos ? storedPath : storedPath.substr(cut + 1));
+    // On this system only '/' separates: a name made here may hold '\' and ':' like any other
+    // character. A Windows path separates with either slash, and its drive's colon ends the
+    // drive ("A:REPORT.DOC").
+    std::string_view name = storedPath;
+    std::string_view separators = "/";
+    if (IsWindowsStoredPath(storedPath)) {
+        if (HasDrive(name)) {
+            name.remove_prefix(2);
+        }
+        separators = "/\\";
+    }
+    const auto cut = name.find_last_of(separators);
+    return std::string(cut == std::string_view::npos ? name : name.substr(cut + 1));
 }
 
 namespace {
@@ -342,7 +366,7 @@ std::string SafeOutputName(std::string_view storedPath, std::string_view portion
     const bool native = !storedPath.empty() && storedPath.front() == '/';
     const std::string name = StoredPathFileName(storedPath);
     const bool unsafe = name.empty() || name == "." || name == ".." ||
-                        name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos;
+                        name.find_first_of(std::string_view("/\0", 2)) != std::string::npos;
     if (!unsafe) {
         return native ? name : DisplayText(name);
     }

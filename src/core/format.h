@@ -146,12 +146,14 @@ FirstHeaderStatus ReadFirstPortionHeader(File& in, bool selfRebuilding,
 // in letter case. Empty when there is none.
 std::optional<std::filesystem::path> FindNoCase(const std::filesystem::path& folder, std::string_view name);
 
-// The last component of a stored path: the text after its last '/', '\' or drive colon.
+// The last component of a stored path. A path in Windows form (a drive "X:", a leading '\' or
+// "\\server") is cut at its last '\' or '/' or its drive's colon; any other path (one made
+// here starts with '/') only at its last '/', so a name made here keeps its '\' and ':'.
 std::string StoredPathFileName(std::string_view storedPath);
 // Text for display: the bytes as UTF-8 when valid, otherwise read as Windows-1252.
 std::string DisplayText(std::string_view bytes);
 // A safe name for the rebuilt file: the stored path's file name, unless it is empty, ".",
-// "..", or holds a separator or NUL; then the portion base name without its final dot. A name
+// "..", or holds a '/' or NUL; then the portion base name without its final dot. A name
 // stored by this system keeps its bytes; one stored by Windows is read as Windows-1252.
 std::string SafeOutputName(std::string_view storedPath, std::string_view portionBase);
 

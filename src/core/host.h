@@ -77,6 +77,11 @@ public:
     // Points at the control the next messages are about, until called with Cue::None.
     // Hosts without such controls ignore it.
     virtual void ShowCue(Cue) {}
+    // The file and the system's error number (errno) of the operation that just failed, for
+    // the next message, which reports that failure in words of its own: a host may show them
+    // with it. An empty path or 0 leaves that part out. The terminal prints them under the
+    // message; the window shows its message alone.
+    virtual void NoteFailureCause(const std::filesystem::path& /*file*/, int /*error*/) {}
 
     // The progress window: shown, hidden, and its speed timer stopped.
     virtual void ShowProgress() = 0;

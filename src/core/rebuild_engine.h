@@ -18,8 +18,9 @@ std::optional<RebuildJob> OpenSplitFile(EngineContext& ctx, const std::filesyste
 
 // Joins a stored set into `output` (copied inside the kernel where the system allows it),
 // which the caller created empty at `outputPath`. From here on the engine owns the output
-// and closes it on every path; it shows every failure itself. A cancelled rebuild leaves the output for the
-// caller to delete.
+// and closes it on every path; it shows every failure itself. A failed rebuild removes the
+// file at `outputPath` (none when it is empty: the caller then keeps the output's name to
+// itself); a cancelled one leaves the output for the caller to delete.
 RebuildOutcome RebuildPlain(EngineContext& ctx, RebuildJob& job, File output,
                             const std::filesystem::path& outputPath);
 // Inflates a compressed set into `output` portion after portion, as it reads them; it needs

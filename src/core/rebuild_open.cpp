@@ -19,6 +19,7 @@ std::optional<RebuildJob> OpenSplitFile(EngineContext& ctx, const std::filesyste
     job.selfRebuilding = first.selfRebuilding;
     job.firstPortionPath = first.path;
     if (!job.portion.Open(job.firstPortionPath, File::Mode::Read)) {
+        ctx.host.NoteFailureCause(job.firstPortionPath, job.portion.Error());
         ShowInfo(ctx, "UnableOpenRead", 43);
         return std::nullopt;
     }

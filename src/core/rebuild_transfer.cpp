@@ -64,6 +64,8 @@ void RebuildTransfer::ShowInfo(std::string_view key, int topic) {
 }
 
 void RebuildTransfer::ShowWriteFailed() {
+    // The output is a hidden or temporary file: its name would say nothing, its reason does.
+    m_ctx.host.NoteFailureCause({}, m_output.Error());
     if (m_job.outputInTempFolder) {
         ShowTempFolderFull(m_ctx);
     } else {
@@ -86,8 +88,9 @@ void RebuildTransfer::CloseAll(bool removeOutput) {
     m_job.portion.Close();
     m_output.Close();
     std::error_code ec;
-    // A device given as the output (a terminal, /dev/null) is never removed.
-    if (removeOutput && std::filesystem::is_regular_file(m_outputPath, ec)) {
+    // A device given as the output (a terminal, /dev/null) is never removed, and nothing is
+    // when the caller keeps the output's name (or its lack of one) to itself.
+    if (removeOutput && !m_outputPath.empty() && std::filesystem::is_regular_file(m_outputPath, ec)) {
         std::filesystem::remove(m_outputPath, ec);
     }
 }
@@ -230,6 +233,7 @@ RebuildTransfer::Step RebuildTransfer::CopyPortion(bool compressed, bool& endRea
             room < static_cast<std::int64_t>(kReadSize) ? static_cast<std::size_t>(room) : kReadSize;
         const std::int64_t n = m_job.portion.Read(buffer + held, want);
         if (n < 0) {
+            m_ctx.host.NoteFailureCause({}, m_job.portion.Error());
             ShowAtPortion("UnexpEOF", 41, m_portionPath);
             return Step::Failed;
         }
@@ -316,6 +320,8 @@ RebuildTransfer::Step RebuildTransfer::NextPortion(bool compressed) {
         if (m_markerTakenAsData || m_endsWithCutMarker) {
             ShowAtPortion("UnexpEOF", 41, previous);
         } else {
+            // The message names the portion; the system says why it could not be opened.
+            m_ctx.host.NoteFailureCause({}, m_job.portion.Error());
             ShowAtPortion("UnableOpenRead", 45, m_portionPath);
         }
         return Step::Failed;

@@ -1,6 +1,8 @@
 // The compressed writer: deflates the source straight into the portions. The cut rule needs
 // the length of what remains, which a stream does not know; CompressedCutThreshold turns it
-// into a look-ahead of less than one block and a byte, which is all this writer holds back.
+// into a look-ahead of less than one block and a byte, and a last portion that must leave room
+// for the end marker may give back the marker's length more: that is all this writer holds
+// back.
 
 #include <fcntl.h>
 
@@ -12,6 +14,7 @@
 
 #include "core/block_deflate.h"
 #include "core/deflate_stream.h"
+#include "core/format.h"
 #include "core/split_cut.h"
 #include "core/split_writer.h"
 
@@ -25,9 +28,10 @@ std::int64_t Percent(std::int64_t part, std::int64_t whole) {
 }  // namespace
 
 // Takes the data stream in pieces as the compressor makes them and places every byte in its
-// portion: the first `room` bytes of a portion go straight in; the bytes after them wait
-// until the threshold decides whether the portion is the last (they then stay in it) or full
-// (they then begin the next portion).
+// portion: the first bytes of a portion, up to its room less the end marker, go straight in;
+// the bytes after them wait until the threshold decides that the portion is full (the room's
+// worth goes in, the rest begins the next portion) or the stream ends (the portion is the last
+// and keeps what fits with the marker).
 class SplitWriter::CompressedSink {
 public:
     enum class Stop { None, WriteFailed, Prompt };
@@ -41,8 +45,21 @@ public:
         return Place(data, size);
     }
 
-    // The stream has ended: the current portion is the last and takes the bytes held back.
-    bool End() { return Write(m_held.data(), m_held.size()); }
+    // The stream has ended: the current portion is the last and takes the bytes held back,
+    // unless they and the marker would overflow its room; then it keeps what the cut rule
+    // leaves it and one more portion takes the rest.
+    bool End() {
+        for (;;) {
+            const std::int64_t remaining = m_placed + static_cast<std::int64_t>(m_held.size());
+            const std::int64_t keep = LastPortionKeeps(remaining, m_room);
+            if (keep == remaining) {
+                return Write(m_held.data(), m_held.size());
+            }
+            if (!CutAt(keep)) {
+                return false;
+            }
+        }
+    }
 
     std::int64_t Produced() const { return m_produced; }
     Stop stop = Stop::None;
@@ -51,6 +68,8 @@ private:
     void StartRoom(std::int64_t room) {
         m_room = std::max<std::int64_t>(room, 0);
         m_threshold = CompressedCutThreshold(m_room);
+        // A last portion may have to give back bytes up to this far; the marker must fit.
+        m_direct = std::max<std::int64_t>(m_room - kEndMarkerLength, 0);
         m_placed = 0;
     }
 
@@ -68,8 +87,8 @@ private:
     bool Place(const unsigned char* data, std::size_t size) {
         while (size > 0) {
             std::size_t n;
-            if (m_placed < m_room) {
-                n = static_cast<std::size_t>(std::min(m_room - m_placed, static_cast<std::int64_t>(size)));
+            if (m_placed < m_direct) {
+                n = static_cast<std::size_t>(std::min(m_direct - m_placed, static_cast<std::int64_t>(size)));
                 if (!Write(data, n)) {
                     return false;
                 }
@@ -83,17 +102,22 @@ private:
             size -= n;
             // The threshold is reached: the portion is full whatever follows (with a room of
             // whole blocks, even when the stream ends right here).
-            if (m_placed + static_cast<std::int64_t>(m_held.size()) == m_threshold && !CutHere()) {
+            if (m_placed + static_cast<std::int64_t>(m_held.size()) == m_threshold && !CutAt(m_room)) {
                 return false;
             }
         }
         return true;
     }
 
-    // Enough data follows: the current portion holds exactly its room and the next begins
-    // with the bytes held back. Later portions have a room of more than one block, so those
-    // bytes fit in it and this does not nest further.
-    bool CutHere() {
+    // The current portion ends with exactly `keep` bytes of the stream, and the next begins
+    // with the bytes held back beyond them.
+    bool CutAt(std::int64_t keep) {
+        const std::size_t in = static_cast<std::size_t>(keep - m_placed);
+        if (!Write(m_held.data(), in)) {
+            return false;
+        }
+        std::vector<unsigned char> carry(m_held.begin() + static_cast<std::ptrdiff_t>(in), m_held.end());
+        m_held.clear();
         if (!m_job.portion.Close()) {
             stop = Stop::WriteFailed;
             return false;
@@ -113,8 +137,6 @@ private:
             room = free > 0 ? free : m_job.portionSize;
         }
         StartRoom(room);
-        std::vector<unsigned char> carry;
-        carry.swap(m_held);
         return Place(carry.data(), carry.size());
     }
 
@@ -122,22 +144,11 @@ private:
     SplitJob& m_job;
     std::int64_t m_room = 0;
     std::int64_t m_threshold = 0;
+    std::int64_t m_direct = 0;  // bytes of a portion written before the threshold decides
     std::int64_t m_placed = 0;  // bytes of the stream written to the current portion
     std::vector<unsigned char> m_held;
     std::int64_t m_produced = 0;
 };
-
-void SplitWriter::DropSplit() {
-    // Portions on disks that were taken out cannot be reached; on any other destination the
-    // whole unfinished set goes, as when a split is cancelled before any data is placed.
-    if (m_job.removable) {
-        DropPortion();
-        return;
-    }
-    // Only the files this split created, by identity: a name taken by another file since
-    // is left alone.
-    RemoveCreatedPortions(m_job);
-}
 
 void SplitWriter::WriteCompressed() {
     EngineContext& ctx = m_job.ctx;
@@ -206,33 +217,32 @@ void SplitWriter::WriteCompressed() {
     m_job.source.Close();
     buffer = {};
 
+    // Whatever stops the split removes every file it wrote on this disk.
     switch (ending) {
         case Ending::Cancelled:
-            DropSplit();
-            ctx.host.MessageDialog(ctx.Tr("Cancelled"), DialogKind::Information, Buttons::Ok, 41);
+            CancelPortion();
             return;
         case Ending::ReadFailed:
-            DropPortion();
-            ctx.host.MessageDialog(ctx.Tr("UnexpEOF"), DialogKind::Information, Buttons::Ok, 41);
+            Fail("UnexpEOF", 41);
             return;
         case Ending::Compressor:
             if (out.stop == CompressedSink::Stop::Prompt) {
                 StopAtPrompt();
-            } else if (out.stop == CompressedSink::Stop::WriteFailed) {
-                // Disk full or removed: the portion stays as it is.
-                m_job.portion.Close();
-                ShowUnableWrite();
             } else {
-                DropPortion();
-                ShowUnableWrite();
+                FailToWrite();
             }
             return;
         case Ending::Source:
             break;
     }
     if (!out.End()) {
-        m_job.portion.Close();
-        ShowUnableWrite();
+        // The extra portion of a last one that had no room for the marker can be refused at
+        // its prompt like any other.
+        if (out.stop == CompressedSink::Stop::Prompt) {
+            StopAtPrompt();
+        } else {
+            FailToWrite();
+        }
         return;
     }
     FinishSplit();

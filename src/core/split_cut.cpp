@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/format.h"
+
 namespace zarnik {
 namespace {
 
@@ -13,7 +15,7 @@ std::int64_t BlocksBefore(std::int64_t amount) {
 
 }  // namespace
 
-CutDecision DecideCut(std::int64_t remaining, std::int64_t room, CutWriter writer) {
+CutDecision TransferCut(std::int64_t remaining, std::int64_t room, CutWriter writer) {
     room = std::max<std::int64_t>(room, 0);
     const bool step = writer == CutWriter::Plain ? remaining > room : remaining > kTransferBlock;
     if (!step) {
@@ -28,6 +30,26 @@ CutDecision DecideCut(std::int64_t remaining, std::int64_t room, CutWriter write
         return {true, remaining};
     }
     return {false, room};
+}
+
+std::int64_t LastPortionKeeps(std::int64_t remaining, std::int64_t room) {
+    room = std::max<std::int64_t>(room, 0);
+    if (remaining + kEndMarkerLength <= room) {
+        return remaining;
+    }
+    // All the data fits but the marker does not: rather than a portion of the marker alone,
+    // the last data byte goes with it.
+    const std::int64_t keep = remaining > room ? room : remaining - 1;
+    return keep > 0 ? keep : remaining;
+}
+
+CutDecision DecideCut(std::int64_t remaining, std::int64_t room, CutWriter writer) {
+    const CutDecision step = TransferCut(remaining, room, writer);
+    if (!step.last) {
+        return step;
+    }
+    const std::int64_t keep = LastPortionKeeps(remaining, room);
+    return keep == remaining ? step : CutDecision{false, keep};
 }
 
 std::int64_t CompressedCutThreshold(std::int64_t room) {

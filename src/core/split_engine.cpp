@@ -1,5 +1,7 @@
 #include "core/split_engine.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 #include <system_error>
@@ -15,11 +17,6 @@ namespace zarnik {
 namespace {
 
 constexpr std::int64_t kStubReserve = 512;
-
-bool Exists(const std::filesystem::path& path) {
-    std::error_code ec;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
-}
 
 // The bytes the stub would take from the first portion: its size plus 512, or 0 when the
 // split makes no stub (the data file is missing, which provisioning will report).
@@ -70,6 +67,7 @@ int RunSplit(SplitJob& job) {
     job.portionNumber = 1;
 
     if (!job.source.Open(request.source, File::Mode::Read)) {
+        host.NoteFailureCause(request.source, job.source.Error());
         return kSplitCannotRead;
     }
     job.originalSize = job.source.Size();
@@ -100,57 +98,76 @@ int RunSplit(SplitJob& job) {
         return kSplitDone;
     }
 
-    const std::filesystem::path first = job.PortionPath();
-    if (Exists(first)) {
-        const FileExistsAnswer answer = host.AskFileExists(first.string(), FileExistsMode::Split);
+    // Everything this split writes is one unit: the older files under its names are found
+    // before the first byte is written and settled with one question, about the first of them.
+    struct stat sourceInfo {};
+    ::fstat(job.source.Descriptor(), &sourceInfo);
+    job.outputs.TakeModes(sourceInfo.st_mode);
+    job.outputs.Survey(job.destination, job.base, stubBytes > 0 ? "exe" : "1");
+    if (!job.outputs.Older().empty()) {
+        const FileExistsAnswer answer =
+            host.AskFileExists(job.outputs.Older().front().path.string(), FileExistsMode::Split);
         if (answer == FileExistsAnswer::Cancel || answer == FileExistsAnswer::Rename) {
             return kSplitCancelled;
         }
+        // Later disks of a removable drive are asked about one by one, unless this was All.
         if (answer == FileExistsAnswer::All) {
             job.askOnClash = false;
         }
+        job.outputs.AgreeToReplaceOlder();
     }
     if (!MakeRoom(job)) {
         host.MessageBox(ctx.Tr("Cancelled"), kAppTitle, Buttons::Ok, BoxIcon::None);
         return kSplitDone;
     }
-    if (!CreatePortionFile(first, job.portion)) {
-        return kSplitCannotCreate;
-    }
-    RecordCreatedPortion(job, first);
-    ShowProgressStart(job);
-    host.SetMainWindowBusy(true);
-
     if (request.checksumFile) {
         job.digests = std::make_unique<SplitDigests>(request.ioChunk);
     }
-    const std::filesystem::path exePath = PortionName(job.destination, job.base, 1, true);
-    const StubResult stub = ProvideStub(exePath, request.selfRebuilding, request.compressed, ctx,
-                                        request.stubSystem, job.digests.get());
-    std::error_code ec;
-    if (stub.kind != StubResult::Kind::None) {
-        // The header follows the stub in base + "exe"; base + "1" is not part of this set.
-        job.portion.Close();
-        std::filesystem::remove(first, ec);
-        if (stub.kind != StubResult::Kind::Copied) {
-            return stub.kind == StubResult::Kind::WriteFailed ? kSplitDone : kSplitCancelled;
+    if (request.selfRebuilding) {
+        ShowProgressStart(job);
+        host.SetMainWindowBusy(true);
+        const StubResult stub =
+            ProvideStub(PortionName(job.destination, job.base, 1, true), true, request.compressed, ctx,
+                        request.stubSystem, job.digests.get(), job.outputs, job.portion);
+        switch (stub.kind) {
+            case StubResult::Kind::Copied:
+                job.selfRebuildingFirst = true;
+                job.firstPortionBytes = stub.bytes;
+                job.headerOffset = job.portion.Position();
+                break;
+            case StubResult::Kind::None:
+                break;  // error 15 shown: the set starts with base + "1"
+            case StubResult::Kind::WriteFailed:
+            case StubResult::Kind::NameTaken:
+                RemoveCreatedPortions(job);
+                return kSplitDone;
+            case StubResult::Kind::Aborted:
+            case StubResult::Kind::Failed:
+                RemoveCreatedPortions(job);
+                return kSplitCancelled;
         }
-        job.created.clear();
-        job.selfRebuildingFirst = true;
-        if (!job.portion.Open(exePath, File::Mode::ReadWrite) || !job.portion.SeekEnd()) {
-            std::filesystem::remove(exePath, ec);
-            return kSplitCancelled;
+    }
+    if (!job.selfRebuildingFirst) {
+        const std::filesystem::path first = job.PortionPath();
+        switch (job.outputs.Create(first, SplitOutputs::Kind::Portion, job.portion)) {
+            case SplitOutputs::Status::Created:
+                break;
+            case SplitOutputs::Status::Taken:
+                ShowNameTaken(ctx, first);
+                return kSplitDone;
+            case SplitOutputs::Status::Failed:
+                return kSplitCannotCreate;
         }
-        RecordCreatedPortion(job, exePath);
-        job.firstPortionBytes = stub.bytes;
-        job.headerOffset = job.portion.Position();
+        if (!request.selfRebuilding) {
+            ShowProgressStart(job);
+            host.SetMainWindowBusy(true);
+        }
     }
 
     const std::string header = MakeSplitHeader(storedPath, job.originalSize, request.compressed);
     if (!job.portion.Write(header.data(), header.size())) {
+        RemoveCreatedPortions(job);
         host.MessageDialog(ctx.Tr("UnableWrite"), DialogKind::Information, Buttons::Ok, 42);
-        job.portion.Close();
-        std::filesystem::remove(job.PortionPath(), ec);
         return kSplitDone;
     }
     if (job.digests) {
@@ -164,7 +181,7 @@ int RunSplit(SplitJob& job) {
     } else {
         writer.WritePlain();
     }
-    return kSplitDone;
+    return job.outcome;
 }
 
 }  // namespace
@@ -175,14 +192,19 @@ std::int64_t SmallestWorkingPortion(std::int64_t headerLength, std::int64_t stub
 
 int SplitFile(const SplitRequest& request, EngineContext& ctx, SplitReport* report) {
     SplitJob job(request, ctx);
-    const int outcome = RunSplit(job);
+    int outcome;
+    try {
+        outcome = RunSplit(job);
+    } catch (...) {
+        // Whatever stops the split leaves none of its files.
+        RemoveCreatedPortions(job);
+        throw;
+    }
     if (report != nullptr) {
         report->completed = job.completed;
         report->portionNumber = job.portionNumber;
         report->lastFolder = job.destination;
-        if (job.completed && job.digests) {
-            report->checksums = job.digests->Finish(SafeOutputName(job.storedPath, job.base));
-        }
+        report->checksums = std::move(job.checksums);
     }
     return outcome;
 }

@@ -9,19 +9,6 @@
 
 namespace zarnik {
 
-bool CreatePortionFile(const std::filesystem::path& path, File& out) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && ::access(path.c_str(), W_OK) != 0)) {
-            return false;
-        }
-        if (::unlink(path.c_str()) != 0) {
-            return false;
-        }
-    }
-    return out.Open(path, File::Mode::CreateTruncate);
-}
-
 CopyStatus RangeCopier::Copy(File& in, std::int64_t offset, File& out, std::int64_t count) {
     while (count > 0 && m_kernelCopy) {
         loff_t from = offset;

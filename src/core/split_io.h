@@ -13,11 +13,6 @@ namespace zarnik {
 // is still decided in transfer blocks (split_cut.h).
 inline constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
 
-// Creates a portion file afresh. An existing file of that name is unlinked first rather than
-// truncated (truncating in place makes some filesystems flush the old data at close), unless
-// it is not writable, which counts as a failure to create, as it would on a truncating open.
-bool CreatePortionFile(const std::filesystem::path& path, File& out);
-
 enum class CopyStatus { Ok, ReadFailed, WriteFailed };
 
 // Copies `count` bytes of `in` from `offset` to the current position of `out`. Uses the

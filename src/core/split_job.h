@@ -10,6 +10,7 @@
 #include "core/file.h"
 #include "core/format.h"
 #include "core/split_digests.h"
+#include "core/split_outputs.h"
 #include "core/split_request.h"
 
 namespace zarnik {
@@ -47,17 +48,16 @@ struct SplitJob {
     // Set once an erase was refused: Erase Disk is not offered again.
     bool eraseRefused = false;
 
-    // The portion files this split created, by identity: a cancelled split removes exactly
-    // these, never a file that has taken one's name since (another disk in the drive).
-    struct Created {
-        std::filesystem::path path;
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-    };
-    std::vector<Created> created;
+    // Every file this split writes, as one unit: the older set's files it may replace, and
+    // what it created, by identity.
+    SplitOutputs outputs;
+    // The outcome the driver returns once portion writing has ended.
+    int outcome = kSplitDone;
 
-    // With the checksum file option: the digests taken as the bytes pass.
+    // With the checksum file option: the digests taken as the bytes pass, and once the
+    // split is complete what NAME.sha256 holds.
     std::unique_ptr<SplitDigests> digests;
+    ChecksumList checksums;
 
     // The portion file being written.
     std::filesystem::path PortionPath() const {

@@ -8,6 +8,7 @@
 #include "core/checksum_file.h"
 #include "core/deflate_stream.h"
 #include "core/format.h"
+#include "core/recovery/recovery_plan.h"
 #include "core/split_io.h"
 
 namespace zarnik {
@@ -45,9 +46,12 @@ struct SplitRequest {
     // Changes the stream of a split on several threads; tests make it small.
     std::size_t deflateBlock = kDeflateBlock;
     // The "Write a checksum file" option: the driver hashes every portion's bytes and the
-    // source's data as they pass and reports the digests; the split command writes them to
-    // NAME.sha256 beside the last portion.
+    // source's data as they pass and writes them to NAME.sha256 beside the last portion
+    // before it reports success.
     bool checksumFile = false;
+    // Recovery files (NAME.par2, NAME.volA+B.par2) beside the last portion: the split command
+    // makes them from the finished portions.
+    recovery::RecoveryAmount recovery;
 };
 
 // Outcome codes of SplitFile; the split command shows the message of each nonzero code.
@@ -56,13 +60,16 @@ inline constexpr int kSplitCannotRead = -1;      // error 02
 inline constexpr int kSplitSourceTooSmall = -2;  // error 03
 inline constexpr int kSplitCannotCreate = -3;    // error 06
 inline constexpr int kSplitCancelled = -4;       // "Operation Cancelled"
+// Error 31: the set was complete but its checksum file could not be written; the split has
+// taken its files away again.
+inline constexpr int kSplitChecksumNotWritten = -5;
 
 // What else the caller may want to know about a split that returned kSplitDone.
 struct SplitReport {
     bool completed = false;          // "Split completed successfully" was shown
     std::int64_t portionNumber = 1;  // the last portion started
     // With checksumFile, after a completed split: every portion's digest and the source's
-    // under the name a rebuild gives the file.
+    // under the name a rebuild gives the file, as NAME.sha256 holds them.
     ChecksumList checksums;
     // The folder of the last portion.
     std::filesystem::path lastFolder;

@@ -58,25 +58,9 @@ bool MakeRoom(SplitJob& job) {
     return true;
 }
 
-void RecordCreatedPortion(SplitJob& job, const std::filesystem::path& path) {
-    struct stat st {};
-    if (::fstat(job.portion.Descriptor(), &st) == 0) {
-        job.created.push_back(
-            {path, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
-    }
-}
-
 void RemoveCreatedPortions(SplitJob& job) {
     job.portion.Close();
-    for (const SplitJob::Created& portion : job.created) {
-        struct stat st {};
-        if (::lstat(portion.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            static_cast<std::uint64_t>(st.st_dev) == portion.device &&
-            static_cast<std::uint64_t>(st.st_ino) == portion.inode) {
-            ::unlink(portion.path.c_str());
-        }
-    }
-    job.created.clear();
+    job.outputs.RemoveCreated();
 }
 
 SplitWriter::SplitWriter(SplitJob& job) : m_job(job), m_copier(job.request.ioChunk) {}
@@ -88,27 +72,27 @@ void SplitWriter::Progress(std::int64_t bar1, std::int64_t bar2, std::int64_t co
     host.SetProgressCounter(counter);
 }
 
-void SplitWriter::ShowUnableWrite() {
-    m_job.ctx.host.MessageDialog(m_job.ctx.Tr("UnableWrite"), DialogKind::Information, Buttons::Ok, 42);
+void SplitWriter::FailToWrite() {
+    Fail("UnableWrite", 42);
 }
 
-void SplitWriter::DropPortion() {
-    m_job.portion.Close();
-    std::error_code ec;
-    std::filesystem::remove(m_job.PortionPath(), ec);
+void SplitWriter::Fail(const char* key, int helpTopic) {
+    // A split that stops leaves none of its files: a first portion would list as a set that
+    // cannot be rebuilt. Portions already on other disks are out of reach and stay.
+    RemoveCreatedPortions(m_job);
+    m_job.ctx.host.MessageDialog(m_job.ctx.Tr(key), DialogKind::Information, Buttons::Ok, helpTopic);
 }
 
 void SplitWriter::CancelPortion() {
-    // A cancelled split leaves none of its portions: a first portion would list as a set
-    // that cannot be rebuilt. Portions already on other disks are out of reach and stay.
-    RemoveCreatedPortions(m_job);
-    m_job.ctx.host.MessageDialog(m_job.ctx.Tr("Cancelled"), DialogKind::Information, Buttons::Ok, 41);
+    Fail("Cancelled", 41);
 }
 
 void SplitWriter::StopAtPrompt() {
-    // The portions written so far stay; error 06 has been shown for a portion not created.
+    // Error 06 or a taken name has been shown for a portion not created.
     if (m_job.stop == SplitJob::Stop::CancelledAtPrompt) {
-        m_job.ctx.host.MessageDialog(m_job.ctx.Tr("Cancelled"), DialogKind::Information, Buttons::Ok, 41);
+        Fail("Cancelled", 41);
+    } else {
+        RemoveCreatedPortions(m_job);
     }
 }
 
@@ -135,7 +119,7 @@ void SplitWriter::Cut(File& data, std::int64_t total, CutWriter writer, Phase ph
             return;
         }
         if (!m_job.portion.Close()) {
-            ShowUnableWrite();
+            FailToWrite();
             return;
         }
         EndPortionDigest();
@@ -169,14 +153,11 @@ bool SplitWriter::CopyData(File& data, std::int64_t total, std::int64_t& cursor,
         const CopyStatus status = m_job.digests ? CopyHashed(data, cursor, m_job.portion, n)
                                                 : m_copier.Copy(data, cursor, m_job.portion, n);
         if (status == CopyStatus::ReadFailed) {
-            DropPortion();
-            host.MessageDialog(m_job.ctx.Tr("UnexpEOF"), DialogKind::Information, Buttons::Ok, 41);
+            Fail("UnexpEOF", 41);
             return false;
         }
         if (status == CopyStatus::WriteFailed) {
-            // Disk full or removed: the user did not cancel. The portion stays as it is.
-            m_job.portion.Close();
-            ShowUnableWrite();
+            FailToWrite();
             return false;
         }
         cursor += n;
@@ -226,35 +207,55 @@ void SplitWriter::EndPortionDigest() {
     }
 }
 
-bool SplitWriter::StartNextPortion() {
-    EngineContext& ctx = m_job.ctx;
-    ++m_job.portionNumber;
-    if (m_job.removable &&
-        ctx.host.MessageBox(ctx.Tr("NextDisk"), kAppTitle, Buttons::OkCancel, BoxIcon::None) != Answer::Ok) {
-        m_job.stop = SplitJob::Stop::CancelledAtPrompt;
-        return false;
+bool SplitWriter::SettleLaterDiskClash(const std::filesystem::path& path) {
+    // Each portion goes on another disk, which the check of the whole set before the first
+    // byte could not see: a clash there is asked about as it comes, unless the answer was All.
+    if (!m_job.removable || !Exists(path)) {
+        return true;
     }
-    const std::filesystem::path path = m_job.PortionPath();
-    if (m_job.askOnClash && Exists(path)) {
-        const FileExistsAnswer answer = ctx.host.AskFileExists(path.string(), FileExistsMode::Split);
+    if (m_job.askOnClash) {
+        const FileExistsAnswer answer = m_job.ctx.host.AskFileExists(path.string(), FileExistsMode::Split);
         if (answer == FileExistsAnswer::Cancel || answer == FileExistsAnswer::Rename) {
-            m_job.stop = SplitJob::Stop::CancelledAtPrompt;
             return false;
         }
         if (answer == FileExistsAnswer::All) {
             m_job.askOnClash = false;
         }
     }
-    if (!MakeRoom(m_job)) {
+    m_job.outputs.AgreeToReplace(path);
+    return true;
+}
+
+bool SplitWriter::StartNextPortion() {
+    EngineContext& ctx = m_job.ctx;
+    ++m_job.portionNumber;
+    if (m_job.removable) {
+        // Once the person is asked for the next disk, the files on the last one are out of
+        // reach, whatever the answer: the disk may already be out of the drive.
+        m_job.outputs.NextDisk();
+        if (ctx.host.MessageBox(ctx.Tr("NextDisk"), kAppTitle, Buttons::OkCancel, BoxIcon::None) !=
+            Answer::Ok) {
+            m_job.stop = SplitJob::Stop::CancelledAtPrompt;
+            return false;
+        }
+    }
+    const std::filesystem::path path = m_job.PortionPath();
+    if (!SettleLaterDiskClash(path) || !MakeRoom(m_job)) {
         m_job.stop = SplitJob::Stop::CancelledAtPrompt;
         return false;
     }
-    if (!CreatePortionFile(path, m_job.portion)) {
-        ctx.host.MessageDialog(ctx.Tr("UnableOpenWrite"), DialogKind::Information, Buttons::Ok, 40);
-        m_job.stop = SplitJob::Stop::PortionNotCreated;
-        return false;
+    switch (m_job.outputs.Create(path, SplitOutputs::Kind::Portion, m_job.portion)) {
+        case SplitOutputs::Status::Created:
+            break;
+        case SplitOutputs::Status::Taken:
+            ShowNameTaken(ctx, path);
+            m_job.stop = SplitJob::Stop::PortionNotCreated;
+            return false;
+        case SplitOutputs::Status::Failed:
+            ctx.host.MessageDialog(ctx.Tr("UnableOpenWrite"), DialogKind::Information, Buttons::Ok, 40);
+            m_job.stop = SplitJob::Stop::PortionNotCreated;
+            return false;
     }
-    RecordCreatedPortion(m_job, path);
     ctx.host.SetPortionLine(ctx.Tr("PortionsProcessed") + std::to_string(m_job.portionNumber));
     return true;
 }
@@ -266,8 +267,7 @@ void SplitWriter::FinishSplit() {
         m_job.digests->AddPortionBytes(kEndMarker.data(), kEndMarker.size());
     }
     if (!m_job.portion.Close() || !written) {
-        ShowUnableWrite();
-        DropPortion();
+        FailToWrite();
         host.SetBarRange(Bar::First, 100);
         host.SetBarRange(Bar::Second, 100);
         host.SetBarPosition(Bar::First, 0);
@@ -276,16 +276,50 @@ void SplitWriter::FinishSplit() {
         return;
     }
     if (!HeaderReadsBack()) {
-        host.MessageDialog(m_job.ctx.Tr("HeaderUnreadable"), DialogKind::Information, Buttons::Ok, 42);
+        Fail("HeaderUnreadable", 42);
         return;
     }
     EndPortionDigest();
+    if (m_job.digests && !WriteChecksums()) {
+        return;
+    }
+    // Only now is the set whole: the older set's files that this split did not replace go,
+    // and then success is announced.
+    m_job.outputs.RemoveOlderLeft();
     m_job.completed = true;
+    host.SetBarPosition(Bar::First, 100);
+    host.SetBarPosition(Bar::Second, 100);
     host.StopProgressTimer();
     host.MessageBox(m_job.ctx.Tr("SplitOK"), kAppTitle, Buttons::Ok, BoxIcon::Information);
     host.HideProgress();
     host.SetMainWindowBusy(false);
     host.SetBarPosition(Bar::First, 100);
+}
+
+bool SplitWriter::WriteChecksums() {
+    const std::filesystem::path path = m_job.destination / ChecksumFileName(m_job.base);
+    if (!SettleLaterDiskClash(path)) {
+        Fail("Cancelled", 41);
+        return false;
+    }
+    m_job.checksums = m_job.digests->Finish(SafeOutputName(m_job.storedPath, m_job.base));
+    const std::string text = FormatChecksumFile(m_job.checksums);
+    UnnamedFile file;
+    SplitOutputs::Status status = SplitOutputs::Status::Failed;
+    if (file.Create(path) && file.file().Write(text.data(), text.size())) {
+        status = m_job.outputs.Place(file);
+    }
+    if (status == SplitOutputs::Status::Created) {
+        return true;
+    }
+    RemoveCreatedPortions(m_job);
+    if (status == SplitOutputs::Status::Taken) {
+        ShowNameTaken(m_job.ctx, path);
+    } else {
+        // Error 31 is the split command's to show.
+        m_job.outcome = kSplitChecksumNotWritten;
+    }
+    return false;
 }
 
 }  // namespace zarnik

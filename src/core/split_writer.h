@@ -13,15 +13,14 @@ namespace zarnik {
 // only). False when the user cancelled.
 bool MakeRoom(SplitJob& job);
 
-// Notes the portion file just created (open in job.portion) as one of this split's own.
-void RecordCreatedPortion(SplitJob& job, const std::filesystem::path& path);
-// Closes the portion and removes every portion file this split created that is still the
-// same file.
+// Closes the portion and removes every file this split created (on this disk) that is still
+// the same file.
 void RemoveCreatedPortions(SplitJob& job);
 
 // Portion writing: produces every byte after the first portion's header, cuts the data
 // stream into portions by the cut rule, starts each next portion and ends the split with the
-// end marker. Every failure is shown here, once.
+// end marker, the checksum file and the success message. Every failure is shown here, once,
+// and leaves none of the files the split wrote.
 class SplitWriter {
 public:
     explicit SplitWriter(SplitJob& job);
@@ -44,12 +43,18 @@ private:
     // The portion just closed is complete: its digest is taken under its name.
     void EndPortionDigest();
     bool StartNextPortion();
+    // A later disk's clash: false when the person cancelled.
+    bool SettleLaterDiskClash(const std::filesystem::path& path);
+    // The set is complete: the checksum file, the older set's leftovers, then success.
     void FinishSplit();
+    // NAME.sha256 beside the last portion; false (shown, or error 31 left for the command)
+    // when it could not be written, and the split's files are gone.
+    bool WriteChecksums();
     void StopAtPrompt();
     void CancelPortion();
-    void DropPortion();
-    void DropSplit();
-    void ShowUnableWrite();
+    // Removes every file this split wrote, then shows the failure `key`.
+    void Fail(const char* key, int helpTopic);
+    void FailToWrite();
     bool HeaderReadsBack();
     void Progress(std::int64_t bar1, std::int64_t bar2, std::int64_t counter);
 

@@ -1,7 +1,5 @@
 #include "core/stub_provision.h"
 
-#include <sys/stat.h>
-
 #include <system_error>
 #include <vector>
 
@@ -19,7 +17,8 @@ std::filesystem::path StubDataPath(const EngineContext& ctx, bool compressed, St
 }
 
 StubResult ProvideStub(const std::filesystem::path& target, bool selfRebuilding, bool compressed,
-                       EngineContext& ctx, StubSystem system, SplitDigests* digests) {
+                       EngineContext& ctx, StubSystem system, SplitDigests* digests, SplitOutputs& outputs,
+                       File& out) {
     if (!selfRebuilding) {
         return {};
     }
@@ -46,17 +45,20 @@ StubResult ProvideStub(const std::filesystem::path& target, bool selfRebuilding,
             return {StubResult::Kind::Aborted, 0};
         }
     }
-    File out;
-    if (!CreatePortionFile(target, out)) {
-        return {StubResult::Kind::Failed, 0};
+    switch (outputs.Create(target, SplitOutputs::Kind::Program, out)) {
+        case SplitOutputs::Status::Created:
+            break;
+        case SplitOutputs::Status::Taken:
+            ShowNameTaken(ctx, target);
+            return {StubResult::Kind::NameTaken, 0};
+        case SplitOutputs::Status::Failed:
+            return {StubResult::Kind::Failed, 0};
     }
     std::vector<unsigned char> buffer(kCopyChunk);
     std::int64_t copied = 0;
     for (;;) {
         const std::int64_t n = stub.Read(buffer.data(), buffer.size());
         if (n < 0) {
-            out.Close();
-            std::filesystem::remove(target, ec);
             return {StubResult::Kind::Failed, 0};
         }
         if (n == 0) {
@@ -64,8 +66,6 @@ StubResult ProvideStub(const std::filesystem::path& target, bool selfRebuilding,
         }
         if (!out.Write(buffer.data(), static_cast<std::size_t>(n))) {
             // A short stub would hide the header from every reader: the set would be lost.
-            out.Close();
-            std::filesystem::remove(target, ec);
             ctx.host.MessageDialog(ctx.Tr("UnableWrite"), DialogKind::Information, Buttons::Ok, 42);
             return {StubResult::Kind::WriteFailed, 0};
         }
@@ -73,16 +73,6 @@ StubResult ProvideStub(const std::filesystem::path& target, bool selfRebuilding,
             digests->AddPortionBytes(buffer.data(), static_cast<std::size_t>(n));
         }
         copied += n;
-    }
-    // The first portion is started as a program.
-    struct stat st {};
-    if (::fstat(out.Descriptor(), &st) == 0) {
-        ::fchmod(out.Descriptor(), (st.st_mode & 07777) | ((st.st_mode & 0444) >> 2));
-    }
-    if (!out.Close()) {
-        std::filesystem::remove(target, ec);
-        ctx.host.MessageDialog(ctx.Tr("UnableWrite"), DialogKind::Information, Buttons::Ok, 42);
-        return {StubResult::Kind::WriteFailed, 0};
     }
     return {StubResult::Kind::Copied, copied + 512};
 }

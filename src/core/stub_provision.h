@@ -4,8 +4,10 @@
 #include <filesystem>
 
 #include "core/engine_context.h"
+#include "core/file.h"
 #include "core/format.h"
 #include "core/split_digests.h"
+#include "core/split_outputs.h"
 
 namespace zarnik {
 
@@ -16,7 +18,8 @@ struct StubResult {
         Copied,       // `bytes` = bytes copied + 512, counted against the first portion
         Aborted,      // the user chose Abort at the disk-full prompt (error 19)
         Failed,       // the stub could not be read or the target not created; nothing shown
-        WriteFailed,  // the copy ran short (disk full): error 07 shown, target removed
+        WriteFailed,  // the copy ran short (disk full): error 07 shown
+        NameTaken,    // a file was saved under the target's name meanwhile: shown, left alone
     };
     Kind kind = Kind::None;
     std::int64_t bytes = 0;
@@ -27,11 +30,14 @@ struct StubResult {
 std::filesystem::path StubDataPath(const EngineContext& ctx, bool compressed,
                                    StubSystem system = StubSystem::Linux);
 
-// Copies the stub data file to `target` (destination + base + "exe"), making room first,
-// and marks the copy executable. Shows errors 15, 19 and 07 itself. The bytes copied go to
-// `digests` as the first portion's first bytes when it is given.
+// Copies the stub data file to `target` (destination + base + "exe"), making room first. The
+// target is created through `outputs` as the set's executable first portion and left open in
+// `out` after the stub, where the header follows; a target it created but could not fill is
+// left for the caller to remove with the split's other files. Shows errors 15, 19 and 07 and a
+// taken name itself. The bytes copied go to `digests` as the first portion's first bytes when
+// it is given.
 StubResult ProvideStub(const std::filesystem::path& target, bool selfRebuilding, bool compressed,
-                       EngineContext& ctx, StubSystem system = StubSystem::Linux,
-                       SplitDigests* digests = nullptr);
+                       EngineContext& ctx, StubSystem system, SplitDigests* digests, SplitOutputs& outputs,
+                       File& out);
 
 }  // namespace zarnik

@@ -181,6 +181,8 @@ std::unique_ptr<QSettings> SettingsStore::Open() const {
     if (!m_iniFilePath.isEmpty()) {
         return std::make_unique<QSettings>(m_iniFilePath, QSettings::IniFormat);
     }
+    // The store's name is fixed, not the program's version: every later version keeps reading
+    // the choices stored under it.
     return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Moxel"),
                                        QStringLiteral("Zarnik 1.5"));
 }

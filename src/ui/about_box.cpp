@@ -9,6 +9,7 @@
 #include <QShowEvent>
 
 #include "ui/resources.h"
+#include "zarnik_version.h"
 
 namespace zarnik {
 namespace {
@@ -70,7 +71,7 @@ AboutBox::AboutBox(const TranslationTable& table, QWidget* parent)
     product->setFont(productFont);
     product->setGeometry(96, 22, 200, 22);
 
-    auto* version = new QLabel(QStringLiteral("Version 1.5"), this);
+    auto* version = new QLabel(QStringLiteral("Version " ZARNIK_VERSION), this);
     version->setObjectName(QStringLiteral("Version"));
     version->setGeometry(96, 50, 200, 18);
 

@@ -14,6 +14,7 @@
 #include <chrono>
 
 #include "core/format.h"
+#include "core/temp_file.h"
 #include "lang/translation_table.h"
 #include "ui/bar_scale.h"
 
@@ -80,8 +81,10 @@ void CompareWindow::setPaths(const QString& first, const QString& second) {
 void CompareWindow::setPaths(const std::filesystem::path& first, const std::filesystem::path& second) {
     m_firstPath = first;
     m_secondPath = second;
-    m_first = QString::fromStdString(DisplayText(first.native()));
-    m_second = QString::fromStdString(DisplayText(second.native()));
+    // A rebuilt copy without a name is read through its descriptor and shown by the name the
+    // system gives it in the temporary folder.
+    m_first = QString::fromStdString(DisplayText(ShownPath(first)));
+    m_second = QString::fromStdString(DisplayText(ShownPath(second)));
 }
 
 void CompareWindow::setStartInterval(int milliseconds) {

@@ -27,6 +27,7 @@
 #include "ui/pages/split_page.h"
 #include "ui/pages/window_chrome.h"
 #include "ui/search_results_window.h"
+#include "zarnik_version.h"
 
 namespace zarnik {
 namespace {
@@ -34,8 +35,9 @@ namespace {
 // The window's own hint, in the active language: shown for every control that has none.
 QString BannerHint(int language) {
     // Short enough for the hint panel at the window's smallest width.
-    return language == 1 ? QStringLiteral("Zarnik 1.5 : scinder, reconstruire et comparer des fichiers")
-                         : QStringLiteral("Zarnik 1.5: split, rebuild and compare files");
+    return language == 1
+               ? QStringLiteral("Zarnik " ZARNIK_VERSION " : scinder, reconstruire et comparer des fichiers")
+               : QStringLiteral("Zarnik " ZARNIK_VERSION ": split, rebuild and compare files");
 }
 
 }  // namespace

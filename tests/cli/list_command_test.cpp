@@ -119,6 +119,10 @@ TEST_F(ListCommandTest, BadUsageAndMissingFolder) {
         const Result r = Run(command + Quoted(m_dir / "missing"));
         EXPECT_EQ(r.code, 1);
         EXPECT_NE(r.err, "");
+        // The folder's name as given, its control characters written out.
+        const Result odd = Run(command + Quoted(m_dir / "new\nline\x1b[2J"));
+        EXPECT_EQ(odd.code, 1);
+        EXPECT_EQ(odd.err, "zarnik-cli: " + (m_dir / "new").string() + "\\nline\\x1B[2J: not a folder\n");
     }
 }
 

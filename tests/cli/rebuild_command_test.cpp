@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "core/checksum_file.h"
 #include "core/format.h"
 #include "lang/translation_table.h"
 #include "process_runner.h"
@@ -116,7 +120,7 @@ TEST_F(RebuildCommand, ADanglingLinkUnderTheStoredNameIsAClash) {
 // A stored path is untrusted text: its control characters reach the terminal written out.
 TEST_F(RebuildCommand, NamesFromHeadersReachTheTerminalEscaped) {
     MakeSet("/x/evil\x1b[2J\nname\xc2\x9b");
-    const std::string shown = "evil\\x1B[2J\\x0Aname\\u009B";
+    const std::string shown = "evil\\x1B[2J\\nname\\u009B";
     for (const std::string command : {"info", "list"}) {
         SCOPED_TRACE(command);
         const fs::path what = command == "info" ? set / "REPORT.DOC.1" : set.path();
@@ -125,6 +129,40 @@ TEST_F(RebuildCommand, NamesFromHeadersReachTheTerminalEscaped) {
         EXPECT_NE(r.out.find(shown), std::string::npos) << r.out;
         EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
         EXPECT_EQ(r.out.find("\xc2\x9b"), std::string::npos);
+    }
+    // The rebuilt file takes the name's bytes; the clash notice about it shows them written out.
+    EXPECT_EQ(Cli("rebuild " + Q(set / "REPORT.DOC.1"), tmp.path()).rc, 0);
+    EXPECT_TRUE(ReadFile(set / "evil\x1b[2J\nname\xc2\x9b") == original);
+    const CliRun clash = Cli("rebuild " + Q(set / "REPORT.DOC.1"), tmp.path(), true);
+    EXPECT_EQ(clash.rc, 1);
+    EXPECT_EQ(clash.out, (set / shown).string() + Text("CliFileExists") + Text("Cancelled"));
+}
+
+// A name made on Linux may hold a backslash or a colon: the rebuilt file keeps it, and a file
+// named after what follows them is no clash and stays as it was.
+TEST_F(RebuildCommand, NamesMadeOnLinuxKeepTheirBackslashesAndColons) {
+    for (const std::string name : {"back\\slash.txt", "C:colon.txt", "a:b\\c:d"}) {
+        SCOPED_TRACE(name);
+        MakeSet((src / name).string());
+        const CliRun info = Cli("info " + Q(set / "REPORT.DOC.1"), tmp.path());
+        EXPECT_NE(info.out.find("stored path: " + (src / name).string() + "\n"), std::string::npos)
+            << info.out;
+        const CliRun list = Cli("list " + Q(set.path()), tmp.path());
+        EXPECT_NE(list.out.find("\t" + name + "\t70"), std::string::npos) << list.out;
+
+        for (const std::string other : {"slash.txt", "colon.txt", "d"}) {
+            WriteFile(dest / other, "unrelated");
+        }
+        const CliRun r =
+            Cli("rebuild " + Q(set / "REPORT.DOC.1") + " --dest " + Q(dest.path()) + " --overwrite",
+                tmp.path(), true);
+        EXPECT_EQ(r.rc, 0);
+        EXPECT_EQ(r.out, Text("RebuildOK"));
+        EXPECT_TRUE(ReadFile(dest / name) == original);
+        for (const std::string other : {"slash.txt", "colon.txt", "d"}) {
+            EXPECT_EQ(ReadFile(dest / other), "unrelated") << other;
+        }
+        fs::remove(dest / name);
     }
 }
 
@@ -158,13 +196,14 @@ TEST_F(RebuildCommand, CompareTwoFiles) {
 }
 
 TEST_F(RebuildCommand, CompareASplitSetWithItsOriginal) {
-    CliRun r = Cli("compare " + Q(set / "REPORT.DOC.2"), tmp.path());
+    // The verdict is all a compare says: the rebuild on its way is no result of its own.
+    CliRun r = Cli("compare " + Q(set / "REPORT.DOC.2"), tmp.path(), true);
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(r.out, Text("CompareSame"));
     EXPECT_TRUE(fs::is_empty(tmp.path()));
 
     WriteFile(src / "REPORT.DOC", original + "x");
-    r = Cli("compare " + Q(set / "REPORT.DOC.1"), tmp.path());
+    r = Cli("compare " + Q(set / "REPORT.DOC.1"), tmp.path(), true);
     EXPECT_EQ(r.rc, 1);
     EXPECT_EQ(r.out, Text("CompareDifferent"));
 
@@ -212,6 +251,98 @@ TEST_F(RebuildCommand, InterruptCancelsAndLeavesNothingBehind) {
         EXPECT_TRUE(fs::is_empty(tmp.path()));
         EXPECT_FALSE(fs::exists(set / "REPORT.DOC"));
     }
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The bytes of the output that process `pid` is writing in `folder`: a file it has open there
+// (one without a name shows as "FOLDER/#INODE (deleted)"), or a file there that is not in
+// `before`; -1 while there is none.
+std::int64_t OutputBytes(pid_t pid, const fs::path& folder, const std::vector<std::string>& before) {
+    std::error_code ec;
+    const fs::path real = fs::canonical(folder, ec);
+    struct stat st {};
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        const fs::path target = fs::read_symlink(entry.path(), ec);
+        if (!ec && target.parent_path() == real && ::stat(entry.path().c_str(), &st) == 0) {
+            return st.st_size;
+        }
+    }
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (std::find(before.begin(), before.end(), name) == before.end() &&
+            ::lstat(entry.path().c_str(), &st) == 0) {
+            return st.st_size;
+        }
+    }
+    return -1;
+}
+
+// kill -9 while a rebuild or a compare has its output written but not yet placed leaves
+// nothing: that file has no name. The command is held there, without any timing, by a message
+// it cannot print (its error stream is full): a rebuild's checksum file that disagrees, a
+// compare's "rebuilt" notice before it compares.
+TEST_F(RebuildCommand, KilledMidRebuildLeavesNothingBehind) {
+    ChecksumList list;
+    list.original = ChecksumEntry{std::string(64, '0'), "REPORT.DOC"};
+    ASSERT_TRUE(WriteChecksumFile(set / "REPORT.DOC.sha256", list));
+    WriteFile(dest / "REPORT.DOC", "the user's own");
+    for (const char* command : {"rebuild", "compare"}) {
+        SCOPED_TRACE(command);
+        const bool rebuild = std::string(command) == "rebuild";
+        const fs::path written = rebuild ? dest.path() : tmp.path();
+        const std::vector<std::string> before = Names(written);
+        std::vector<std::string> argv = {std::string(ZARNIK_BIN_DIR) + "/zarnik-cli", command,
+                                         (set / "REPORT.DOC.1").string(), "--quiet"};
+        if (rebuild) {
+            argv.insert(argv.end(), {"--output", (dest / "REPORT.DOC").string(), "--overwrite"});
+        }
+        const test::FullPipe errors(src / "errors");
+        ASSERT_TRUE(errors.Ready());
+        test::ProcessOptions options;
+        options.tmpDir = tmp.path();
+        options.capture = false;
+        options.errorFile = errors.path();
+        test::ChildProcess child(argv, options);
+        ASSERT_TRUE(child.Started());
+        // Watched until its output holds the whole rebuilt data (a run that ends first fails).
+        bool held = false;
+        int status = -1;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!held && status == -1 && std::chrono::steady_clock::now() < deadline) {
+            held = OutputBytes(child.Pid(), written, before) == static_cast<std::int64_t>(original.size());
+            status = held ? -1 : child.WaitEnd(0);
+        }
+        ASSERT_TRUE(held) << "the command was never seen holding its output";
+        child.Signal(SIGKILL);
+        status = child.WaitEnd(-1);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        EXPECT_EQ(Names(written), before);
+        EXPECT_EQ(ReadFile(dest / "REPORT.DOC"), "the user's own");
+    }
+}
+
+// Where a hidden temporary file was left (a file system without unnamed files, a killed run),
+// the next rebuild into the folder removes it once its process is gone, and only then.
+TEST_F(RebuildCommand, ARebuildRemovesTheLeftoversOfDeadRuns) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(pid, nullptr, 0);
+    const std::string dead = ".ZAR" + std::to_string(pid) + "-abcdef";
+    const std::string alive = ".ZAR" + std::to_string(::getpid()) + "-abcdef";
+    WriteFile(dest / dead, std::string(100000, 'x'));
+    WriteFile(dest / alive, "x");
+    EXPECT_EQ(Cli("rebuild " + Q(set / "REPORT.DOC.1") + " --dest " + Q(dest.path()), tmp.path()).rc, 0);
+    EXPECT_EQ(Names(dest.path()), (std::vector<std::string>{alive, "REPORT.DOC"}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -74,6 +77,34 @@ private:
     int m_fd = -1;
 };
 
+// Waits until process `pid` writes a file in `folder` that is not one of `existing`: a file
+// it has open there holding data (one without a name shows as "FOLDER/#INODE (deleted)").
+// Such a file makes no event in the folder, so its descriptors are looked at until it shows,
+// the process ends or `ms` have passed.
+bool WaitForOutput(pid_t pid, const fs::path& folder, const std::vector<std::string>& existing, int ms) {
+    const fs::path real = fs::canonical(folder);
+    const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::error_code ec;
+        fs::directory_iterator it(fds, ec);
+        if (ec) {
+            return false;  // the process has ended
+        }
+        for (; it != fs::directory_iterator(); it.increment(ec)) {
+            const fs::path target = fs::read_symlink(it->path(), ec);
+            struct stat st {};
+            if (!ec && target.parent_path() == real &&
+                std::find(existing.begin(), existing.end(), target.filename().string()) == existing.end() &&
+                ::stat(it->path().c_str(), &st) == 0 && st.st_size > 0) {
+                return true;
+            }
+        }
+        ::sched_yield();
+    }
+    return false;
+}
+
 // A file of `size` bytes that takes no room: `head`, then a hole, then `tail` at its end.
 void SparseFile(const fs::path& path, const std::string& head, std::int64_t size, const std::string& tail) {
     WriteFile(path, head);
@@ -127,6 +158,8 @@ TEST_F(Signals, CancelInTheMiddleAndLeaveNothingBehind) {
         const char* name;
         std::function<std::vector<std::string>()> prepare;  // the command line
         std::function<fs::path()> watched;                  // where the work shows
+        // The name of a file whose creation shows the work under way; none for the outputs of
+        // rebuilds, compares and the self-rebuilder, which have no name while they are written.
         std::function<bool(const std::string&)> started;
         bool selfRebuilder;
     };
@@ -154,21 +187,20 @@ TEST_F(Signals, CancelInTheMiddleAndLeaveNothingBehind) {
              return std::vector<std::string>{kCli, "rebuild", (Set() / "BIG.1").string(), "--dest",
                                              Dest().string()};
          },
-         [&] { return Dest(); }, [](const std::string&) { return true; }, false},
+         [&] { return Dest(); }, nullptr, false},
         {"compare",
          [&] {
              LargeSet("BIG.1", "");
              return std::vector<std::string>{kCli, "compare", (Set() / "BIG.1").string()};
          },
-         [&] { return Tmp(); }, startsWith("ZAR"), false},
+         [&] { return Tmp(); }, nullptr, false},
         {"self-rebuild",
          [&] {
              LargeSet("BIG.exe", ReadFile(fs::path(ZARNIK_BIN_DIR) / "Zarnikue.dat"));
              fs::permissions(Set() / "BIG.exe", fs::perms::owner_all);
              return std::vector<std::string>{(Set() / "BIG.exe").string()};
          },
-         [&] { return Set(); },
-         [](const std::string& name) { return name.find(".part") != std::string::npos; }, true},
+         [&] { return Set(); }, nullptr, true},
     };
     for (const Scenario& s : scenarios) {
         for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
@@ -181,7 +213,9 @@ TEST_F(Signals, CancelInTheMiddleAndLeaveNothingBehind) {
             const std::vector<std::string> setBefore = Names(Set());
             FolderWatch watch(s.watched());
             test::ChildProcess child = Child(command, Tmp(), Errors());
-            ASSERT_TRUE(watch.WaitFor(s.started, kStartsWithinMs)) << label;
+            ASSERT_TRUE(s.started ? watch.WaitFor(s.started, kStartsWithinMs)
+                                  : WaitForOutput(child.Pid(), s.watched(), setBefore, kStartsWithinMs))
+                << label;
             child.Signal(signal);
             const int status = child.WaitEnd(kEndsWithinMs);
             ASSERT_NE(status, -1) << label << ": still running";
@@ -202,10 +236,9 @@ TEST_F(Signals, CancelInTheMiddleAndLeaveNothingBehind) {
 // with the status of a program ended by that signal.
 TEST_F(Signals, SecondSignalEndsAtOnce) {
     LargeSet("BIG.1", "");
-    FolderWatch watch(Dest());
     test::ChildProcess child =
         Child({kCli, "rebuild", (Set() / "BIG.1").string(), "--dest", Dest().string()}, Tmp(), Errors());
-    ASSERT_TRUE(watch.WaitFor([](const std::string&) { return true; }, kStartsWithinMs));
+    ASSERT_TRUE(WaitForOutput(child.Pid(), Dest(), {}, kStartsWithinMs));
     // Both are pending when the program next runs: one cancels, the other ends it.
     child.Signal(SIGINT);
     child.Signal(SIGTERM);

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "lang/translation_table.h"
 #include "process_runner.h"
@@ -28,6 +34,28 @@ protected:
         options.tmpDir = dir / "tmp";
         const test::ProcessResult run = test::RunCli(args, options);
         return {run.exitCode, run.out, run.err};
+    }
+    // The same after shell commands that set up the process (umask, limits).
+    CliRun ExecAfter(const std::string& setup, const std::string& args) {
+        test::ProcessOptions options;
+        options.tmpDir = dir / "tmp";
+        const test::ProcessResult run = test::RunShell(
+            setup + "; exec " + test::ShellQuoted(std::string(ZARNIK_BIN_DIR) + "/zarnik-cli") + " " + args,
+            options);
+        return {run.exitCode, run.out, run.err};
+    }
+    // Every file of a folder with its bytes.
+    static std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder) {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            files[entry.path().filename().string()] = ReadFile(entry.path());
+        }
+        return files;
+    }
+    static mode_t ModeOf(const std::filesystem::path& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+        return st.st_mode & 07777;
     }
     void SetUp() override {
         std::filesystem::create_directories(dir / "tmp");
@@ -91,7 +119,9 @@ TEST_F(Cli, RefusalsAndBadUsage) {
          Tr("BitTooSmall") + "60000 " + Tr("BytesText") + "\n"},
         {"split " + Q(dir / "REPORT.DOC") + " --size 59999 --lang fr", 1,
          Tr("BitTooSmall", 1) + "60000 " + Tr("BytesText", 1) + "\n"},
-        {"split " + Q(dir / "NONE.DOC") + " --size 60000", 1, Tr("UnableOpenRead") + "\n"},
+        {"split " + Q(dir / "NONE.DOC") + " --size 60000", 1,
+         Tr("UnableOpenRead") + "\n  File: " + (dir / "NONE.DOC").string() +
+             "\n  Reason: " + std::strerror(ENOENT) + "\n"},
         {"split " + Q(dir / "REPORT.DOC"), 1, Tr("FileSmallerThanPortion") + "\n"},
         {"split " + Q(dir / "REPORT.DOC") + " --size 720K", 1, Tr("FileSmallerThanPortion") + "\n"},
         {"split", 2, ""},
@@ -106,7 +136,9 @@ TEST_F(Cli, RefusalsAndBadUsage) {
          Tr("DestFolderMissing") + "\n"},
         {"split --help", 0, ""},
         {"info " + Q(dir / "REPORT.DOC"), 1, Tr("NotZarnikFile") + "\n"},
-        {"info " + Q(dir / "NONE"), 1, Tr("UnableOpenRead") + "\n"},
+        {"info " + Q(dir / "NONE"), 1,
+         Tr("UnableOpenRead") + "\n  File: " + (dir / "NONE").string() +
+             "\n  Reason: " + std::strerror(ENOENT) + "\n"},
         {"info", 2, ""},
     };
     for (const Case& c : cases) {
@@ -126,6 +158,182 @@ TEST_F(Cli, FirstPortionThatCannotBeCreated) {
         Exec("split " + Q(dir / "REPORT.DOC") + " --size 60000 --dest " + Q(dir / "out") + " --overwrite");
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, Tr("UnableOpenWrite") + "1" + Tr("UnableOpenWrite2") + "\n");
+}
+
+// Three 1.44M floppies' worth and 100 bytes: the third portion fills its floppy and a fourth
+// takes the rest with the end marker. The list shows the set, verify finds it whole against
+// its checksum file, and it rebuilds byte for byte, also from its last portion.
+TEST_F(Cli, ASetOneHundredBytesOverThreeFloppiesFitsItsFloppies) {
+    const std::int64_t P = 1457664;
+    std::string big(static_cast<std::size_t>(3 * P + 100), '\0');
+    std::uint32_t x = 99;
+    for (char& c : big) {
+        x = x * 1664525u + 1013904223u;
+        c = static_cast<char>(x >> 24);
+    }
+    std::filesystem::create_directories(dir / "set");
+    WriteFile(dir / "BIG.BIN", big);
+    CliRun r = Exec("split " + Q(dir / "BIG.BIN") + " --size 1.44M --checksum --dest " + Q(dir / "set"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::int64_t header =
+        static_cast<std::int64_t>((dir / "BIG.BIN").string().size()) + 1 + 1 + 7 + 1 + 1;
+    const std::int64_t sizes[] = {P, P, P, 100 + header + 19};
+    for (int n = 1; n <= 4; ++n) {
+        const auto portion = dir / "set" / ("BIG.BIN." + std::to_string(n));
+        EXPECT_EQ(static_cast<std::int64_t>(std::filesystem::file_size(portion)), sizes[n - 1]) << n;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "set" / "BIG.BIN.5"));
+
+    r = Exec("list " + Q(dir / "set"));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("BIG.BIN.1\t"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\tBIG.BIN\t"), std::string::npos) << r.out;
+
+    r = Exec("verify " + Q(dir / "set" / "BIG.BIN.4"));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find(Tr("VerifyWhole")), std::string::npos) << r.out;
+
+    r = Exec("rebuild " + Q(dir / "set" / "BIG.BIN.4") + " --dest " + Q(dir / "out"));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(ReadFile(dir / "out" / "BIG.BIN") == big);
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
+// Without --overwrite a split never touches an older set or the person's own files under the
+// set's names: the first of them is named, and the split is cancelled before it writes.
+TEST_F(Cli, OlderFilesUnderTheSetsNamesStayWithoutOverwrite) {
+    struct Row {
+        const char* name;
+        const char* older;  // options of a split that made an older set first, or none
+        std::map<std::string, std::string> own;
+        const char* options;
+        const char* named;
+    };
+    const Row rows[] = {
+        {"self-rebuilding over an older self-rebuilding set",
+         " --self-rebuilding --checksum",
+         {},
+         " --self-rebuilding",
+         "REPORT.DOC.exe"},
+        {"checksum and self-rebuilding over the person's own files",
+         nullptr,
+         {{"REPORT.DOC.sha256", "mine"}, {"REPORT.DOC.exe", "mine too"}},
+         " --checksum --self-rebuilding",
+         "REPORT.DOC.exe"},
+        {"the person's own checksum file",
+         nullptr,
+         {{"REPORT.DOC.sha256", "mine"}},
+         " --checksum",
+         "REPORT.DOC.sha256"},
+        {"the person's own REPORT.DOC.exe, plain split",
+         nullptr,
+         {{"REPORT.DOC.exe", "mine"}},
+         "",
+         "REPORT.DOC.exe"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TempDir out;
+        const std::string split = "split " + Q(dir / "REPORT.DOC") + " --size 60000 --dest " + Q(out.path());
+        if (row.older != nullptr) {
+            ASSERT_EQ(Exec(split + row.older).code, 0);
+        }
+        for (const auto& [name, bytes] : row.own) {
+            WriteFile(out / name, bytes);
+        }
+        const auto before = Snapshot(out.path());
+        // Another source under the same name: a mixed set would show.
+        WriteFile(dir / "REPORT.DOC", std::string(150000, 'z'));
+        const CliRun r = Exec(split + row.options);
+        WriteFile(dir / "REPORT.DOC", data);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, (out / row.named).string() + Tr("CliFileExists") + "\n" + Tr("Cancelled") + "\n");
+        EXPECT_TRUE(Snapshot(out.path()) == before);
+        if (row.older != nullptr) {
+            const CliRun verify = Exec("verify " + Q(out / "REPORT.DOC.exe") + " --quiet");
+            EXPECT_EQ(verify.code, 0) << verify.out << verify.err;
+        }
+    }
+}
+
+// With --overwrite the older set is replaced whole: its higher portions, its self-rebuilding
+// portion and its checksum file go, and what is left is exactly the new set.
+TEST_F(Cli, OverwriteLeavesExactlyTheNewSet) {
+    std::filesystem::create_directories(dir / "big");
+    WriteFile(dir / "big" / "REPORT.DOC", std::string(400000, 'b'));
+    const std::string dest = " --size 60000 --dest " + Q(dir / "out");
+    ASSERT_EQ(Exec("split " + Q(dir / "big" / "REPORT.DOC") + dest + " --self-rebuilding --checksum").code,
+              0);
+    ASSERT_TRUE(std::filesystem::exists(dir / "out" / "REPORT.DOC.7"));
+
+    const CliRun r = Exec("split " + Q(dir / "REPORT.DOC") + dest + " --overwrite");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, Tr("SplitOK") + "\n");
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : Snapshot(dir / "out")) {
+        names.push_back(name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"REPORT.DOC.1", "REPORT.DOC.2"}));
+    const CliRun verify = Exec("verify " + Q(dir / "out" / "REPORT.DOC.1") + " --quiet");
+    EXPECT_EQ(verify.code, 0) << verify.out << verify.err;
+    EXPECT_NE(verify.out.find(Tr("VerifyWholeUnchecked")), std::string::npos) << verify.out;
+}
+
+// A split that fails leaves none of its files: nothing that `list` would show as a set.
+TEST_F(Cli, FailedSplitLeavesNoSet) {
+    const std::string longName(253, 'n');
+    WriteFile(dir / longName, std::string(600000, 'l'));
+    WriteFile(dir / "BIG.DOC", std::string(500000, 'g'));
+    struct Row {
+        const char* name;
+        std::string setup;
+        std::string source;
+        std::string size;
+        std::string message;
+    };
+    const Row rows[] = {
+        {"a name too long for portion 10", ":", longName, "60000", Tr("UnableOpenWrite")},
+        // Files may not grow past 100 blocks (51,200 or 102,400 bytes, as the shell counts
+        // them): the first portion's data cannot all be written.
+        {"a portion that cannot be written", "trap '' XFSZ; ulimit -f 100", "BIG.DOC", "200K",
+         Tr("UnableWrite")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TempDir out;
+        const CliRun r = ExecAfter(
+            row.setup, "split " + Q(dir / row.source) + " --size " + row.size + " --dest " + Q(out.path()));
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, row.message + "\n");
+        EXPECT_TRUE(std::filesystem::is_empty(out.path()));
+        const CliRun list = Exec("list " + Q(out.path()));
+        EXPECT_EQ(list.out.find(row.source.substr(0, 10)), std::string::npos) << list.out;
+    }
+}
+
+// Portions, NAME.exe and NAME.sha256 get the source's permission bits masked by the umask;
+// NAME.exe is also executable where it is readable.
+TEST_F(Cli, ModesFollowTheSourceAndTheUmask) {
+    struct Row {
+        mode_t umask, source, portion, program;
+    };
+    const Row rows[] = {{077, 0644, 0600, 0700}, {022, 0600, 0600, 0700}, {027, 0664, 0640, 0750}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE("umask " + std::to_string(row.umask) + " source " + std::to_string(row.source));
+        const TempDir out;
+        ::chmod((dir / "REPORT.DOC").c_str(), row.source);
+        char mask[8];
+        std::snprintf(mask, sizeof mask, "%03o", row.umask);
+        const CliRun r =
+            ExecAfter(std::string("umask ") + mask, "split " + Q(dir / "REPORT.DOC") +
+                                                        " --size 60000 --checksum --self-rebuilding "
+                                                        "--dest " +
+                                                        Q(out.path()));
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(ModeOf(out / "REPORT.DOC.exe"), row.program);
+        EXPECT_EQ(ModeOf(out / "REPORT.DOC.2"), row.portion);
+        EXPECT_EQ(ModeOf(out / "REPORT.DOC.sha256"), row.portion);
+    }
+    ::chmod((dir / "REPORT.DOC").c_str(), 0644);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "lang/translation_table.h"
@@ -105,12 +107,15 @@ TEST_F(Terminal, InvocationsTheirExitCodesAndStreams) {
         {"rebuild REPORT.DOC.1 --output copy --lang fr", 0, Stream::Out, Tr("RebuildOK", 1) + "\n"},
         {"rebuild REPORT.DOC.1 --output copy", 1, Stream::Err, "copy" + Tr("CliFileExists") + "\n"},
         {"compare REPORT.DOC copy --lang fr", 0, Stream::Out, Tr("CompareSame", 1) + "\n"},
+        // A compare of a set says its verdict and nothing of the rebuild on the way.
+        {"compare REPORT.DOC.2 --quiet", 0, Stream::Out, Tr("CompareSame") + "\n"},
         {"verify REPORT.DOC.2 --lang fr", 0, Stream::Out, Tr("VerifyPortionsRead", 1) + "1, 2\n"},
         {"info missing --lang fr", 1, Stream::Err, Tr("UnableOpenRead", 1) + "\n"},
         {"list . --lang=fr", 0, Stream::Out, "REPORT.DOC.1\t"},
         {"search tmp", 1, Stream::Err, Tr("NoFilesFound") + "\n"},
     };
-    for (const char* command : {"split", "info", "rebuild", "compare", "list", "search", "verify"}) {
+    for (const char* command :
+         {"split", "info", "rebuild", "compare", "list", "search", "verify", "repair"}) {
         const std::string usage = std::string("usage: zarnik-cli ") + command;
         cases.push_back({std::string(command) + " --help", 0, Stream::Out, usage});
         cases.push_back({std::string(command) + " -h", 0, Stream::Out, usage});
@@ -130,6 +135,86 @@ TEST_F(Terminal, InvocationsTheirExitCodesAndStreams) {
     EXPECT_EQ(fs::file_size(dir / "REPORT.DOC.1"), 65536u);
     EXPECT_TRUE(fs::exists(dir / "-x.2"));
     EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+}
+
+// A failure whose message leaves out the file and the reason gets them on lines of their own,
+// where the program knows them; a message that names the file gets the reason alone.
+TEST_F(Terminal, FailuresNameTheFileAndTheSystemsReason) {
+    fs::create_directory(dir / "gap");
+    ASSERT_EQ(Exec("split REPORT.DOC --size 60000 --dest gap --quiet").code, 0);
+    fs::remove(dir / "gap/REPORT.DOC.2");
+    const std::string missing = std::strerror(ENOENT);
+    const struct {
+        std::string args;
+        std::string err;  // all of stderr
+    } cases[] = {
+        {"split missing --size 60000",
+         Tr("UnableOpenRead") + "\n  File: " + (dir / "missing").string() + "\n  Reason: " + missing + "\n"},
+        {"split missing --size 60000 --lang fr", Tr("UnableOpenRead", 1) +
+                                                     "\n  Fichier : " + (dir / "missing").string() +
+                                                     "\n  Raison : " + missing + "\n"},
+        {"info missing.1", Tr("UnableOpenRead") + "\n  File: missing.1\n  Reason: " + missing + "\n"},
+        {"rebuild missing.1", Tr("UnableOpenRead") + "\n  File: ./missing.1\n  Reason: " + missing + "\n"},
+        {"rebuild gap/REPORT.DOC.1 --output rebuilt --quiet",
+         Tr("UnableOpenRead") + "  " + Tr("PortionAtFault") + "gap/REPORT.DOC.2\n  Reason: " + missing +
+             "\n"},
+        {"rebuild gap/REPORT.DOC.1 --output rebuilt --quiet --lang fr",
+         Tr("UnableOpenRead", 1) + "  " + Tr("PortionAtFault", 1) +
+             "gap/REPORT.DOC.2\n  Raison : " + missing + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CliRun r = Exec(c.args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_FALSE(fs::exists(dir / "rebuilt"));
+}
+
+// A result that cannot be written fails its command, as a lost result should: stdout on a full
+// device, or closed from the start (no file the program opens may take its place).
+TEST_F(Terminal, ResultsThatCannotBeWrittenFailTheCommand) {
+    ASSERT_EQ(Exec("split REPORT.DOC --size 60000 --quiet").code, 0);
+    ASSERT_EQ(Exec("rebuild REPORT.DOC.1 --output copy --quiet").code, 0);
+    const std::string commands[] = {"--version",
+                                    "--help",
+                                    "info REPORT.DOC.1",
+                                    "verify REPORT.DOC.1 --quiet",
+                                    "compare REPORT.DOC copy --quiet",
+                                    "compare REPORT.DOC.1 --quiet",
+                                    "list .",
+                                    "search .",
+                                    "split REPORT.DOC --size 60000 --overwrite --quiet",
+                                    "split REPORT.DOC --size 60000 --overwrite --quiet --checksum",
+                                    "rebuild REPORT.DOC.1 --output copy --overwrite --quiet"};
+    for (const bool closed : {false, true}) {
+        for (const std::string& command : commands) {
+            SCOPED_TRACE(command + (closed ? " with stdout closed" : " >/dev/full"));
+            test::ProcessOptions options;
+            options.workDir = dir.path();
+            options.tmpDir = "tmp";
+            options.closeOutput = closed;
+            options.outputFile = closed ? "" : "/dev/full";
+            const test::ProcessResult run = test::RunCli(command, options);
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.err, std::string("zarnik-cli: write error: ") +
+                                   std::strerror(closed ? EBADF : ENOSPC) + "\n");
+        }
+    }
+    // Nothing meant for stdout went into a file.
+    EXPECT_EQ(Exec("verify REPORT.DOC.1 --quiet").code, 0);
+    EXPECT_TRUE(ReadFile(dir / "copy") == ReadFile(dir / "REPORT.DOC"));
+    const CliRun untouched = Exec("compare REPORT.DOC.1 --quiet");
+    EXPECT_EQ(untouched.code, 0);
+    EXPECT_EQ(untouched.out, Tr("CompareSame") + "\n");
+    // Bad usage says nothing on stdout: it keeps its own exit code, with no write error.
+    test::ProcessOptions options;
+    options.workDir = dir.path();
+    options.closeOutput = true;
+    const test::ProcessResult usage = test::RunCli("info", options);
+    EXPECT_EQ(usage.exitCode, 2);
+    EXPECT_EQ(usage.err.find("write error"), std::string::npos) << usage.err;
 }
 
 // On a terminal a long command draws a progress line on stderr and clears it at the end;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "core/checksum_file.h"
 #include "core/format.h"
 #include "core/sha256.h"
@@ -163,6 +165,175 @@ TEST_F(RebuildCommand, RefusedOutputs) {
     EXPECT_TRUE(fs::is_empty(out / "small"));
 }
 
+// Every situation of the output name, from the start of a rebuild to its end. What stands
+// under the name, or comes there while the file is written (at the first pump, once the
+// rebuild has begun), decides: the rebuilt file takes a name only while it is free, replaces
+// only the file the person agreed to, never takes a name of the system's or the place of
+// anything but a regular file, and gets the first portion's permission bits under the umask,
+// never wider than those of the file it replaces. No hidden file is ever left.
+TEST_F(RebuildCommand, OutputSituations) {
+    TempDir otherSet;
+    const std::string theirs = std::string(20000, 'z');
+    WriteStoredSet(otherSet.path(), "OTHER.DOC", "/y/REPORT.DOC", theirs, {15000});
+    const fs::path target = out / "REPORT.DOC";
+    const auto mine = [&](mode_t mode) {
+        return [&, mode] {
+            WriteFile(target, "mine");
+            ::chmod(target.c_str(), mode);
+        };
+    };
+    const auto nothing = [] {};
+    struct Row {
+        const char* name;
+        std::function<void()> before;
+        fs::path output;
+        std::function<void()> meanwhile;
+        CommandOutcome outcome;
+        std::vector<std::string> texts;
+        bool asked;                 // the file-exists question was asked (and answered Overwrite)
+        std::string after;          // the bytes under the name afterwards
+        mode_t mode = 0;            // its permission bits, when they matter
+        mode_t umask = 022;         // while the rebuild runs
+        mode_t portionMode = 0644;  // of the first portion
+    };
+    const std::string done = Tr("RebuildOK");
+    const Row rows[] = {
+        {"free name", nothing, target, nothing, CommandOutcome::Done, {done}, false, original, 0644},
+        {"mode of the first portion under umask 077",
+         nothing,
+         target,
+         nothing,
+         CommandOutcome::Done,
+         {done},
+         false,
+         original,
+         0600,
+         077},
+        {"mode of a private first portion",
+         nothing,
+         target,
+         nothing,
+         CommandOutcome::Done,
+         {done},
+         false,
+         original,
+         0640,
+         022,
+         0640},
+        // Another rebuild of another set with the same stored name, into the same folder.
+        {"name taken during the run",
+         nothing,
+         target,
+         [&] {
+             ScriptedHost otherHost;
+             otherHost.folderAnswers = {out.path()};
+             EngineContext otherCtx{otherHost, drives, table, {}, record};
+             RebuildRequest request = Request();
+             request.folder = otherSet.path();
+             request.entry = "OTHER.DOC.1";
+             EXPECT_EQ(RebuildSplitFile(request, otherCtx).outcome, CommandOutcome::Done);
+         },
+         CommandOutcome::Failed,
+         {Tr("OutputTaken1") + target.string() + Tr("OutputTaken2")},
+         false,
+         theirs},
+        {"agreed replace", mine(0644), target, nothing, CommandOutcome::Done, {done}, true, original, 0644},
+        {"agreed replace of a 0600 file",
+         mine(0600),
+         target,
+         nothing,
+         CommandOutcome::Done,
+         {done},
+         true,
+         original,
+         0600},
+        {"agreed replace of a file swapped meanwhile",
+         mine(0644),
+         target,
+         [&] {
+             fs::remove(target);
+             WriteFile(target, "swapped in");
+         },
+         CommandOutcome::Failed,
+         {Tr("OutputChanged1") + target.string() + Tr("OutputChanged2")},
+         true,
+         "swapped in"},
+        {"dangling link replaced",
+         [&] { fs::create_symlink(out / "planted", target); },
+         target,
+         nothing,
+         CommandOutcome::Done,
+         {done},
+         true,
+         original,
+         0644},
+        {"/dev/stdout refused",
+         nothing,
+         "/dev/stdout",
+         nothing,
+         CommandOutcome::Refused,
+         {Tr("OutputSystemName1") + "/dev/stdout" + Tr("OutputSystemName2")},
+         false,
+         ""},
+        {"a folder that is /dev by a link refused",
+         [&] { fs::create_directory_symlink("/dev", out / "dev"); },
+         out / "dev" / "null",
+         nothing,
+         CommandOutcome::Refused,
+         {Tr("OutputSystemName1") + (out / "dev" / "null").string() + Tr("OutputSystemName2")},
+         false,
+         ""},
+        {"link to a pipe refused",
+         [&] {
+             ASSERT_EQ(::mkfifo((out / "pipe").c_str(), 0600), 0);
+             fs::create_symlink(out / "pipe", target);
+         },
+         target,
+         nothing,
+         CommandOutcome::Refused,
+         {Tr("OutputNotRegular1") + target.string() + Tr("OutputNotRegular2")},
+         false,
+         ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const auto& entry : fs::directory_iterator(out.path())) {
+            fs::remove(entry.path());
+        }
+        ::chmod((sets / "REPORT.DOC.1").c_str(), row.portionMode);
+        row.before();
+        const std::vector<std::string> namesBefore = OutNames();
+        host = ScriptedHost();
+        host.fileExistsAnswers = {FileExistsAnswer::Overwrite};
+        host.onPump = [&row](int pump) {
+            if (pump == 0) {
+                row.meanwhile();
+            }
+        };
+        RebuildRequest request = Request();
+        request.outputFile = row.output;
+        const mode_t umask = ::umask(row.umask);
+        const RebuildReport report = RebuildSplitFile(request, ctx);
+        ::umask(umask);
+        EXPECT_EQ(report.outcome, row.outcome);
+        EXPECT_EQ(Texts(), row.texts);
+        EXPECT_EQ(host.fileExistsAnswers.empty(), row.asked);
+        if (row.outcome == CommandOutcome::Refused) {
+            EXPECT_EQ(OutNames(), namesBefore);
+            continue;
+        }
+        EXPECT_FALSE(fs::is_symlink(target));
+        EXPECT_TRUE(ReadFile(target) == row.after);
+        if (row.mode != 0) {
+            struct stat info {};
+            ASSERT_EQ(::stat(target.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, row.mode);
+        }
+        EXPECT_EQ(OutNames(), std::vector<std::string>{"REPORT.DOC"});
+    }
+    EXPECT_TRUE(fs::exists("/dev/stdout"));
+}
+
 // TMPDIR names a folder of the test's own while it lives.
 class TemporaryFolder {
 public:
@@ -194,11 +365,35 @@ TEST_F(RebuildCommand, CompareRebuildsIntoATemporaryFileAndRemovesIt) {
     const RebuildReport report = RebuildSplitFile(Request(RebuildMode::Compare), ctx);
     EXPECT_EQ(report.outcome, CommandOutcome::Done);
     EXPECT_EQ(report.comparison, CompareResult::Same);
+    // The comparison is the answer; the rebuilt copy on its way is announced by nothing.
+    EXPECT_TRUE(Texts().empty());
     ASSERT_EQ(host.comparisons.size(), 1u);
     EXPECT_EQ(host.comparisons[0].first, out / "original");
-    EXPECT_EQ(host.comparisons[0].second.parent_path(), tmp.path());
+    // The copy has no name: it is compared through its descriptor (or, on a file system
+    // without unnamed files, under a hidden name in the temporary folder).
+    const fs::path copy = host.comparisons[0].second;
+    EXPECT_TRUE(copy.parent_path() == "/proc/self/fd" || copy.parent_path() == tmp.path()) << copy;
     EXPECT_TRUE(host.folderQuestions.empty());
     EXPECT_TRUE(fs::is_empty(tmp.path()));
+}
+
+// A temporary folder that takes no file is named as the cause, not a destination the compare
+// does not have. Nobody, root included, creates a file in /proc.
+TEST_F(RebuildCommand, CompareWithATemporaryFolderThatTakesNoFileSaysSo) {
+    const char* old = std::getenv("TMPDIR");
+    const std::string keep = old ? old : "";
+    ::setenv("TMPDIR", "/proc/self/fdinfo", 1);
+    const RebuildReport report = RebuildSplitFile(Request(RebuildMode::Compare), ctx);
+    if (old) {
+        ::setenv("TMPDIR", keep.c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
+    }
+    EXPECT_EQ(report.outcome, CommandOutcome::Refused);
+    EXPECT_EQ(Texts(), std::vector<std::string>{Tr("TempFolderNoWrite1") + "/proc/self/fdinfo" +
+                                                Tr("TempFolderNoWrite2")});
+    EXPECT_EQ(host.Messages()[0].helpTopic, 42);
+    EXPECT_TRUE(host.comparisons.empty());
 }
 
 // A compare's copy that the temporary folder cannot take: the message names that folder, as

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "commands/messages.h"
@@ -42,7 +43,7 @@ TEST(CommandMessages, EveryKeyIsInBothLanguages) {
         table.SetActiveLanguage(language);
         bool missing = false;
         table.SetNotFoundHandler([&](const std::string&, std::string&) { missing = true; });
-        for (int id = 0; id <= static_cast<int>(CommandMessage::ChecksumNotWritten); ++id) {
+        for (int id = 0; id <= static_cast<int>(CommandMessage::RepairDone); ++id) {
             const MessageEntry& entry = EntryOf(static_cast<CommandMessage>(id));
             EXPECT_EQ(static_cast<int>(entry.id), id);
             table.Translate(entry.key);
@@ -223,6 +224,56 @@ TEST_F(SplitCommand, NoChecksumFileWithoutACompletedSplit) {
         EXPECT_TRUE(std::filesystem::is_empty(set.path()));
         host.onPump = nullptr;
     }
+}
+
+// The names in a folder.
+std::set<std::string> Names(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// One question about the older set: Cancel leaves it as it was and says "Operation Cancelled"
+// once; Overwrite replaces it with exactly the new set, and success is all that is said.
+TEST_F(SplitCommand, OlderSetIsReplacedWholeOrLeftAlone) {
+    WriteFile(dir / "REPORT.DOC", Noise(100000));
+    const std::set<std::string> older = {"REPORT.DOC.1", "REPORT.DOC.2", "REPORT.DOC.3", "REPORT.DOC.exe",
+                                         "REPORT.DOC.sha256"};
+    for (const std::string& name : older) {
+        WriteFile(dir / name, "older");
+    }
+    SplitRequest request = Request();
+    EXPECT_EQ(RunSplitCommand(request, ctx), CommandOutcome::Cancelled);
+    ASSERT_EQ(host.events.size(), 2u);
+    EXPECT_EQ(host.events[0].kind, ScriptedHost::Kind::FileExists);
+    EXPECT_EQ(host.events[0].text, (dir / "REPORT.DOC.1").string());
+    EXPECT_EQ(host.events[1].text, Tr("Cancelled"));
+    for (const std::string& name : older) {
+        EXPECT_EQ(ReadFile(dir / name), "older") << name;
+    }
+
+    host.events.clear();
+    host.fileExistsAnswers = {FileExistsAnswer::Overwrite};
+    EXPECT_EQ(RunSplitCommand(request, ctx), CommandOutcome::Done);
+    ASSERT_EQ(host.Messages().size(), 1u);
+    EXPECT_EQ(host.Messages()[0].text, Tr("SplitOK"));
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"REPORT.DOC", "REPORT.DOC.1", "REPORT.DOC.2"}));
+}
+
+// A checksum file that cannot be written is error 31, shown once after the split has taken its
+// portions away: no success, and nothing of the split is left to list as a set.
+TEST_F(SplitCommand, ChecksumFileNotWrittenLeavesNoSet) {
+    WriteFile(dir / "REPORT.DOC", Noise(200000));
+    std::filesystem::create_directories(dir / "REPORT.DOC.sha256");
+    host.fileExistsAnswers = {FileExistsAnswer::Overwrite};
+    SplitRequest request = Request();
+    request.checksumFile = true;
+    EXPECT_EQ(RunSplitCommand(request, ctx), CommandOutcome::Failed);
+    ASSERT_EQ(host.Messages().size(), 1u);
+    EXPECT_EQ(host.Messages()[0].text, Tr("ChecksumWriteFailed"));
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"REPORT.DOC", "REPORT.DOC.sha256"}));
 }
 
 }  // namespace

@@ -49,15 +49,16 @@ TEST(DataFiles, BesideTheProgramFirstThenShareZarnik) {
     }
 }
 
-// The readers of split sets measure the stubs of an installation too.
+// The readers of split sets measure the stubs of an installation too: they lie with the
+// architecture's files (lib/zarnik), beside the program in the build tree.
 TEST(DataFiles, StubSizesFollowTheSameRule) {
     TempDir prefix;
     const std::filesystem::path bin = prefix / "bin";
-    const std::filesystem::path share = prefix.path() / "share" / "zarnik";
+    const std::filesystem::path lib = (bin / ZARNIK_INSTALL_STUB_DIR).lexically_normal();
     std::filesystem::create_directories(bin);
-    std::filesystem::create_directories(share);
-    WriteFile(share / std::string(kStubFileNames[0]), std::string(100, 'S'));
-    WriteFile(share / std::string(kStubFileNames[2]), std::string(300, 'S'));
+    std::filesystem::create_directories(lib);
+    WriteFile(lib / std::string(kStubFileNames[0]), std::string(100, 'S'));
+    WriteFile(lib / std::string(kStubFileNames[2]), std::string(300, 'S'));
     WriteFile(bin / std::string(kStubFileNames[2]), std::string(200, 'S'));
     const StubSizeList expected = {100, 0, 200, 0, 0, 0, 0, 0};
     EXPECT_EQ(StubSizes(bin), expected);

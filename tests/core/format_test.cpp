@@ -82,6 +82,36 @@ TEST(Format, HeaderFieldLongerThanAnyRealPathIsRefused) {
     }
 }
 
+// Only a path in Windows form is cut at a backslash or its drive's colon; on a path made here
+// they are characters of the name.
+TEST(Format, StoredPathFileNameCutsAsTheSystemThatStoredIt) {
+    const struct {
+        std::string_view stored;
+        std::string_view name;
+    } cases[] = {
+        {"/home/u/report.doc", "report.doc"},
+        {"/home/u/back\\slash.txt", "back\\slash.txt"},
+        {"/home/u/C:colon.txt", "C:colon.txt"},
+        {"/srv/a:b\\c:d\\", "a:b\\c:d\\"},
+        {"/", ""},
+        {"C:\\DATA\\REPORT.DOC", "REPORT.DOC"},
+        {"c:/data/report.doc", "report.doc"},
+        {"A:REPORT.DOC", "REPORT.DOC"},
+        {"\\DATA\\REPORT.DOC", "REPORT.DOC"},
+        {"\\\\server\\share\\REPORT.DOC", "REPORT.DOC"},
+        {"C:\\DATA\\", ""},
+        {"C:", ""},
+        // Neither form: nothing but '/' separates.
+        {"REPORT.DOC", "REPORT.DOC"},
+        {"DATA\\REPORT.DOC", "DATA\\REPORT.DOC"},
+        {"1:x\\y", "1:x\\y"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StoredPathFileName(c.stored), c.name) << c.stored;
+    }
+}
+
 TEST(Format, NamesAndStubOffsets) {
     EXPECT_EQ(PortionBaseName("REPORT.DOC.12"), "REPORT.DOC.");
     EXPECT_EQ(PortionBaseName("REPORT.DOC.exe"), "REPORT.DOC.");
@@ -93,9 +123,6 @@ TEST(Format, NamesAndStubOffsets) {
     EXPECT_EQ(PortionFileName("R.DOC.", 2, true), "R.DOC.2");
     EXPECT_TRUE(HasExeExtension("R.DOC.Exe"));
     EXPECT_FALSE(HasExeExtension("R.DOCexe"));
-    EXPECT_EQ(StoredPathFileName("C:\\DATA\\REPORT.DOC"), "REPORT.DOC");
-    EXPECT_EQ(StoredPathFileName("A:REPORT.DOC"), "REPORT.DOC");
-    EXPECT_EQ(StoredPathFileName("/home/u/report.doc"), "report.doc");
     EXPECT_EQ(SafeOutputName("C:\\DATA\\..", "REPORT.DOC."), "REPORT.DOC");
     EXPECT_EQ(SafeOutputName("C:\\DATA\\", "REPORT.DOC."), "REPORT.DOC");
     EXPECT_EQ(DisplayText("caf\xE9"), "caf\xC3\xA9");

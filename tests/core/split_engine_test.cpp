@@ -36,7 +36,9 @@ TEST_F(WorkedExamples, PlainPortionsByteForByte) {
     };
     const std::vector<Case> cases = {
         {100000, 60000, {60000, 40047}, 28},
-        {62000, 60000, {62046}, 27},
+        // The rest of the data would leave no room for the marker in the first portion: it is
+        // filled and a second portion takes the rest.
+        {62000, 60000, {60000, 2046}, 27},
         {3000000, 1457664, {1457664, 1457664, 84720}, 29},
     };
     for (const Case& c : cases) {
@@ -113,6 +115,8 @@ std::vector<std::int64_t> RoundTrip(ScriptedHost& host, EngineContext& ctx,
     std::vector<std::int64_t> sizes;
     for (const std::string& p : portions) {
         sizes.push_back(static_cast<std::int64_t>(p.size()));
+        // Every portion fits its disk, the last one's marker included.
+        EXPECT_LE(sizes.back(), request.portionSize);
     }
     return sizes;
 }
@@ -148,9 +152,12 @@ TEST_F(RoundTrips, PlainAroundTheCutBoundaries) {
             SplitRequest request = Request(probe, P);
             request.ioChunk = chunk;
             const auto lengths = RoundTrip(host, ctx, probe, data, request);
-            // Every portion but the last is exactly the portion size.
+            // Every portion but the last is exactly the portion size; the one before a last
+            // portion of one data byte and the marker may hold a byte less (its data alone
+            // filled it, leaving no room for the marker).
             for (std::size_t i = 0; i + 1 < lengths.size(); ++i) {
-                EXPECT_EQ(lengths[i], P) << size;
+                const bool beforeLastByte = i + 2 == lengths.size() && lengths.back() == 1 + 19;
+                EXPECT_TRUE(lengths[i] == P || (beforeLastByte && lengths[i] == P - 1)) << size;
             }
         }
     }

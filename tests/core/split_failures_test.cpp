@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/deflate_stream.h"
 #include "core/temp_file.h"
 #include "file_size_limit.h"
 #include "split_test_fixture.h"
@@ -89,7 +90,17 @@ TEST_F(Failures, EveryFailureIsShownOnceWithItsKindTextAndHelpTopic) {
           },
           kSplitDone,
           true,
-          {"1"}},
+          {}},
+         info("UnableOpenWrite", 40)},
+        {{"06 portion 10 of a name at the length limit",
+          100,
+          60000,
+          [](Failures& f, SplitRequest& r) {
+              r.source = f.MakeSource(std::string(253, 'n'), NoiseBytes(600000));
+          },
+          kSplitDone,
+          true,
+          {}},
          info("UnableOpenWrite", 40)},
         {{"07 header",
           100000,
@@ -105,14 +116,27 @@ TEST_F(Failures, EveryFailureIsShownOnceWithItsKindTextAndHelpTopic) {
           [](Failures& f, SplitRequest&) { f.limit = std::make_unique<FileSizeLimit>(100000); },
           kSplitDone,
           true,
-          {"1"}},
+          {}},
          info("UnableWrite", 42)},
+        // A set of one portion: a compressed one (a plain source of a portion's length needs
+        // two, as its header leaves the first portion less room than the data).
         {{"07 end marker",
           62000,
           60000,
           [](Failures& f, SplitRequest& r) {
-              const auto h = MakeSplitHeader(r.source.string(), 62000, false).size();
-              f.limit = std::make_unique<FileSizeLimit>(h + 62000 + 10);
+              const std::string text = TextBytes(62000);
+              WriteFile(r.source, text);
+              r.compressed = true;
+              r.threads = 1;
+              std::size_t stream = 0;
+              DeflateStream d(r.level, [&](const unsigned char*, std::size_t n) {
+                  stream += n;
+                  return true;
+              });
+              d.Feed(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+              d.Finish();
+              const auto h = MakeSplitHeader(r.source.string(), 62000, true).size();
+              f.limit = std::make_unique<FileSizeLimit>(h + stream + 10);
           },
           kSplitDone,
           true,
@@ -132,8 +156,20 @@ TEST_F(Failures, EveryFailureIsShownOnceWithItsKindTextAndHelpTopic) {
           },
           kSplitDone,
           true,
-          {"1"}},
+          {}},
          info("UnexpEOF", 41)},
+        {{"31 checksum file",
+          300000,
+          60000,
+          [](Failures& f, SplitRequest& r) {
+              r.checksumFile = true;
+              std::filesystem::create_directories(f.Dest() / "REPORT.DOC.sha256");
+              f.host.fileExistsAnswers = {FileExistsAnswer::Overwrite};
+          },
+          kSplitChecksumNotWritten,
+          false,
+          {}},
+         nullptr},
         {{"15 stub data file missing",
           100000,
           60000,
@@ -251,8 +287,8 @@ TEST_F(Failures, EveryFailureIsShownOnceWithItsKindTextAndHelpTopic) {
 }
 
 // Compressed splits write the deflate output straight into the portions: nothing goes to the
-// temporary folder, and a portion that cannot take its data is error 07, shown once; the
-// portion stays as it is, as with any failure to write data into a portion.
+// temporary folder, and a portion that cannot take its data is error 07, shown once; what the
+// split wrote goes, as with any failure to write data into a portion.
 TEST_F(Failures, CompressedSplitWritesNoTemporaryFile) {
     const auto source = MakeSource("REPORT.DOC", NoiseBytes(300000));
     SplitRequest request = Request(source, 60000);
@@ -263,8 +299,7 @@ TEST_F(Failures, CompressedSplitWritesNoTemporaryFile) {
     }
     ASSERT_EQ(host.Messages().size(), 1u);
     EXPECT_EQ(host.Messages()[0].text, table.Translate("UnableWrite"));
-    EXPECT_TRUE(std::filesystem::exists(Dest() / "REPORT.DOC.1"));
-    EXPECT_FALSE(std::filesystem::exists(Dest() / "REPORT.DOC.2"));
+    EXPECT_TRUE(std::filesystem::is_empty(Dest()));
     EXPECT_TRUE(TmpEmpty());
     EXPECT_TRUE(tempFile.path.empty());
 }

@@ -51,7 +51,8 @@ std::string Inflated(const std::string& stream) {
 }
 
 // The portions the cut rule makes of `header` + `stream`: every portion but the last holds its
-// room, the last the rest and the end marker.
+// room (or, before a last portion of one byte, a byte less), the last the rest and the end
+// marker.
 std::vector<std::string> ExpectedPortions(const std::string& header, const std::string& stream,
                                           std::int64_t portionSize) {
     std::vector<std::string> out;
@@ -89,7 +90,8 @@ TEST_F(ParallelSplit, StreamsOnTheCutBoundaries) {
         std::int64_t plus;
     };
     const std::vector<Target> targets = {
-        {"one portion, a byte below the threshold", false, P - 1},
+        // The transfer step would leave it all in the first portion, beyond its room.
+        {"a byte below the first threshold", false, P - 1},
         {"the first threshold exactly", false, P},
         {"second portion a byte short of full", true, P - 1},
         {"second portion exactly full: marker alone", true, P},
@@ -140,6 +142,9 @@ TEST_F(ParallelSplit, StreamsOnTheCutBoundaries) {
             EXPECT_TRUE(report.completed) << what;
             const auto portions = Portions(Dest(), "N.BIN.");
             EXPECT_EQ(portions, ExpectedPortions(header, stream, P)) << what;
+            for (const std::string& portion : portions) {
+                EXPECT_LE(static_cast<std::int64_t>(portion.size()), P) << what;
+            }
             EXPECT_EQ(Inflated(DataStream(portions, header.size())), data) << what;
             if (threads == 2) {
                 blockPortions = portions;

@@ -48,6 +48,8 @@ protected:
     std::filesystem::path m_source;
 };
 
+// The first disk's clashes are settled before anything is written; every later disk may
+// hold other files, so each is asked about as it comes (here all disks are one folder).
 TEST_F(Spanning, FloppyAsksForEveryLaterDiskBeforeTheClashAndTheSpace) {
     auto& floppy = drives.Add(Dest(), DriveType::Removable, 1457664);
     // Enough room for the first portion; the second disk reads full twice.
@@ -56,12 +58,14 @@ TEST_F(Spanning, FloppyAsksForEveryLaterDiskBeforeTheClashAndTheSpace) {
     WriteFile(Portion(2), "old");
     WriteFile(Portion(3), "old");
     host.answers = {Answer::Ok, Answer::Ok};  // both next-disk prompts
-    host.fileExistsAnswers = {FileExistsAnswer::Overwrite, FileExistsAnswer::Overwrite};
+    host.fileExistsAnswers = {FileExistsAnswer::Overwrite, FileExistsAnswer::Overwrite,
+                              FileExistsAnswer::Overwrite};
     host.eraseAnswers = {EraseAnswer::Erase, EraseAnswer::Cancel, EraseAnswer::Continue};
     SplitReport report;
     ASSERT_EQ(SplitFile(ThreePortions(), ctx, &report), kSplitDone);
     EXPECT_TRUE(report.completed);
     const std::vector<std::string> expected = {
+        "exists:REPORT.DOC.2",  // the first disk, before anything is written
         "box:" + T("NextDisk"),
         "exists:REPORT.DOC.2",
         "erase:" + T("InsufficientSpace"),
@@ -73,10 +77,10 @@ TEST_F(Spanning, FloppyAsksForEveryLaterDiskBeforeTheClashAndTheSpace) {
     };
     EXPECT_EQ(Trace(), expected);
     EXPECT_EQ(floppy.erases, 0);
-    EXPECT_TRUE(host.events[2].continueVisible && host.events[2].eraseOffered);
-    EXPECT_FALSE(host.events[3].continueVisible);
-    EXPECT_EQ(host.events[0].buttons, Buttons::OkCancel);
-    EXPECT_EQ(host.events[0].caption, kAppTitle);
+    EXPECT_TRUE(host.events[3].continueVisible && host.events[3].eraseOffered);
+    EXPECT_FALSE(host.events[4].continueVisible);
+    EXPECT_EQ(host.events[1].buttons, Buttons::OkCancel);
+    EXPECT_EQ(host.events[1].caption, kAppTitle);
 }
 
 TEST_F(Spanning, AllStopsAskingAndEraseDiskWipesTheRemovableDisk) {
@@ -137,7 +141,10 @@ TEST_F(Spanning, CancelAtAnyLaterPromptKeepsEarlierPortionsAndSaysSoOnce) {
             floppy.freeOverride = [&] { return ++queries == 1 ? 1 << 30 : 0; };
         }
         if (where == Where::Clash) {
+            // Replacing it is agreed before the first disk; the second disk's own question is
+            // then answered Cancel.
             WriteFile(Portion(2), "old");
+            host.fileExistsAnswers = {FileExistsAnswer::Overwrite};
         }
         host.answers = {where == Where::NextDisk ? Answer::Cancel : Answer::Ok};
         SplitReport report;

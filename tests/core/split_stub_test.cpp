@@ -37,9 +37,10 @@ TEST_F(Stubs, SelfRebuildingFirstPortionCarriesTheChosenStub) {
     for (const Case& c : cases) {
         std::filesystem::remove_all(Dest());
         std::filesystem::create_directories(Dest());
-        WriteFile(Dest() / "REPORT.DOC.exe", "an older self-rebuilder");  // replaced without a question
+        WriteFile(Dest() / "REPORT.DOC.exe", "an older self-rebuilder");
         table.SetActiveLanguage(c.language);
         host = ScriptedHost();
+        host.fileExistsAnswers = {FileExistsAnswer::Overwrite};
         SplitRequest request = Request(source, 1457664);
         request.selfRebuilding = true;
         request.compressed = c.compressed;
@@ -47,6 +48,9 @@ TEST_F(Stubs, SelfRebuildingFirstPortionCarriesTheChosenStub) {
         ASSERT_EQ(SplitFile(request, ctx, &report), kSplitDone);
         EXPECT_TRUE(report.completed);
         ASSERT_EQ(host.Messages().size(), 1u);
+        // The older self-rebuilder is asked about once, before anything is written.
+        ASSERT_EQ(host.events.front().kind, ScriptedHost::Kind::FileExists);
+        EXPECT_EQ(host.events.front().text, (Dest() / "REPORT.DOC.exe").string());
         EXPECT_FALSE(std::filesystem::exists(Dest() / "REPORT.DOC.1"));
         const auto exe = Dest() / "REPORT.DOC.exe";
         const std::string first = ReadFile(exe);
@@ -77,8 +81,10 @@ TEST_F(Stubs, SelfRebuildingFirstPortionCarriesTheChosenStub) {
 }
 
 TEST_F(Stubs, OffMeansNoCopyAndNoMessage) {
-    EngineContext& c = ctx;
-    const StubResult r = ProvideStub(Dest() / "X.exe", false, false, c);
+    SplitOutputs outputs;
+    File out;
+    const StubResult r =
+        ProvideStub(Dest() / "X.exe", false, false, ctx, StubSystem::Linux, nullptr, outputs, out);
     EXPECT_EQ(r.kind, StubResult::Kind::None);
     EXPECT_TRUE(host.events.empty());
     EXPECT_FALSE(std::filesystem::exists(Dest() / "X.exe"));
@@ -90,7 +96,10 @@ TEST_F(Stubs, RetryWaitsForRoom) {
     int queries = 0;
     d.freeOverride = [&] { return ++queries < 3 ? 100 : 1 << 30; };
     host.answers = {Answer::Retry, Answer::Retry};
-    const StubResult r = ProvideStub(Dest() / "X.exe", true, false, ctx);
+    SplitOutputs outputs;
+    File out;
+    const StubResult r =
+        ProvideStub(Dest() / "X.exe", true, false, ctx, StubSystem::Linux, nullptr, outputs, out);
     EXPECT_EQ(r.kind, StubResult::Kind::Copied);
     EXPECT_EQ(r.bytes, 40000 + 512);
     EXPECT_EQ(host.events.size(), 2u);

@@ -178,8 +178,9 @@ protected:
     TempDir src, tmp;
 };
 
-// A split that runs out of room stops with its message; what it wrote is never taken for a
-// whole set, and nothing else on the disk or in the temporary folder changes.
+// A split that runs out of room stops with its message and takes away what it wrote: nothing
+// is left to be taken for a set, and nothing else on the disk or in the temporary folder
+// changes.
 TEST_F(DiskFaults, SplitOntoAFullDisk) {
     for (const Variant& v : kVariants) {
         SCOPED_TRACE(v.name);
@@ -196,11 +197,7 @@ TEST_F(DiskFaults, SplitOntoAFullDisk) {
         EXPECT_EQ(ReadFile(disk / "KEEP"), "a file of the user's own");
         EXPECT_TRUE(fs::is_empty(tmp.path()));
         for (const auto& [name, bytes] : Files(disk.path())) {
-            EXPECT_TRUE(name == "KEEP" || name.rfind("SRC.", 0) == 0) << name;
-        }
-        if (fs::exists(disk / v.first)) {
-            const ProcessResult verify = Cli({"verify", (disk / v.first).string(), "--quiet"}, tmp.path());
-            EXPECT_EQ(verify.exitCode, 1) << verify.out;
+            EXPECT_EQ(name, "KEEP");
         }
     }
 }
@@ -326,26 +323,34 @@ TEST_F(DiskFaults, FilesTheUserMayNotReadOrWrite) {
         const char* name;
         std::vector<std::string> words;  // zarnik-cli's, or a program's path first
         std::string message;
+        std::string cause;  // the lines under the message that name the file and the reason
     };
+    const std::string denied = std::string("  Reason: ") + std::strerror(EACCES) + "\n";
     const Row rows[] = {
         {"split of an unreadable source",
          {cli, "split", (source / "SECRET").string(), "--dest", open.string(), "--size", "60000", "--quiet"},
-         Tr("UnableOpenRead")},
+         Tr("UnableOpenRead"),
+         Tr("UnableOpenRead") + "\n  File: " + (source / "SECRET").string() + "\n" + denied},
         {"split into a folder without write rights",
          {cli, "split", (source / "SRC").string(), "--dest", closed.string(), "--size", "60000", "--quiet"},
-         Tr("UnableOpenWrite")},
+         Tr("UnableOpenWrite"),
+         ""},
         {"rebuild of a set with an unreadable portion",
          {cli, "rebuild", (plainSet / "SRC.1").string(), "--dest", open.string(), "--quiet"},
-         Tr("UnableOpenRead")},
+         Tr("UnableOpenRead"),
+         (plainSet / "SRC.2").string() + "\n" + denied},
         {"rebuild into a folder without write rights",
          {cli, "rebuild", (plainSet / "SRC.1").string(), "--output", (closed / "SRC").string(), "--quiet"},
-         Tr("UnableOpenWrite")},
+         Tr("UnableOpenWrite"),
+         Tr("UnableOpenWrite") + "\n  File: " + (closed / "SRC").string() + "\n" + denied},
         {"verify of a set with an unreadable portion",
          {cli, "verify", (plainSet / "SRC.1").string(), "--quiet"},
-         Tr("UnableOpenRead")},
+         Tr("UnableOpenRead"),
+         ""},
         {"self-rebuilder with an unreadable portion",
          {(selfSet / "SRC.exe").string()},
-         "cannot open portion"},
+         "cannot open portion",
+         ""},
     };
     const auto before = Files(disk.path());
     for (const Row& row : rows) {
@@ -355,6 +360,9 @@ TEST_F(DiskFaults, FilesTheUserMayNotReadOrWrite) {
         const ProcessResult r = RunProcess(words, {"TMPDIR=" + temp.string()});
         EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
         EXPECT_EQ(Occurrences(r.out + r.err, row.message), 1) << r.out << r.err;
+        if (!row.cause.empty()) {
+            EXPECT_EQ(Occurrences(r.err, row.cause), 1) << r.err;
+        }
         EXPECT_TRUE(Files(disk.path()) == before);
     }
 }

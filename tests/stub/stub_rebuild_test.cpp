@@ -1,12 +1,16 @@
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <zlib.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/format.h"
 #include "process_runner.h"
@@ -119,6 +123,23 @@ TEST(Stub, UnsafeStoredNamesAreReplaced) {
     EXPECT_EQ(ReadFile(set / "NAME"), "data");
 }
 
+// A stored name is untrusted text: the rebuilt file takes its bytes, but what the program
+// prints of it, on success and when it refuses, has its control characters written out.
+TEST(Stub, NamesReachTheTerminalEscaped) {
+    TempDir set, elsewhere;
+    MakeSet(set.path(), "Zarnikue.dat", "/home/u/evil\x1b[2J\nname\xc2\x9b", "data", false);
+    const std::string shown = "evil\\x1B[2J\\nname\\u009B";
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second ? "refused over the first one" : "rebuilt");
+        EXPECT_EQ(RunStub(set.path(), elsewhere.path()), second ? 1 : 0);
+        const std::string log = ReadFile(elsewhere / "log");
+        EXPECT_NE(log.find(shown), std::string::npos) << log;
+        EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+        EXPECT_EQ(log.find("\xc2\x9b"), std::string::npos) << log;
+        EXPECT_EQ(ReadFile(set / "evil\x1b[2J\nname\xc2\x9b"), "data");
+    }
+}
+
 TEST(Stub, DamagedSetsFailCleanly) {
     const std::string original = Data(100000);
     std::string damaged = Deflate(original);
@@ -161,6 +182,77 @@ TEST(Stub, NeverWritesOverAPortionOfItsSet) {
         EXPECT_NE(RunStub(set.path(), elsewhere.path()), 0) << stored;
         EXPECT_EQ(ReadFile(set / "NAME.2"), before) << stored;
     }
+}
+
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The rebuilt file gets the first portion's permission bits under the umask, without the
+// execute bits NAME.exe carries for its program.
+TEST(Stub, TheRebuiltFileTakesTheFirstPortionsBits) {
+    struct Row {
+        mode_t portion;
+        mode_t umask;
+        mode_t rebuilt;
+    };
+    for (const Row row : {Row{0755, 022, 0644}, Row{0750, 022, 0640}, Row{0755, 077, 0600}}) {
+        TempDir set, elsewhere;
+        MakeSet(set.path(), "Zarnikue.dat", "/d/REPORT.DOC", "data", false);
+        ::chmod((set / "NAME.exe").c_str(), row.portion);
+        const mode_t umask = ::umask(row.umask);
+        const int rc = RunStub(set.path(), elsewhere.path());
+        ::umask(umask);
+        ASSERT_EQ(rc, 0) << ReadFile(elsewhere / "log");
+        struct stat st {};
+        ASSERT_EQ(::stat((set / "REPORT.DOC").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, row.rebuilt) << std::oct << row.portion << " " << row.umask;
+    }
+}
+
+// kill -9 while the program holds data it has written leaves nothing beside the portions: that
+// file has no name. The last portion is missing, and the program is held, without any timing,
+// by the message it cannot print about it (its error stream is full).
+TEST(Stub, KilledMidRebuildLeavesNothingBehind) {
+    TempDir set, elsewhere;
+    MakeSet(set.path(), "Zarnikue.dat", "/d/REPORT.DOC", Data(300000), false);
+    std::filesystem::remove(set / "NAME.3");
+    const std::vector<std::string> before = Names(set.path());
+    const std::filesystem::path real = std::filesystem::canonical(set.path());
+    const test::FullPipe errors(elsewhere / "errors");
+    ASSERT_TRUE(errors.Ready());
+    test::ProcessOptions options;
+    options.workDir = elsewhere.path();
+    options.capture = false;
+    options.errorFile = errors.path();
+    test::ChildProcess child({(set / "NAME.exe").string()}, options);
+    ASSERT_TRUE(child.Started());
+    // Watched until its output holds data (a run that ends first fails).
+    const std::string fds = "/proc/" + std::to_string(child.Pid()) + "/fd";
+    bool held = false;
+    int status = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!held && status == -1 && std::chrono::steady_clock::now() < deadline) {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(fds, ec)) {
+            const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), ec);
+            struct stat st {};
+            held = held || (!ec && target.parent_path() == real &&
+                            target.filename().string().rfind("NAME.", 0) != 0 &&
+                            ::stat(entry.path().c_str(), &st) == 0 && st.st_size > 0);
+        }
+        status = held ? -1 : child.WaitEnd(0);
+    }
+    ASSERT_TRUE(held) << "the program was never seen holding its output";
+    child.Signal(SIGKILL);
+    status = child.WaitEnd(-1);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(Names(set.path()), before);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +28,10 @@ struct ProcessOptions {
     bool capture = true;
     bool mergeErrors = false;         // stderr into the captured stdout
     std::filesystem::path errorFile;  // only without capture
+    // Instead of a captured stdout: the program starts with no stdout at all (descriptor 1
+    // closed), or with `outputFile` (such as /dev/full) opened for writing as its stdout.
+    bool closeOutput = false;
+    std::filesystem::path outputFile;
 };
 
 struct ProcessResult {
@@ -48,6 +53,7 @@ public:
         args.push_back(nullptr);
         const std::string tmp = options.tmpDir.string();
         const std::string errorFile = options.errorFile.empty() ? "/dev/null" : options.errorFile.string();
+        const std::string outputFile = options.outputFile.string();
         int out[2] = {-1, -1};
         int err[2] = {-1, -1};
         if (options.capture && (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)) {
@@ -72,6 +78,14 @@ public:
             } else {
                 ::dup2(null, STDOUT_FILENO);
                 ::dup2(::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
+            }
+            if (options.closeOutput) {
+                ::close(STDOUT_FILENO);
+            } else if (!outputFile.empty()) {
+                ::dup2(::open(outputFile.c_str(), O_WRONLY | O_CLOEXEC), STDOUT_FILENO);
+            }
+            if (null > STDERR_FILENO) {
+                ::close(null);
             }
             ::execvp(args[0], args.data());
             ::_exit(127);
@@ -101,6 +115,8 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    // The program's process number while it runs (-1 once it has been waited for).
+    pid_t Pid() const { return m_pid; }
     void Signal(int signal) const {
         if (m_pid > 0) {
             ::kill(m_pid, signal);
@@ -156,6 +172,40 @@ private:
     int m_pidfd = -1;
     int m_out = -1;
     int m_err = -1;
+};
+
+// A FIFO whose buffer is already full, for a program's error stream (ProcessOptions::errorFile):
+// the program stops at its first message and stays there until it is killed. A test holds a
+// program at that point without any timing.
+class FullPipe {
+public:
+    explicit FullPipe(std::filesystem::path path) : m_path(std::move(path)) {
+        if (::mkfifo(m_path.c_str(), 0600) != 0) {
+            return;
+        }
+        // Open for reading too, so that the program's open does not wait for a reader.
+        m_fd = ::open(m_path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        const char block[4096] = {};
+        // Whole blocks while they fit, then single bytes to the last free one.
+        while (m_fd >= 0 && ::write(m_fd, block, sizeof block) > 0) {
+        }
+        while (m_fd >= 0 && ::write(m_fd, block, 1) > 0) {
+        }
+    }
+    ~FullPipe() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+        ::unlink(m_path.c_str());
+    }
+    FullPipe(const FullPipe&) = delete;
+    FullPipe& operator=(const FullPipe&) = delete;
+    bool Ready() const { return m_fd >= 0; }
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+    int m_fd = -1;
 };
 
 // Runs a program to its end and returns what it wrote.

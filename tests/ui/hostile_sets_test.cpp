@@ -192,6 +192,10 @@ Result ThroughTheTerminal(const Case& c) {
         // The terminal's answer to the clash question is a line of its own.
         if (line.find(Tr("CliFileExists")) != std::string::npos) {
             r.clashAsked = true;
+        } else if (line.rfind("  " + Tr("CliFailureFile"), 0) == 0 ||
+                   line.rfind("  " + Tr("CliFailureReason"), 0) == 0) {
+            // The file and the reason under a failure are the terminal's addition to its message.
+            continue;
         } else {
             r.messages.push_back(line);
         }

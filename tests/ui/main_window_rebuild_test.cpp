@@ -250,8 +250,8 @@ private slots:
             r.select("lvCompare");
             r.f.window->btnCompareClick();
             QVERIFY(answers.allAnswered());
-            QCOMPARE(int(r.messages.size()), 1);
-            QCOMPARE(r.messages[0].text.toStdString(), r.tr("RebuildOK"));
+            // The compare window is the compare's one answer: no rebuild notice comes first.
+            QCOMPARE(int(r.messages.size()), 0);
             QCOMPARE(result, deleted ? CompareResult::CantOpen1 : CompareResult::Same);
             QVERIFY(r.backOnSplitPage());
             QVERIFY(r.noTempFileLeft());

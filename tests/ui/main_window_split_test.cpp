@@ -155,6 +155,40 @@ private slots:
         QCOMPARE(std::system(check.c_str()), 0);
     }
 
+    // The files under the set's names are asked about once, before anything is written, with
+    // the path of the first: Cancel leaves them; Overwrite replaces the older set whole.
+    void olderSetIsOneQuestion() {
+        SplitFixture s;
+        s.choose(1);
+        s.f.find<QCheckBox>("chkChecksumFile")->click();
+        WriteFile(s.dir / "REPORT.DOC.7", "older");
+        WriteFile(s.dir / "REPORT.DOC.sha256", "mine");
+        s.selectSource();
+        s.f.window->btnSplitClick();
+        QCOMPARE(int(s.host.fileExistsQuestions.size()), 1);
+        QCOMPARE(s.host.fileExistsQuestions[0].path, CommandFixture::Q(s.dir / "REPORT.DOC.7"));
+        QCOMPARE(int(s.messages.size()), 1);
+        QCOMPARE(s.messages[0].text.toStdString(), s.tr("Cancelled"));
+        QVERIFY(!std::filesystem::exists(s.dir / "REPORT.DOC.1"));
+        QCOMPARE(ReadFile(s.dir / "REPORT.DOC.7"), std::string("older"));
+        QCOMPARE(ReadFile(s.dir / "REPORT.DOC.sha256"), std::string("mine"));
+        QVERIFY(s.restored());
+
+        s.messages.clear();
+        s.fileExistsAnswers = {FileExistsAnswer::Overwrite};
+        s.selectSource();
+        s.f.window->btnSplitClick();
+        QCOMPARE(int(s.host.fileExistsQuestions.size()), 2);
+        QCOMPARE(int(s.messages.size()), 1);
+        QCOMPARE(s.messages[0].text.toStdString(), s.tr("SplitOK"));
+        QVERIFY(!std::filesystem::exists(s.dir / "REPORT.DOC.7"));
+        QVERIFY(!std::filesystem::exists(s.dir / "REPORT.DOC.3"));
+        const std::string check =
+            "cd '" + s.dir.path().string() + "' && sha256sum --strict --quiet -c REPORT.DOC.sha256";
+        QCOMPARE(std::system(check.c_str()), 0);
+        QVERIFY(s.restored());
+    }
+
     void noFileSelectedIsError01() {
         SplitFixture s;
         s.f.window->btnSplitClick();

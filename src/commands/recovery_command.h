@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/command_outcome.h"
+#include "core/engine_context.h"
+#include "core/recovery/recovery_check.h"
+#include "core/recovery/recovery_set.h"
+#include "core/recovery/recovery_writer.h"
+#include "core/split_request.h"
+
+namespace zarnik {
+
+// The recovery files of a split set (NAME.par2 and NAME.volA+B.par2 beside its last portion):
+// how a split makes them, how verify and rebuild speak of them, and the repair command.
+
+// The refusal before a split: recovery files are made from the finished portions, which must
+// all lie in one folder, so "Use free disk space" and removable drives are refused for now.
+// True (and the message shown) when the split must not start.
+bool RefuseRecovery(const SplitRequest& request, DriveType destinationType, EngineContext& ctx);
+
+// After a completed split: writes the recovery files beside the last portion from the
+// portions just written (one more read of them). Failed with its message shown when they
+// cannot be made; Cancelled when the person cancelled.
+CommandOutcome WriteSplitRecovery(const SplitRequest& request, const SplitReport& report, EngineContext& ctx,
+                                  recovery::RecoveryWriteReport* written = nullptr);
+
+// The portion base name (ending with a dot) of the set that `entryName` belongs to: a portion,
+// NAME.exe, NAME.par2 or one of its volumes.
+std::string RecoveryBaseOf(std::string_view entryName);
+
+// What the recovery files of a set can do for it.
+struct SetRecoveryStatus {
+    recovery::RecoveryLoad load = recovery::RecoveryLoad::None;
+    bool cancelled = false;
+    recovery::RecoverySet set;
+    recovery::RecoveryCheck check;
+    std::string base;
+    std::vector<std::int64_t> missing;  // portion numbers, ascending
+    std::vector<std::int64_t> damaged;
+    std::vector<std::string> otherMissing;  // protected files that are not portions
+    std::vector<std::string> otherDamaged;
+    std::uint32_t portionsCovered = 0;  // any this many lost portions can be restored
+
+    bool Present() const { return load != recovery::RecoveryLoad::None; }
+    bool Usable() const { return load == recovery::RecoveryLoad::Ok && !cancelled; }
+    bool NeedsRepair() const { return Usable() && !check.AllIntact(); }
+    bool Repairable() const { return NeedsRepair() && check.Repairable(); }
+};
+
+// Reads the recovery files of the set and checks every portion against them; writes nothing.
+// Progress goes to the host; Cancel stops it (cancelled).
+SetRecoveryStatus CheckSetRecovery(EngineContext& ctx, const std::filesystem::path& folder,
+                                   std::string_view entryName);
+
+// The verdict in the active language ("Portions 3 and 17 are missing; the recovery files can
+// restore them."); empty when the set has no recovery files.
+std::string RecoveryStatusText(const SetRecoveryStatus& status, const TranslationTable& table);
+
+struct RepairCommandRequest {
+    std::filesystem::path folder;
+    std::string entry;  // any file of the set, as the file system spells it
+    bool progressBars = true;
+};
+
+// The repair command: restores the missing and damaged portions of the set in place from its
+// recovery files and shows the outcome. Done also when there was nothing to repair.
+CommandOutcome RunRepairCommand(const RepairCommandRequest& request, EngineContext& ctx);
+
+}  // namespace zarnik

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/recovery/md5.h"
+#include "core/recovery/par2_packets.h"
+
+namespace zarnik::recovery {
+
+// A file the recovery data protects, as the recovery files describe it.
+struct ProtectedFile {
+    Md5Digest id{};
+    Md5Digest md5{};
+    Md5Digest md5First16k{};
+    std::uint64_t length = 0;
+    std::string name;  // as stored: a bare name for the files we write
+    std::vector<SliceCheck> slices;
+    std::uint32_t firstSlice = 0;  // index of its first slice among all input slices
+};
+
+// A recovery slice whose packet is whole: where its data lies.
+struct RecoverySliceRef {
+    std::uint32_t exponent = 0;
+    std::filesystem::path file;
+    std::int64_t offset = 0;
+};
+
+// The recovery data of one set, gathered from all of its recovery files.
+struct RecoverySet {
+    Md5Digest setId{};
+    std::uint64_t sliceSize = 0;
+    std::vector<ProtectedFile> files;      // in the main packet's order: the order of the constants
+    std::vector<RecoverySliceRef> slices;  // one per exponent, ascending
+    std::vector<std::filesystem::path> recoveryFiles;
+    std::string creator;
+
+    std::uint32_t InputSlices() const;
+};
+
+enum class RecoveryLoad {
+    None,  // no recovery file of the set lies in the folder
+    Ok,
+    Unusable,  // recovery files lie there, but no whole description of a set is in them
+};
+
+// The recovery files of the set whose portion base name (ending with a dot) is `base`:
+// base + "par2" and base + "vol…+….par2" / "vol…-….par2", exactly so spelled.
+std::vector<std::filesystem::path> FindRecoveryFiles(const std::filesystem::path& folder,
+                                                     std::string_view base);
+
+// Reads every recovery file of the set and gathers the packets of one recovery set: the one
+// whose main packet lies in base + "par2", else the one with the most recovery slices. Packets
+// of another set, damaged packets and descriptions that contradict each other are left out.
+// A description is usable only when every file of the main packet has its description and
+// slice checksums, the slice counts fit the lengths and the set has at most 32,768 slices.
+RecoveryLoad LoadRecoverySet(const std::filesystem::path& folder, std::string_view base, RecoverySet& set);
+
+// The same from packets already found (the fuzzer's way in); `file` is where they lie.
+struct PacketsOfFile {
+    std::filesystem::path file;
+    std::vector<FoundPacket> packets;
+    bool preferred = false;  // base + "par2"
+};
+RecoveryLoad AssembleRecoverySet(const std::vector<PacketsOfFile>& packets, RecoverySet& set);
+
+// Whether `name` is a bare file name that the repair may write: not empty, not "." or "..",
+// without a separator or NUL.
+bool IsBareName(std::string_view name);
+
+}  // namespace zarnik::recovery

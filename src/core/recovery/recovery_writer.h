@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/recovery/recovery_plan.h"
+
+namespace zarnik::recovery {
+
+struct RecoveryWriteRequest {
+    std::filesystem::path folder;
+    std::string base;                // portion base name, ending with a dot
+    std::vector<std::string> names;  // the files to protect, in portion order, all in `folder`
+    std::uint64_t maxFileSize = 0;   // no recovery file is larger: the portion size
+    RecoveryAmount amount;
+    mode_t mode = 0644;
+    // Told the work done out of the total (bytes read); false stops the job.
+    std::function<bool(std::int64_t done, std::int64_t total)> progress;
+    // Text of the creator packet.
+    std::string creator = "Zarnik 1.5";
+};
+
+enum class RecoveryWriteResult { Written, Cancelled, TooManyPortions, ReadFailed, WriteFailed };
+
+struct RecoveryWriteReport {
+    std::uint64_t sliceSize = 0;
+    std::uint32_t slicesPerPortion = 0;  // slices of the largest portion
+    std::uint32_t inputSlices = 0;
+    std::uint32_t recoverySlices = 0;
+    std::uint32_t slicesPerFile = 0;
+    std::vector<std::string> files;  // the index file first, then the volumes
+};
+
+// Writes the recovery files of a set: base + "par2" (the description alone) and
+// base + "volA+B.par2" volumes of recovery slices, each with the description again and none
+// larger than maxFileSize. The files are made unnamed and named only once all are whole;
+// existing recovery files of the base are replaced and stale ones removed. The portions are
+// read after they are written: once when a slice fits the memory for stripes, else twice (the
+// checksums in file order, then the recovery data stripe by stripe).
+RecoveryWriteResult WriteRecoveryFiles(const RecoveryWriteRequest& request, RecoveryWriteReport& report);
+
+}  // namespace zarnik::recovery

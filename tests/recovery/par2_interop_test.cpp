@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lang/translation_table.h"
+#include "process_runner.h"
+#include "recovery_fixture.h"
+#include "temp_dir.h"
+
+namespace zarnik {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Q(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
+
+bool HavePar2() {
+    return test::RunShell("command -v par2 >/dev/null").exitCode == 0;
+}
+
+// A 5,000,000-byte file split into 1.44M portions (four of them), from the terminal program,
+// in a folder of its own.
+class RecoveryFromTheTerminal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(dir / "tmp");
+        fs::create_directories(dir / "set");
+        original = test::Noise(5000000, 42);
+        test::WriteFile(dir / "set" / "DATA.BIN", original);
+    }
+    test::ProcessResult Cli(const std::string& args) {
+        test::ProcessOptions options;
+        options.tmpDir = dir / "tmp";
+        options.workDir = dir / "set";
+        return test::RunCli(args, options);
+    }
+    test::ProcessResult Shell(const std::string& command) {
+        test::ProcessOptions options;
+        options.workDir = dir / "set";
+        return test::RunShell(command, options);
+    }
+    std::map<std::string, std::string> Portions() {
+        std::map<std::string, std::string> portions;
+        for (int n = 1; n <= 4; ++n) {
+            const std::string name = "DATA.BIN." + std::to_string(n);
+            portions[name] = test::ReadFile(dir / "set" / name);
+        }
+        return portions;
+    }
+    void Split(const std::string& options) {
+        const test::ProcessResult run = Cli("split DATA.BIN --quiet " + options);
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        fs::remove(dir / "set" / "DATA.BIN");
+    }
+
+    test::TempDir dir;
+    std::string original;
+};
+
+TEST_F(RecoveryFromTheTerminal, Par2VerifiesAndRepairsASetOfOurs) {
+    if (!HavePar2()) {
+        GTEST_SKIP() << "par2 is not installed";
+    }
+    Split("--recovery 2p");
+    const auto portions = Portions();
+    for (const auto& entry : fs::directory_iterator(dir / "set")) {
+        EXPECT_LE(fs::file_size(entry.path()), 1457664u) << entry.path();
+    }
+    test::ProcessResult run = Shell("par2 verify DATA.BIN.par2");
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+
+    fs::remove(dir / "set" / "DATA.BIN.1");
+    fs::remove(dir / "set" / "DATA.BIN.4");
+    test::DamageByte(dir / "set" / "DATA.BIN.2", 700000);
+    run = Shell("par2 repair DATA.BIN.par2");
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Portions() == portions) << "the portions are not the ones split";
+}
+
+TEST_F(RecoveryFromTheTerminal, ZarnikRepairsFromRecoveryFilesPar2Made) {
+    if (!HavePar2()) {
+        GTEST_SKIP() << "par2 is not installed";
+    }
+    Split("");
+    const auto portions = Portions();
+    test::ProcessResult run =
+        Shell("par2 create -q -s91104 -r40 DATA.BIN.par2 DATA.BIN.1 DATA.BIN.2 DATA.BIN.3 DATA.BIN.4");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    fs::remove(dir / "set" / "DATA.BIN.3");
+    test::DamageByte(dir / "set" / "DATA.BIN.1", 12345);
+    run = Cli("verify DATA.BIN.2 --quiet");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(
+        run.out.find("Portion 3 is missing and portion 1 is damaged; the recovery files can restore them."),
+        std::string::npos)
+        << run.out;
+    run = Cli("repair DATA.BIN.2 --quiet");
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Portions() == portions) << "the portions are not the ones split";
+}
+
+TEST_F(RecoveryFromTheTerminal, VerifyNamesWhatIsLostAndWhatItCosts) {
+    Split("--recovery 1p");
+    EXPECT_NE(Cli("verify DATA.BIN.1 --quiet")
+                  .out.find("Recovery files: 16 recovery slices of 91104 bytes; they can restore any 1 "
+                            "missing portions."),
+              std::string::npos);
+    fs::remove(dir / "set" / "DATA.BIN.2");
+    fs::remove(dir / "set" / "DATA.BIN.3");
+    test::ProcessResult run = Cli("verify DATA.BIN.1 --quiet");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.out.find(
+                  "Portions 2 and 3 are missing; the recovery files cannot restore them: 32 slices must be "
+                  "rebuilt and 16 recovery slices are whole, 16 short."),
+              std::string::npos)
+        << run.out;
+    run = Cli("verify DATA.BIN.1 --quiet --lang fr");
+    EXPECT_NE(run.out.find(
+                  "Les morceaux 2 et 3 manquent ; les fichiers de récupération ne peuvent pas les restaurer"),
+              std::string::npos)
+        << run.out;
+    // Nothing is changed by a repair that cannot be done.
+    const auto before = test::Snapshot(dir / "set");
+    run = Cli("repair DATA.BIN.1 --quiet");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE((run.out + run.err).find("Zarnik Error 37"), std::string::npos) << run.out;
+    EXPECT_TRUE(test::Snapshot(dir / "set") == before) << "the folder changed";
+}
+
+TEST_F(RecoveryFromTheTerminal, RebuildOfARepairableSetSuggestsTheRepair) {
+    Split("--recovery 1p --self-rebuilding");
+    fs::remove(dir / "set" / "DATA.BIN.exe");
+    test::ProcessResult run = Cli("rebuild DATA.BIN.3 --quiet --output " + Q(dir / "out"));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.out.find("Portion 1 is missing; the recovery files can restore it."), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("zarnik-cli repair"), std::string::npos) << run.out;
+    run = Cli("repair DATA.BIN.3 --quiet");
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE((run.out + run.err).find("Restored: DATA.BIN.exe"), std::string::npos) << run.out;
+    EXPECT_TRUE(fs::exists(dir / "set" / "DATA.BIN.exe"));
+    EXPECT_NE(fs::status(dir / "set" / "DATA.BIN.exe").permissions() & fs::perms::owner_exec, fs::perms::none)
+        << "the restored self-rebuilder can be run again";
+    EXPECT_EQ(fs::status(dir / "set" / "DATA.BIN.exe").permissions() & fs::perms::others_write,
+              fs::perms::none);
+    run = Cli("rebuild DATA.BIN.3 --quiet --output " + Q(dir / "out"));
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(test::ReadFile(dir / "out"), original);
+}
+
+// Recovery files change nothing for the rest: the set lists and rebuilds as before.
+TEST_F(RecoveryFromTheTerminal, ASetWithRecoveryFilesListsAndRebuildsAsBefore) {
+    Split("");
+    const std::string listed = Cli("list .").out;
+    test::WriteFile(dir / "set" / "DATA.BIN", original);
+    Split("--recovery 10 --overwrite");
+    EXPECT_TRUE(fs::exists(dir / "set" / "DATA.BIN.par2"));
+    EXPECT_EQ(Cli("list .").out, listed);
+    const test::ProcessResult run = Cli("rebuild DATA.BIN.1 --quiet --output " + Q(dir / "out"));
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(test::ReadFile(dir / "out"), original);
+}
+
+TEST_F(RecoveryFromTheTerminal, RecoveryNeedsPortionsOfAFixedSizeAndAValidAmount) {
+    test::ProcessResult run = Cli("split DATA.BIN --quiet --size free --recovery 10");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE((run.out + run.err).find("Zarnik Error 32"), std::string::npos) << run.out << run.err;
+    EXPECT_FALSE(fs::exists(dir / "set" / "DATA.BIN.1"));
+    run = Cli("split DATA.BIN --quiet --recovery 150");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("--recovery"), std::string::npos);
+    run = Cli("repair DATA.BIN --quiet");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE((run.out + run.err).find("Zarnik Error 35"), std::string::npos) << run.out << run.err;
+}
+
+}  // namespace
+}  // namespace zarnik
