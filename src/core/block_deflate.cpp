@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <system_error>
 
+#include "core/block_encoder.h"
+
 namespace zarnik {
 namespace {
 
 // The deflate window: each block may refer this far back into the block before it.
 constexpr std::size_t kWindow = 32768;
-// A worker checks for a stop between pieces of this size.
-constexpr std::size_t kPiece = 256 * 1024;
 
 // RFC 1950 header as zlib writes it for the level: method 8 with a 32 KiB window, the level
 // class in FLEVEL, no preset dictionary, and the check bits.
@@ -70,59 +70,10 @@ struct BlockDeflate::Job {
     bool last = false;
     std::vector<unsigned char> output;
     std::size_t produced = 0;
-    uLong adler = 1;
+    std::uint32_t adler = 1;
     bool done = false;
     bool failed = false;
 };
-
-namespace {
-
-// Raw deflate of one block on a worker's own stream. False on a zlib failure or a stop.
-template <typename Job, typename StopFlag>
-bool CompressBlock(z_stream& z, Job& job, const StopFlag& stop) {
-    if (deflateReset(&z) != Z_OK) {
-        return false;
-    }
-    if (job.dictionary > 0 &&
-        deflateSetDictionary(&z, job.input.data(), static_cast<uInt>(job.dictionary)) != Z_OK) {
-        return false;
-    }
-    const unsigned char* in = job.input.data() + job.dictionary;
-    std::size_t left = job.input.size() - job.dictionary;
-    job.adler = adler32_z(1, in, left);
-    job.output.resize(deflateBound(&z, static_cast<uLong>(left)) + 64);
-    job.produced = 0;
-    const int finalFlush = job.last ? Z_FINISH : Z_SYNC_FLUSH;
-    do {
-        if (stop) {
-            return false;
-        }
-        const std::size_t piece = std::min(left, kPiece);
-        const int flush = piece == left ? finalFlush : Z_NO_FLUSH;
-        z.next_in = const_cast<Bytef*>(in);  // zlib's interface is not const
-        z.avail_in = static_cast<uInt>(piece);
-        for (;;) {
-            if (job.output.size() - job.produced < 4096) {
-                job.output.resize(job.output.size() * 2);
-            }
-            z.next_out = job.output.data() + job.produced;
-            z.avail_out = static_cast<uInt>(job.output.size() - job.produced);
-            const int rc = deflate(&z, flush);
-            job.produced = job.output.size() - z.avail_out;
-            if (rc == Z_STREAM_ERROR) {
-                return false;
-            }
-            if (flush == Z_FINISH ? rc == Z_STREAM_END : (z.avail_in == 0 && z.avail_out != 0)) {
-                break;
-            }
-        }
-        in += piece;
-        left -= piece;
-    } while (left > 0);
-    return true;
-}
-
-}  // namespace
 
 BlockDeflate::BlockDeflate(CompressionLevel level, int threads, std::size_t blockSize, ByteSink sink)
     : m_level(ZlibLevel(level)),
@@ -166,10 +117,7 @@ BlockDeflate::~BlockDeflate() {
 }
 
 void BlockDeflate::Work() {
-    z_stream z{};
-    // Raw deflate (negative window bits): the zlib header and trailer are written once for
-    // the whole stream. Memory level 8 is what the one-stream path uses.
-    const bool ready = deflateInit2(&z, m_level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    BlockEncoder encoder(m_level);
     for (;;) {
         Job* job = nullptr;
         {
@@ -180,16 +128,15 @@ void BlockDeflate::Work() {
             }
             job = m_inFlight[m_nextToStart++].get();
         }
-        const bool ok = ready && CompressBlock(z, *job, m_stop);
+        job->adler = Adler32(1, job->input.data() + job->dictionary, job->input.size() - job->dictionary);
+        const bool ok = encoder.Encode(job->input.data(), job->dictionary, job->input.size(), job->last,
+                                       job->output, job->produced, m_stop);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             job->done = true;
             job->failed = !ok;
         }
         m_jobDone.notify_all();
-    }
-    if (ready) {
-        deflateEnd(&z);
     }
 }
 
@@ -229,11 +176,23 @@ void BlockDeflate::Submit(bool last) {
     if (m_failed != Status::Ok) {
         return;
     }
-    auto job = std::make_unique<Job>();
+    // A job emitted earlier lends its buffers, whose pages are already in place: fresh ones
+    // for every block would cost a page fault and a page of zeros per 4 KiB of the source.
+    std::unique_ptr<Job> job;
+    if (m_spare.empty()) {
+        job = std::make_unique<Job>();
+    } else {
+        job = std::move(m_spare.back());
+        m_spare.pop_back();
+    }
     job->dictionary = m_dictionary;
     job->last = last;
+    job->produced = 0;
+    job->done = false;
+    job->failed = false;
     // The next block is primed with the 32 KiB of the source before it.
-    std::vector<unsigned char> next;
+    std::vector<unsigned char> next = std::move(job->input);
+    next.clear();
     if (!last) {
         const std::size_t keep = std::min(kWindow, m_gather.size());
         next.reserve(keep + m_blockSize);
@@ -258,7 +217,9 @@ BlockDeflate::Status BlockDeflate::WaitFront() {
         m_inFlight.pop_front();
         --m_nextToStart;
     }
-    return Emit(*job);
+    const Status s = Emit(*job);
+    m_spare.push_back(std::move(job));
+    return s;
 }
 
 BlockDeflate::Status BlockDeflate::EmitReady() {
@@ -273,7 +234,9 @@ BlockDeflate::Status BlockDeflate::EmitReady() {
             m_inFlight.pop_front();
             --m_nextToStart;
         }
-        if (const Status s = Emit(*job); s != Status::Ok) {
+        const Status s = Emit(*job);
+        m_spare.push_back(std::move(job));
+        if (s != Status::Ok) {
             return s;
         }
     }

@@ -33,10 +33,11 @@ int MaxDeflateThreads(std::size_t blockSize);
 
 // Deflates on several threads into ONE stream in the zlib format that any inflater reads as
 // usual: the source is cut into blocks of `blockSize` bytes, each compressed as raw deflate
-// primed with the 32 KiB before it, ended with a sync flush (the last one finishes the
-// stream); the blocks follow one zlib header, and one Adler-32 combined from the blocks'
-// values closes the stream. The bytes depend on the level and the block size only, never on
-// the number of threads or on timing.
+// primed with the 32 KiB before it and ended on a byte boundary (the last one finishes the
+// stream) by a BlockEncoder: zlib at the level, ISA-L at Fastest when the build has it, and
+// stored blocks for data that deflate cannot make smaller. The blocks follow one zlib header,
+// and one Adler-32 combined from the blocks' values closes the stream. The bytes depend on
+// the level and the block size only, never on the number of threads or on timing.
 //
 // Feed and Finish run on the caller's thread, and so does the sink, in stream order. At most
 // two blocks per thread are in flight, and at most MaxDeflateThreads threads work. Destroying the object
@@ -78,6 +79,7 @@ private:
     std::condition_variable m_workReady;
     std::condition_variable m_jobDone;
     std::deque<std::unique_ptr<Job>> m_inFlight;  // in stream order
+    std::vector<std::unique_ptr<Job>> m_spare;    // emitted, their buffers kept for the next
     std::size_t m_nextToStart = 0;                // index into m_inFlight of the first unclaimed job
     std::atomic<bool> m_stop{false};
     std::vector<std::thread> m_workers;

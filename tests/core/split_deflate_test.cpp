@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/block_deflate.h"
+#include "core/block_encoder.h"
 #include "core/deflate_stream.h"
+#include "split_test_fixture.h"
 
 namespace zarnik {
 namespace {
+
+using test::NoiseBytes;
 
 std::string Deflate(const std::string& data, CompressionLevel level, std::size_t piece) {
     std::string out;
@@ -49,6 +56,93 @@ bool Inflate(const std::string& stream, std::string& out, std::size_t piece) {
         }
     }
     return in.Done();
+}
+
+// Inflates with zlib itself, whichever inflater the program uses: true when the stream is whole,
+// its check value right and nothing follows it.
+bool ZlibInflate(const std::string& stream, std::string& out) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) {
+        return false;
+    }
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
+    z.avail_in = static_cast<uInt>(stream.size());
+    std::vector<unsigned char> buffer(65536);
+    int rc = Z_OK;
+    do {
+        z.next_out = buffer.data();
+        z.avail_out = static_cast<uInt>(buffer.size());
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - z.avail_out);
+    } while (rc == Z_OK);
+    const bool whole = rc == Z_STREAM_END && z.avail_in == 0;
+    inflateEnd(&z);
+    return whole;
+}
+
+// Stored deflate blocks of at most 65,535 bytes, as RFC 1951 writes them on a byte boundary.
+std::string Stored(const std::string& data, bool last) {
+    std::string out;
+    std::size_t at = 0;
+    do {
+        const std::size_t n = std::min<std::size_t>(data.size() - at, 65535);
+        const bool final = last && at + n == data.size();
+        out += static_cast<char>(final ? 1 : 0);
+        out += static_cast<char>(n & 0xff);
+        out += static_cast<char>(n >> 8);
+        out += static_cast<char>(~n & 0xff);
+        out += static_cast<char>((~n >> 8) & 0xff);
+        out += data.substr(at, n);
+        at += n;
+    } while (at < data.size());
+    return out;
+}
+
+// The stream the blocks should make, put together here with zlib itself: each block raw deflate
+// at the level primed with the 32 KiB before it and ended by a sync flush (the last one ends
+// the data), or stored where `stored` says so; one zlib header before, one Adler-32 after.
+std::string ZlibBlockStream(const std::string& data, int level, std::size_t block,
+                            const std::function<bool(std::size_t)>& stored) {
+    std::string out = Deflate("",
+                              level == Z_BEST_SPEED         ? CompressionLevel::Fastest
+                              : level == Z_BEST_COMPRESSION ? CompressionLevel::Best
+                                                            : CompressionLevel::Normal,
+                              1)
+                          .substr(0, 2);
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::vector<unsigned char> buffer(2 * block + 1024);
+    std::size_t at = 0;
+    for (std::size_t i = 0;; ++i) {
+        const std::size_t n = std::min(block, data.size() - at);
+        const bool last = at + n == data.size();
+        if (stored(i)) {
+            out += Stored(data.substr(at, n), last);
+        } else {
+            deflateReset(&z);
+            const std::size_t primed = std::min<std::size_t>(at, 32768);
+            if (primed > 0) {
+                deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(data.data() + at - primed),
+                                     static_cast<uInt>(primed));
+            }
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + at));
+            z.avail_in = static_cast<uInt>(n);
+            z.next_out = buffer.data();
+            z.avail_out = static_cast<uInt>(buffer.size());
+            EXPECT_NE(deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH), Z_STREAM_ERROR);
+            out.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - z.avail_out);
+        }
+        at += n;
+        if (last) {
+            break;
+        }
+    }
+    deflateEnd(&z);
+    const uLong adler = adler32_z(1, reinterpret_cast<const Bytef*>(data.data()), data.size());
+    for (const int shift : {24, 16, 8, 0}) {
+        out += static_cast<char>((adler >> shift) & 0xff);
+    }
+    return out;
 }
 
 TEST(DeflateStream, RoundTripsAtEveryLevelAndPieceSize) {
@@ -112,12 +206,95 @@ TEST(BlockDeflate, SameStreamForEveryThreadCountAndPiece) {
             std::string back;
             ASSERT_TRUE(Inflate(two, back, 4096));
             EXPECT_EQ(back, data);
+            back.clear();
+            ASSERT_TRUE(ZlibInflate(two, back));
+            EXPECT_EQ(back, data);
         }
-        EXPECT_EQ(BlockDeflated(data, level, 2, data.size(), 5000), Deflate(data, level, 32768));
+        // ISA-L's blocks differ from zlib's.
+        const bool isal = level == CompressionLevel::Fastest && FastestBlocksUseIsal();
+        EXPECT_EQ(BlockDeflated(data, level, 2, data.size(), 5000) == Deflate(data, level, 32768), !isal);
         for (const std::string& small : {std::string(), std::string("x")}) {
             std::string back;
             ASSERT_TRUE(Inflate(BlockDeflated(small, level, 2, 1000, 1), back, 1));
             EXPECT_EQ(back, small);
+        }
+    }
+}
+
+// Blocks that deflate cannot make smaller are stored, at every level, and the others keep their
+// deflated bytes: the stream is the one zlib makes block by block (ISA-L's differs in the
+// deflated blocks only). Blocks of noise, of text, and of noise then text, in blocks below and
+// above the most a stored block holds, the last one short.
+TEST(BlockDeflate, IncompressibleBlocksAreStoredAtEveryLevel) {
+    enum class Kind { Noise, Text, NoiseThenText };
+    const std::vector<Kind> kinds = {Kind::Noise, Kind::Text,          Kind::Noise, Kind::Noise,
+                                     Kind::Text,  Kind::NoiseThenText, Kind::Noise};
+    for (const std::size_t block : {std::size_t{40000}, std::size_t{65535}, std::size_t{150000}}) {
+        std::string data;
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            std::string text;
+            while (text.size() < block) {
+                text += "row " + std::to_string((data.size() + text.size()) * 7919 % 1000) + ";";
+            }
+            text.resize(block);
+            const std::string noise =
+                NoiseBytes(static_cast<std::int64_t>(block), static_cast<std::uint32_t>(i + 1));
+            switch (kinds[i]) {
+                case Kind::Noise:
+                    data += noise;
+                    break;
+                case Kind::Text:
+                    data += text;
+                    break;
+                case Kind::NoiseThenText:
+                    data += noise.substr(0, block / 2) + text.substr(block / 2);
+                    break;
+            }
+        }
+        data.resize(data.size() - block / 3);
+        const auto noise = [&](std::size_t i) { return i < kinds.size() && kinds[i] == Kind::Noise; };
+        for (const auto level :
+             {CompressionLevel::Fastest, CompressionLevel::Normal, CompressionLevel::Best}) {
+            const std::string what =
+                "block " + std::to_string(block) + ", level " + std::to_string(ZlibLevel(level));
+            const std::string stream = BlockDeflated(data, level, 2, block, 30000);
+            EXPECT_EQ(BlockDeflated(data, level, 3, block, 7777), stream) << what;
+            std::string back;
+            ASSERT_TRUE(ZlibInflate(stream, back)) << what;
+            EXPECT_TRUE(back == data) << what;
+            if (level == CompressionLevel::Fastest && FastestBlocksUseIsal()) {
+                for (std::size_t i = 0, at = 0; at < data.size(); ++i, at += block) {
+                    const std::string own = data.substr(at, block);
+                    const bool found =
+                        stream.find(Stored(own, at + block >= data.size())) != std::string::npos;
+                    EXPECT_EQ(found, noise(i)) << what << ", block " << i;
+                }
+                EXPECT_NE(stream, ZlibBlockStream(data, ZlibLevel(level), block, noise)) << what;
+            } else {
+                EXPECT_TRUE(stream == ZlibBlockStream(data, ZlibLevel(level), block, noise)) << what;
+            }
+        }
+    }
+}
+
+// A source made only of noise is stored whole: the stream is the zlib header, stored blocks and
+// the check value. A byte of noise and an empty source are shorter deflated.
+TEST(BlockDeflate, NoiseAloneIsStored) {
+    for (const auto level : {CompressionLevel::Fastest, CompressionLevel::Normal, CompressionLevel::Best}) {
+        for (const std::int64_t size :
+             {std::int64_t{100}, std::int64_t{65535}, std::int64_t{65536}, std::int64_t{300000}}) {
+            const std::string data = NoiseBytes(size, 11);
+            const std::string stream = BlockDeflated(data, level, 2, 100000, 65536);
+            EXPECT_TRUE(stream ==
+                        ZlibBlockStream(data, ZlibLevel(level), 100000, [](std::size_t) { return true; }))
+                << "size " << size << ", level " << ZlibLevel(level);
+        }
+        for (const std::string& tiny : {std::string(), NoiseBytes(1, 11)}) {
+            const std::string stream = BlockDeflated(tiny, level, 2, 100000, 1);
+            EXPECT_LT(stream.size(), 2 + StoredDeflateSize(tiny.size()) + 4);
+            std::string back;
+            ASSERT_TRUE(ZlibInflate(stream, back));
+            EXPECT_EQ(back, tiny);
         }
     }
 }

@@ -220,6 +220,8 @@ TEST_F(RoundTrips, CompressedLastPortionOfTheMarkerAlone) {
         SplitRequest request = Request(source, P);
         request.compressed = true;
         request.level = CompressionLevel::Fastest;
+        // The one stream that streamLength measures (blocks on several threads store noise).
+        request.threads = 1;
         const auto lengths = RoundTrip(host, ctx, source, data, request);
         EXPECT_EQ(lengths, (std::vector<std::int64_t>{P, P, 19}));
     }

@@ -98,14 +98,16 @@ protected:
             data = NoiseBytes(size, 3);
             return want(size) == size;
         }
-        // Incompressible bytes, a little longer deflated, then zeros that keep the source longer
-        // than a portion and deflate to almost nothing: the noise is stepped to the length. A
-        // length its bytes step over is looked for with other bytes.
-        for (std::uint32_t seed = 5; seed < 15; ++seed) {
+        // Whole deflate blocks of zeros, which keep the source longer than a portion and deflate
+        // to almost nothing, then incompressible bytes, a little longer deflated (on several
+        // threads stored, a byte more for each byte but for a block's header where one begins):
+        // the noise is stepped to the length. A length the stream steps over is looked for
+        // behind another number of zero blocks.
+        const auto zeroBlocks = static_cast<std::size_t>(c.portion + 1000) / kDeflateBlock + 1;
+        for (std::size_t extra = 0; extra < 10; ++extra) {
             std::int64_t noise = want(c.portion) - 300;
             for (int attempt = 0; attempt < 20; ++attempt) {
-                data =
-                    NoiseBytes(noise, seed) + std::string(static_cast<std::size_t>(c.portion) + 1000, '\0');
+                data = std::string((zeroBlocks + extra) * kDeflateBlock, '\0') + NoiseBytes(noise, 5);
                 const std::int64_t target = want(static_cast<std::int64_t>(data.size()));
                 const std::int64_t length = StreamLength(data, threads);
                 if (length == target) {

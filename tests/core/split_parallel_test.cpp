@@ -20,8 +20,8 @@ namespace {
 constexpr std::size_t kBlock = 40000;
 constexpr std::int64_t B = kTransferBlock;
 
-// The data stream a compressed split at the fastest level makes with `threads` threads.
-std::string Stream(const std::string& data, int threads) {
+// The data stream a compressed split at `level` makes with `threads` threads.
+std::string Stream(const std::string& data, int threads, CompressionLevel level = CompressionLevel::Fastest) {
     std::string out;
     const ByteSink sink = [&](const unsigned char* p, std::size_t n) {
         out.append(reinterpret_cast<const char*>(p), n);
@@ -29,11 +29,11 @@ std::string Stream(const std::string& data, int threads) {
     };
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
     if (threads == 1) {
-        DeflateStream d(CompressionLevel::Fastest, sink);
+        DeflateStream d(level, sink);
         d.Feed(bytes, data.size());
         d.Finish();
     } else {
-        BlockDeflate d(CompressionLevel::Fastest, threads, kBlock, sink);
+        BlockDeflate d(level, threads, kBlock, sink);
         d.Feed(bytes, data.size());
         d.Finish();
     }
@@ -151,15 +151,17 @@ TEST_F(ParallelSplit, StreamsOnTheCutBoundaries) {
         std::vector<std::string> blockPortions;
         for (const int threads : {1, 2, 4}) {
             const std::string what = std::string(t.name) + ", threads " + std::to_string(threads);
-            // Incompressible data, a little longer deflated than it is, then a run of zeros that
-            // keeps every source longer than a portion and deflates to almost nothing.
+            // Whole blocks of zeros, which keep every source longer than a portion and deflate
+            // to almost nothing, then incompressible data, which comes out a little longer
+            // than it is: the stream grows by a byte with each byte of the source, but for the
+            // header of a stored block where a block begins.
             std::int64_t size = (t.afterFirst ? P : 0) + t.plus - 300;
             std::string data;
             std::string stream;
             std::string header;
             bool found = false;
             for (int attempt = 0; attempt < 60 && !found; ++attempt) {
-                data = NoiseBytes(size, 5) + std::string(100000, '\0');
+                data = std::string(3 * kBlock, '\0') + NoiseBytes(size, 5);
                 header = MakeSplitHeader(source.string(), static_cast<std::int64_t>(data.size()), true);
                 const std::int64_t room1 = P - static_cast<std::int64_t>(header.size());
                 const std::int64_t want = (t.afterFirst ? room1 : 0) + t.plus;
@@ -196,6 +198,54 @@ TEST_F(ParallelSplit, StreamsOnTheCutBoundaries) {
                 blockPortions = portions;
             } else if (threads == 4) {
                 EXPECT_EQ(portions, blockPortions) << what;
+            }
+        }
+    }
+    EXPECT_TRUE(TmpEmpty());
+}
+
+// A block of noise is stored in the stream (header, then its bytes as they are); the first
+// portion ends where that stored block begins, inside its header, where its bytes begin and
+// where the block ends. Text and noise blocks alternate; every level. Two and three threads
+// give the same portions, cut by the rule; one thread gives the one stream over the source.
+TEST_F(ParallelSplit, StoredBlockOnAPortionBoundary) {
+    const std::filesystem::path source = dir / "src" / "M.BIN";
+    const std::string noise = NoiseBytes(static_cast<std::int64_t>(kBlock), 21);
+    const std::string data = NoiseBytes(2 * static_cast<std::int64_t>(kBlock), 20) + noise +
+                             TextBytes(static_cast<std::int64_t>(kBlock)) +
+                             NoiseBytes(static_cast<std::int64_t>(kBlock), 22) + TextBytes(30000);
+    WriteFile(source, data);
+    const std::string header = MakeSplitHeader(source.string(), static_cast<std::int64_t>(data.size()), true);
+    for (const auto level : {CompressionLevel::Fastest, CompressionLevel::Normal, CompressionLevel::Best}) {
+        const std::string stream = Stream(data, 2, level);
+        const std::size_t bytesAt = stream.find(noise);
+        ASSERT_NE(bytesAt, std::string::npos);
+        // The stored block's header: not the last block, LEN and NLEN of the block.
+        const std::size_t storedAt = bytesAt - 5;
+        const auto n = static_cast<unsigned>(kBlock);
+        EXPECT_EQ(stream.substr(storedAt, 5),
+                  std::string({'\0', static_cast<char>(n & 0xff), static_cast<char>(n >> 8),
+                               static_cast<char>(~n & 0xff), static_cast<char>((~n >> 8) & 0xff)}));
+        for (const std::size_t cutAt : {storedAt, storedAt + 2, bytesAt, bytesAt + kBlock}) {
+            const std::int64_t P = static_cast<std::int64_t>(header.size() + cutAt);
+            for (const int threads : {1, 2, 3}) {
+                const std::string what = "level " + std::to_string(ZlibLevel(level)) + ", cut at " +
+                                         std::to_string(cutAt) + ", threads " + std::to_string(threads);
+                std::filesystem::remove_all(Dest());
+                std::filesystem::create_directories(Dest());
+                SplitRequest request = Request(source, P);
+                request.compressed = true;
+                request.level = level;
+                request.threads = threads;
+                request.deflateBlock = kBlock;
+                request.ioChunk = 10000;
+                SplitReport report;
+                ASSERT_EQ(SplitFile(request, ctx, &report), kSplitDone) << what;
+                EXPECT_TRUE(report.completed) << what;
+                const auto portions = Portions(Dest(), "M.BIN.");
+                const std::string expected = threads == 1 ? Stream(data, 1, level) : stream;
+                EXPECT_TRUE(portions == ExpectedPortions(header, expected, P)) << what;
+                EXPECT_TRUE(Inflated(DataStream(portions, header.size())) == data) << what;
             }
         }
     }
