@@ -63,8 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const RebuildReport report = RebuildSplitFile(request, ctx);
 
-    // Every way out shows exactly one message (success too), and leaves no temporary file.
-    FUZZ_CHECK(host.Messages().size() == 1);
+    // Every way out shows exactly one message (a rebuild's success too; a compare that got as
+    // far as the comparison ends with its verdict alone), and leaves no temporary file.
+    const bool compared = request.mode == RebuildMode::Compare && report.outcome == CommandOutcome::Done;
+    FUZZ_CHECK(host.Messages().size() == (compared ? 0u : 1u));
     FUZZ_CHECK(fs::is_empty(space.Temp()));
     FUZZ_CHECK(record.path.empty());
     FUZZ_CHECK(Snapshot(space.Set()) == setBefore);
