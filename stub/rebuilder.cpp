@@ -383,8 +383,9 @@ bool IsSeparator(char c) {
     return c == '/';
 }
 
-bool UsableName(const char*) {
-    return true;
+// Any name the conversion left (a name too long once converted is left empty).
+bool UsableName(const char* name) {
+    return name[0] != '\0';
 }
 
 // A name that Windows stored and that is no UTF-8 is in its ANSI code page: read as
