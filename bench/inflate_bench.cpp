@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Throwaway measurement, not part of the build: inflate speed of zlib against ISA-L's igzip on
 // the same zlib streams, fed as the rebuild reads them (163,840 bytes at a time) into a
 // 256 KiB output buffer, the Adler-32 checked by each library.

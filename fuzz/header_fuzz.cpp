@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The header reader on any bytes a first portion may start with: what it accepts reads back
 // from a header made of the same fields, what it proposes as a name is safe, and the file
 // lists' probe reads the same fields from the same bytes.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Writes the seed corpus of the fuzz targets into fuzz/corpus/ from sets that zarnik-cli makes:
 # compressed, self-rebuilding, with a checksum file, and plain. zarnik-cli splits only files
 # larger than a portion (60,000 bytes at least), so its plain sets are too large for seeds of

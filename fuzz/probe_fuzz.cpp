@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Build and Compare lists, the search and its results window on a candidate file whose
 // bytes come from the fuzzer: they read without changing anything, and what they read agrees
 // with the header reader.

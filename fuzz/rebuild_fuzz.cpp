@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole rebuild (or compare) of a set whose portions come from the fuzzer's bytes, as the
 // windows run it: through a scripted Host, into a destination folder of its own.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The self-rebuilder's own reader, compiled from its source into this target: the header
 // fields it reads from the fuzzer's bytes, and the name it gives the rebuilt file from them,
 // which must be safe whatever the header holds, and Zarnik's own. Its main() reads the

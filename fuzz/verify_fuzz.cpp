@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole verify of a set whose portions come from the fuzzer's bytes, as the windows run it:
 // through a scripted Host. It writes nothing, shows one verdict, and calls a set whole only
 // when it holds an original file.

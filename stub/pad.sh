@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Copies a built stub to its data file and pads it with zeros to the size the stub was
 # compiled to expect: the header of a self-rebuilding portion starts at that offset.
 # Any further arguments are the sizes of the other stub data files: readers try those offsets

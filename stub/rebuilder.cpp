@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The self-rebuilder: started as NAME.exe (the first portion of a split set with this program
 // in front), it rebuilds the original file beside the portions. The data file of this program
 // is padded to exactly STUB_SIZE bytes, so the header starts at that offset of its own file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws every picture of the program: the ten tool-bar pictures (normal and hot), the tool-bar
 // wallpaper, the logo, the search animation and the desktop icon. It is run by hand when a
 // picture changes (target zarnik_draw_assets, see resources/README.md); its output is committed

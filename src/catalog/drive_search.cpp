@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "catalog/drive_search.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "catalog/header_probe.h"
 
 #include <utility>

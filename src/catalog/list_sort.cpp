@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "catalog/list_sort.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "catalog/source_list.h"
 
 #include "catalog/folder_listing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "catalog/split_file_list.h"
 
 #include "catalog/folder_listing.h"

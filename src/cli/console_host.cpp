@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/console_host.h"
 
 #include "cli/cli_common.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zarnik-cli list DIR: the Build list's rows of a folder.
 // zarnik-cli search DIR: every ".1" file below a folder, as the drive search walks it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "commands/output_checks.h"
 
 #include <linux/magic.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "commands/pending_output.h"
 
 #include <fcntl.h>

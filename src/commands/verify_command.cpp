@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "commands/verify_command.h"
 
 #include "commands/messages.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/block_deflate.h"
 
 #include <pthread.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/cancel_signal.h"
 
 #include <unistd.h>

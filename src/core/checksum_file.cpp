@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/checksum_file.h"
 
 #include <fcntl.h>

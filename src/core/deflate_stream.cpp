@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/deflate_stream.h"
 
 #include <zlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/drive_utils.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/drives.h"
 
 #include <sys/stat.h>

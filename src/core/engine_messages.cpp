@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/engine_messages.h"
 
 #include "core/format.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/erase_guard.h"
 
 namespace zarnik {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/rebuild_engine.h"
 
 #include "core/rebuild_transfer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/rebuild_transfer.h"
 
 #include <unistd.h>

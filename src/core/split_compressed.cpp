@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compressed writer: deflates the source straight into the portions. The cut rule needs
 // the length of what remains, which a stream does not know; CompressedCutThreshold turns it
 // into a look-ahead of less than one block and a byte, and a last portion that must leave room

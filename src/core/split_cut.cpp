@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/split_cut.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/split_digests.h"
 
 namespace zarnik {

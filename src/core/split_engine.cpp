@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/split_engine.h"
 
 #include <sys/stat.h>

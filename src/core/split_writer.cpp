@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/split_writer.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/stub_provision.h"
 
 #include <system_error>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/system_drives.h"
 
 #include <sys/statvfs.h>

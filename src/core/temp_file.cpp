@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/temp_file.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "lang/translation_table.h"
 
 namespace zarnik {

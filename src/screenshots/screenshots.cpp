@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saves a picture of the main window on each page, in English and in French, on the
 // offscreen platform: the way to look at the windows on a machine without a display.
 

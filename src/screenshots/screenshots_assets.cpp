@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screenshots/screenshots_assets.h"
 
 #include <QApplication>

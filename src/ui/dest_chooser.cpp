@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/dest_chooser.h"
 
 #include <QDir>

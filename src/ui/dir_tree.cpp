@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/dir_tree.h"
 
 #include <QDir>

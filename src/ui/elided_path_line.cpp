@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/elided_path_line.h"
 
 #include <QPainter>

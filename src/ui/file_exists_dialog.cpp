@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/file_exists_dialog.h"
 #include "ui/named_widget.h"
 

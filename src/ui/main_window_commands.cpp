@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands of the main window: split, rebuild, compare and the drive search.
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files handed to the window from outside: dropped on it from a file manager, or named on the
 // command line ("Open with"). A file to split is chosen on the Split page; a portion or a
 // self-rebuilding first portion chooses its set on the Rebuild (or Compare) page.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame's side of the main window: the wiring of the pages and the chrome to the
 // commands, the options that span several parts (language, progress bars, flashing cues, tool
 // bar, wallpaper, save on exit), the page change, help and about, the texts and the layout

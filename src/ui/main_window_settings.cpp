@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the main window takes from the settings store at creation and hands to it at exit.
 
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/progress_window.h"
 #include "ui/named_widget.h"
 

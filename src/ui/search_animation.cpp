@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/search_animation.h"
 
 #include "ui/resources.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/search_results_window.h"
 #include "ui/named_widget.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "catalog/found_file_info.h"
 
 #include <sys/stat.h>

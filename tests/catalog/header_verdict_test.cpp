@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One header, one verdict: the rebuild engine, the Build and Compare lists and the search's
 // header reader judge every first portion alike.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "catalog/source_list.h"
 
 #include <sys/stat.h>

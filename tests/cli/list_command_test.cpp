@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs zarnik-cli list and search as a user would, from a copy of the program placed beside
 // fake stub data files (the program finds its stubs beside itself).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zarnik-cli as a terminal program: help, version, bad usage, "--", size suffixes and the
 // French texts, each with its exit code and the stream that carries the text; and the
 // progress line, drawn on a terminal only.

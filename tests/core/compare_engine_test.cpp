@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/compare_engine.h"
 
 #include <gtest/gtest.h>

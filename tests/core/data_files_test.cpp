@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/data_files.h"
 
 #include <gtest/gtest.h>

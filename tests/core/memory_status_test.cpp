@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/memory_status.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zarnik-cli and the self-rebuilder on a full disk, with a full temporary folder, and run by a
 // user without rights to the files: an honest message, exit code 1, no temporary file left,
 // and the source, the set and any existing output byte for byte as they were.

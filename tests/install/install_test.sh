@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a temporary DESTDIR under another prefix, checks the layout, splits
 # and rebuilds with the installed zarnik-cli (a self-rebuilding first portion, run as well),
 # and with the desktop program built, starts a probe beside the installed programs that opens

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "lang/translation_table.h"
 
 #include <gtest/gtest.h>

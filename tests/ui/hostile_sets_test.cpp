@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One table of hostile set folders, run through the window's Rebuild command and through
 // zarnik-cli alike: both must give the same answer, and neither may write outside the chosen
 // folder, leave a partial or hidden file, leave anything in the temporary folder, or change

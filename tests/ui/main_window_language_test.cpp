@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Switching the language and back: texts, separators, kept selections, the tool buttons.
 
 #include <QAction>

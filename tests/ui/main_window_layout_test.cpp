@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The layout pass at the minimum size and after hiding the tool bar.
 
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three file lists in the window: column widths, the sort toggles, the clicked file.
 
 #include <QDragEnterEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File names that are not valid UTF-8 go through the window untouched: the lists show them,
 // and a split and a rebuild started from the window act on the file's own bytes.
 

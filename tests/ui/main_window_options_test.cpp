@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tool-bar and wallpaper toggles, the option commands and the flashing cue's rules.
 
 #include <QAction>

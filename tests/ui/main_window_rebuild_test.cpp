@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rebuild and compare commands from the window.
 
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drive search from the Build and Compare pages.
 
 #include <QListWidget>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The split command from the window: the portions on disk, the refusals, the portion sizes.
 
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window right after start-up with no stored settings.
 
 #include <QAction>

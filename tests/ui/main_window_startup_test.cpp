@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's start: splash first and freed at the main window's first showing, every window
 // created once, the main window centred and at least 640 x 490, settings kept across a restart.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/pages/config_page.h"
 
 #include <QCheckBox>

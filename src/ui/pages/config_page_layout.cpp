@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texts and the layout pass of the Config page. Heights come from the controls' own size hints, so the
 // arrangement holds in every font and language.
 

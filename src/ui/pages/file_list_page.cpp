@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/pages/file_list_page.h"
 
 #include <QGroupBox>

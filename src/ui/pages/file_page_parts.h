@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Parts shared by the pages that choose a file (Split, Rebuild, Compare): the group box with a

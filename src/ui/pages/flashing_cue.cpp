@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/pages/flashing_cue.h"
 
 #include <QGroupBox>

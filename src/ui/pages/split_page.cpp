@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/pages/split_page.h"
 
 #include <QGroupBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/pages/window_chrome.h"
 
 #include <QAction>
