@@ -55,8 +55,9 @@ bool File::Open(const std::filesystem::path& path, Mode mode) {
             Close();
             return false;
         }
-        const int status = ::fcntl(m_fd, F_GETFL);
-        if (status < 0 || ::fcntl(m_fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        // Of the flags F_SETFL changes the open set only O_NONBLOCK: clearing them all in one
+        // call spares asking for them first.
+        if (::fcntl(m_fd, F_SETFL, 0) != 0) {
             m_error = errno;
             Close();
             return false;

@@ -38,9 +38,11 @@ private:
     RebuildOutcome Finish(std::int64_t written);
     Step CopyPortions(bool compressed);
     Step CopyPortion(bool compressed, bool& endReached);
-    // Copies the open portion's data in the kernel up to its last 19 bytes, as far as the set
-    // may hold. Leaves the rest to the reads; a refusal turns the kernel copy off for good.
-    Step CopyInKernel();
+    // Copies the open portion of a stored set in the kernel, whole, when its length and final
+    // bytes show how it ends: `handled` then, and `endReached` for the last portion. Any other
+    // portion, and the rest of one the kernel stopped copying, is left to the reads, which
+    // name its fault; a refusal turns the kernel copy off for good.
+    Step CopyInKernel(bool& endReached, bool& handled);
     // Hands data to the output (stored sets) or to the inflater (compressed sets); shows the
     // message of a failure.
     Step Deliver(const unsigned char* data, std::size_t size, bool compressed);

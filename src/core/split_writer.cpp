@@ -98,8 +98,11 @@ void SplitWriter::StopAtPrompt() {
 }
 
 void SplitWriter::WritePlain() {
-    ::posix_fadvise(m_job.source.Descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    Cut(m_job.source, m_job.originalSize, CutWriter::Plain, Phase::Plain);
+    const int workers = PlainWorkers();
+    if (workers <= 1 || !WritePlainParallel(workers)) {
+        ::posix_fadvise(m_job.source.Descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
+        Cut(m_job.source, m_job.originalSize, CutWriter::Plain, Phase::Plain);
+    }
     m_job.source.Close();
 }
 

@@ -27,6 +27,8 @@ public:
     explicit SplitWriter(SplitJob& job);
 
     // The data comes straight from the source: the bytes are those a staged copy would give.
+    // Portions of a fixed size are copied side by side on the request's threads; the bytes
+    // are the same for any number of them.
     void WritePlain();
     // Deflates the source (on one thread or several) straight into the portions, cutting the
     // stream as it comes; nothing goes to the temporary folder.
@@ -36,6 +38,11 @@ private:
     enum class Phase { Plain, Compressed };
     class CompressedSink;  // split_compressed.cpp
 
+    // The workers that copy the portions of a plain split: 1 where they go one after another.
+    int PlainWorkers() const;
+    // Copies the portions side by side on `workers` threads and ends the split as Cut does;
+    // false (and nothing done) when no worker could be started.
+    bool WritePlainParallel(int workers);
     void Cut(File& data, std::int64_t total, CutWriter writer, Phase phase);
     bool CopyData(File& data, std::int64_t total, std::int64_t& cursor, std::int64_t count, Phase phase);
     // The copy of a split with the checksum file option: through the digests' buffers in

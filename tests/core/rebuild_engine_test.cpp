@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "rebuild_fixture.h"
 
 namespace zarnik {
@@ -428,6 +431,98 @@ TEST(RebuildEngine, NextDiskPromptOnRemovableDrives) {
             EXPECT_EQ(r.outcome, RebuildOutcome::RebuildCompleted);
             EXPECT_TRUE(f.host.Messages().empty());
         }
+    }
+}
+
+// A stored portion is copied whole once its length and final bytes show how it ends; a last
+// portion whose marker was changed, cut or lengthened, and a portion before a missing one that
+// ends with marker text, are named as the reads name them.
+TEST(RebuildEngine, PortionEndsCheckedBeforeTheCopy) {
+    struct Case {
+        const char* name;
+        std::size_t markerTextAt;  // where the original holds marker text (npos: nowhere)
+        std::size_t markerTextLength;
+        int removed;  // portion removed (0: none); a later one stays
+        std::function<void(std::string&)> changeLast;
+        Expected expected;
+    };
+    const std::size_t none = std::string::npos;
+    const std::vector<Case> cases = {
+        {"last marker changed",
+         none,
+         0,
+         0,
+         [](std::string& p) { p.back() ^= 1; },
+         {"UnexpEOF", DialogKind::Information, 41}},
+        {"last cut inside its marker",
+         none,
+         0,
+         0,
+         [](std::string& p) { p.resize(p.size() - 5); },
+         {"UnexpEOF", DialogKind::Information, 41}},
+        {"last cut before its marker",
+         none,
+         0,
+         0,
+         [](std::string& p) { p.resize(p.size() - 19); },
+         {"VerifyNoEnd", DialogKind::Information, 41}},
+        {"last cut into its data",
+         none,
+         0,
+         0,
+         [](std::string& p) { p.resize(p.size() - 24); },
+         {"VerifyNoEnd", DialogKind::Information, 41}},
+        {"last a byte longer",
+         none,
+         0,
+         0,
+         [](std::string& p) { p += 'x'; },
+         {"DamagedData", DialogKind::Information, 41}},
+        {"marker text ends a portion, the next missing",
+         40000 - 19,
+         19,
+         3,
+         nullptr,
+         {"UnexpEOF", DialogKind::Information, 41}},
+        {"a marker's start ends a portion, the next missing",
+         40000 - 5,
+         5,
+         3,
+         nullptr,
+         {"UnexpEOF", DialogKind::Information, 41}},
+    };
+    for (const Case& c : cases) {
+        RebuildFixture f;
+        std::string original = Pattern(50000);
+        if (c.markerTextAt != none) {
+            original.replace(c.markerTextAt, c.markerTextLength, kMarker.substr(0, c.markerTextLength));
+        }
+        WriteSet(f.folder(), "R.1", "R.", MakeSplitHeader("/d/R", 50000, false), original,
+                 {20000, 20000, 5000});
+        {
+            // Untouched, the set comes back whole.
+            const auto r = f.Run("R.1");
+            EXPECT_EQ(r.outcome, RebuildOutcome::RebuildCompleted) << c.name;
+            EXPECT_TRUE(r.output == original) << c.name;
+            f.host = ScriptedHost();
+        }
+        if (c.changeLast) {
+            std::string last = test::ReadFile(f.folder() / "R.4");
+            c.changeLast(last);
+            WriteFile(f.folder() / "R.4", last);
+        }
+        if (c.removed != 0) {
+            std::filesystem::remove(f.folder() / ("R." + std::to_string(c.removed)));
+        }
+        const auto r = f.Run("R.1");
+        EXPECT_EQ(r.outcome, RebuildOutcome::RebuildFailed) << c.name;
+        ExpectOneMessage(f, c.expected, c.name);
+        if (c.removed != 0 || c.expected.key == "UnexpEOF") {
+            // The portion named is the one the set ended too early in, or the last.
+            ASSERT_EQ(f.host.Messages().size(), 1u) << c.name;
+            EXPECT_TRUE(f.host.Messages()[0].text.ends_with(c.removed != 0 ? "R.2" : "R.4")) << c.name;
+        }
+        EXPECT_FALSE(r.outputExists) << c.name;
     }
 }
 
