@@ -20,9 +20,10 @@ namespace {
 // a rebuild stops within one read however large a portion is.
 constexpr std::size_t kReadSize = std::size_t{1} << 20;
 constexpr std::size_t kMarkerSize = static_cast<std::size_t>(kEndMarkerLength);
-// A stored portion goes to the output in one kernel copy per step of this size: a portion
-// of any common size in one, and cancel read within a fraction of a second however large.
-constexpr std::int64_t kKernelStep = std::int64_t{64} << 20;
+// A stored portion goes to the output in kernel copies of this size: a portion of any common
+// size in one call, and cancel read between them. The size of the step does not change the
+// speed (1 MiB to 1 GiB copy 1 GiB alike); one call of 1 GiB holds the thread for a second.
+constexpr std::int64_t kKernelStep = std::int64_t{32} << 20;
 
 // The most data a set may hold, markers included. A stored set holds exactly the header's
 // size and the end marker. Deflate never grows its input by more than a few bytes per

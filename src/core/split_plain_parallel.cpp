@@ -28,7 +28,7 @@ namespace {
 // A worker copies a portion in steps of this size and looks for a stop between them: a
 // portion of any common size is one kernel copy, and a cancel or a failure elsewhere ends a
 // worker's copy within one step however large the portion.
-constexpr std::int64_t kWorkerStep = std::int64_t{16} << 20;
+constexpr std::int64_t kWorkerStep = std::int64_t{32} << 20;
 // How long the driver thread waits for a portion to end before it serves the window again.
 constexpr auto kServeInterval = std::chrono::milliseconds(20);
 
