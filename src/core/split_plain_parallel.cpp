@@ -48,8 +48,7 @@ public:
         bool last = false;
     };
 
-    PortionCopyPool(File& source, int workers, std::size_t bufferSize)
-        : m_source(source), m_bufferSize(bufferSize) {
+    PortionCopyPool(File& source, int workers, std::size_t bufferSize) : m_source(source) {
         // The workers block the signals sent to the process (Ctrl+C, termination), so that
         // they reach the driver thread, which turns them into a cancel; they inherit the mask.
         sigset_t block;
@@ -58,10 +57,17 @@ public:
         for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP}) {
             sigdelset(&block, fault);
         }
+        // Each worker's buffer (for a copy the kernel refuses) is made here, where a lack of
+        // memory reaches the split's own handling.
+        m_copiers.reserve(static_cast<std::size_t>(workers));
+        m_workers.reserve(static_cast<std::size_t>(workers));
+        for (int i = 0; i < workers; ++i) {
+            m_copiers.emplace_back(bufferSize);
+        }
         ::pthread_sigmask(SIG_BLOCK, &block, &old);
         try {
             for (int i = 0; i < workers; ++i) {
-                m_workers.emplace_back([this] { Work(); });
+                m_workers.emplace_back([this, i] { Work(m_copiers[static_cast<std::size_t>(i)]); });
             }
         } catch (const std::system_error&) {
             // Fewer workers copy the same bytes; with none the caller copies alone.
@@ -126,8 +132,7 @@ public:
     }
 
 private:
-    void Work() {
-        RangeCopier copier(m_bufferSize);
+    void Work(RangeCopier& copier) {
         for (;;) {
             Task task;
             {
@@ -170,7 +175,7 @@ private:
     }
 
     File& m_source;
-    const std::size_t m_bufferSize;
+    std::vector<RangeCopier> m_copiers;
     std::vector<std::thread> m_workers;
     std::mutex m_mutex;
     std::condition_variable m_ready;
