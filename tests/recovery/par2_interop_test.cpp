@@ -156,11 +156,16 @@ TEST_F(RecoveryFromTheTerminal, RebuildOfARepairableSetSuggestsTheRepair) {
 
 // Recovery files change nothing for the rest: the set lists and rebuilds as before.
 TEST_F(RecoveryFromTheTerminal, ASetWithRecoveryFilesListsAndRebuildsAsBefore) {
+    // The listing shows the first portion's time: both splits get the same one, so that the
+    // comparison does not depend on how long the second split took.
+    const auto listedTime = fs::file_time_type::clock::now();
     Split("");
+    fs::last_write_time(dir / "set" / "DATA.BIN.1", listedTime);
     const std::string listed = Cli("list .").out;
     test::WriteFile(dir / "set" / "DATA.BIN", original);
     Split("--recovery 10 --overwrite");
     EXPECT_TRUE(fs::exists(dir / "set" / "DATA.BIN.par2"));
+    fs::last_write_time(dir / "set" / "DATA.BIN.1", listedTime);
     EXPECT_EQ(Cli("list .").out, listed);
     const test::ProcessResult run = Cli("rebuild DATA.BIN.1 --quiet --output " + Q(dir / "out"));
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
