@@ -724,6 +724,25 @@ void OutputName(const char* stored, const char* base, char* name, size_t room) {
     }
 }
 
+// The number `name` has as a portion of the set named after `base`, 0 when it is none: base
+// followed by "exe" in any letter case (1), or by decimal digits without a leading zero that
+// fit. Zarnik's own copy of the rule is ParsePortionName; one table of names runs through both.
+long long PortionNumberIn(const char* name, const char* base) {
+    const size_t baseLength = std::strlen(base);
+    if (std::strlen(name) <= baseLength || !SameNamePrefix(name, base, baseLength)) {
+        return 0;
+    }
+    const char* tail = name + baseLength;
+    if ((tail[0] | 0x20) == 'e' && (tail[1] | 0x20) == 'x' && (tail[2] | 0x20) == 'e' && tail[3] == '\0') {
+        return 1;
+    }
+    const size_t digits = std::strspn(tail, "0123456789");
+    if (digits == 0 || digits > 18 || tail[0] == '0' || tail[digits] != '\0') {
+        return 0;
+    }
+    return std::strtoll(tail, nullptr, 10);
+}
+
 bool ReadField(FILE* f, char* field, size_t room) {
     size_t n = 0;
     for (;;) {
@@ -813,11 +832,8 @@ int main() {
         return 1;
     }
     if (Exists(s.outPath)) {
-        // Never replace a portion of this set: this very file, or base + a number.
-        const size_t baseLength = std::strlen(s.base);
-        const bool numbered = std::strlen(name) > baseLength && SameNamePrefix(name, s.base, baseLength) &&
-                              std::strspn(name + baseLength, "0123456789") == std::strlen(name + baseLength);
-        if (numbered || SameFile(self, s.outPath)) {
+        // Never replace a portion of this set: this very file, or any other name of the set.
+        if (PortionNumberIn(name, s.base) != 0 || SameFile(self, s.outPath)) {
             std::fclose(in);
             std::fprintf(stderr, kRefused, Shown(s.outPath));
             return 1;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/drives.h"
+#include "core/format.h"
 
 namespace zarnik {
 namespace {
@@ -50,7 +51,7 @@ private:
         for (const Entry& entry : entries) {
             if (entry.folder) {
                 Enter(path / entry.name);
-            } else if (HasSplitFileExtension(entry.name)) {
+            } else if (IsNumberedFirstPortion(entry.name)) {
                 m_found(path / entry.name);
             }
             m_pump();
@@ -112,11 +113,6 @@ private:
 };
 
 }  // namespace
-
-bool HasSplitFileExtension(std::string_view name) {
-    const auto dot = name.rfind('.');
-    return dot != std::string_view::npos && name.substr(dot) == ".1";
-}
 
 void SearchForSplitFiles(const std::filesystem::path& root, const FoundFileCallback& found,
                          const PumpCallback& pump) {

@@ -14,9 +14,6 @@ using FoundFileCallback = std::function<void(const std::filesystem::path& path)>
 // Called at the start of every folder and after every entry, so that windows keep painting.
 using PumpCallback = std::function<void()>;
 
-// True when the text from the name's last dot on is exactly ".1".
-bool HasSplitFileExtension(std::string_view name);
-
 // Walks every folder below `root`, depth first, entering a subfolder where the listing meets
 // it, and reports every regular file whose extension is ".1". Folders named X.1 are searched,
 // not reported. The walk reads no file contents. Entries of each folder are taken in the

@@ -24,13 +24,6 @@ std::int64_t EvenSecond(std::int64_t seconds) {
     return seconds - (((seconds % 2) + 2) % 2);
 }
 
-bool HasExtensionNoCase(std::string_view name, std::string_view extension) {
-    if (name.size() < extension.size()) {
-        return false;
-    }
-    return EqualNoCase(name.substr(name.size() - extension.size()), extension);
-}
-
 std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder) {
     std::vector<FolderEntry> entries;
     std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));

@@ -33,8 +33,4 @@ std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder);
 // A time in seconds truncated to the even second at or before it.
 std::int64_t EvenSecond(std::int64_t seconds);
 
-// True when `name` ends in `extension` (which starts with its dot), letters compared without
-// regard to case: the lists find "*.exe" as REPORT.DOC.EXE too.
-bool HasExtensionNoCase(std::string_view name, std::string_view extension);
-
 }  // namespace zarnik

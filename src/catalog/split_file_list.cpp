@@ -61,7 +61,7 @@ std::vector<SplitFileRow> ListSplitFiles(const std::filesystem::path& folder,
     // First pass: "*.1". Anything but a folder is a candidate; a pipe or a dangling link
     // cannot be opened as a file and shows as "Read Error".
     for (const FolderEntry& entry : entries) {
-        if (entry.kind == FolderEntry::Kind::Folder || !HasExtensionNoCase(entry.name, ".1")) {
+        if (entry.kind == FolderEntry::Kind::Folder || !IsNumberedFirstPortion(entry.name)) {
             continue;
         }
         File file;
@@ -76,7 +76,7 @@ std::vector<SplitFileRow> ListSplitFiles(const std::filesystem::path& folder,
     // may have changed since the last refresh.
     const StubSizeList stubSizes = StubSizes(stubFolder);
     for (const FolderEntry& entry : entries) {
-        if (entry.kind == FolderEntry::Kind::Folder || !HasExtensionNoCase(entry.name, ".exe")) {
+        if (entry.kind == FolderEntry::Kind::Folder || !HasExeExtension(entry.name)) {
             continue;
         }
         SplitFileRow row = NewRow(entry);

@@ -12,6 +12,7 @@
 #include "commands/split_command.h"
 #include "core/checksum_file.h"
 #include "core/engine_context.h"
+#include "core/engine_messages.h"
 #include "core/file.h"
 #include "core/format.h"
 #include "core/recovery/recovery_plan.h"
@@ -22,19 +23,11 @@
 namespace zarnik::cli {
 namespace {
 
+// The split as the options ask for it, and what only the terminal needs.
 struct SplitOptions {
-    std::filesystem::path source;
-    std::filesystem::path destination;
-    std::int64_t size = kFloppy144M;
-    bool compressed = false;
-    CompressionLevel level = CompressionLevel::Normal;
-    int threads = 0;  // one per core
-    bool selfRebuilding = false;
-    StubSystem stubSystem = StubSystem::Linux;
+    SplitRequest request;  // threads 0: one per core
     int language = 0;
     bool overwrite = false;
-    bool checksum = false;
-    recovery::RecoveryAmount recovery;
     bool quiet = false;
 };
 
@@ -54,13 +47,13 @@ std::optional<int> ReadSplitOptions(const Args& args, SplitOptions& options) {
             if (haveSource) {
                 return reader.Bad("only one SOURCE may be given");
             }
-            options.source = word;
+            options.request.source = word;
             haveSource = true;
         } else if (word == "--dest") {
             if (!reader.Value(word, value)) {
                 return 2;
             }
-            options.destination = value;
+            options.request.destination = value;
         } else if (word == "--size") {
             if (!reader.Value(word, value)) {
                 return 2;
@@ -69,18 +62,18 @@ std::optional<int> ReadSplitOptions(const Args& args, SplitOptions& options) {
             if (!size) {
                 return reader.Bad("unknown portion size '" + value + "'");
             }
-            options.size = *size;
+            options.request.portionSize = *size;
         } else if (word == "--compress") {
             if (!reader.Value(word, value)) {
                 return 2;
             }
-            options.compressed = true;
+            options.request.compressed = true;
             if (value == "fastest") {
-                options.level = CompressionLevel::Fastest;
+                options.request.level = CompressionLevel::Fastest;
             } else if (value == "normal") {
-                options.level = CompressionLevel::Normal;
+                options.request.level = CompressionLevel::Normal;
             } else if (value == "best") {
-                options.level = CompressionLevel::Best;
+                options.request.level = CompressionLevel::Best;
             } else {
                 return reader.Bad("unknown compression level '" + value + "'");
             }
@@ -91,23 +84,23 @@ std::optional<int> ReadSplitOptions(const Args& args, SplitOptions& options) {
             const bool digits =
                 !value.empty() && value.size() <= 4 &&
                 std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-            options.threads = digits ? std::stoi(value) : 0;
-            if (options.threads < 1) {
+            options.request.threads = digits ? std::stoi(value) : 0;
+            if (options.request.threads < 1) {
                 return reader.Bad("--threads needs a number from 1 to 9999, not '" + value + "'");
             }
         } else if (word == "--self-rebuilding" || word == "--self-rebuilding=linux") {
-            options.selfRebuilding = true;
-            options.stubSystem = StubSystem::Linux;
+            options.request.selfRebuilding = true;
+            options.request.stubSystem = StubSystem::Linux;
         } else if (word == "--self-rebuilding=windows") {
-            options.selfRebuilding = true;
-            options.stubSystem = StubSystem::Windows;
+            options.request.selfRebuilding = true;
+            options.request.stubSystem = StubSystem::Windows;
         } else if (word.starts_with("--self-rebuilding=")) {
             return reader.Bad("unknown system '" + word.substr(18) +
                               "' for --self-rebuilding (linux or windows)");
         } else if (word == "--overwrite") {
             options.overwrite = true;
         } else if (word == "--checksum") {
-            options.checksum = true;
+            options.request.checksumFile = true;
         } else if (word == "--recovery") {
             if (!reader.Value(word, value)) {
                 return 2;
@@ -119,7 +112,7 @@ std::optional<int> ReadSplitOptions(const Args& args, SplitOptions& options) {
                     "portions (2p), not '" +
                     value + "'");
             }
-            options.recovery = *amount;
+            options.request.recovery = *amount;
         } else {
             return reader.Bad("unknown option '" + word + "'");
         }
@@ -137,13 +130,14 @@ int RunSplit(const Args& args) {
     if (const std::optional<int> code = ReadSplitOptions(args, options)) {
         return *code;
     }
+    SplitRequest& request = options.request;
     std::error_code ec;
     // The header stores the full path of the file that was split.
-    options.source = std::filesystem::absolute(options.source, ec).lexically_normal();
-    if (options.destination.empty()) {
-        options.destination = options.source.parent_path();
+    request.source = std::filesystem::absolute(request.source, ec).lexically_normal();
+    if (request.destination.empty()) {
+        request.destination = request.source.parent_path();
     }
-    options.destination = std::filesystem::absolute(options.destination, ec).lexically_normal();
+    request.destination = std::filesystem::absolute(request.destination, ec).lexically_normal();
 
     TranslationTable table(MainTableWords());
     table.SetActiveLanguage(options.language);
@@ -155,7 +149,7 @@ int RunSplit(const Args& args) {
     TempFileRecord tempFile;
     EngineContext ctx{host, drives, table, ProgramFolder(), tempFile};
 
-    if (options.selfRebuilding && options.stubSystem == StubSystem::Windows &&
+    if (request.selfRebuilding && request.stubSystem == StubSystem::Windows &&
         !HaveStubFiles(ProgramFolder(), StubSystem::Windows)) {
         std::fputs(
             "zarnik-cli: this build cannot make a Windows self-rebuilder: its stub data files "
@@ -165,30 +159,19 @@ int RunSplit(const Args& args) {
         return 1;
     }
 
-    SplitRequest request;
-    request.source = options.source;
-    request.destination = options.destination;
-    request.portionSize = options.size;
-    request.selfRebuilding = options.selfRebuilding;
-    request.stubSystem = options.stubSystem;
-    request.compressed = options.compressed;
-    request.level = options.level;
-    request.threads = options.threads;
     request.progressBars = true;
-    request.checksumFile = options.checksum;
-    request.recovery = options.recovery;
     const CommandOutcome outcome = RunSplitCommand(request, ctx);
-    if (outcome == CommandOutcome::Done && options.checksum) {
+    if (outcome == CommandOutcome::Done && request.checksumFile) {
         // The split command wrote the file beside the last portion.
         host.HideProgress();
         PrintResult(ctx.Tr("ChecksumWritten") +
-                    EscapeControls(ChecksumFileName(options.source.filename().string() + ".")) + '\n');
+                    EscapeControls(ChecksumFileName(SplitBaseName(request.source))) + '\n');
     }
-    if (outcome == CommandOutcome::Done && options.recovery.Wanted()) {
+    if (outcome == CommandOutcome::Done && request.recovery.Wanted()) {
         host.HideProgress();
         std::string names;
         for (const auto& path :
-             recovery::FindRecoveryFiles(options.destination, options.source.filename().string() + ".")) {
+             recovery::FindRecoveryFiles(request.destination, SplitBaseName(request.source))) {
             names += (names.empty() ? "" : ", ") + EscapeControls(DisplayText(path.filename().string()));
         }
         std::printf("%s%s\n", ctx.Tr("RecoveryWritten").c_str(), names.c_str());
@@ -212,7 +195,7 @@ int RunInfo(const Args& args) {
     File in;
     if (!in.Open(portionPath, File::Mode::Read)) {
         host.NoteFailureCause(portionPath, in.Error());
-        host.MessageDialog(table.Translate("UnableOpenRead"), DialogKind::Information, Buttons::Ok, 40);
+        ShowMessage(host, table, EngineMessage::FirstPortionUnreadable);
         return 1;
     }
     const bool selfRebuilding = HasExeExtension(std::filesystem::path(portionPath).filename().string());
@@ -224,10 +207,10 @@ int RunInfo(const Args& args) {
         case FirstHeaderStatus::NoStubHeader:
         case FirstHeaderStatus::SeekFailed:
         case FirstHeaderStatus::NotSplitFile:
-            host.MessageDialog(table.Translate("NotZarnikFile"), DialogKind::Information, Buttons::Ok, 99);
+            ShowMessage(host, table, EngineMessage::NotSplitFile);
             return 1;
         case FirstHeaderStatus::Damaged:
-            host.MessageDialog(table.Translate("UnexpEOF"), DialogKind::Information, Buttons::Ok, 40);
+            ShowMessage(host, table, EngineMessage::HeaderDamaged);
             return 1;
     }
     std::string text =

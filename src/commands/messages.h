@@ -6,6 +6,7 @@
 
 #include "core/engine_context.h"
 #include "core/host.h"
+#include "core/message_catalogue.h"
 
 namespace zarnik {
 
@@ -47,34 +48,17 @@ enum class CommandMessage {
     RepairCancelled,           // "Operation Cancelled"
     RepairNothingToDo,         // every portion matches the recovery files
     RepairDone,                // "Repair completed", with the restored files
+    VerifyCancelled,           // "Operation Cancelled", no icon
+    Count                      // not a message: the number of messages above
 };
 
-enum class MessageForm { Box, Dialog };
-// Caption of a plain box: the application title or the text of ErrorText.
-enum class BoxCaption { AppTitle, ErrorText };
-
-// How one message is shown. The text is the text of `key`, then the detail the command
-// supplies (a number, a drive-type name), then the text of `keyAfter` when there is one.
-struct MessageEntry {
-    CommandMessage id;
-    std::string_view key;
-    std::string_view keyAfter;
-    MessageForm form;
-    BoxCaption caption;  // boxes only
-    BoxIcon icon;        // boxes only
-    DialogKind kind;     // dialogs only
-    int helpTopic;       // dialogs only; 0 for none
-    Cue cue;             // the control the message is about
-};
+// How one message is shown (core/message_catalogue.h): the text of `key`, the detail the
+// command supplies (a number, a drive-type name), then the text of `keyAfter` when there is one.
+using MessageEntry = MessageRow<CommandMessage>;
 
 // The one table of the commands' messages.
+// The row of a message; MessageText and ShowMessage (core/message_catalogue.h) take the id.
 const MessageEntry& EntryOf(CommandMessage id);
-
-// The text of a message in the active language.
-std::string MessageText(const EngineContext& ctx, CommandMessage id, std::string_view detail = {});
-
-// Shows the message through the host, pointing at its control while it is shown.
-Answer ShowMessage(EngineContext& ctx, CommandMessage id, std::string_view detail = {});
 
 // How a command goes on past a checksum file that it cannot hold the set against: one that
 // cannot be used, one of another set, or one the rebuilt data does not match.
@@ -87,7 +71,7 @@ enum class ChecksumChoice {
 // Shows `text` (a message about the checksum file, its name included) followed by the way
 // past it: with Ask a question whose OK goes on without the file and whose Cancel, the
 // default, stops; with Refuse the option that goes on. True when the command goes on.
-bool ShowChecksumWayOn(EngineContext& ctx, const std::string& text, DialogKind kind, int helpTopic,
+bool ShowChecksumWayOn(EngineContext& ctx, const std::string& text, DialogKind kind, HelpTopic helpTopic,
                        ChecksumChoice choice);
 // The same for a message of the table.
 bool ShowChecksumMessage(EngineContext& ctx, CommandMessage id, std::string_view detail,

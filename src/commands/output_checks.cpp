@@ -23,15 +23,9 @@ bool SameIdentity(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// A name of the set: the base name followed by digits, or by "exe" (the self-rebuilding
-// first portion), in any letter case.
+// A name of the set in any letter case: a case-insensitive mount takes it for the portion.
 bool NamesPortion(std::string_view name, std::string_view base) {
-    if (name.size() <= base.size() || !EqualNoCase(name.substr(0, base.size()), base)) {
-        return false;
-    }
-    const std::string_view tail = name.substr(base.size());
-    return EqualNoCase(tail, "exe") ||
-           std::all_of(tail.begin(), tail.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return ParsePortionName(name, base, LetterCase::Any).has_value();
 }
 
 // Whether an absolute, normal path lies in /dev, /proc or /sys: names there are the system's,

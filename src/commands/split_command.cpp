@@ -35,36 +35,35 @@ CommandOutcome RunSplitCommand(const SplitRequest& request, EngineContext& ctx) 
     }
 
     SplitReport report;
-    int outcome = kSplitCancelled;
+    SplitOutcome outcome = SplitOutcome::Cancelled;
     try {
         outcome = SplitFile(request, ctx, &report);
     } catch (...) {
         // Whatever escapes the split counts as a cancelled one.
-        outcome = kSplitCancelled;
+        outcome = SplitOutcome::Cancelled;
     }
-    CommandOutcome result = report.completed ? CommandOutcome::Done : CommandOutcome::Failed;
+    CommandOutcome result = CommandOutcome::Failed;
     switch (outcome) {
-        case kSplitCancelled:
+        case SplitOutcome::Completed:
+            result = CommandOutcome::Done;
+            break;
+        case SplitOutcome::Stopped:
+            break;
+        case SplitOutcome::Cancelled:
             ShowMessage(ctx, CommandMessage::SplitCancelled);
             result = CommandOutcome::Cancelled;
             break;
-        case kSplitCannotCreate:
+        case SplitOutcome::CannotCreate:
             ShowMessage(ctx, CommandMessage::PortionNotCreated, std::to_string(report.portionNumber));
-            result = CommandOutcome::Failed;
             break;
-        case kSplitSourceTooSmall:
+        case SplitOutcome::SourceTooSmall:
             ShowMessage(ctx, CommandMessage::SourceSmallerThanPortion);
-            result = CommandOutcome::Failed;
             break;
-        case kSplitCannotRead:
+        case SplitOutcome::CannotRead:
             ShowMessage(ctx, CommandMessage::SourceUnreadable);
-            result = CommandOutcome::Failed;
             break;
-        case kSplitChecksumNotWritten:
+        case SplitOutcome::ChecksumNotWritten:
             ShowMessage(ctx, CommandMessage::ChecksumNotWritten);
-            result = CommandOutcome::Failed;
-            break;
-        default:
             break;
     }
     if (result == CommandOutcome::Done && request.recovery.Wanted()) {

@@ -62,14 +62,15 @@ VerifyReport VerifySplitSet(const VerifyRequest& request, EngineContext& ctx) {
     if (report.verdict == VerifyVerdict::Fault && IsChecksumFault(report.fault) && options.useChecksumFile) {
         // The verdict against the checksum file, and the way past it: the set read again as if
         // the file were not there.
-        if (!ShowChecksumWayOn(ctx, VerdictText(findings, ctx), DialogKind::Error, 0, request.checksum)) {
+        if (!ShowChecksumWayOn(ctx, VerdictText(findings, ctx), DialogKind::Error, HelpTopic::None,
+                               request.checksum)) {
             return findings.report;
         }
         options.useChecksumFile = false;
         findings = Run(request, options, ctx);
     }
     if (findings.report.verdict == VerifyVerdict::Cancelled) {
-        ctx.host.MessageBox(ctx.Tr("Cancelled"), kAppTitle, Buttons::Ok, BoxIcon::None);
+        ShowMessage(ctx, CommandMessage::VerifyCancelled);
         return findings.report;
     }
     ctx.host.MessageDialog(VerdictText(findings, ctx),

@@ -15,12 +15,6 @@
 
 namespace zarnik {
 
-// Source bytes per independently compressed block. A block is primed with the 32 KiB before
-// it, which costs about as much as compressing 32 KiB more: at 1 MiB that is a few percent of
-// the work, and the sync flush that ends a block adds a few bytes. Larger blocks would add
-// memory (two blocks in flight per thread) and leave threads idle at the end of small files.
-inline constexpr std::size_t kDeflateBlock = std::size_t{1} << 20;
-
 // The number of threads a compressed split uses by default: the cores this process may run on.
 int DefaultDeflateThreads();
 

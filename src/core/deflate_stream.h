@@ -13,6 +13,13 @@ namespace zarnik {
 // to stop with a failure.
 using ByteSink = std::function<bool(const unsigned char* data, std::size_t size)>;
 
+// Source bytes per independently compressed block of a split on several threads
+// (BlockDeflate). A block is primed with the 32 KiB before it, which costs about as much as
+// compressing 32 KiB more: at 1 MiB that is a few percent of the work, and the sync flush that
+// ends a block adds a few bytes. Larger blocks would add memory (two blocks in flight per
+// thread) and leave threads idle at the end of small files.
+inline constexpr std::size_t kDeflateBlock = std::size_t{1} << 20;
+
 // The three levels of the compression choice.
 enum class CompressionLevel { Fastest, Normal, Best };
 int ZlibLevel(CompressionLevel level);

@@ -80,17 +80,13 @@ HeaderStatus ReadHeaderFields(File& in, SplitHeader& header);
 // that fits. Empty when the text is anything else.
 std::optional<std::int64_t> ParseSizeText(std::string_view text);
 
-// Writes the header: marker 0xED, path, 0x1A, size digits, 0x1A, flag. Returns H, or -1
-// when a write failed.
-std::int64_t WriteSplitHeader(File& out, std::string_view storedPath, std::int64_t originalSize,
-                              bool compressed);
 // The path as a header can store it: the field-end byte 0x1A, legal in a file name here,
 // would end the field early and make the set unreadable, so it is stored as '_'. Readers use
 // the stored path only to propose the rebuilt file's name and to find the original for a
 // comparison; both still work, with that one character changed.
 std::string StorablePath(std::string_view path);
 
-// The header bytes, for writers that assemble them in memory.
+// The header bytes: marker 0xED, path, 0x1A, size digits, 0x1A, flag.
 std::string MakeSplitHeader(std::string_view storedPath, std::int64_t originalSize, bool compressed);
 
 // The sizes of the stub data files of the program in `programFolder` (found by DataFilePath),
@@ -103,6 +99,9 @@ std::optional<std::int64_t> FindStubHeader(File& in, const StubSizeList& stubSiz
 
 // The name up to and including its last dot; a name without a dot is returned whole.
 std::string PortionBaseName(std::string_view fileName);
+
+// The portion base name of the set a split of `source` makes: its file name and a dot.
+std::string SplitBaseName(const std::filesystem::path& source);
 
 // The file name of portion n of the set with the base name `base`: base + n in decimal, and
 // base + "exe" for a self-rebuilding first portion (n == 1 and selfRebuilding).
@@ -127,7 +126,20 @@ bool HasExeExtension(std::string_view fileName);
 // base must match exactly, letter case included: names on this system are case-sensitive, so
 // "Report.doc.3" beside "report.doc.1" is a portion of another set, never of this one.
 // Empty when the name is no portion of the set (or its number does not fit).
-std::optional<std::int64_t> ParsePortionName(std::string_view fileName, std::string_view base);
+//
+// LetterCase::Any matches the base in any letter case too: only for refusing an output that
+// a case-insensitive mount would take for a portion of the set, never for finding members.
+enum class LetterCase { Exact, Any };
+std::optional<std::int64_t> ParsePortionName(std::string_view fileName, std::string_view base,
+                                             LetterCase letterCase = LetterCase::Exact);
+// The number part of a portion's name: decimal digits without a leading zero that fit.
+std::optional<std::int64_t> ParsePortionNumber(std::string_view digits);
+// The portion number `fileName` has in the set named after its own base (PortionBaseName):
+// 1 for NAME.1 and NAME.exe, n for NAME.n. Empty for a name that is no portion.
+std::optional<std::int64_t> PortionNumberOf(std::string_view fileName);
+// Whether `fileName` is a numbered first portion (NAME.1): what the lists and the search
+// look for besides the self-rebuilding NAME.exe.
+bool IsNumberedFirstPortion(std::string_view fileName);
 
 // The numbers of the portions of the set named after `base` that `folder` holds, by
 // ParsePortionName (a self-rebuilding first portion counts as 1). The listing is bounded by

@@ -4,14 +4,11 @@
 #include <string>
 #include <system_error>
 
+#include "core/engine_messages.h"
 #include "core/rebuild_engine.h"
 
 namespace zarnik {
 namespace {
-
-void ShowInfo(EngineContext& ctx, std::string_view key, int topic) {
-    ctx.host.MessageDialog(ctx.Tr(key), DialogKind::Information, Buttons::Ok, topic);
-}
 
 // Deflate turns no input into more than 1032 times its size (a 258-byte match in two bits);
 // the slack covers the stream's header, check value and the smallest streams.
@@ -68,7 +65,7 @@ std::optional<RebuildJob> OpenSplitFile(EngineContext& ctx, const std::filesyste
     job.firstPortionPath = first.path;
     if (!job.portion.Open(job.firstPortionPath, File::Mode::Read)) {
         ctx.host.NoteFailureCause(job.firstPortionPath, job.portion.Error());
-        ShowInfo(ctx, "UnableOpenRead", 43);
+        ShowMessage(ctx, EngineMessage::FirstPortionUnreadable);
         return std::nullopt;
     }
     // Later portions are named after the first as it is spelled on disk.
@@ -80,20 +77,20 @@ std::optional<RebuildJob> OpenSplitFile(EngineContext& ctx, const std::filesyste
         case FirstHeaderStatus::Ok:
             break;
         case FirstHeaderStatus::NoStubHeader:
-            ctx.host.MessageDialog(ctx.Tr("ErrorInEXEFile"), DialogKind::Error, Buttons::Ok, 260);
+            ShowMessage(ctx, EngineMessage::DamagedSelfRebuilder);
             return std::nullopt;
         case FirstHeaderStatus::NotSplitFile:
-            ShowInfo(ctx, "NotZarnikFile", 99);
+            ShowMessage(ctx, EngineMessage::NotSplitFile);
             return std::nullopt;
         case FirstHeaderStatus::SeekFailed:
         case FirstHeaderStatus::Damaged:
             // A size field that is no number is as damaged as a header cut short.
-            ShowInfo(ctx, "UnexpEOF", 40);
+            ShowMessage(ctx, EngineMessage::HeaderDamaged);
             return std::nullopt;
     }
     job.firstDataOffset = offset + job.header.headerLength;
     if (SizeBeyondPortions(ctx, job)) {
-        ShowInfo(ctx, "HeaderSizeBeyond", 40);
+        ShowMessage(ctx, EngineMessage::HeaderSizeBeyond);
         return std::nullopt;
     }
     return job;

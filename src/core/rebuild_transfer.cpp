@@ -65,24 +65,14 @@ RebuildTransfer::RebuildTransfer(EngineContext& ctx, RebuildJob& job, File outpu
 
 RebuildTransfer::~RebuildTransfer() = default;
 
-void RebuildTransfer::ShowInfo(std::string_view key, int topic) {
-    m_ctx.host.MessageDialog(m_ctx.Tr(key), DialogKind::Information, Buttons::Ok, topic);
-}
-
 void RebuildTransfer::ShowWriteFailed() {
     // The output is a hidden or temporary file: its name would say nothing, its reason does.
     m_ctx.host.NoteFailureCause({}, m_output.Error());
     if (m_job.outputInTempFolder) {
-        ShowTempFolderFull(m_ctx);
+        ShowMessage(m_ctx, EngineMessage::TempFolderFull, DisplayText(TempFolder().string()));
     } else {
-        ShowInfo("UnableWriteOut", 44);
+        ShowMessage(m_ctx, EngineMessage::RebuiltNotWritten);
     }
-}
-
-void RebuildTransfer::ShowAtPortion(std::string_view key, int topic, const std::filesystem::path& portion) {
-    m_ctx.host.MessageDialog(
-        m_ctx.Tr(key) + "  " + m_ctx.Tr("PortionAtFault") + DisplayText(portion.string()),
-        DialogKind::Information, Buttons::Ok, topic);
 }
 
 bool RebuildTransfer::CancelNow() {
@@ -159,14 +149,14 @@ RebuildTransfer::Step RebuildTransfer::Deliver(const unsigned char* data, std::s
             }
             if (m_inflatedTooLong) {
                 // The stream holds more than the header's size: this is not the original file.
-                ShowInfo("DamagedData", 41);
+                ShowMessage(m_ctx, EngineMessage::DataDamaged);
             } else {
                 ShowWriteFailed();
             }
             return Step::Failed;
         case InflateStream::Status::DataError:
             // Invalid data, a check value that differs, or bytes after the stream's end.
-            ShowAtPortion("DamagedData", 41, m_portionPath);
+            ShowMessage(m_ctx, EngineMessage::DataDamagedAt, AtPortionDetail(m_ctx, m_portionPath));
             return Step::Failed;
     }
     return Step::Failed;
@@ -280,7 +270,7 @@ RebuildTransfer::Step RebuildTransfer::CopyPortion(bool compressed, bool& endRea
         const std::int64_t n = m_job.portion.Read(buffer + held, want);
         if (n < 0) {
             m_ctx.host.NoteFailureCause({}, m_job.portion.Error());
-            ShowAtPortion("UnexpEOF", 41, m_portionPath);
+            ShowMessage(m_ctx, EngineMessage::PortionEndedEarlyAt, AtPortionDetail(m_ctx, m_portionPath));
             return Step::Failed;
         }
         if (n == 0) {
@@ -291,7 +281,7 @@ RebuildTransfer::Step RebuildTransfer::CopyPortion(bool compressed, bool& endRea
         const std::size_t total = held + static_cast<std::size_t>(n);
         if (m_sinkBytes + static_cast<std::int64_t>(total) > limit) {
             // More data than the header allows: this is not the original file.
-            ShowAtPortion("DamagedData", 41, m_portionPath);
+            ShowMessage(m_ctx, EngineMessage::DataDamagedAt, AtPortionDetail(m_ctx, m_portionPath));
             return Step::Failed;
         }
         const std::size_t keep = total < kMarkerSize ? total : kMarkerSize;
@@ -319,7 +309,7 @@ RebuildTransfer::Step RebuildTransfer::CopyPortion(bool compressed, bool& endRea
     if (!compressed && m_sinkBytes + static_cast<std::int64_t>(held) > m_job.header.originalSize) {
         // All the data is in and the marker is not complete: the last portion was cut short.
         // Its marker's remains are never taken as data.
-        ShowAtPortion("UnexpEOF", 41, m_portionPath);
+        ShowMessage(m_ctx, EngineMessage::PortionEndedEarlyAt, AtPortionDetail(m_ctx, m_portionPath));
         return Step::Failed;
     }
     if (compressed) {
@@ -341,13 +331,13 @@ void RebuildTransfer::ShowPortionMissing(const std::filesystem::path& previous) 
     // After a marker taken as data, or a marker cut short, the set has simply ended too
     // early, in the portion before.
     if (m_markerTakenAsData || m_endsWithCutMarker) {
-        ShowAtPortion("UnexpEOF", 41, previous);
+        ShowMessage(m_ctx, EngineMessage::PortionEndedEarlyAt, AtPortionDetail(m_ctx, previous));
         return;
     }
     if (error != ENOENT && error != ENOTDIR) {
         // The message names the portion; the system says why it could not be opened.
         m_ctx.host.NoteFailureCause({}, error);
-        ShowAtPortion("UnableOpenRead", 45, m_portionPath);
+        ShowMessage(m_ctx, EngineMessage::PortionUnreadableAt, AtPortionDetail(m_ctx, m_portionPath));
         return;
     }
     // Nothing under the name: said as a verify says it. A later portion makes it a gap;
@@ -359,12 +349,10 @@ void RebuildTransfer::ShowPortionMissing(const std::filesystem::path& previous) 
         missing = GapAt(m_job.portionFolder, m_job.baseName, present, m_job.portionNumber);
     }
     if (missing.empty()) {
-        m_ctx.host.MessageDialog(m_ctx.Tr("VerifyNoEnd") + DisplayText(previous.string()),
-                                 DialogKind::Information, Buttons::Ok, 41);
+        ShowMessage(m_ctx, EngineMessage::PortionEndMissing, DisplayText(previous.string()));
         return;
     }
-    m_ctx.host.MessageDialog(m_ctx.Tr("VerifyGap") + PortionNumbersText(missing, m_ctx.text),
-                             DialogKind::Information, Buttons::Ok, 45);
+    ShowMessage(m_ctx, EngineMessage::PortionGap, PortionNumbersText(missing, m_ctx.text));
 }
 
 RebuildTransfer::Step RebuildTransfer::NextPortion(bool compressed) {
@@ -375,9 +363,7 @@ RebuildTransfer::Step RebuildTransfer::NextPortion(bool compressed) {
         m_driveKnown = true;
     }
     if (m_removable) {
-        const Answer answer =
-            m_ctx.host.MessageBox(m_ctx.Tr("NextDisk"), kAppTitle, Buttons::OkCancel, BoxIcon::None);
-        if (answer == Answer::Cancel) {
+        if (ShowMessage(m_ctx, EngineMessage::NextDisk) == Answer::Cancel) {
             return Step::Cancelled;
         }
     }
@@ -425,7 +411,7 @@ RebuildTransfer::Step RebuildTransfer::CopyPortions(bool compressed) {
 RebuildOutcome RebuildTransfer::Finish(std::int64_t written) {
     if (written != m_job.header.originalSize) {
         // Data of another length than the header announced is not the original file.
-        ShowInfo("DamagedData", 41);
+        ShowMessage(m_ctx, EngineMessage::DataDamaged);
         CloseAll(true);
         return RebuildOutcome::RebuildFailed;
     }
@@ -455,7 +441,7 @@ RebuildOutcome RebuildTransfer::CopyAndFinish(bool compressed) {
     m_ctx.host.SetBarPosition(Bar::First, m_outputBytes);
     if (!m_inflate->Done()) {
         // The stream stopped before its end and check value: the set ended too early.
-        ShowAtPortion("UnexpEOF", 41, m_portionPath);
+        ShowMessage(m_ctx, EngineMessage::PortionEndedEarlyAt, AtPortionDetail(m_ctx, m_portionPath));
         CloseAll(true);
         return RebuildOutcome::RebuildFailed;
     }

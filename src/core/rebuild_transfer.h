@@ -53,11 +53,8 @@ private:
     // Serves the window and reads the cancel flag: true when the rebuild is to stop.
     bool CancelNow();
 
-    void ShowInfo(std::string_view key, int topic);
     // The output could not take the data.
     void ShowWriteFailed();
-    // The message followed by the name of the portion at fault.
-    void ShowAtPortion(std::string_view key, int topic, const std::filesystem::path& portion);
     // The next portion could not be opened: why, as the verify would say it (the set ends
     // too early in `previous`, or portions are missing), or the open's own failure.
     void ShowPortionMissing(const std::filesystem::path& previous);

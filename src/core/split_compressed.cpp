@@ -224,7 +224,7 @@ void SplitWriter::WriteCompressed() {
             CancelPortion();
             return;
         case Ending::ReadFailed:
-            Fail("UnexpEOF", 41);
+            Fail(EngineMessage::SourceEndedEarly);
             return;
         case Ending::Compressor:
             if (out.stop == CompressedSink::Stop::Prompt) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/engine_messages.h"
 #include "core/format.h"
 #include "core/numbers.h"
 #include "core/split_io.h"
@@ -51,7 +52,7 @@ void ShowProgressStart(SplitJob& job) {
     }
 }
 
-int RunSplit(SplitJob& job) {
+SplitOutcome RunSplit(SplitJob& job) {
     const SplitRequest& request = job.request;
     EngineContext& ctx = job.ctx;
     Host& host = ctx.host;
@@ -69,16 +70,16 @@ int RunSplit(SplitJob& job) {
 
     if (!job.source.Open(request.source, File::Mode::Read)) {
         host.NoteFailureCause(request.source, job.source.Error());
-        return kSplitCannotRead;
+        return SplitOutcome::CannotRead;
     }
     job.originalSize = job.source.Size();
     if (job.originalSize < 0) {
-        return kSplitCannotRead;
+        return SplitOutcome::CannotRead;
     }
     if (job.originalSize < job.portionSize) {
-        return kSplitSourceTooSmall;
+        return SplitOutcome::SourceTooSmall;
     }
-    job.base = request.source.filename().string() + ".";
+    job.base = SplitBaseName(request.source);
 
     // A first portion without room for a single data byte is refused before anything exists.
     job.storedPath = StorablePath(request.source.string());
@@ -89,14 +90,12 @@ int RunSplit(SplitJob& job) {
     if (job.portionSize - stubBytes - headerLength <= 0) {
         if (job.freeSpaceMode && job.portionSize >= 0) {
             // The portion size is the free space: the disk is full, whatever the size limit.
-            host.MessageDialog(ctx.Tr("DiskFull"), DialogKind::Information, Buttons::Ok, 42);
-            return kSplitDone;
+            ShowMessage(ctx, EngineMessage::DiskFull);
+            return SplitOutcome::Stopped;
         }
-        host.MessageBox(ctx.Tr("BitTooSmall") +
-                            std::to_string(SmallestWorkingPortion(headerLength, stubBytes)) + " " +
-                            ctx.Tr("BytesText"),
-                        ctx.Tr("ErrorText"), Buttons::Ok, BoxIcon::None);
-        return kSplitDone;
+        ShowMessage(ctx, EngineMessage::PortionNoDataRoom,
+                    std::to_string(SmallestWorkingPortion(headerLength, stubBytes)) + " ");
+        return SplitOutcome::Stopped;
     }
 
     // Everything this split writes is one unit: the older files under its names are found
@@ -109,7 +108,7 @@ int RunSplit(SplitJob& job) {
         const FileExistsAnswer answer =
             host.AskFileExists(job.outputs.Older().front().path.string(), FileExistsMode::Split);
         if (answer == FileExistsAnswer::Cancel || answer == FileExistsAnswer::Rename) {
-            return kSplitCancelled;
+            return SplitOutcome::Cancelled;
         }
         // Later disks of a removable drive are asked about one by one, unless this was All.
         if (answer == FileExistsAnswer::All) {
@@ -118,8 +117,7 @@ int RunSplit(SplitJob& job) {
         job.outputs.AgreeToReplaceOlder();
     }
     if (!MakeRoom(job)) {
-        host.MessageBox(ctx.Tr("Cancelled"), kAppTitle, Buttons::Ok, BoxIcon::None);
-        return kSplitDone;
+        return SplitOutcome::Cancelled;
     }
     if (request.checksumFile) {
         job.digests = std::make_unique<SplitDigests>(request.ioChunk);
@@ -141,11 +139,11 @@ int RunSplit(SplitJob& job) {
             case StubResult::Kind::WriteFailed:
             case StubResult::Kind::NameTaken:
                 RemoveCreatedPortions(job);
-                return kSplitDone;
+                return SplitOutcome::Stopped;
             case StubResult::Kind::Aborted:
             case StubResult::Kind::Failed:
                 RemoveCreatedPortions(job);
-                return kSplitCancelled;
+                return SplitOutcome::Cancelled;
         }
     }
     if (!job.selfRebuildingFirst) {
@@ -155,9 +153,9 @@ int RunSplit(SplitJob& job) {
                 break;
             case SplitOutputs::Status::Taken:
                 ShowNameTaken(ctx, first);
-                return kSplitDone;
+                return SplitOutcome::Stopped;
             case SplitOutputs::Status::Failed:
-                return kSplitCannotCreate;
+                return SplitOutcome::CannotCreate;
         }
         if (!request.selfRebuilding) {
             ShowProgressStart(job);
@@ -168,8 +166,8 @@ int RunSplit(SplitJob& job) {
     const std::string header = MakeSplitHeader(storedPath, job.originalSize, request.compressed);
     if (!job.portion.Write(header.data(), header.size())) {
         RemoveCreatedPortions(job);
-        host.MessageDialog(ctx.Tr("UnableWrite"), DialogKind::Information, Buttons::Ok, 42);
-        return kSplitDone;
+        ShowMessage(ctx, EngineMessage::PortionNotWritten);
+        return SplitOutcome::Stopped;
     }
     if (job.digests) {
         job.digests->AddPortionBytes(header.data(), header.size());
@@ -191,9 +189,9 @@ std::int64_t SmallestWorkingPortion(std::int64_t headerLength, std::int64_t stub
     return std::max(kSmallestPortion, headerLength + stubBytes + 1);
 }
 
-int SplitFile(const SplitRequest& request, EngineContext& ctx, SplitReport* report) {
+SplitOutcome SplitFile(const SplitRequest& request, EngineContext& ctx, SplitReport* report) {
     SplitJob job(request, ctx);
-    int outcome;
+    SplitOutcome outcome;
     try {
         outcome = RunSplit(job);
     } catch (...) {

@@ -9,13 +9,13 @@ namespace zarnik {
 // The split driver: opens the source, settles the clashes of the whole set with one question
 // before anything is written, makes room, creates the first portion (with the self-rebuilder
 // stub when asked), writes the header and hands over to portion writing, which ends with the
-// checksum file, the removal of the older set's leftovers and the success message. Returns one
-// of the kSplit* outcome codes; a split that does not complete leaves none of its files.
+// checksum file, the removal of the older set's leftovers and the success message. A split
+// that does not complete leaves none of its files.
 //
 // A first portion whose data room would be zero or negative is refused before anything is
 // created: the driver shows error 04 with the smallest portion size that works and returns
-// kSplitDone with report.completed false.
-int SplitFile(const SplitRequest& request, EngineContext& ctx, SplitReport* report = nullptr);
+// Stopped.
+SplitOutcome SplitFile(const SplitRequest& request, EngineContext& ctx, SplitReport* report = nullptr);
 
 // The smallest portion size at which the first portion keeps at least one data byte, never
 // below the command's lower limit of 60,000.

@@ -53,7 +53,7 @@ struct SplitJob {
     // what it created, by identity.
     SplitOutputs outputs;
     // The outcome the driver returns once portion writing has ended.
-    int outcome = kSplitDone;
+    SplitOutcome outcome = SplitOutcome::Stopped;
 
     // With the checksum file option: the digests taken as the bytes pass, and once the
     // split is complete what NAME.sha256 holds.

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <tuple>
 
+#include "core/engine_messages.h"
 #include "core/format.h"
 #include "core/temp_file.h"
 
@@ -24,8 +25,7 @@ namespace {
 constexpr std::array<std::string_view, 2> kCompanionSuffixes = {"exe", "sha256"};
 
 bool AllDigits(std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return ParsePortionNumber(text).has_value();
 }
 
 // A file that replaces another is read and written by no one the older one did not let read
@@ -210,8 +210,7 @@ void SplitOutputs::RemoveOlderLeft() {
 }
 
 void ShowNameTaken(EngineContext& ctx, const std::filesystem::path& path) {
-    ctx.host.MessageDialog(ctx.Tr("SplitNameTaken") + DisplayText(path.string()), DialogKind::Information,
-                           Buttons::Ok, 40);
+    ShowMessage(ctx, EngineMessage::SplitNameTaken, DisplayText(path.string()));
 }
 
 }  // namespace zarnik

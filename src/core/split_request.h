@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "core/block_deflate.h"
 #include "core/checksum_file.h"
 #include "core/deflate_stream.h"
 #include "core/format.h"
@@ -55,17 +54,22 @@ struct SplitRequest {
     recovery::RecoveryAmount recovery;
 };
 
-// Outcome codes of SplitFile; the split command shows the message of each nonzero code.
-inline constexpr int kSplitDone = 0;             // ended, or stopped with its message shown
-inline constexpr int kSplitCannotRead = -1;      // error 02
-inline constexpr int kSplitSourceTooSmall = -2;  // error 03
-inline constexpr int kSplitCannotCreate = -3;    // error 06
-inline constexpr int kSplitCancelled = -4;       // "Operation Cancelled"
-// Error 31: the set was complete but its checksum file could not be written; the split has
-// taken its files away again.
-inline constexpr int kSplitChecksumNotWritten = -5;
+// How SplitFile ended. Completed and Stopped have shown every message there is; each of the
+// others leaves its one message to the split command. Whatever did not complete leaves none
+// of the split's files.
+enum class SplitOutcome {
+    Completed,       // "Split completed successfully" was shown
+    Stopped,         // stopped after showing its own message
+    CannotRead,      // error 02
+    SourceTooSmall,  // error 03
+    CannotCreate,    // error 06
+    Cancelled,       // "Operation Cancelled"
+    // Error 31: the set was complete but its checksum file could not be written; the split
+    // has taken its files away again.
+    ChecksumNotWritten,
+};
 
-// What else the caller may want to know about a split that returned kSplitDone.
+// What else the caller may want to know about a split.
 struct SplitReport {
     bool completed = false;          // "Split completed successfully" was shown
     std::int64_t portionNumber = 1;  // the last portion started

@@ -51,7 +51,7 @@ bool MakeRoom(SplitJob& job) {
         keep.push_back(job.request.source);
         if (!MayErase(ctx.drives, job.destination, job.device, keep)) {
             job.eraseRefused = true;
-            ctx.host.MessageDialog(ctx.Tr("EraseRefused"), DialogKind::Warning, Buttons::Ok, 39);
+            ShowMessage(ctx, EngineMessage::EraseRefused);
             continue;
         }
         ctx.drives.Erase(job.destination);
@@ -74,24 +74,30 @@ void SplitWriter::Progress(std::int64_t bar1, std::int64_t bar2, std::int64_t co
 }
 
 void SplitWriter::FailToWrite() {
-    Fail("UnableWrite", 42);
+    Fail(EngineMessage::PortionNotWritten);
 }
 
-void SplitWriter::Fail(const char* key, int helpTopic) {
+void SplitWriter::Fail(EngineMessage id) {
     // A split that stops leaves none of its files: a first portion would list as a set that
     // cannot be rebuilt. Portions already on other disks are out of reach and stay.
     RemoveCreatedPortions(m_job);
-    m_job.ctx.host.MessageDialog(m_job.ctx.Tr(key), DialogKind::Information, Buttons::Ok, helpTopic);
+    m_job.outcome = SplitOutcome::Stopped;
+    ShowMessage(m_job.ctx, id);
+}
+
+void SplitWriter::Cancel() {
+    RemoveCreatedPortions(m_job);
+    m_job.outcome = SplitOutcome::Cancelled;
 }
 
 void SplitWriter::CancelPortion() {
-    Fail("Cancelled", 41);
+    Cancel();
 }
 
 void SplitWriter::StopAtPrompt() {
     // Error 06 or a taken name has been shown for a portion not created.
     if (m_job.stop == SplitJob::Stop::CancelledAtPrompt) {
-        Fail("Cancelled", 41);
+        Cancel();
     } else {
         RemoveCreatedPortions(m_job);
     }
@@ -157,7 +163,7 @@ bool SplitWriter::CopyData(File& data, std::int64_t total, std::int64_t& cursor,
         const CopyStatus status = m_job.digests ? CopyHashed(data, cursor, m_job.portion, n)
                                                 : m_copier.Copy(data, cursor, m_job.portion, n);
         if (status == CopyStatus::ReadFailed) {
-            Fail("UnexpEOF", 41);
+            Fail(EngineMessage::SourceEndedEarly);
             return false;
         }
         if (status == CopyStatus::WriteFailed) {
@@ -237,8 +243,7 @@ bool SplitWriter::StartNextPortion() {
         // Once the person is asked for the next disk, the files on the last one are out of
         // reach, whatever the answer: the disk may already be out of the drive.
         m_job.outputs.NextDisk();
-        if (ctx.host.MessageBox(ctx.Tr("NextDisk"), kAppTitle, Buttons::OkCancel, BoxIcon::None) !=
-            Answer::Ok) {
+        if (ShowMessage(ctx, EngineMessage::NextDisk) != Answer::Ok) {
             m_job.stop = SplitJob::Stop::CancelledAtPrompt;
             return false;
         }
@@ -256,7 +261,7 @@ bool SplitWriter::StartNextPortion() {
             m_job.stop = SplitJob::Stop::PortionNotCreated;
             return false;
         case SplitOutputs::Status::Failed:
-            ctx.host.MessageDialog(ctx.Tr("UnableOpenWrite"), DialogKind::Information, Buttons::Ok, 40);
+            ShowMessage(ctx, EngineMessage::NextPortionNotCreated);
             m_job.stop = SplitJob::Stop::PortionNotCreated;
             return false;
     }
@@ -280,7 +285,7 @@ void SplitWriter::FinishSplit() {
         return;
     }
     if (!HeaderReadsBack()) {
-        Fail("HeaderUnreadable", 42);
+        Fail(EngineMessage::HeaderUnreadable);
         return;
     }
     EndPortionDigest();
@@ -294,7 +299,8 @@ void SplitWriter::FinishSplit() {
     host.SetBarPosition(Bar::First, 100);
     host.SetBarPosition(Bar::Second, 100);
     host.StopProgressTimer();
-    host.MessageBox(m_job.ctx.Tr("SplitOK"), kAppTitle, Buttons::Ok, BoxIcon::Information);
+    m_job.outcome = SplitOutcome::Completed;
+    ShowMessage(m_job.ctx, EngineMessage::SplitDone);
     host.HideProgress();
     host.SetMainWindowBusy(false);
     host.SetBarPosition(Bar::First, 100);
@@ -303,7 +309,7 @@ void SplitWriter::FinishSplit() {
 bool SplitWriter::WriteChecksums() {
     const std::filesystem::path path = m_job.destination / ChecksumFileName(m_job.base);
     if (!SettleLaterDiskClash(path)) {
-        Fail("Cancelled", 41);
+        Cancel();
         return false;
     }
     m_job.checksums = m_job.digests->Finish(SafeOutputName(m_job.storedPath, m_job.base));
@@ -321,7 +327,7 @@ bool SplitWriter::WriteChecksums() {
         ShowNameTaken(m_job.ctx, path);
     } else {
         // Error 31 is the split command's to show.
-        m_job.outcome = kSplitChecksumNotWritten;
+        m_job.outcome = SplitOutcome::ChecksumNotWritten;
     }
     return false;
 }

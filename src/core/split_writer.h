@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "core/engine_messages.h"
 #include "core/split_cut.h"
 #include "core/split_io.h"
 #include "core/split_job.h"
@@ -60,8 +61,10 @@ private:
     bool WriteChecksums();
     void StopAtPrompt();
     void CancelPortion();
-    // Removes every file this split wrote, then shows the failure `key`.
-    void Fail(const char* key, int helpTopic);
+    // Removes every file this split wrote, then shows the failure `id`.
+    void Fail(EngineMessage id);
+    // Removes every file this split wrote; the command says "Operation Cancelled".
+    void Cancel();
     void FailToWrite();
     bool HeaderReadsBack();
     void Progress(std::int64_t bar1, std::int64_t bar2, std::int64_t counter);

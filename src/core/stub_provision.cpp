@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/data_files.h"
+#include "core/engine_messages.h"
 #include "core/file.h"
 #include "core/format.h"
 #include "core/split_io.h"
@@ -26,7 +27,7 @@ StubResult ProvideStub(const std::filesystem::path& target, bool selfRebuilding,
     const std::filesystem::path stubPath = StubDataPath(ctx, compressed, system);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(stubPath, ec)) {
-        ctx.host.MessageBox(ctx.Tr("SelfExtNotFound"), kAppTitle, Buttons::Ok, BoxIcon::None);
+        ShowMessage(ctx, EngineMessage::StubMissing);
         return {};
     }
     // The program's folder may be read-only: read access is all the stub needs.
@@ -40,9 +41,7 @@ StubResult ProvideStub(const std::filesystem::path& target, bool selfRebuilding,
     }
     const std::filesystem::path folder = target.parent_path();
     while (ctx.drives.FreeSpace(folder) < stubSize) {
-        const Answer answer =
-            ctx.host.MessageDialog(ctx.Tr("NoSpaceRebuilder"), DialogKind::Warning, Buttons::AbortRetry, 250);
-        if (answer != Answer::Retry) {
+        if (ShowMessage(ctx, EngineMessage::NoRoomForStub) != Answer::Retry) {
             return {StubResult::Kind::Aborted, 0};
         }
     }
@@ -67,7 +66,7 @@ StubResult ProvideStub(const std::filesystem::path& target, bool selfRebuilding,
         }
         if (!out.Write(buffer.data(), static_cast<std::size_t>(n))) {
             // A short stub would hide the header from every reader: the set would be lost.
-            ctx.host.MessageDialog(ctx.Tr("UnableWrite"), DialogKind::Information, Buttons::Ok, 42);
+            ShowMessage(ctx, EngineMessage::PortionNotWritten);
             return {StubResult::Kind::WriteFailed, 0};
         }
         if (digests != nullptr) {

@@ -11,6 +11,7 @@
 
 #include "core/checksum_file.h"
 #include "core/deflate_stream.h"
+#include "core/engine_messages.h"
 #include "core/sha256.h"
 
 namespace zarnik {
@@ -149,8 +150,7 @@ bool VerifyScan::LoadChecksum() {
 
 bool VerifyScan::OpenNext(std::int64_t n, File& file, fs::path& path) {
     if (m_removable) {
-        const Answer answer =
-            m_ctx.host.MessageBox(m_ctx.Tr("NextDisk"), kAppTitle, Buttons::OkCancel, BoxIcon::None);
+        const Answer answer = ShowMessage(m_ctx, EngineMessage::NextDisk);
         if (answer == Answer::Cancel) {
             return Cancel();
         }
@@ -415,42 +415,6 @@ VerifyReport VerifyScan::Run() {
 }
 
 }  // namespace
-
-PortionNumbers MissingBetween(const std::set<std::int64_t>& present, std::int64_t from, std::int64_t to) {
-    PortionNumbers missing;
-    if (to <= from) {
-        return missing;
-    }
-    const auto first = present.lower_bound(from);
-    const auto last = present.lower_bound(to);
-    missing.count = (to - from) - static_cast<std::int64_t>(std::distance(first, last));
-    // Each step either shows a number or passes one that is present.
-    auto it = first;
-    for (std::int64_t k = from; k < to && missing.shown.size() < kNumbersShown; ++k) {
-        if (it != last && *it == k) {
-            ++it;
-        } else {
-            missing.shown.push_back(k);
-        }
-    }
-    return missing;
-}
-
-PortionNumbers GapAt(const fs::path& folder, std::string_view base, const std::set<std::int64_t>& present,
-                     std::int64_t n) {
-    const auto later = present.upper_bound(n);
-    if (later == present.end()) {
-        return {};
-    }
-    std::int64_t end = *present.rbegin();
-    for (auto it = later; it != present.end(); ++it) {
-        if (PortionEndsWithMarker(PortionName(folder, base, *it))) {
-            end = *it;
-            break;
-        }
-    }
-    return MissingBetween(present, n, end);
-}
 
 VerifyReport VerifySet(EngineContext& ctx, const fs::path& folder, std::string_view entryName,
                        const VerifyOptions& options) {

@@ -25,9 +25,6 @@ std::string TranslationTable::Translate(std::string_view id) const {
 
 bool TranslationTable::SetActiveLanguage(int index) {
     if (index < 0 || index >= m_languages) {
-        if (m_rangeError) {
-            m_rangeError();
-        }
         return false;
     }
     m_active = static_cast<std::uint8_t>(index);

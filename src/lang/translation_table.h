@@ -15,27 +15,22 @@ class TranslationTable {
 public:
     // Called with the missing key and the result (already set to the key), which it may change.
     using NotFoundHandler = std::function<void(const std::string& id, std::string& result)>;
-    // Called when a language index outside the table is refused.
-    using RangeErrorHandler = std::function<void()>;
 
     explicit TranslationTable(std::span<const std::string_view> words, std::uint8_t languages = 2);
 
     std::string Translate(std::string_view id) const;
 
     std::uint8_t ActiveLanguage() const { return m_active; }
-    // Refuses an index that is not below the number of languages (calls the range handler).
+    // Refuses an index that is not below the number of languages.
     bool SetActiveLanguage(int index);
-    std::uint8_t Languages() const { return m_languages; }
 
     void SetNotFoundHandler(NotFoundHandler handler) { m_notFound = std::move(handler); }
-    void SetRangeErrorHandler(RangeErrorHandler handler) { m_rangeError = std::move(handler); }
 
 private:
     std::span<const std::string_view> m_words;
     std::uint8_t m_languages;
     std::uint8_t m_active = 0;
     NotFoundHandler m_notFound;
-    RangeErrorHandler m_rangeError;
 };
 
 // The data of the main table and of the destination chooser's table.

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <variant>
 
 #include "settings/stored_values.h"
 #include "settings/value_encoding.h"
@@ -146,23 +147,73 @@ MainOptions ReadMainOptions(QSettings& settings) {
     return options;
 }
 
+// Each member of DriveSettings and the stored value it is read from and written to. A choice
+// from a list has the list's length: read, an index outside it is 0.
+struct DriveField {
+    const StoredValue& value;
+    std::variant<QString DriveSettings::*, bool DriveSettings::*, int DriveSettings::*,
+                 std::int64_t DriveSettings::*>
+        member;
+    int listLength = 0;
+};
+
+const DriveField kDriveFields[] = {
+    {stored::kSplitFolder, &DriveSettings::splitFolder},
+    {stored::kBuildFolder, &DriveSettings::buildFolder},
+    {stored::kDestFolder, &DriveSettings::destFolder},
+    {stored::kCompareFolder, &DriveSettings::compareFolder},
+    {stored::kRadio8, &DriveSettings::sameDirAsSource},
+    {stored::kRadio9, &DriveSettings::specifyDest},
+    {stored::kSelfExt, &DriveSettings::selfExt},
+    {stored::kSelfExtSystem, &DriveSettings::selfExtSystem, 2},
+    {stored::kFileSize, &DriveSettings::fileSize},
+    {stored::kCompression, &DriveSettings::compression},
+    {stored::kCompressionLevel, &DriveSettings::compressionLevel, 3},
+    {stored::kDiskSize, &DriveSettings::diskSize, 5},
+    {stored::kSplittableOnly, &DriveSettings::splittableOnly},
+    {stored::kChecksumFile, &DriveSettings::checksumFile},
+};
+
+template <typename... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <typename... F>
+Overloaded(F...) -> Overloaded<F...>;
+
 DriveSettings ReadDriveSettings(QSettings& settings) {
     DriveSettings drives;
-    drives.splitFolder = FolderForTree(ReadText(settings, stored::kSplitFolder));
-    drives.buildFolder = FolderForTree(ReadText(settings, stored::kBuildFolder));
-    drives.destFolder = FolderForTree(ReadText(settings, stored::kDestFolder));
-    drives.compareFolder = FolderForTree(ReadText(settings, stored::kCompareFolder));
-    drives.sameDirAsSource = ReadBoolean(settings, stored::kRadio8);
-    drives.specifyDest = ReadBoolean(settings, stored::kRadio9);
-    drives.selfExt = ReadBoolean(settings, stored::kSelfExt);
-    drives.selfExtSystem = IndexInList(ReadInt32(settings, stored::kSelfExtSystem), 2);
-    drives.fileSize = ReadInteger(settings, stored::kFileSize);
-    drives.compression = ReadBoolean(settings, stored::kCompression);
-    drives.splittableOnly = ReadBoolean(settings, stored::kSplittableOnly);
-    drives.compressionLevel = IndexInList(ReadInt32(settings, stored::kCompressionLevel), 3);
-    drives.diskSize = IndexInList(ReadInt32(settings, stored::kDiskSize), 5);
-    drives.checksumFile = ReadBoolean(settings, stored::kChecksumFile);
+    for (const DriveField& field : kDriveFields) {
+        std::visit(
+            Overloaded{
+                [&](QString DriveSettings::*m) {
+                    drives.*m = FolderForTree(ReadText(settings, field.value));
+                },
+                [&](bool DriveSettings::*m) { drives.*m = ReadBoolean(settings, field.value); },
+                [&](int DriveSettings::*m) {
+                    const int n = ReadInt32(settings, field.value);
+                    drives.*m = field.listLength > 0 ? IndexInList(n, field.listLength) : n;
+                },
+                [&](std::int64_t DriveSettings::*m) { drives.*m = ReadInteger(settings, field.value); },
+            },
+            field.member);
+    }
     return drives;
+}
+
+void WriteDriveSettings(QSettings& settings, const DriveSettings& drives) {
+    for (const DriveField& field : kDriveFields) {
+        std::visit(
+            Overloaded{
+                [&](QString DriveSettings::*m) { WriteValue(settings, field.value, drives.*m); },
+                [&](bool DriveSettings::*m) { WriteBoolean(settings, field.value, drives.*m); },
+                [&](int DriveSettings::*m) { WriteInteger(settings, field.value, drives.*m); },
+                [&](std::int64_t DriveSettings::*m) { WriteInteger(settings, field.value, drives.*m); },
+            },
+            field.member);
+    }
+    // Other versions read the faster split method's choice; it is the only method there is.
+    WriteBoolean(settings, stored::kSplitMethod, stored::DefaultBoolean(stored::kSplitMethod));
 }
 
 bool HasSubsections(QSettings& settings, const QString& group) {
@@ -194,10 +245,6 @@ bool SettingsStore::IsRegistry() const {
 #else
     return false;
 #endif
-}
-
-QString SettingsStore::Location() const {
-    return Open()->fileName();
 }
 
 QString SettingsStore::EnglishName() {
@@ -290,21 +337,7 @@ bool SettingsStore::StoreSaveSettings(bool on) const {
 
 bool SettingsStore::SaveExitSettings(const ExitSettings& exit) const {
     const std::unique_ptr<QSettings> settings = Open();
-    WriteValue(*settings, stored::kSplitFolder, exit.splitFolder);
-    WriteValue(*settings, stored::kBuildFolder, exit.buildFolder);
-    WriteValue(*settings, stored::kDestFolder, exit.destFolder);
-    WriteValue(*settings, stored::kCompareFolder, exit.compareFolder);
-    WriteBoolean(*settings, stored::kRadio8, exit.radio8);
-    WriteBoolean(*settings, stored::kRadio9, exit.radio9);
-    WriteBoolean(*settings, stored::kSelfExt, exit.selfExt);
-    WriteInteger(*settings, stored::kSelfExtSystem, exit.selfExtSystem);
-    WriteInteger(*settings, stored::kFileSize, exit.fileSize);
-    WriteBoolean(*settings, stored::kCompression, exit.compression);
-    WriteInteger(*settings, stored::kCompressionLevel, exit.compressionLevel);
-    WriteInteger(*settings, stored::kDiskSize, exit.diskSize);
-    WriteBoolean(*settings, stored::kSplitMethod, exit.splitMethod);
-    WriteBoolean(*settings, stored::kSplittableOnly, exit.splittableOnly);
-    WriteBoolean(*settings, stored::kChecksumFile, exit.checksumFile);
+    WriteDriveSettings(*settings, exit.drives);
     WriteInteger(*settings, stored::kSplitWidth, exit.splitWidth);
     WriteInteger(*settings, stored::kBuildWidth, exit.buildWidth);
     WriteInteger(*settings, stored::kCompareWidth, exit.compareWidth);

@@ -8,13 +8,11 @@
 #include <optional>
 #include <vector>
 
+#include "settings/stored_values.h"
+
 class QSettings;
 
 namespace zarnik {
-
-namespace stored {
-struct StoredValue;
-}
 
 // The stored language, as start-up acts on it: only the two stored names switch the language.
 enum class StoredLanguage { Unchanged, English, French };
@@ -25,45 +23,49 @@ enum class LoadSection { Drives, Help, Options };
 // Main key, section Options.
 struct MainOptions {
     StoredLanguage language = StoredLanguage::Unchanged;
-    bool progressBars = true;
-    bool flashingCues = true;
-    int splitWidth = 150;    // Split page's folder-tree panel
-    int buildWidth = 150;    // Build page's folder-tree panel
-    int compareWidth = 150;  // Compare page's folder-tree panel
-    bool saveSettings = true;
+    bool progressBars = stored::DefaultBoolean(stored::kProgress);
+    bool flashingCues = stored::DefaultBoolean(stored::kFlash);
+    int splitWidth = stored::DefaultInt32(stored::kSplitWidth);      // Split page's folder-tree panel
+    int buildWidth = stored::DefaultInt32(stored::kBuildWidth);      // Build page's folder-tree panel
+    int compareWidth = stored::DefaultInt32(stored::kCompareWidth);  // Compare page's folder-tree panel
+    bool saveSettings = stored::DefaultBoolean(stored::kSaveSettings);
 
     bool operator==(const MainOptions&) const = default;
 };
 
-// The Drives key. Folders are ready for the trees: the root folder stands for the default "\"
-// and for a stored "?"; any other text is handed on as stored, and a folder the tree cannot show
-// is the tree's to ignore.
+// The Drives key: one member per stored value (settings_store.cpp binds each to its entry of
+// stored_values.h), read at start-up and written at exit. Read, folders are ready for the
+// trees: the root folder stands for the default "\" and for a stored "?"; any other text is
+// handed on as stored, and a folder the tree cannot show is the tree's to ignore. Written, each
+// folder is as its tree reports it, "?" for a tree without a folder.
 struct DriveSettings {
     QString splitFolder;
     QString buildFolder;
     QString destFolder;
     QString compareFolder;
-    bool sameDirAsSource = false;  // Radio8: rbtnSameDirAsSource
-    bool specifyDest = false;      // Radio9: rbtnSpecifyDest
-    bool selfExt = false;
-    int selfExtSystem = 0;  // 0 Linux, 1 Windows; any other stored value reads as 0
-    std::int64_t fileSize = 50000;
-    bool compression = false;
-    bool splittableOnly = true;
-    int compressionLevel = 1;   // 0 Fastest, 1 Normal, 2 Best; a stored index outside the list reads as 0
-    int diskSize = 0;           // 0..4 as in the disk size list; a stored index outside the list reads as 0
-    bool checksumFile = false;  // "Write a checksum file"
+    bool sameDirAsSource = stored::DefaultBoolean(stored::kRadio8);  // rbtnSameDirAsSource
+    bool specifyDest = stored::DefaultBoolean(stored::kRadio9);      // rbtnSpecifyDest
+    bool selfExt = stored::DefaultBoolean(stored::kSelfExt);
+    int selfExtSystem = stored::DefaultInt32(stored::kSelfExtSystem);  // 0 Linux, 1 Windows; others read as 0
+    std::int64_t fileSize = stored::DefaultInteger(stored::kFileSize);
+    bool compression = stored::DefaultBoolean(stored::kCompression);
+    bool splittableOnly = stored::DefaultBoolean(stored::kSplittableOnly);
+    // 0 Fastest, 1 Normal, 2 Best; read, an index outside the list is 0; written, −1 when none.
+    int compressionLevel = stored::DefaultInt32(stored::kCompressionLevel);
+    // 0..4 as in the disk size list; read, an index outside the list is 0; written, −1 when none.
+    int diskSize = stored::DefaultInt32(stored::kDiskSize);
+    bool checksumFile = stored::DefaultBoolean(stored::kChecksumFile);  // "Write a checksum file"
 
     bool operator==(const DriveSettings&) const = default;
 };
 
 // The main window's place on the desktop and its page, as left at the last exit.
 struct WindowPlace {
-    int left = 0;
-    int top = 0;
-    int width = 640;
-    int height = 490;
-    int page = 0;
+    int left = stored::DefaultInt32(stored::kWindowLeft);
+    int top = stored::DefaultInt32(stored::kWindowTop);
+    int width = stored::DefaultInt32(stored::kWindowWidth);
+    int height = stored::DefaultInt32(stored::kWindowHeight);
+    int page = stored::DefaultInt32(stored::kWindowPage);
 
     bool operator==(const WindowPlace&) const = default;
 };
@@ -83,21 +85,7 @@ struct LoadedSettings {
 
 // What the main window hands over at exit when "Save on exit" is on.
 struct ExitSettings {
-    QString splitFolder;  // each as its tree reports it, "?" for a tree without a folder
-    QString buildFolder;
-    QString destFolder;
-    QString compareFolder;
-    bool radio8 = false;  // rbtnSameDirAsSource
-    bool radio9 = false;  // rbtnSpecifyDest
-    bool selfExt = false;
-    int selfExtSystem = 0;  // 0 Linux, 1 Windows
-    std::int64_t fileSize = 0;
-    bool compression = false;
-    int compressionLevel = 0;  // selected index, −1 when none
-    int diskSize = 0;          // selected index, −1 when none
-    bool splitMethod = false;
-    bool splittableOnly = false;
-    bool checksumFile = false;
+    DriveSettings drives;
     int splitWidth = 0;
     int buildWidth = 0;
     int compareWidth = 0;
@@ -129,9 +117,6 @@ public:
     SettingsStore();
     // A store in the given INI file, for tests and portable use.
     explicit SettingsStore(QString iniFilePath);
-
-    // Where the store lives (a file, or a registry path on Windows).
-    QString Location() const;
 
     // Reads everything start-up needs. Reads only: the values that the window's commands store
     // again (Progress, Flash, Language) are written by those commands. When the store does not

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -73,9 +74,10 @@ inline constexpr StoredValue kDiskSize{StoreKey::Drives, "Options", "DiskSize", 
 // The "Write a checksum file" option: a split also writes NAME.sha256 beside its portions.
 inline constexpr StoredValue kChecksumFile{StoreKey::Drives, "Options", "ChecksumFile", ValueType::Boolean,
                                            "0"};
-// Written at exit and never read: the faster split method is not restored at start-up.
+// The faster split method is the only one there is: never read, and written as on ("1") at
+// exit for the versions that still read it.
 inline constexpr StoredValue kSplitMethod{StoreKey::Drives, "Options", "SplitMethod", ValueType::Boolean,
-                                          "0"};
+                                          "1"};
 
 inline constexpr StoredValue kAllValues[] = {
     kLanguage,         kProgress,      kFlash,       kSplitWidth,
@@ -87,5 +89,22 @@ inline constexpr StoredValue kAllValues[] = {
     kWindowLeft,       kWindowTop,     kWindowWidth, kWindowHeight,
     kWindowPage,       kChecksumFile,
 };
+
+// The default of an Integer or Boolean value, as the records' members start: the one default
+// is the table's text.
+constexpr std::int64_t DefaultInteger(const StoredValue& value) {
+    std::int64_t n = 0;
+    const bool negative = !value.defaultText.empty() && value.defaultText.front() == '-';
+    for (const char c : value.defaultText.substr(negative ? 1 : 0)) {
+        n = n * 10 + (c - '0');
+    }
+    return negative ? -n : n;
+}
+constexpr int DefaultInt32(const StoredValue& value) {
+    return static_cast<int>(DefaultInteger(value));
+}
+constexpr bool DefaultBoolean(const StoredValue& value) {
+    return DefaultInteger(value) != 0;
+}
 
 }  // namespace zarnik::stored

@@ -86,10 +86,6 @@ bool DestChooser::Execute(int language) {
     return m_accepted;
 }
 
-QString DestChooser::GetFileName() const {
-    return GetFolder() + m_fileName;
-}
-
 QString DestChooser::GetFolder() const {
     return m_tree->currentFolder();
 }

@@ -32,8 +32,6 @@ public:
     // Shows the chooser modally in the language given (0 English, 1 French), starting at the
     // root every time; true when a folder was accepted, false on Cancel.
     bool Execute(int language);
-    // The chosen folder (ending with a separator) followed by the file name.
-    QString GetFileName() const;
     // The chosen folder, ending with a separator.
     QString GetFolder() const;
 

@@ -8,11 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <string>
+
+#include "core/format.h"
 #include "ui/dir_tree.h"
 #include "ui/main_window.h"
 #include "ui/pages/file_list_page.h"
@@ -35,15 +37,15 @@ QString DraggedFile(const QMimeData* data) {
 // first portion. NAME keeps its exact spelling: a set in another letter case is another set.
 // Empty for a name that is no portion.
 QStringList FirstPortionNames(const QString& name) {
-    static const QRegularExpression numbered(QStringLiteral("^(.+\\.)[0-9]+$"));
-    if (name.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive)) {
+    const std::string bytes = QFile::encodeName(name).toStdString();
+    if (HasExeExtension(bytes)) {
         return {name};
     }
-    const QRegularExpressionMatch match = numbered.match(name);
-    if (!match.hasMatch()) {
+    if (!PortionNumberOf(bytes)) {
         return {};
     }
-    QStringList names = {match.captured(1) + QLatin1Char('1')};
+    const QString base = QFile::decodeName(PortionBaseName(bytes).c_str());
+    QStringList names = {base + QLatin1Char('1')};
     for (int spelling = 0; spelling < 8; ++spelling) {
         QString exe = QStringLiteral("exe");
         for (int i = 0; i < 3; ++i) {
@@ -51,7 +53,7 @@ QStringList FirstPortionNames(const QString& name) {
                 exe[i] = exe[i].toUpper();
             }
         }
-        names << match.captured(1) + exe;
+        names << base + exe;
     }
     return names;
 }

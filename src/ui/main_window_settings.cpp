@@ -108,10 +108,10 @@ int MainWindow::panelWidth(int index) const {
 
 void MainWindow::SaveExitSettings() {
     ExitSettings exit;
-    exit.splitFolder = m_split->tree()->currentFolder();
-    exit.buildFolder = m_rebuild->tree()->currentFolder();
-    exit.compareFolder = m_compare->tree()->currentFolder();
-    m_config->fillExitSettings(exit);
+    exit.drives.splitFolder = m_split->tree()->currentFolder();
+    exit.drives.buildFolder = m_rebuild->tree()->currentFolder();
+    exit.drives.compareFolder = m_compare->tree()->currentFolder();
+    m_config->fillDriveSettings(exit.drives);
     exit.splitWidth = panelWidth(0);
     exit.buildWidth = panelWidth(1);
     exit.compareWidth = panelWidth(2);

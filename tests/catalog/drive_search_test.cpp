@@ -30,16 +30,6 @@ std::vector<std::string> Search(const std::filesystem::path& root, int* pumps = 
     return found;
 }
 
-TEST(DriveSearch, ExtensionIsExactlyDotOne) {
-    EXPECT_TRUE(HasSplitFileExtension("REPORT.DOC.1"));
-    EXPECT_TRUE(HasSplitFileExtension(".1"));
-    EXPECT_FALSE(HasSplitFileExtension("REPORT.DOC.12"));
-    EXPECT_FALSE(HasSplitFileExtension("REPORT.DOC.exe"));
-    EXPECT_FALSE(HasSplitFileExtension("REPORT.1.bak"));
-    EXPECT_FALSE(HasSplitFileExtension("REPORT1"));
-    EXPECT_FALSE(HasSplitFileExtension("REPORT.1 "));
-}
-
 TEST(DriveSearch, WalksTheWholeDriveDepthFirstWithoutFollowingLinks) {
     TempDir drive;
     const auto& r = drive.path();

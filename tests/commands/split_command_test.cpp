@@ -10,6 +10,7 @@
 #include "commands/messages.h"
 #include "commands/rebuild_command.h"
 #include "core/checksum_file.h"
+#include "core/engine_messages.h"
 #include "fake_drives.h"
 #include "lang/translation_table.h"
 #include "scripted_host.h"
@@ -37,23 +38,31 @@ struct SplitCommand : ::testing::Test {
     std::string Tr(const char* key) const { return table.Translate(key); }
 };
 
-// Every message of the table has its texts in both languages.
-TEST(CommandMessages, EveryKeyIsInBothLanguages) {
+// Every message of both tables, up to the last enumerator, has its row and its texts in both
+// languages.
+template <typename Id>
+void ExpectEveryRowComplete(const char* table_name) {
     for (const int language : {0, 1}) {
         TranslationTable table(MainTableWords());
         table.SetActiveLanguage(language);
-        bool missing = false;
-        table.SetNotFoundHandler([&](const std::string&, std::string&) { missing = true; });
-        for (int id = 0; id <= static_cast<int>(CommandMessage::RepairDone); ++id) {
-            const MessageEntry& entry = EntryOf(static_cast<CommandMessage>(id));
-            EXPECT_EQ(static_cast<int>(entry.id), id);
+        std::set<std::string> missing;
+        table.SetNotFoundHandler([&](const std::string& key, std::string&) { missing.insert(key); });
+        for (int id = 0; id < static_cast<int>(Id::Count); ++id) {
+            const MessageRow<Id>& entry = EntryOf(static_cast<Id>(id));
+            EXPECT_EQ(static_cast<int>(entry.id), id) << table_name;
+            EXPECT_FALSE(entry.key.empty()) << table_name << " " << id;
             table.Translate(entry.key);
             if (!entry.keyAfter.empty()) {
                 table.Translate(entry.keyAfter);
             }
         }
-        EXPECT_FALSE(missing) << language;
+        EXPECT_TRUE(missing.empty()) << table_name << " " << language << ": " << *missing.begin();
     }
+}
+
+TEST(CommandMessages, EveryRowIsCompleteInBothLanguages) {
+    ExpectEveryRowComplete<CommandMessage>("commands");
+    ExpectEveryRowComplete<EngineMessage>("engines");
 }
 
 // The refusals come in a fixed order, each before anything is written, each once.
@@ -220,7 +229,7 @@ TEST_F(SplitCommand, NoChecksumFileWithoutACompletedSplit) {
         request.compressed = compressed;
         request.ioChunk = 4096;
         request.checksumFile = true;
-        EXPECT_EQ(RunSplitCommand(request, ctx), CommandOutcome::Failed);
+        EXPECT_EQ(RunSplitCommand(request, ctx), CommandOutcome::Cancelled);
         EXPECT_EQ(host.Messages().back().text, Tr("Cancelled"));
         EXPECT_TRUE(std::filesystem::is_empty(set.path()));
         host.onPump = nullptr;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "portion_name_cases.h"
 #include "temp_dir.h"
 
 namespace zarnik {
@@ -145,31 +146,32 @@ TEST(Format, NamesAndStubOffsets) {
 }
 
 // A set's members are the names that match its base exactly; only the "exe" of the
-// self-rebuilding first portion may come in any letter case.
+// self-rebuilding first portion may come in any letter case. The output checks alone match
+// the base in any letter case, as a case-insensitive mount would.
 TEST(Format, PortionNamesMatchTheBaseExactly) {
-    const struct {
-        const char* name;
-        std::optional<std::int64_t> number;
-    } cases[] = {
-        {"report.doc.1", 1},
-        {"report.doc.12", 12},
-        {"report.doc.exe", 1},
-        {"report.doc.EXE", 1},
-        {"report.doc.eXe", 1},
-        {"Report.doc.3", std::nullopt},
-        {"REPORT.DOC.3", std::nullopt},
-        {"Report.doc.exe", std::nullopt},
-        {"report.doc.", std::nullopt},
-        {"report.doc.03", std::nullopt},
-        {"report.doc.0", std::nullopt},
-        {"report.doc.3a", std::nullopt},
-        {"report.doc.sha256", std::nullopt},
-        {"report.doc.999999999999999999", 999999999999999999},
-        {"report.doc.9999999999999999999", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ParsePortionName(c.name, "report.doc."), c.number) << c.name;
+    for (const test::PortionNameCase& c : test::kPortionNameCases) {
+        EXPECT_EQ(ParsePortionName(c.name, c.base).value_or(0), c.number) << c.name;
     }
+    EXPECT_EQ(ParsePortionName("REPORT.DOC.3", "report.doc.", LetterCase::Any), 3);
+    EXPECT_EQ(ParsePortionName("Report.Doc.EXE", "report.doc.", LetterCase::Any), 1);
+    EXPECT_EQ(ParsePortionName("REPORT.DOC.03", "report.doc.", LetterCase::Any), std::nullopt);
+}
+
+// A name's number in the set named after its own base, and what the lists and the search take
+// for a numbered first portion.
+TEST(Format, NumberedFirstPortionIsExactlyDotOne) {
+    EXPECT_EQ(PortionNumberOf("REPORT.DOC.12"), 12);
+    EXPECT_EQ(PortionNumberOf("REPORT.DOC.Exe"), 1);
+    EXPECT_EQ(PortionNumberOf("REPORT"), std::nullopt);
+    EXPECT_TRUE(IsNumberedFirstPortion("REPORT.DOC.1"));
+    EXPECT_TRUE(IsNumberedFirstPortion(".1"));
+    EXPECT_FALSE(IsNumberedFirstPortion("REPORT.DOC.12"));
+    EXPECT_FALSE(IsNumberedFirstPortion("REPORT.DOC.01"));
+    EXPECT_FALSE(IsNumberedFirstPortion("REPORT.DOC.exe"));
+    EXPECT_FALSE(IsNumberedFirstPortion("REPORT.1.bak"));
+    EXPECT_FALSE(IsNumberedFirstPortion("REPORT1"));
+    EXPECT_FALSE(IsNumberedFirstPortion("REPORT.1 "));
+    EXPECT_EQ(SplitBaseName("/data/REPORT.DOC"), "REPORT.DOC.");
 }
 
 // Whichever portion is chosen, the first portion is found under the chosen name's exact base;

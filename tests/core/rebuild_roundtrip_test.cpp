@@ -74,7 +74,7 @@ TEST(RebuildRoundTrip, SplitThenRebuildGivesTheSource) {
                 request.compressed = mode.compressed;
                 request.level = mode.level;
                 SplitReport report;
-                ASSERT_EQ(SplitFile(request, f.ctx(), &report), kSplitDone) << what;
+                ASSERT_EQ(SplitFile(request, f.ctx(), &report), SplitOutcome::Completed) << what;
                 ASSERT_TRUE(report.completed) << what;
                 f.host.events.clear();
                 f.host.ClearCancel();
@@ -119,7 +119,7 @@ TEST(RebuildRoundTrip, FiftyMegabytesWithATinyTemporaryFolder) {
     request.compressed = true;
     request.level = CompressionLevel::Fastest;
     SplitReport report;
-    ASSERT_EQ(SplitFile(request, f.ctx(), &report), kSplitDone);
+    ASSERT_EQ(SplitFile(request, f.ctx(), &report), SplitOutcome::Completed);
     ASSERT_TRUE(report.completed);
     EXPECT_TRUE(std::filesystem::exists(f.folder() / "BIG.BIN.3"));
     f.host.events.clear();

@@ -53,7 +53,7 @@ TEST_F(WorkedExamples, PlainPortionsByteForByte) {
             SplitRequest request = Request(source, c.portion);
             request.ioChunk = chunk;
             SplitReport report;
-            ASSERT_EQ(SplitFile(request, ctx, &report), kSplitDone);
+            ASSERT_EQ(SplitFile(request, ctx, &report), SplitOutcome::Completed);
             EXPECT_TRUE(report.completed);
             const auto portions = Portions(Dest(), "RE.DOC.");
             EXPECT_EQ(Sizes(portions), c.lengths) << c.size << " chunk " << chunk;
@@ -77,7 +77,7 @@ std::vector<std::int64_t> RoundTrip(ScriptedHost& host, EngineContext& ctx,
                                     const SplitRequest& request) {
     const std::size_t events = host.events.size();
     SplitReport report;
-    EXPECT_EQ(SplitFile(request, ctx, &report), kSplitDone);
+    EXPECT_EQ(SplitFile(request, ctx, &report), SplitOutcome::Completed);
     EXPECT_TRUE(report.completed);
     EXPECT_EQ(host.events.size(), events + 1);  // the success box alone
     const std::string base = source.filename().string() + ".";

@@ -33,7 +33,7 @@ struct FailureCase {
     const char* name;
     std::int64_t sourceSize, portionSize;
     std::function<void(class Failures&, SplitRequest&)> arrange;
-    int outcome;
+    SplitOutcome outcome;
     bool messageShown;  // the failure's own message (else the command shows it)
     std::vector<const char*> portionsLeft;
 };
@@ -65,11 +65,11 @@ TEST_F(Failures, EveryFailureIsShownOnceWithItsKindTextAndHelpTopic) {
           0,
           60000,
           [](Failures&, SplitRequest& r) { r.source += ".none"; },
-          kSplitCannotRead,
+          SplitOutcome::CannotRead,
           false,
           {}},
          nullptr},
-        {{"03 source smaller than a portion", 59999, 60000, nullptr, kSplitSourceTooSmall, false, {}},
+        {{"03 source smaller than a portion", 59999, 60000, nullptr, SplitOutcome::SourceTooSmall, false, {}},
          nullptr},
         {{"06 first portion",
           100000,
@@ -78,7 +78,7 @@ TEST_F(Failures, EveryFailureIsShownOnceWithItsKindTextAndHelpTopic) {
               std::filesystem::create_directories(f.Dest() / "REPORT.DOC.1");
               f.host.fileExistsAnswers = {FileExistsAnswer::Overwrite};
           },
-          kSplitCannotCreate,
+          SplitOutcome::CannotCreate,
           false,
           {}},
          nullptr},
@@ -89,7 +89,7 @@ TEST_F(Failures, EveryFailureIsShownOnceWithItsKindTextAndHelpTopic) {
               std::filesystem::create_directories(f.Dest() / "REPORT.DOC.2");
               f.host.fileExistsAnswers = {FileExistsAnswer::Overwrite};
           },
-          kSplitDone,
+          SplitOutcome::Stopped,
           true,
           {}},
          info("UnableOpenWrite", 40)},
@@ -99,7 +99,7 @@ TEST_F(Failures, EveryFailureIsShownOnceWithItsKindTextAndHelpTopic) {
           [](Failures& f, SplitRequest& r) {
               r.source = f.MakeSource(std::string(253, 'n'), NoiseBytes(600000));
           },
-          kSplitDone,
+          SplitOutcome::Stopped,
           true,
           {}},
          info("UnableOpenWrite", 40)},
@@ -107,7 +107,7 @@ TEST_F(Failures, EveryFailureIsShownOnceWithItsKindTextAndHelpTopic) {
           100000,
           60000,
           [](Failures& f, SplitRequest&) { f.limit = std::make_unique<FileSizeLimit>(10); },
-          kSplitDone,
+          SplitOutcome::Stopped,
           true,
           {}},
          info("UnableWrite", 42)},
@@ -115,7 +115,7 @@ TEST_F(Failures, EveryFailureIsShownOnceWithItsKindTextAndHelpTopic) {
           300000,
           200000,
           [](Failures& f, SplitRequest&) { f.limit = std::make_unique<FileSizeLimit>(100000); },
-          kSplitDone,
+          SplitOutcome::Stopped,
           true,
           {}},
          info("UnableWrite", 42)},
@@ -139,7 +139,7 @@ TEST_F(Failures, EveryFailureIsShownOnceWithItsKindTextAndHelpTopic) {
               const auto h = MakeSplitHeader(r.source.string(), 62000, true).size();
               f.limit = std::make_unique<FileSizeLimit>(h + stream + 10);
           },
-          kSplitDone,
+          SplitOutcome::Stopped,
           true,
           {}},
          info("UnableWrite", 42)},
@@ -155,7 +155,7 @@ TEST_F(Failures, EveryFailureIsShownOnceWithItsKindTextAndHelpTopic) {
                   }
               };
           },
-          kSplitDone,
+          SplitOutcome::Stopped,
           true,
           {}},
          info("UnexpEOF", 41)},
@@ -167,7 +167,7 @@ TEST_F(Failures, EveryFailureIsShownOnceWithItsKindTextAndHelpTopic) {
               std::filesystem::create_directories(f.Dest() / "REPORT.DOC.sha256");
               f.host.fileExistsAnswers = {FileExistsAnswer::Overwrite};
           },
-          kSplitChecksumNotWritten,
+          SplitOutcome::ChecksumNotWritten,
           false,
           {}},
          nullptr},
@@ -175,7 +175,7 @@ TEST_F(Failures, EveryFailureIsShownOnceWithItsKindTextAndHelpTopic) {
           100000,
           60000,
           [](Failures&, SplitRequest& r) { r.selfRebuilding = true; },
-          kSplitDone,
+          SplitOutcome::Completed,
           true,
           {"1", "2"}},
          [](Failures&, const SplitRequest&) {
@@ -192,7 +192,7 @@ TEST_F(Failures, EveryFailureIsShownOnceWithItsKindTextAndHelpTopic) {
               int queries = 0;
               d.freeOverride = [queries]() mutable { return ++queries == 1 ? 1 << 30 : 39999; };
           },
-          kSplitCancelled,
+          SplitOutcome::Cancelled,
           true,
           {}},
          [](Failures&, const SplitRequest&) {
@@ -206,7 +206,7 @@ TEST_F(Failures, EveryFailureIsShownOnceWithItsKindTextAndHelpTopic) {
               r.selfRebuilding = true;
               f.Stub(f.table.ActiveLanguage() == 0 ? "Zarnikue.dat" : "Zarnikuf.dat", 59500);
           },
-          kSplitDone,
+          SplitOutcome::Stopped,
           true,
           {}},
          [](Failures& f, const SplitRequest& r) {
@@ -240,7 +240,7 @@ TEST_F(Failures, EveryFailureIsShownOnceWithItsKindTextAndHelpTopic) {
                 c.arrange(*this, request);
             }
             SplitReport report;
-            const int outcome = SplitFile(request, ctx, &report);
+            const SplitOutcome outcome = SplitFile(request, ctx, &report);
             limit.reset();
             EXPECT_EQ(outcome, c.outcome);
 
@@ -296,7 +296,7 @@ TEST_F(Failures, CompressedSplitWritesNoTemporaryFile) {
     request.compressed = true;
     {
         FileSizeLimit small(30000);
-        EXPECT_EQ(SplitFile(request, ctx), kSplitDone);
+        EXPECT_EQ(SplitFile(request, ctx), SplitOutcome::Stopped);
     }
     ASSERT_EQ(host.Messages().size(), 1u);
     EXPECT_EQ(host.Messages()[0].text, table.Translate("UnableWrite"));

@@ -187,7 +187,7 @@ protected:
         request.checksumFile = true;
         request.ioChunk = 10000;
         SplitReport report;
-        ASSERT_EQ(SplitFile(request, ctx, &report), kSplitDone);
+        ASSERT_EQ(SplitFile(request, ctx, &report), SplitOutcome::Completed);
         disk.freeOverride = nullptr;
         ASSERT_TRUE(report.completed);
 
@@ -333,7 +333,7 @@ TEST_F(LastPortion, ThreeFloppiesAndAHundredBytesTakeAFourthDisk) {
     floppy.freeOverride = [&] { return P; };  // a fresh disk each time
     host.answers = {Answer::Ok, Answer::Ok, Answer::Ok};
     SplitReport report;
-    ASSERT_EQ(SplitFile(Request(m_source, P), ctx, &report), kSplitDone);
+    ASSERT_EQ(SplitFile(Request(m_source, P), ctx, &report), SplitOutcome::Completed);
     EXPECT_TRUE(report.completed);
     EXPECT_EQ(report.portionNumber, 4);
     const std::vector<std::string> prompts(3, table.Translate("NextDisk"));
@@ -364,9 +364,9 @@ TEST_F(LastPortion, ThreeFloppiesAndAHundredBytesTakeAFourthDisk) {
     EXPECT_EQ(host.events.size(), 3u);
 }
 
-// The prompt for the extra portion's disk can be refused like any other: the split stops with
-// "Operation Cancelled" said once, from the plain writer and from the compressed one, whose
-// extra portion starts only once the stream has ended.
+// The prompt for the extra portion's disk can be refused like any other: the split stops as
+// cancelled, from the plain writer and from the compressed one, whose extra portion starts
+// only once the stream has ended, and leaves "Operation Cancelled" to the split command.
 TEST_F(LastPortion, CancelAtTheExtraPortionsPromptIsSaidOnce) {
     const std::int64_t P = 60000;
     const Case cases[] = {
@@ -394,12 +394,10 @@ TEST_F(LastPortion, CancelAtTheExtraPortionsPromptIsSaidOnce) {
             request.threads = threads;
             request.deflateBlock = kDeflateBlock;
             SplitReport report;
-            ASSERT_EQ(SplitFile(request, ctx, &report), kSplitDone);
+            ASSERT_EQ(SplitFile(request, ctx, &report), SplitOutcome::Cancelled);
             EXPECT_FALSE(report.completed);
-            ASSERT_EQ(host.events.size(), 2u);
+            ASSERT_EQ(host.events.size(), 1u);
             EXPECT_EQ(host.events[0].text, table.Translate("NextDisk"));
-            EXPECT_EQ(host.events[1].text, table.Translate("Cancelled"));
-            EXPECT_EQ(host.events[1].helpTopic, 41);
             EXPECT_TRUE(TmpEmpty());
         }
     }

@@ -187,7 +187,7 @@ TEST_F(ParallelSplit, StreamsOnTheCutBoundaries) {
             request.deflateBlock = kBlock;
             request.ioChunk = 10000;
             SplitReport report;
-            ASSERT_EQ(SplitFile(request, ctx, &report), kSplitDone) << what;
+            ASSERT_EQ(SplitFile(request, ctx, &report), SplitOutcome::Completed) << what;
             EXPECT_TRUE(report.completed) << what;
             const auto portions = Portions(Dest(), "N.BIN.");
             EXPECT_EQ(portions, ExpectedPortions(header, stream, P)) << what;
@@ -241,7 +241,7 @@ TEST_F(ParallelSplit, StoredBlockOnAPortionBoundary) {
                 request.deflateBlock = kBlock;
                 request.ioChunk = 10000;
                 SplitReport report;
-                ASSERT_EQ(SplitFile(request, ctx, &report), kSplitDone) << what;
+                ASSERT_EQ(SplitFile(request, ctx, &report), SplitOutcome::Completed) << what;
                 EXPECT_TRUE(report.completed) << what;
                 const auto portions = Portions(Dest(), "M.BIN.");
                 const std::string expected = threads == 1 ? Stream(data, 1, level) : stream;
@@ -254,7 +254,7 @@ TEST_F(ParallelSplit, StoredBlockOnAPortionBoundary) {
 }
 
 // Cancel while a split on two threads is in its third portion: the workers end, the whole
-// unfinished set goes, and the cancel is said once.
+// unfinished set goes, and the split ends as cancelled without a word of its own.
 TEST_F(ParallelSplit, CancelInTheMiddleLeavesNothingBehind) {
     const auto source = MakeSource("C.BIN", NoiseBytes(2000000, 9));
     SplitRequest request = Request(source, 200000);
@@ -271,14 +271,13 @@ TEST_F(ParallelSplit, CancelInTheMiddleLeavesNothingBehind) {
         }
     };
     SplitReport report;
-    ASSERT_EQ(SplitFile(request, ctx, &report), kSplitDone);
+    ASSERT_EQ(SplitFile(request, ctx, &report), SplitOutcome::Cancelled);
     host.onPump = nullptr;
     EXPECT_TRUE(third);
     EXPECT_FALSE(report.completed);
     EXPECT_TRUE(std::filesystem::is_empty(Dest()));
-    ASSERT_EQ(host.Messages().size(), 1u);
-    EXPECT_EQ(host.Messages()[0].text, table.Translate("Cancelled"));
-    EXPECT_EQ(host.Messages()[0].helpTopic, 41);
+    // "Operation Cancelled" is the split command's to say.
+    EXPECT_TRUE(host.Messages().empty());
     EXPECT_TRUE(TmpEmpty());
 }
 
@@ -304,7 +303,7 @@ TEST_F(ParallelSplit, FiftyMegabytesWithATinyTemporaryFolder) {
     request.compressed = true;
     request.level = CompressionLevel::Fastest;
     SplitReport report;
-    EXPECT_EQ(SplitFile(request, ctx, &report), kSplitDone);
+    EXPECT_EQ(SplitFile(request, ctx, &report), SplitOutcome::Completed);
     EXPECT_TRUE(report.completed);
     EXPECT_TRUE(std::filesystem::is_empty(tiny));
     const auto portions = Portions(Dest(), "BIG.BIN.");

@@ -23,8 +23,8 @@ protected:
 TEST_F(SplitSafety, SourceThatIsNoFileIsRefusedBeforeAnythingIsWritten) {
     const fs::path fifo = dir / "src" / "PIPE";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(SplitFile(Request(fifo, 60000), ctx), kSplitCannotRead);
-    EXPECT_EQ(SplitFile(Request(dir / "src", 60000), ctx), kSplitCannotRead);
+    EXPECT_EQ(SplitFile(Request(fifo, 60000), ctx), SplitOutcome::CannotRead);
+    EXPECT_EQ(SplitFile(Request(dir / "src", 60000), ctx), SplitOutcome::CannotRead);
     EXPECT_TRUE(fs::is_empty(Dest()));
 }
 
@@ -36,7 +36,7 @@ TEST_F(SplitSafety, SourceUnderAFolderNamedWithTheFieldEndByteRebuilds) {
     const std::string data = NoiseBytes(150000);
     WriteFile(folder / "REPORT.DOC", data);
     SplitReport report;
-    ASSERT_EQ(SplitFile(Request(folder / "REPORT.DOC", 60000), ctx, &report), kSplitDone);
+    ASSERT_EQ(SplitFile(Request(folder / "REPORT.DOC", 60000), ctx, &report), SplitOutcome::Completed);
     EXPECT_TRUE(report.completed);
 
     auto job = OpenSplitFile(ctx, Dest(), "REPORT.DOC.1");
@@ -54,7 +54,7 @@ TEST_F(SplitSafety, FullDiskInFreeSpaceModeSaysTheDiskIsFull) {
     SplitReport report;
     EXPECT_EQ(
         SplitFile(Request(MakeSource("REPORT.DOC", NoiseBytes(100000)), kFreeSpacePortion), ctx, &report),
-        kSplitDone);
+        SplitOutcome::Stopped);
     EXPECT_FALSE(report.completed);
     ASSERT_EQ(host.Messages().size(), 1u);
     EXPECT_EQ(host.Messages()[0].text, T("DiskFull"));
@@ -94,7 +94,7 @@ TEST_F(SplitSafety, EraseIsRefusedWhenTheDriveIsNoLongerWhatItWas) {
         host.answers = {Answer::Ok};  // the next-disk prompt
         host.eraseAnswers = {EraseAnswer::Erase, EraseAnswer::Erase};
         SplitReport report;
-        EXPECT_EQ(SplitFile(Request(source, 60000), context, &report), kSplitDone) << c.name;
+        EXPECT_EQ(SplitFile(Request(source, 60000), context, &report), SplitOutcome::Cancelled) << c.name;
         EXPECT_FALSE(report.completed) << c.name;
         EXPECT_EQ(drive.erases, 0) << c.name;
         EXPECT_EQ(ReadFile(Dest() / "photos" / "keep.jpg"), "precious") << c.name;
@@ -111,7 +111,8 @@ TEST_F(SplitSafety, EraseIsRefusedWhenTheDriveIsNoLongerWhatItWas) {
         ASSERT_NE(it, host.events.rend()) << c.name;
         EXPECT_FALSE(it->eraseOffered) << c.name;
         EXPECT_EQ(it->text, T("InsufficientSpaceNoErase")) << c.name;
-        EXPECT_EQ(last.text, T("Cancelled")) << c.name;
+        // Cancel is the last answer; "Operation Cancelled" is the split command's to say.
+        EXPECT_EQ(last.kind, Kind::EraseDisk) << c.name;
     }
 }
 

@@ -63,7 +63,7 @@ TEST_F(Spanning, FloppyAsksForEveryLaterDiskBeforeTheClashAndTheSpace) {
                               FileExistsAnswer::Overwrite};
     host.eraseAnswers = {EraseAnswer::Erase, EraseAnswer::Cancel, EraseAnswer::Continue};
     SplitReport report;
-    ASSERT_EQ(SplitFile(ThreePortions(), ctx, &report), kSplitDone);
+    ASSERT_EQ(SplitFile(ThreePortions(), ctx, &report), SplitOutcome::Completed);
     EXPECT_TRUE(report.completed);
     const std::vector<std::string> expected = {
         "exists:REPORT.DOC.2",  // the first disk, before anything is written
@@ -92,7 +92,7 @@ TEST_F(Spanning, AllStopsAskingAndEraseDiskWipesTheRemovableDisk) {
     host.answers = {Answer::Ok, Answer::Ok};
     host.fileExistsAnswers = {FileExistsAnswer::All};
     SplitReport report;
-    ASSERT_EQ(SplitFile(ThreePortions(), ctx, &report), kSplitDone);
+    ASSERT_EQ(SplitFile(ThreePortions(), ctx, &report), SplitOutcome::Completed);
     EXPECT_TRUE(report.completed);
     const std::vector<std::string> expected = {"exists:REPORT.DOC.1", "box:" + T("NextDisk"),
                                                "box:" + T("NextDisk"), "box:" + T("SplitOK")};
@@ -105,7 +105,7 @@ TEST_F(Spanning, AllStopsAskingAndEraseDiskWipesTheRemovableDisk) {
     host.answers = {Answer::Ok, Answer::Ok};
     host.fileExistsAnswers = {FileExistsAnswer::All};
     host.eraseAnswers = {EraseAnswer::Erase, EraseAnswer::Erase};
-    ASSERT_EQ(SplitFile(ThreePortions(), ctx, &report), kSplitDone);
+    ASSERT_EQ(SplitFile(ThreePortions(), ctx, &report), SplitOutcome::Completed);
     EXPECT_EQ(floppy.erases, 1);
 }
 
@@ -115,21 +115,19 @@ TEST_F(Spanning, FixedDiskNeverPromptsAndNeverOffersTheErase) {
     disk.freeOverride = [&] { return ++queries == 1 ? 5 : 1457664; };
     host.eraseAnswers = {EraseAnswer::Erase, EraseAnswer::Continue};
     SplitReport report;
-    ASSERT_EQ(SplitFile(ThreePortions(), ctx, &report), kSplitDone);
     // An Erase answer on a fixed disk cancels: it was never offered.
-    ASSERT_EQ(host.events.size(), 2u);
+    ASSERT_EQ(SplitFile(ThreePortions(), ctx, &report), SplitOutcome::Cancelled);
+    ASSERT_EQ(host.events.size(), 1u);
     EXPECT_FALSE(host.events[0].eraseOffered);
     // Nor does its text speak of erasing.
     EXPECT_EQ(host.events[0].text, T("InsufficientSpaceNoErase"));
-    EXPECT_EQ(host.events[1].kind, Kind::Box);
-    EXPECT_EQ(host.events[1].text, T("Cancelled"));
-    EXPECT_EQ(host.events[1].icon, BoxIcon::None);
     EXPECT_EQ(disk.erases, 0);
     EXPECT_FALSE(report.completed);
     EXPECT_FALSE(std::filesystem::exists(Portion(1)));
 }
 
-TEST_F(Spanning, CancelAtAnyLaterPromptKeepsEarlierPortionsAndSaysSoOnce) {
+// "Operation Cancelled" is the split command's to say, once.
+TEST_F(Spanning, CancelAtAnyLaterPromptKeepsEarlierPortionsAndEndsCancelled) {
     enum class Where { NextDisk, Clash, Space };
     for (const Where where : {Where::NextDisk, Where::Clash, Where::Space}) {
         host.events.clear();
@@ -149,7 +147,7 @@ TEST_F(Spanning, CancelAtAnyLaterPromptKeepsEarlierPortionsAndSaysSoOnce) {
         }
         host.answers = {where == Where::NextDisk ? Answer::Cancel : Answer::Ok};
         SplitReport report;
-        ASSERT_EQ(SplitFile(ThreePortions(), ctx, &report), kSplitDone);
+        ASSERT_EQ(SplitFile(ThreePortions(), ctx, &report), SplitOutcome::Cancelled);
         EXPECT_FALSE(report.completed);
         EXPECT_EQ(ReadFile(Portion(1)).size(), 1457664u);
         if (where == Where::Clash) {
@@ -157,16 +155,9 @@ TEST_F(Spanning, CancelAtAnyLaterPromptKeepsEarlierPortionsAndSaysSoOnce) {
         } else {
             EXPECT_FALSE(std::filesystem::exists(Portion(2)));
         }
-        const auto messages = host.Messages();
-        const auto last = messages.back();
-        EXPECT_EQ(last.kind, Kind::Dialog);
-        EXPECT_EQ(last.text, T("Cancelled"));
-        EXPECT_EQ(last.helpTopic, 41);
-        int cancelled = 0;
-        for (const auto& m : messages) {
-            cancelled += m.text == T("Cancelled");
+        for (const auto& m : host.Messages()) {
+            EXPECT_NE(m.text, T("Cancelled"));
         }
-        EXPECT_EQ(cancelled, 1);
         EXPECT_TRUE(TmpEmpty());
     }
 }
@@ -188,7 +179,7 @@ TEST_F(Spanning, FreeSpaceModeMeasuresEachRoomAfterItsFileIsCreated) {
         return 100000;
     };
     SplitReport report;
-    ASSERT_EQ(SplitFile(Request(source, kFreeSpacePortion), ctx, &report), kSplitDone);
+    ASSERT_EQ(SplitFile(Request(source, kFreeSpacePortion), ctx, &report), SplitOutcome::Completed);
     EXPECT_TRUE(report.completed);
     const auto portions = Portions(Dest(), "FREE.BIN.");
     const std::int64_t H = static_cast<std::int64_t>(MakeSplitHeader(source.string(), 250000, false).size());
@@ -198,7 +189,7 @@ TEST_F(Spanning, FreeSpaceModeMeasuresEachRoomAfterItsFileIsCreated) {
     // A source that fits in the free space is not split.
     host.events.clear();
     EXPECT_EQ(SplitFile(Request(MakeSource("SMALL.BIN", NoiseBytes(90000)), kFreeSpacePortion), ctx),
-              kSplitSourceTooSmall);
+              SplitOutcome::SourceTooSmall);
     EXPECT_TRUE(host.events.empty());
 }
 
@@ -233,7 +224,7 @@ TEST_F(Spanning, CancelFromTheProgressWindow) {
         };
         host.pumps = 0;
         SplitReport report;
-        ASSERT_EQ(SplitFile(request, ctx, &report), kSplitDone);
+        ASSERT_EQ(SplitFile(request, ctx, &report), SplitOutcome::Cancelled);
         host.onPump = nullptr;
         EXPECT_FALSE(report.completed);
         std::vector<int> kept;
@@ -244,9 +235,7 @@ TEST_F(Spanning, CancelFromTheProgressWindow) {
         }
         EXPECT_EQ(kept, c.kept) << c.compressed << " " << c.pump;
         EXPECT_EQ(reached, c.pump == 50 ? 2 : 1) << c.compressed << " " << c.pump;
-        ASSERT_EQ(host.Messages().size(), 1u);
-        EXPECT_EQ(host.Messages()[0].text, T("Cancelled"));
-        EXPECT_EQ(host.Messages()[0].helpTopic, 41);
+        EXPECT_TRUE(host.Messages().empty());
         EXPECT_TRUE(TmpEmpty());
         EXPECT_TRUE(tempFile.path.empty());
     }

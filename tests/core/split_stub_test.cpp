@@ -46,7 +46,7 @@ TEST_F(Stubs, SelfRebuildingFirstPortionCarriesTheChosenStub) {
         request.selfRebuilding = true;
         request.compressed = c.compressed;
         SplitReport report;
-        ASSERT_EQ(SplitFile(request, ctx, &report), kSplitDone);
+        ASSERT_EQ(SplitFile(request, ctx, &report), SplitOutcome::Completed);
         EXPECT_TRUE(report.completed);
         ASSERT_EQ(host.Messages().size(), 1u);
         // The older self-rebuilder is asked about once, before anything is written.

@@ -151,7 +151,7 @@ TEST_F(SplitUnit, OlderSetIsAskedAboutOnceAndReplacedWhole) {
 
         // The set as it comes out in an empty folder.
         Fresh();
-        ASSERT_EQ(SplitFile(request, ctx), kSplitDone);
+        ASSERT_EQ(SplitFile(request, ctx), SplitOutcome::Completed);
         ASSERT_TRUE(Questions().empty());
         Files expected = FilesIn(Dest());
         expected.insert(bystanders.begin(), bystanders.end());
@@ -165,15 +165,15 @@ TEST_F(SplitUnit, OlderSetIsAskedAboutOnceAndReplacedWhole) {
             const Files before = FilesIn(Dest());
             host.fileExistsAnswers = {answer};
             SplitReport report;
-            const int outcome = SplitFile(request, ctx, &report);
+            const SplitOutcome outcome = SplitFile(request, ctx, &report);
             EXPECT_EQ(Questions(), std::vector<std::string>{P(row.firstClash)});
             if (answer == FileExistsAnswer::Cancel) {
-                EXPECT_EQ(outcome, kSplitCancelled);
+                EXPECT_EQ(outcome, SplitOutcome::Cancelled);
                 EXPECT_FALSE(report.completed);
                 EXPECT_TRUE(host.Messages().empty());
                 EXPECT_EQ(FilesIn(Dest()), before);
             } else {
-                EXPECT_EQ(outcome, kSplitDone);
+                EXPECT_EQ(outcome, SplitOutcome::Completed);
                 EXPECT_TRUE(report.completed);
                 EXPECT_TRUE(FilesIn(Dest()) == expected);
             }
@@ -220,7 +220,7 @@ TEST_F(SplitUnit, NameTakenMeanwhileIsNeverOverwritten) {
         request.ioChunk = 16384;
         request.checksumFile = row.checksum;
         SplitReport report;
-        EXPECT_EQ(SplitFile(request, ctx, &report), kSplitDone);
+        EXPECT_EQ(SplitFile(request, ctx, &report), SplitOutcome::Stopped);
         EXPECT_FALSE(report.completed);
         const auto messages = host.Messages();
         ASSERT_EQ(messages.size(), 1u);
@@ -272,9 +272,9 @@ TEST_F(SplitUnit, ModesFollowTheSourceAndTheUmask) {
         request.checksumFile = true;
         const mode_t old = ::umask(row.umask);
         SplitReport report;
-        const int outcome = SplitFile(request, ctx, &report);
+        const SplitOutcome outcome = SplitFile(request, ctx, &report);
         ::umask(old);
-        ASSERT_EQ(outcome, kSplitDone);
+        ASSERT_EQ(outcome, SplitOutcome::Completed);
         ASSERT_TRUE(report.completed);
         for (const auto& [name, bytes] : FilesIn(Dest())) {
             mode_t want = row.portion;
@@ -313,7 +313,7 @@ TEST_F(SplitUnit, SuccessIsShownOnlyWhenTheSetIsComplete) {
     SplitRequest request = Request(m_source, 60000);
     request.checksumFile = true;
     SplitReport report;
-    ASSERT_EQ(SplitFile(request, watched, &report), kSplitDone);
+    ASSERT_EQ(SplitFile(request, watched, &report), SplitOutcome::Completed);
     ASSERT_TRUE(report.completed);
     const Files after = FilesIn(Dest());
     EXPECT_TRUE(atSuccess == after);

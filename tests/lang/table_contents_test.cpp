@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -12,279 +16,64 @@
 namespace zarnik {
 namespace {
 
-// Every key the program looks up in the main table. A key missing here would put a
-// "LangError" box in front of the user at the moment the text is needed.
-constexpr std::string_view kRequiredKeys[] = {
-    "SelFileFirst",
-    "UnableOpenRead",
-    "FileSmallerThanPortion",
-    "BitTooSmall",
-    "ROMedia1",
-    "ROMedia2",
-    "UnableOpenWrite",
-    "DestFolderMissing",
-    "OutputNoRoom",
-    "UnableWrite",
-    "UnableWriteOut",
-    "OutputSystemName1",
-    "OutputSystemName2",
-    "OutputNotRegular1",
-    "OutputNotRegular2",
-    "OutputTaken1",
-    "OutputTaken2",
-    "OutputChanged1",
-    "OutputChanged2",
-    "SelectFileToRebuild",
-    "SelectFileToCompare",
-    "UnexpEOF",
-    "NoFilesFound",
-    "NotZarnikFile",
-    "SelfExtNotFound",
-    "UnableRebuild",
-    "NoSpaceRebuilder",
-    "Cancelled",
-    "SplitOK",
-    "RebuildOK",
-    "NextDisk",
-    "InsufficientSpace",
-    "WarningErase",
-    "InsufficientSpaceNoErase",
-    "EraseRefused",
-    "DiskFull",
-    "TempFolderFull1",
-    "TempFolderFull2",
-    "TempFolderNoWrite1",
-    "TempFolderNoWrite2",
-    "HeaderUnreadable",
-    "PortionAtFault",
-    "InProgress",
-    "Splitting",
-    "Compressing",
-    "F5L6Rebuild",
-    "F5L6Compare",
-    "F5L6Decomp",
-    "PortionsProcessed",
-    "BytesSec1",
-    "BytesSec2",
-    "CompareSame",
-    "CompareDifferent",
-    "CompareCantOpen1",
-    "CompareCantOpen2",
-    "CompareCantRead1",
-    "CompareCantRead2",
-    "CompareWorking",
-    "ReadError",
-    "SelAFile",
-    "fmFileExistText1",
-    "fmFileExistText2",
-    "fmFileExistText3",
-    "fmFileExistText4",
-    "fmFileExistText5",
-    "frm10Lab1Cap",
-    "CommaSeparator",
-    "BytesText",
-    "PortionText",
-    "ErrorText",
-    "No",
-    "Zarnik15File",
-    "Zarnik10File",
-    "Read",
-    "Written",
-    "Button3Text",
-    "FileText",
-    "mnuSplitCap",
-    "mnuBuildCap",
-    "mnuCompareCap",
-    "mnuExitCap",
-    "mnuBarsCap",
-    "mnuCuesCap",
-    "mnuEnglishCap",
-    "mnuFrenchCap",
-    "HelpText",
-    "mnuHelpTopicsCap",
-    "mnuAboutCap",
-    "ToolBarVisibleCap",
-    "ToolBarWallpaperCap",
-    "CompLevel",
-    "F1L3Cap",
-    "GB1Caption",
-    "GB2Caption",
-    "Compression",
-    "GB4Caption",
-    "GB5Caption",
-    "GB7Caption",
-    "GB8Caption",
-    "GB10Caption",
-    "GB11Caption",
-    "gbCompareCap",
-    "gbPerformanceCap",
-    "CB1Caption",
-    "StubSystemLinux",
-    "StubSystemWindows",
-    "StubSystemHint",
-    "CB2Caption",
-    "CB3Caption",
-    "chkSSOECaption",
-    "UseCompression",
-    "chkSplitMethodCap",
-    "chkOnlySplittableFilesCap",
-    "B1Caption",
-    "B2Caption",
-    "B5Caption",
-    "B6Caption",
-    "B7Caption",
-    "btnCompareCap",
-    "P0Caption",
-    "P1Caption",
-    "P2Caption",
-    "P3Caption",
-    "RB8Caption",
-    "RB9Caption",
-    "SplitCaption",
-    "BuildCaption",
-    "CompareCaption",
-    "BarsCaption",
-    "FlashCaption",
-    "EnglishCaption",
-    "FrenchCaption",
-    "OptionsCaption",
-    "HelpCaption",
-    "QuitCaption",
-    "GB1Hint",
-    "GB2Hint",
-    "CompressionHint",
-    "GB4Hint",
-    "GB5Hint",
-    "GB7Hint",
-    "GB8Hint",
-    "GB10Hint",
-    "GB11Hint",
-    "gbCompareHint",
-    "gbPerformanceHint",
-    "B1Hint",
-    "B2Hint",
-    "B5Hint",
-    "B6Hint",
-    "B7Hint",
-    "btnCompareHint",
-    "SplitHint",
-    "BuildHint",
-    "CompareHint",
-    "BarsHint",
-    "FlashHint",
-    "EnglishHint",
-    "FrenchHint",
-    "OptionsHint",
-    "HelpHint",
-    "QuitHint",
-    "Radio2",
-    "Radio4",
-    "Radio1",
-    "RB5Text",
-    "Radio7",
-    "Fastest",
-    "Normal",
-    "Best",
-    "SplitCol1",
-    "SplitCol2",
-    "SplitCol3",
-    "SplitCol4",
-    "BuildCol3",
-    "BuildCol4",
-    "Button3Hint",
-    "F5L4Cap",
-    "F5L5Cap",
-    "frmCompareCap",
-    "lbComparingCap",
-    "lbWithCap",
-    "gbResultCap",
-    "btnCancelCap",
-    "btnCancelClose",
-    "fmFileExistCap",
-    "fmFileExistOver",
-    "fmFileExistRena",
-    "fmFileExistAll",
-    "fmFileExistCanc",
-    "btnEraseCap",
-    "btnContinueCap",
-    "SearchResults",
-    "frm10Lab2Cap",
-    "frm10Lab3Cap",
-    "frm10Lab4Cap",
-    "frm10Lab5Cap",
-    "AbtLb1Cap",
-    "AbtLb2Cap",
-    "AbtLb3Cap",
-    "AbtLb4Cap",
-    "UnableOpenWrite2",
-    "ErrorInEXEFile",
-    "DamagedData",
-    "VerifyHeading",
-    "VerifyPortionsRead",
-    "VerifyPortionLabel",
-    "VerifyWhole",
-    "VerifyWholeUnchecked",
-    "VerifyGap",
-    "VerifyStray",
-    "VerifyNoEnd",
-    "VerifyLength",
-    "VerifyDamaged",
-    "VerifyNotRegular",
-    "VerifyChecksumFile",
-    "ChecksumOtherSet",
-    "VerifyChecksumDiffers",
-    "ChecksumRebuiltDiffers",
-    "ChecksumWriteFailed",
-    "ChecksumWritten",
-    "ChecksumFileLabel",
-    "ChecksumLineLabel",
-    "ChecksumGoOnAsk",
-    "ChecksumGoOnOption",
-    "NumbersMore1",
-    "NumbersMore2",
-    "HeaderSizeBeyond",
-    "CliFileExists",
-    "CliFailureFile",
-    "CliFailureReason",
-    "SplitNameTaken",
-    "RecoveryHeading",
-    "RepairHeading",
-    "RecoveryWritten",
-    "RecoveryNeedsOneFolder",
-    "RecoveryTooManyPortions",
-    "RecoveryWriteFailed",
-    "RepairNoRecoveryFiles",
-    "RecoveryUnusable",
-    "RepairNotEnough",
-    "RepairNothingChanged",
-    "RepairFailed",
-    "RepairNothingToDo",
-    "RepairDone",
-    "RecoveryReady",
-    "RecoveryPortionMissing",
-    "RecoveryPortionsMissing",
-    "RecoveryPortionDamaged",
-    "RecoveryPortionsDamaged",
-    "RecoveryNamedMissing",
-    "RecoveryNamedDamaged",
-    "RecoveryAnd",
-    "RecoveryCanRestoreOne",
-    "RecoveryCanRestoreMany",
-    "RecoveryShort",
-    "RecoverySuggestRepair",
-};
+// Every key the program's sources look up in the main table: the literals in the calls that
+// translate (Tr, T, t, Translate, text, label; both keys of a choice between two) and the keys
+// of the message catalogues' rows. The destination chooser looks up its own table. A key
+// missing from the main table would put a "LangError" box in front of the user at the moment
+// the text is needed.
+std::set<std::string> KeysTheSourcesUse() {
+    static const std::regex call(R"re(\b(?:Tr|T|t|Translate|text|label)\(([^()]*)\))re");
+    static const std::regex row(R"re(::\w+,\s*("\w*"),\s*("\w*"),\s*(?:F|MessageForm)::)re");
+    static const std::regex literal(R"re("(\w+)")re");
+    std::set<std::string> keys;
+    const auto take = [&](const std::string& text) {
+        for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it) {
+            keys.insert((*it)[1]);
+        }
+    };
+    const std::filesystem::path src = std::filesystem::path(ZARNIK_SOURCE_DIR) / "src";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
+        const std::filesystem::path& path = entry.path();
+        const std::string ext = path.extension().string();
+        if ((ext != ".cpp" && ext != ".h") || path.parent_path().filename() == "lang" ||
+            path.filename() == "dest_chooser.cpp") {
+            continue;
+        }
+        std::ifstream in(path);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const std::regex* pattern : {&call, &row}) {
+            for (std::sregex_iterator it(text.begin(), text.end(), *pattern), end; it != end; ++it) {
+                for (std::size_t group = 1; group < it->size(); ++group) {
+                    take((*it)[group]);
+                }
+            }
+        }
+    }
+    return keys;
+}
 
 // The two language buttons' hints are empty on purpose in the language they would switch to.
 bool EmptyOnPurpose(std::string_view key, int language) {
     return (key == "EnglishHint" && language == 0) || (key == "FrenchHint" && language == 1);
 }
 
-TEST(MainTableContents, HoldsEveryKeyInBothLanguages) {
+TEST(MainTableContents, HoldsEveryKeyTheSourcesUse) {
+    TranslationTable table(MainTableWords());
+    const std::set<std::string> keys = KeysTheSourcesUse();
+    // The scan sees the calls: if it found none, it read no sources.
+    ASSERT_GT(keys.size(), 100u);
+    for (const std::string& key : keys) {
+        EXPECT_TRUE(test::HasKey(table, key)) << key;
+    }
+}
+
+TEST(MainTableContents, EveryKeyHasTextsInBothLanguages) {
     TranslationTable table(MainTableWords());
     std::set<std::string> missing;
     table.SetNotFoundHandler([&](const std::string& id, std::string&) { missing.insert(id); });
-    for (const std::string_view key : kRequiredKeys) {
-        EXPECT_TRUE(test::HasKey(table, key)) << key;
+    const auto words = MainTableWords();
+    for (std::size_t i = 0; i < words.size(); i += 3) {
+        const std::string_view key = words[i];
         for (const int language : {0, 1}) {
             ASSERT_TRUE(table.SetActiveLanguage(language));
             const std::string text = table.Translate(key);

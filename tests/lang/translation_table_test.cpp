@@ -20,17 +20,17 @@ protected:
             m_missing.push_back(id);
             EXPECT_EQ(result, id) << "the result is set to the key before the handler runs";
         });
-        m_table.SetRangeErrorHandler([this] { ++m_rangeErrors; });
     }
 
     TranslationTable m_table{MainTableWords()};
     std::vector<std::string> m_missing;
-    int m_rangeErrors = 0;
 };
 
 TEST_F(MainTable, StartsInEnglishWithTwoLanguages) {
     EXPECT_EQ(m_table.ActiveLanguage(), 0);
-    EXPECT_EQ(m_table.Languages(), 2);
+    EXPECT_TRUE(m_table.SetActiveLanguage(1));
+    EXPECT_FALSE(m_table.SetActiveLanguage(2));
+    ASSERT_TRUE(m_table.SetActiveLanguage(0));
     EXPECT_EQ(m_table.Translate("BytesText"), "bytes");
 }
 
@@ -92,7 +92,6 @@ TEST_F(MainTable, RefusesALanguageOutsideTheTable) {
         EXPECT_FALSE(m_table.SetActiveLanguage(index)) << index;
         EXPECT_EQ(m_table.ActiveLanguage(), 1) << index;
     }
-    EXPECT_EQ(m_rangeErrors, 5);
     EXPECT_EQ(m_table.Translate("BytesText"), "octets");
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPoint>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -33,21 +34,20 @@ private:
 
     static ExitSettings SampleExit() {
         ExitSettings exit;
-        exit.splitFolder = QStringLiteral("/data/in/");
-        exit.buildFolder = QStringLiteral("?");
-        exit.destFolder = QStringLiteral("/media/floppy/");
-        exit.compareFolder = QStringLiteral("/data/out/");
-        exit.radio8 = false;
-        exit.radio9 = true;
-        exit.selfExt = true;
-        exit.selfExtSystem = 1;
-        exit.fileSize = 5000000000;
-        exit.compression = true;
-        exit.compressionLevel = 2;
-        exit.diskSize = 3;
-        exit.splitMethod = true;
-        exit.splittableOnly = false;
-        exit.checksumFile = true;
+        exit.drives.splitFolder = QStringLiteral("/data/in/");
+        exit.drives.buildFolder = QStringLiteral("?");
+        exit.drives.destFolder = QStringLiteral("/media/floppy/");
+        exit.drives.compareFolder = QStringLiteral("/data/out/");
+        exit.drives.sameDirAsSource = false;
+        exit.drives.specifyDest = true;
+        exit.drives.selfExt = true;
+        exit.drives.selfExtSystem = 1;
+        exit.drives.fileSize = 5000000000;
+        exit.drives.compression = true;
+        exit.drives.compressionLevel = 2;
+        exit.drives.diskSize = 3;
+        exit.drives.splittableOnly = false;
+        exit.drives.checksumFile = true;
         exit.splitWidth = 201;
         exit.buildWidth = 202;
         exit.compareWidth = 203;
@@ -82,8 +82,8 @@ private slots:
     void theDefaultStoreIsTheUsersMoxelFile() {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir->path());
         const SettingsStore store;
-        QCOMPARE(store.Location(), StorePath());
         QVERIFY(store.StoreProgressBars(false));
+        QVERIFY(QFileInfo::exists(StorePath()));
         QCOMPARE(RawValue(QStringLiteral("Options/Progress")).toString(), QStringLiteral("0"));
     }
 
@@ -157,8 +157,8 @@ private slots:
 
     void everythingIsStoredAsTextInItsSection() {
         ExitSettings exit = SampleExit();
-        exit.diskSize = -1;
-        exit.compressionLevel = -1;
+        exit.drives.diskSize = -1;
+        exit.drives.compressionLevel = -1;
         QVERIFY(Store().SaveExitSettings(exit));
         QVERIFY(Store().StoreSaveSettings(true));
         const auto raw = Raw();
@@ -354,7 +354,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, folder);
         ExitSettings exit = SampleExit();
-        exit.compareFolder = stored;
+        exit.drives.compareFolder = stored;
         QVERIFY(Store().SaveExitSettings(exit));
         QCOMPARE(Store().LoadSettings().drives->compareFolder, folder);
     }

@@ -63,7 +63,7 @@ private slots:
         QCOMPARE(chooser.isVisible(), !accepted);
         if (accepted) {
             QVERIFY(boxes.empty());
-            QCOMPARE(chooser.GetFileName(), Folder(dir) + QStringLiteral("REPORT.DOC"));
+            QCOMPARE(chooser.GetFolder(), Folder(dir));
         } else {
             QCOMPARE(boxes.size(), std::size_t{1});
             QCOMPARE(boxes[0].text,

@@ -88,7 +88,7 @@ private slots:
         request.destination = other.path();
         request.portionSize = 1457664;
         request.progressBars = false;
-        QCOMPARE(SplitFile(request, ctx), kSplitDone);
+        QCOMPARE(SplitFile(request, ctx), SplitOutcome::Completed);
         for (const char* name : {"REPORT.DOC.1", "REPORT.DOC.2"}) {
             QVERIFY2(std::filesystem::exists(s.dir / name), name);
             QVERIFY2(ReadFile(s.dir / name) == ReadFile(other / name), name);

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <random>
 
+#include "core/positioned_io.h"
+
 namespace zarnik::recovery {
 namespace {
 
@@ -96,37 +98,11 @@ bool PendingFile::Create(const std::filesystem::path& folder, mode_t mode) {
 }
 
 bool PendingFile::WriteAt(const void* data, std::size_t size, std::int64_t offset) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::pwrite(m_fd, p, size, offset);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        p += n;
-        offset += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return WriteFullAt(m_fd, data, size, offset);
 }
 
 bool PendingFile::ReadAt(void* data, std::size_t size, std::int64_t offset) const {
-    auto* p = static_cast<unsigned char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::pread(m_fd, p, size, offset);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        p += n;
-        offset += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return ReadFullAt(m_fd, data, size, offset);
 }
 
 bool PendingFile::Truncate(std::int64_t size) {

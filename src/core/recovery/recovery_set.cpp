@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "core/file.h"
+#include "core/positioned_io.h"
 #include "core/recovery/gf16.h"
 
 namespace zarnik::recovery {
@@ -22,20 +23,7 @@ public:
     explicit FileSource(File& file) : m_file(file), m_size(file.Size()) {}
     std::int64_t Size() const override { return m_size; }
     bool ReadAt(std::int64_t offset, void* data, std::size_t size) override {
-        auto* p = static_cast<unsigned char*>(data);
-        while (size > 0) {
-            const ssize_t n = ::pread(m_file.Descriptor(), p, size, offset);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                return false;
-            }
-            p += n;
-            offset += n;
-            size -= static_cast<std::size_t>(n);
-        }
-        return true;
+        return ReadFullAt(m_file.Descriptor(), data, size, offset);
     }
 
 private:

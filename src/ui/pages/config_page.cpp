@@ -329,19 +329,18 @@ void ConfigPage::applyDriveSettings(const DriveSettings& drives) {
     }
 }
 
-void ConfigPage::fillExitSettings(ExitSettings& exit) const {
-    exit.destFolder = m_tree3->currentFolder();
-    exit.radio8 = m_rbtnSameDir->isChecked();
-    exit.radio9 = m_rbtnSpecifyDest->isChecked();
-    exit.selfExt = m_checkBox1->isChecked();
-    exit.selfExtSystem = m_cmbStubSystem->currentIndex() == 1 ? 1 : 0;
-    exit.fileSize = m_spnDiskSize->value();
-    exit.compression = m_checkBox4->isChecked();
-    exit.compressionLevel = m_comboBox2->currentIndex();
-    exit.diskSize = m_comboBox1->currentIndex();
-    exit.splitMethod = m_chkSplitMethod->isChecked();
-    exit.splittableOnly = m_chkOnlySplittable->isChecked();
-    exit.checksumFile = m_chkChecksumFile->isChecked();
+void ConfigPage::fillDriveSettings(DriveSettings& drives) const {
+    drives.destFolder = m_tree3->currentFolder();
+    drives.sameDirAsSource = m_rbtnSameDir->isChecked();
+    drives.specifyDest = m_rbtnSpecifyDest->isChecked();
+    drives.selfExt = m_checkBox1->isChecked();
+    drives.selfExtSystem = m_cmbStubSystem->currentIndex() == 1 ? 1 : 0;
+    drives.fileSize = m_spnDiskSize->value();
+    drives.compression = m_checkBox4->isChecked();
+    drives.compressionLevel = m_comboBox2->currentIndex();
+    drives.diskSize = m_comboBox1->currentIndex();
+    drives.splittableOnly = m_chkOnlySplittable->isChecked();
+    drives.checksumFile = m_chkChecksumFile->isChecked();
 }
 
 void ConfigPage::finishCreation() {

@@ -23,7 +23,6 @@ namespace zarnik {
 class DirTree;
 class TranslationTable;
 struct DriveSettings;
-struct ExitSettings;
 struct SplitRequest;
 
 // The Config page: the portion size, the language, the destination of a split, the
@@ -68,7 +67,7 @@ public:
     // files are there.
     void setProgramFolder(const QString& folder);
     void applyDriveSettings(const DriveSettings& drives);
-    void fillExitSettings(ExitSettings& exit) const;
+    void fillDriveSettings(DriveSettings& drives) const;
     // The last creation step: what depends on the loaded settings.
     void finishCreation();
 

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+// Which portions a set lacks (declared in core/verify_engine.h): said alike by a verify and by
+// a rebuild that cannot find its next portion.
+#include <cstdint>
+#include <filesystem>
+#include <iterator>
+#include <set>
+#include <string_view>
+
+#include "core/format.h"
+#include "core/verify_engine.h"
+
+namespace zarnik {
+
+namespace fs = std::filesystem;
+
+PortionNumbers MissingBetween(const std::set<std::int64_t>& present, std::int64_t from, std::int64_t to) {
+    PortionNumbers missing;
+    if (to <= from) {
+        return missing;
+    }
+    const auto first = present.lower_bound(from);
+    const auto last = present.lower_bound(to);
+    missing.count = (to - from) - static_cast<std::int64_t>(std::distance(first, last));
+    // Each step either shows a number or passes one that is present.
+    auto it = first;
+    for (std::int64_t k = from; k < to && missing.shown.size() < kNumbersShown; ++k) {
+        if (it != last && *it == k) {
+            ++it;
+        } else {
+            missing.shown.push_back(k);
+        }
+    }
+    return missing;
+}
+
+PortionNumbers GapAt(const fs::path& folder, std::string_view base, const std::set<std::int64_t>& present,
+                     std::int64_t n) {
+    const auto later = present.upper_bound(n);
+    if (later == present.end()) {
+        return {};
+    }
+    std::int64_t end = *present.rbegin();
+    for (auto it = later; it != present.end(); ++it) {
+        if (PortionEndsWithMarker(PortionName(folder, base, *it))) {
+            end = *it;
+            break;
+        }
+    }
+    return MissingBetween(present, n, end);
+}
+
+}  // namespace zarnik
