@@ -284,7 +284,7 @@ bool SplitWriter::WritePlainParallel(int workers) {
     if (ending == Ending::Prompt) {
         StopAtPrompt();
     } else if (failure == CopyStatus::ReadFailed) {
-        Fail("UnexpEOF", 41);
+        Fail(EngineMessage::SourceEndedEarly);
     } else if (failure == CopyStatus::WriteFailed) {
         FailToWrite();
     } else if (ending == Ending::Cancelled || host.CancelRequested()) {
