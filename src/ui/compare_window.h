@@ -19,7 +19,7 @@ namespace zarnik {
 
 class TranslationTable;
 
-// The compare window (TfrmCompare): shows both paths in full, starts the byte-for-byte
+// The compare window: shows both paths in full, starts the byte-for-byte
 // comparison about a second after it appears, shows its progress and the verdict. Its one
 // button cancels while comparing and closes once the verdict is in; nothing else closes it.
 class CompareWindow : public QDialog {

@@ -13,7 +13,7 @@ namespace zarnik {
 class ElidedPathLine;
 class TranslationTable;
 
-// The file-exists question (TForm2): a file about to be created already exists. In build
+// The file-exists question: a file about to be created already exists. In build
 // mode the answers are Overwrite, Rename and Cancel; in split mode Overwrite, All and Cancel.
 // The dialog only asks; the caller acts on the answer.
 class FileExistsDialog : public QDialog {

@@ -34,7 +34,7 @@ class SearchResultsWindow;
 class SplitPage;
 class WindowChrome;
 
-// The program's working window ("TForm1"): a frame that owns its pages (Split, Rebuild,
+// The program's working window: a frame that owns its pages (Split, Rebuild,
 // Compare, Config), its chrome (menu, tool bar, status bar) and the flashing cue, keeps the
 // options that span them (language, progress bars, cues, tool bar), and runs the commands
 // that the pages, menus and tool buttons start.

@@ -17,7 +17,7 @@ namespace zarnik {
 
 class TranslationTable;
 
-// The progress window of long operations (TForm5): a heading, two bars with their labels,
+// The progress window of long operations: a heading, two bars with their labels,
 // the portion line, a speed line refreshed every 100 ms, and Cancel, which only raises a
 // flag that the running operation reads between blocks. Lives for the whole run.
 class ProgressWindow : public QDialog {

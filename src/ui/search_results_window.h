@@ -17,7 +17,7 @@ class TranslationTable;
 
 enum class SearchOutcome { None, Chosen, Cancelled };
 
-// The results of a drive search (TForm10): the paths found, what the selected file's header
+// The results of a drive search: the paths found, what the selected file's header
 // says, OK (only for a split file) and Cancel. It has no close box.
 class SearchResultsWindow : public QDialog {
     Q_OBJECT

@@ -40,7 +40,7 @@ public:
     // or -1 for "Automatic" (index 4).
     std::int64_t portionSize() const { return m_portionSize; }
     void setCustomSize(int bytes);
-    // The size list's choice was made (ComboBox1), a size label was clicked (it chooses the
+    // The size list's choice was made, a size label was clicked (it chooses the
     // custom size), or the custom size editor was left.
     void sizeChosen();
     void sizeLabelClicked();
