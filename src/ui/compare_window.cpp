@@ -126,13 +126,14 @@ void CompareWindow::layoutWindow() {
 
     // Wide enough for the longer path on one line; never wider than the screen, where a
     // path then loses its middle (its full text stays in the tool tip).
-    int panelWidth =
-        std::max({kMinPanelWidth, fileLeft + m_firstFileLabel->width() + 8, fileLeft + m_secondFileLabel->width() + 8});
+    int panelWidth = std::max({kMinPanelWidth, fileLeft + m_firstFileLabel->width() + 8,
+                               fileLeft + m_secondFileLabel->width() + 8});
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         panelWidth = std::min(panelWidth, screen->availableGeometry().width() - 2 * kGap - 40);
     }
     const int fileWidth = panelWidth - fileLeft - 8;
-    for (auto [label, path] : {std::pair{m_firstFileLabel, m_first}, std::pair{m_secondFileLabel, m_second}}) {
+    for (auto [label, path] :
+         {std::pair{m_firstFileLabel, m_first}, std::pair{m_secondFileLabel, m_second}}) {
         label->setText(label->fontMetrics().elidedText(path, Qt::ElideMiddle, fileWidth));
         label->setGeometry(fileLeft, 2, fileWidth, rowHeight);
     }

@@ -43,7 +43,8 @@ FileExistsDialog::FileExistsDialog(const TranslationTable& table, QWidget* paren
     m_pathLine->setObjectName(QStringLiteral("ListBox1"));
     m_existsLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_renameOrAllButton->setDefault(true);
-    connect(m_overwriteButton, &QPushButton::clicked, this, [this] { answerWith(FileExistsAnswer::Overwrite); });
+    connect(m_overwriteButton, &QPushButton::clicked, this,
+            [this] { answerWith(FileExistsAnswer::Overwrite); });
     connect(m_renameOrAllButton, &QPushButton::clicked, this, [this] {
         answerWith(m_mode == FileExistsMode::Build ? FileExistsAnswer::Rename : FileExistsAnswer::All);
     });
@@ -87,7 +88,8 @@ void FileExistsDialog::layoutDialog() {
     // lines pushes what lies below it down instead of being cut.
     constexpr int kSide = 8;
     m_existsLabel->setWordWrap(false);
-    const int width = std::clamp(m_existsLabel->sizeHint().width() + 2 * kSide, kClientWidth, 2 * kClientWidth);
+    const int width =
+        std::clamp(m_existsLabel->sizeHint().width() + 2 * kSide, kClientWidth, 2 * kClientWidth);
     const int textWidth = width - 2 * kSide;
     m_existsLabel->setWordWrap(m_existsLabel->sizeHint().width() > textWidth);
 
@@ -99,8 +101,8 @@ void FileExistsDialog::layoutDialog() {
     m_pathLine->setGeometry(0, top, width, lineHeight);
     m_pathLine->setContentsMargins(kSide - 2, 0, kSide - 2, 0);
     top += lineHeight + 6;
-    const int existsHeight =
-        m_existsLabel->wordWrap() ? m_existsLabel->heightForWidth(textWidth) : m_existsLabel->sizeHint().height();
+    const int existsHeight = m_existsLabel->wordWrap() ? m_existsLabel->heightForWidth(textWidth)
+                                                       : m_existsLabel->sizeHint().height();
     m_existsLabel->setGeometry(kSide, top, textWidth, existsHeight);
     top += existsHeight + 8;
     const int questionHeight = std::max(29, m_questionLabel->heightForWidth(textWidth));
@@ -108,8 +110,9 @@ void FileExistsDialog::layoutDialog() {
     top += questionHeight + 8;
 
     // Overwrite at the left, the middle answer centred, Cancel at the right.
-    const int buttonWidth = std::max({kButtonWidth, m_overwriteButton->sizeHint().width(),
-                                      m_renameOrAllButton->sizeHint().width(), m_cancelButton->sizeHint().width()});
+    const int buttonWidth =
+        std::max({kButtonWidth, m_overwriteButton->sizeHint().width(),
+                  m_renameOrAllButton->sizeHint().width(), m_cancelButton->sizeHint().width()});
     const int buttonHeight = std::max(kButtonHeight, m_overwriteButton->sizeHint().height());
     m_overwriteButton->setGeometry(kSide, top, buttonWidth, buttonHeight);
     m_renameOrAllButton->setGeometry((width - buttonWidth) / 2, top, buttonWidth, buttonHeight);

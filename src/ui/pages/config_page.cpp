@@ -153,7 +153,8 @@ QString ConfigPage::T(const char* key) const {
 
 bool ConfigPage::eventFilter(QObject* watched, QEvent* event) {
     // The labels of the portion size group act on a click.
-    if (event->type() == QEvent::MouseButtonRelease && (watched == m_sizeLabel || watched == m_customSizeCaption)) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        (watched == m_sizeLabel || watched == m_customSizeCaption)) {
         sizeLabelClicked();
     }
     return QWidget::eventFilter(watched, event);

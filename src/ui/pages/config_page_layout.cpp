@@ -57,8 +57,8 @@ void ConfigPage::layoutPage() {
     m_sizeLabel->move(m_customSizeCaption->x() + m_customSizeCaption->width() + 4, m_customSizeCaption->y());
     const int spinH = Height(m_customSizeEdit);
     // Centred on the label it covers (the label shows the size while the editor is hidden).
-    m_customSizeEdit->setGeometry(m_sizeLabel->x() - 1, m_sizeLabel->y() + (m_sizeLabel->height() - spinH) / 2, 121,
-                               spinH);
+    m_customSizeEdit->setGeometry(m_sizeLabel->x() - 1,
+                                  m_sizeLabel->y() + (m_sizeLabel->height() - spinH) / 2, 121, spinH);
     m_sizeGroup->move(4, 4);
     const int width2 = m_customSizeEdit->width() + m_customSizeCaption->width() + 12;
     const int height2 =
@@ -71,11 +71,13 @@ void ConfigPage::layoutPage() {
     m_folderPanel->setFixedHeight(m_folderLabel->height() + 6);
     const int radioH = Height(m_sameFolderButton);
     m_destinationChoice->setFixedHeight(2 * radioH + 6);
-    m_destinationGroup->setGeometry(4, m_compressGroup->y() + m_compressGroup->height() + 4, width2, pageH - height2 - 12);
+    m_destinationGroup->setGeometry(4, m_compressGroup->y() + m_compressGroup->height() + 4, width2,
+                                    pageH - height2 - 12);
 
     // About button, bottom right.
     const int aboutW = ButtonWidth(m_aboutButton);
-    m_aboutButton->setGeometry(pageW - aboutW - 4, pageH - Height(m_aboutButton) - 4, aboutW, Height(m_aboutButton));
+    m_aboutButton->setGeometry(pageW - aboutW - 4, pageH - Height(m_aboutButton) - 4, aboutW,
+                               Height(m_aboutButton));
 
     // Language group, between the portion size group and the right-hand column.
     const int left8 = m_sizeGroup->x() + m_sizeGroup->width() + 4;
@@ -86,8 +88,8 @@ void ConfigPage::layoutPage() {
         columnW = std::max(columnW, check->sizeHint().width() + 16);
     }
     // The self-rebuilder's system list stands beside its check box.
-    columnW =
-        std::max(columnW, m_selfRebuildBox->sizeHint().width() + 6 + m_stubSystemList->sizeHint().width() + 16);
+    columnW = std::max(columnW,
+                       m_selfRebuildBox->sizeHint().width() + 6 + m_stubSystemList->sizeHint().width() + 16);
     const int languageW =
         std::max(m_englishButton->sizeHint().width(), m_frenchButton->sizeHint().width()) + 16;
     const int wantedW = columnW;
@@ -108,28 +110,27 @@ void ConfigPage::layoutPage() {
     const int top5 = GroupTop(m_selfRebuildGroup);
     const int systemH = Height(m_stubSystemList);
     const int row5H = std::max(systemH, Height(m_selfRebuildBox));
-    m_selfRebuildBox->setGeometry(8, top5 + (row5H - Height(m_selfRebuildBox)) / 2, m_selfRebuildBox->sizeHint().width(),
-                             Height(m_selfRebuildBox));
+    m_selfRebuildBox->setGeometry(8, top5 + (row5H - Height(m_selfRebuildBox)) / 2,
+                                  m_selfRebuildBox->sizeHint().width(), Height(m_selfRebuildBox));
     const int systemLeft = m_selfRebuildBox->x() + m_selfRebuildBox->width() + 6;
     m_stubSystemList->setGeometry(systemLeft, top5 + (row5H - systemH) / 2,
-                                 std::min(m_stubSystemList->sizeHint().width(), columnW - systemLeft - 8),
-                                 systemH);
+                                  std::min(m_stubSystemList->sizeHint().width(), columnW - systemLeft - 8),
+                                  systemH);
     m_selfRebuildGroup->setGeometry(left3, m_compressGroup->height() + 8, columnW, top5 + row5H + 6);
     const int top10 = GroupTop(m_interfaceGroup);
     PlaceCheck(m_toolBarBox, 8, top10, inner);
     PlaceCheck(m_wallpaperBox, 8, m_toolBarBox->y() + m_toolBarBox->height() + 2, inner);
-    PlaceCheck(m_onlySplittableBox, 8, m_wallpaperBox->y() + m_wallpaperBox->height() + 2,
-               inner);
+    PlaceCheck(m_onlySplittableBox, 8, m_wallpaperBox->y() + m_wallpaperBox->height() + 2, inner);
     m_interfaceGroup->setGeometry(left3, m_selfRebuildGroup->y() + m_selfRebuildGroup->height() + 4, columnW,
-                              m_onlySplittableBox->y() + m_onlySplittableBox->height() + 10);
+                                  m_onlySplittableBox->y() + m_onlySplittableBox->height() + 10);
     const int top11 = GroupTop(m_saveGroup);
     PlaceCheck(m_saveOnExitBox, 8, top11, inner);
     m_saveGroup->setGeometry(left3, m_interfaceGroup->y() + m_interfaceGroup->height() + 4, columnW,
-                                   top11 + m_saveOnExitBox->height() + 8);
+                             top11 + m_saveOnExitBox->height() + 8);
     const int topP = GroupTop(m_performanceGroup);
     PlaceCheck(m_splitMethodBox, 8, topP, inner);
     m_performanceGroup->setGeometry(left3, m_saveGroup->y() + m_saveGroup->height() + 4, columnW,
-                                 m_splitMethodBox->y() + m_splitMethodBox->height() + 10);
+                                    m_splitMethodBox->y() + m_splitMethodBox->height() + 10);
 
     // Destination radio buttons.
     // The panel fills the group box's width inside its margins.
