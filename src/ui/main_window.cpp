@@ -251,10 +251,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             case QEvent::Resize:
                 // The visible page changed size (the window or the tool bar did): the pages
                 // follow it, whatever order the toolkit settles the window's parts in.
-                // Twice, as after every size change: the right-hand column of the Config page
-                // follows the compression group placed by the pass before.
                 if (widget == m_pages->currentWidget() && !m_inLayout) {
-                    layoutPages();
                     layoutPages();
                 }
                 break;

@@ -188,7 +188,6 @@ void MainWindow::onCustomSizeEdited() {
 
 void MainWindow::onPageChanged() {
     layoutPages();
-    layoutPages();
     QWidget* page = m_pages->currentWidget();
     if (page == m_split) {
         RefreshSourceList();
@@ -257,6 +256,9 @@ void MainWindow::layoutPages() {
     if (m_inLayout) {
         return;
     }
+    // The window is never smaller than its pages need to show every caption whole (a larger
+    // font, longer texts), nor than its least designed size.
+    setMinimumSize(QSize(640, 490).expandedTo(layout()->totalMinimumSize()));
     m_inLayout = true;
     // Painting is suspended for the pass so that the controls do not move one by one.
     setUpdatesEnabled(false);
@@ -286,7 +288,6 @@ void MainWindow::onResized() {
     if (width() < 640 || height() < 490) {
         resize(std::max(width(), 640), std::max(height(), 490));
     }
-    layoutPages();
     layoutPages();
     if (const QScreen* s = screen()) {
         const QRect area = s->geometry();

@@ -6,14 +6,12 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
 
@@ -59,7 +57,6 @@ ConfigPage::ConfigPage(const TranslationTable& table, QWidget* parent) : QWidget
     m_customSizeEdit->setRange(INT_MIN, INT_MAX);
     m_customSizeEdit->setLocale(QLocale::c());
     m_customSizeEdit->setValue(kSmallestPortion);
-    m_customSizeEdit->resize(121, m_customSizeEdit->sizeHint().height());
     m_customSizeEdit->hide();
 
     // Language.
@@ -69,9 +66,6 @@ ConfigPage::ConfigPage(const TranslationTable& table, QWidget* parent) : QWidget
 
     // Destination: two radio buttons on top, the tree, the folder line at the bottom.
     m_destinationGroup = MakeNamed<QGroupBox>(page, "GroupBox4");
-    auto* destLayout = new QVBoxLayout(m_destinationGroup);
-    destLayout->setContentsMargins(4, 4, 4, 4);
-    destLayout->setSpacing(2);
     m_destinationChoice = MakeNamed<QFrame>(m_destinationGroup, "Panel13");
     m_sameFolderButton = MakeNamed<QRadioButton>(m_destinationChoice, "rbtnSameDirAsSource");
     m_otherFolderButton = MakeNamed<QRadioButton>(m_destinationChoice, "rbtnSpecifyDest");
@@ -83,15 +77,8 @@ ConfigPage::ConfigPage(const TranslationTable& table, QWidget* parent) : QWidget
     m_folderPanel = MakeNamed<QFrame>(m_destinationGroup, "Panel6");
     m_folderPanel->setFrameShape(QFrame::StyledPanel);
     m_folderLabel = MakeNamed<QLabel>(m_folderPanel, "Label5");
-    auto* folderLine = new QHBoxLayout(m_folderPanel);
-    folderLine->setContentsMargins(3, 3, 3, 3);
-    folderLine->addWidget(m_folderLabel);
-    destLayout->addWidget(m_destinationChoice);
-    destLayout->addWidget(m_destinationTree, 1);
-    destLayout->addWidget(m_folderPanel);
     // A split also writes NAME.sha256 beside its portions; off unless stored on.
     m_checksumFileBox = MakeNamed<QCheckBox>(m_destinationGroup, "chkChecksumFile");
-    destLayout->addWidget(m_checksumFileBox);
 
     // Self-rebuilder.
     m_selfRebuildGroup = MakeNamed<QGroupBox>(page, "GroupBox5");
@@ -130,6 +117,7 @@ ConfigPage::ConfigPage(const TranslationTable& table, QWidget* parent) : QWidget
     m_splitMethodBox->setEnabled(false);
 
     m_aboutButton = MakePageButton(page, "Button2");
+    buildLayout();
 
     m_customSizeCaption->installEventFilter(this);
     m_sizeLabel->installEventFilter(this);
@@ -186,6 +174,8 @@ void ConfigPage::sizeChosen() {
             m_portionSize = kSizes[index];
         }
     }
+    // The editor takes the place of the label that shows the size.
+    m_sizeLabel->setHidden(index == 3);
     m_sizeLabel->setText(sizeLabelText());
     emit portionSizeChanged();
 }
@@ -352,6 +342,7 @@ void ConfigPage::finishCreation() {
     }
     if (m_sizeList->currentIndex() == 3) {
         m_customSizeEdit->show();
+        m_sizeLabel->hide();
     }
 }
 

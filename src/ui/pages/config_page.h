@@ -11,12 +11,15 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QFrame;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QVBoxLayout;
 
 namespace zarnik {
 
@@ -73,10 +76,12 @@ public:
     void finishCreation();
 
     void applyTexts();
-    // Places the groups in columns whose widths follow the page's width. The right-hand
-    // column follows the compression group placed by the pass before, so the pass runs twice
-    // after every size change.
+    // The page places itself through its layouts; this settles them for a page that is not
+    // on show, so that it is placed as if it were.
     void layoutPage();
+    // The least size of the page: that of the arrangement whose right-hand column also takes
+    // the room below the language group.
+    QSize minimumSizeHint() const override;
 
 signals:
     void englishChosen();
@@ -90,8 +95,11 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void buildLayout();
+    void placeSideColumn();
     QString T(const char* key) const;
     QString sizeLabelText() const;
     void compressionClicked();
@@ -144,6 +152,16 @@ private:
     QCheckBox* m_splitMethodBox = nullptr;
     QCheckBox* m_checksumFileBox = nullptr;  // "Write a checksum file"
     QPushButton* m_aboutButton = nullptr;
+
+    // Layouts.
+    QGridLayout* m_grid = nullptr;
+    // The right-hand column: self-rebuilder, user interface, save on exit, performance, About.
+    QVBoxLayout* m_sideColumn = nullptr;
+    // True while the column also takes the room below the language group.
+    bool m_sideColumnWide = false;
+    // Below the destination folder: one row for each kind of file a split writes beside its
+    // portions (the checksum file, ...).
+    QFormLayout* m_outputFiles = nullptr;
 };
 
 }  // namespace zarnik

@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: MIT
-// The texts and the layout pass of the Config page. Heights come from the controls' own size hints, so the
-// arrangement holds in every font and language.
+// The texts and the layouts of the Config page. Every control takes the room its caption
+// needs, in every font and language; the page only decides where the right-hand column goes.
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "lang/translation_table.h"
@@ -20,135 +24,162 @@
 namespace zarnik {
 namespace {
 
-// Width of the right-hand column (the "Save on exit" group's width). It grows when a caption
-// in it would be cut, as far as the language group beside it allows.
-constexpr int kDriveSettingsWidth = 165;
+// Room around the page and between its groups.
+constexpr int kGap = 4;
+// The right-hand column is never narrower than this, whatever its captions.
+constexpr int kColumnWidth = 165;
+// Narrowest width of the custom size editor.
+constexpr int kCustomSizeWidth = 121;
 
-int Height(const QWidget* w) {
-    return w->sizeHint().height();
+// Margins inside a group box, whose own frame already keeps the room of its title.
+void SetGroupMargins(QLayout* layout, int side) {
+    layout->setContentsMargins(side, 2, side, 4);
+    layout->setSpacing(2);
 }
 
-// Where the first control inside a group box goes: below its title.
-int GroupTop(const QGroupBox* box) {
-    return std::max(16, box->fontMetrics().height() + 6);
-}
-
-int ButtonWidth(const QPushButton* button) {
-    return std::max(75, button->sizeHint().width());
-}
-
-void PlaceCheck(QCheckBox* check, int left, int top, int width) {
-    check->setGeometry(left, top, width, Height(check));
+QVBoxLayout* Column(QGroupBox* box, std::initializer_list<QWidget*> controls) {
+    auto* column = new QVBoxLayout(box);
+    SetGroupMargins(column, 6);
+    for (QWidget* control : controls) {
+        column->addWidget(control);
+    }
+    column->addStretch(1);
+    return column;
 }
 
 }  // namespace
 
+void ConfigPage::buildLayout() {
+    // Portion size: the list across the group, the custom size below it. The size editor
+    // shares the cell of the label that shows the size, and keeps its room while hidden so
+    // the group keeps its width whichever size is chosen.
+    auto* size = new QGridLayout(m_sizeGroup);
+    SetGroupMargins(size, 2);
+    size->setVerticalSpacing(4);
+    size->setHorizontalSpacing(4);
+    size->addWidget(m_sizeList, 0, 0, 1, 2);
+    size->addWidget(m_customSizeCaption, 1, 0);
+    size->addWidget(m_sizeLabel, 1, 1);
+    size->addWidget(m_customSizeEdit, 1, 1);
+    size->setColumnStretch(1, 1);
+    size->setRowStretch(2, 1);
+    m_customSizeEdit->setMinimumWidth(kCustomSizeWidth);
+    QSizePolicy keepRoom = m_customSizeEdit->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_customSizeEdit->setSizePolicy(keepRoom);
+
+    Column(m_languageGroup, {m_englishButton, m_frenchButton});
+
+    // Compression: the box, then the level's caption and list on one line.
+    auto* compression = new QGridLayout(m_compressGroup);
+    SetGroupMargins(compression, 2);
+    compression->setVerticalSpacing(4);
+    compression->setHorizontalSpacing(4);
+    compression->addWidget(m_compressBox, 0, 0, 1, 2);
+    compression->addWidget(m_levelLabel, 1, 0);
+    compression->addWidget(m_levelList, 1, 1);
+    compression->setColumnStretch(1, 1);
+    compression->setRowStretch(2, 1);
+
+    // Destination: the two choices, the tree, the folder line, then the files a split writes
+    // beside its portions, one row each.
+    auto* choices = new QVBoxLayout(m_destinationChoice);
+    choices->setContentsMargins(2, 2, 2, 2);
+    choices->setSpacing(2);
+    choices->addWidget(m_sameFolderButton);
+    choices->addWidget(m_otherFolderButton);
+    auto* folderLine = new QHBoxLayout(m_folderPanel);
+    folderLine->setContentsMargins(3, 3, 3, 3);
+    folderLine->addWidget(m_folderLabel);
+    // The folder is data, not a caption: a long one is cut rather than widening the page.
+    m_folderLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* destination = new QVBoxLayout(m_destinationGroup);
+    SetGroupMargins(destination, 2);
+    destination->addWidget(m_destinationChoice);
+    destination->addWidget(m_destinationTree, 1);
+    destination->addWidget(m_folderPanel);
+    m_outputFiles = new QFormLayout();
+    m_outputFiles->setContentsMargins(2, 0, 0, 0);
+    m_outputFiles->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    m_outputFiles->addRow(m_checksumFileBox);
+    destination->addLayout(m_outputFiles);
+
+    // The right-hand column: the check-box groups top to bottom, the About button at the foot.
+    auto* selfRebuild = new QHBoxLayout(m_selfRebuildGroup);
+    SetGroupMargins(selfRebuild, 6);
+    selfRebuild->setSpacing(6);
+    selfRebuild->addWidget(m_selfRebuildBox);
+    selfRebuild->addWidget(m_stubSystemList);
+    selfRebuild->addStretch(1);
+    Column(m_interfaceGroup, {m_toolBarBox, m_wallpaperBox, m_onlySplittableBox});
+    Column(m_saveGroup, {m_saveOnExitBox});
+    Column(m_performanceGroup, {m_splitMethodBox});
+    m_sideColumn = new QVBoxLayout();
+    m_sideColumn->setSpacing(kGap);
+    for (QGroupBox* group : {m_selfRebuildGroup, m_interfaceGroup, m_saveGroup, m_performanceGroup}) {
+        m_sideColumn->addWidget(group);
+    }
+    m_sideColumn->addStretch(1);
+    m_aboutButton->setMinimumWidth(75);
+    m_sideColumn->addWidget(m_aboutButton, 0, Qt::AlignRight);
+
+    // The page: portion size, language and compression across the top; the destination
+    // below the portion size; the right-hand column below the compression group. The
+    // language group takes the width the two outer columns leave.
+    m_grid = new QGridLayout(this);
+    m_grid->setContentsMargins(kGap, kGap, kGap, kGap);
+    m_grid->setSpacing(kGap);
+    m_grid->addWidget(m_sizeGroup, 0, 0);
+    m_grid->addWidget(m_languageGroup, 0, 1);
+    m_grid->addWidget(m_compressGroup, 0, 2);
+    m_grid->addWidget(m_destinationGroup, 1, 0);
+    m_grid->addLayout(m_sideColumn, 1, 2);
+    m_grid->setColumnStretch(1, 1);
+    m_grid->setRowStretch(1, 1);
+    m_grid->setColumnMinimumWidth(2, kColumnWidth);
+}
+
+void ConfigPage::placeSideColumn() {
+    // Where the captions of the right-hand column would not fit beside a language group of
+    // its least width (long French captions, a large font), the column also takes the room
+    // below the language group.
+    const int left = std::max(m_sizeGroup->sizeHint().width(), m_destinationGroup->sizeHint().width());
+    const int column = std::max(m_sideColumn->sizeHint().width(), m_compressGroup->sizeHint().width());
+    const int needed = 2 * kGap + left + kGap + m_languageGroup->minimumSizeHint().width() + kGap + column;
+    const bool wide = needed > width();
+    if (wide == m_sideColumnWide) {
+        return;
+    }
+    m_sideColumnWide = wide;
+    m_grid->removeItem(m_sideColumn);
+    m_grid->addLayout(m_sideColumn, 1, wide ? 1 : 2, 1, wide ? 2 : 1);
+}
+
+QSize ConfigPage::minimumSizeHint() const {
+    const int left =
+        std::max(m_sizeGroup->minimumSizeHint().width(), m_destinationGroup->minimumSizeHint().width());
+    const int top = m_languageGroup->minimumSizeHint().width() + kGap +
+                    std::max(kColumnWidth, m_compressGroup->minimumSizeHint().width());
+    const int right = std::max(top, m_sideColumn->minimumSize().width());
+    return {2 * kGap + left + kGap + right, m_grid->totalMinimumSize().height()};
+}
+
+void ConfigPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeSideColumn();
+}
+
 void ConfigPage::layoutPage() {
-    const int pageW = width();
-    const int pageH = height();
-
-    // Portion size group.
-    const int top2 = GroupTop(m_sizeGroup);
-    m_sizeList->move(4, top2);
-    m_sizeList->resize(m_sizeList->width(), Height(m_sizeList));
-    m_customSizeCaption->adjustSize();
-    m_sizeLabel->adjustSize();
-    m_customSizeCaption->move(4, m_sizeList->y() + m_sizeList->height() + 8);
-    m_sizeLabel->move(m_customSizeCaption->x() + m_customSizeCaption->width() + 4, m_customSizeCaption->y());
-    const int spinH = Height(m_customSizeEdit);
-    // Centred on the label it covers (the label shows the size while the editor is hidden).
-    m_customSizeEdit->setGeometry(m_sizeLabel->x() - 1,
-                                  m_sizeLabel->y() + (m_sizeLabel->height() - spinH) / 2, 121, spinH);
-    m_sizeGroup->move(4, 4);
-    const int width2 = m_customSizeEdit->width() + m_customSizeCaption->width() + 12;
-    const int height2 =
-        std::max(m_customSizeEdit->y() + spinH, top2 + Height(m_compressBox) + 7 + Height(m_levelList)) + 8;
-    m_sizeGroup->resize(width2, height2);
-    m_sizeList->resize(width2 - 8, m_sizeList->height());
-
-    // Destination group, below the portion size group.
-    m_folderLabel->adjustSize();
-    m_folderPanel->setFixedHeight(m_folderLabel->height() + 6);
-    const int radioH = Height(m_sameFolderButton);
-    m_destinationChoice->setFixedHeight(2 * radioH + 6);
-    m_destinationGroup->setGeometry(4, m_compressGroup->y() + m_compressGroup->height() + 4, width2,
-                                    pageH - height2 - 12);
-
-    // About button, bottom right.
-    const int aboutW = ButtonWidth(m_aboutButton);
-    m_aboutButton->setGeometry(pageW - aboutW - 4, pageH - Height(m_aboutButton) - 4, aboutW,
-                               Height(m_aboutButton));
-
-    // Language group, between the portion size group and the right-hand column.
-    const int left8 = m_sizeGroup->x() + m_sizeGroup->width() + 4;
-    const int top8 = GroupTop(m_languageGroup);
-    int columnW = kDriveSettingsWidth;
-    for (const QCheckBox* check : {m_selfRebuildBox, m_toolBarBox, m_wallpaperBox, m_onlySplittableBox,
-                                   m_saveOnExitBox, m_splitMethodBox, m_compressBox}) {
-        columnW = std::max(columnW, check->sizeHint().width() + 16);
+    placeSideColumn();
+    // A page that is not on show gets no resize events: its layouts are settled here so
+    // that it is placed like the page on show.
+    m_grid->activate();
+    for (QGroupBox* group : findChildren<QGroupBox*>()) {
+        group->layout()->activate();
     }
-    // The self-rebuilder's system list stands beside its check box.
-    columnW = std::max(columnW,
-                       m_selfRebuildBox->sizeHint().width() + 6 + m_stubSystemList->sizeHint().width() + 16);
-    const int languageW =
-        std::max(m_englishButton->sizeHint().width(), m_frenchButton->sizeHint().width()) + 16;
-    const int wantedW = columnW;
-    columnW = std::max(kDriveSettingsWidth, std::min(columnW, pageW - left8 - languageW - 8));
-    m_languageGroup->setGeometry(left8, 4, pageW - left8 - columnW - 8, height2);
-    m_englishButton->setGeometry(8, top8, m_languageGroup->width() - 16, Height(m_englishButton));
-    m_frenchButton->setGeometry(8, top8 + Height(m_englishButton) + 2, m_languageGroup->width() - 16,
-                                Height(m_frenchButton));
-
-    // Right-hand column, below the compression group. When a caption would be cut (long French
-    // captions on a narrow window) it also takes the free room below the language group.
-    int left3 = m_compressGroup->x();
-    if (wantedW > columnW) {
-        left3 = left8;
-        columnW = pageW - left8 - 4;
+    for (QFrame* panel : {m_destinationChoice, m_folderPanel}) {
+        panel->layout()->activate();
     }
-    const int inner = columnW - 16;
-    const int top5 = GroupTop(m_selfRebuildGroup);
-    const int systemH = Height(m_stubSystemList);
-    const int row5H = std::max(systemH, Height(m_selfRebuildBox));
-    m_selfRebuildBox->setGeometry(8, top5 + (row5H - Height(m_selfRebuildBox)) / 2,
-                                  m_selfRebuildBox->sizeHint().width(), Height(m_selfRebuildBox));
-    const int systemLeft = m_selfRebuildBox->x() + m_selfRebuildBox->width() + 6;
-    m_stubSystemList->setGeometry(systemLeft, top5 + (row5H - systemH) / 2,
-                                  std::min(m_stubSystemList->sizeHint().width(), columnW - systemLeft - 8),
-                                  systemH);
-    m_selfRebuildGroup->setGeometry(left3, m_compressGroup->height() + 8, columnW, top5 + row5H + 6);
-    const int top10 = GroupTop(m_interfaceGroup);
-    PlaceCheck(m_toolBarBox, 8, top10, inner);
-    PlaceCheck(m_wallpaperBox, 8, m_toolBarBox->y() + m_toolBarBox->height() + 2, inner);
-    PlaceCheck(m_onlySplittableBox, 8, m_wallpaperBox->y() + m_wallpaperBox->height() + 2, inner);
-    m_interfaceGroup->setGeometry(left3, m_selfRebuildGroup->y() + m_selfRebuildGroup->height() + 4, columnW,
-                                  m_onlySplittableBox->y() + m_onlySplittableBox->height() + 10);
-    const int top11 = GroupTop(m_saveGroup);
-    PlaceCheck(m_saveOnExitBox, 8, top11, inner);
-    m_saveGroup->setGeometry(left3, m_interfaceGroup->y() + m_interfaceGroup->height() + 4, columnW,
-                             top11 + m_saveOnExitBox->height() + 8);
-    const int topP = GroupTop(m_performanceGroup);
-    PlaceCheck(m_splitMethodBox, 8, topP, inner);
-    m_performanceGroup->setGeometry(left3, m_saveGroup->y() + m_saveGroup->height() + 4, columnW,
-                                    m_splitMethodBox->y() + m_splitMethodBox->height() + 10);
-
-    // Destination radio buttons.
-    // The panel fills the group box's width inside its margins.
-    const int panelW = m_destinationGroup->width() - 8;
-    m_sameFolderButton->setGeometry(2, 2, panelW - 4, radioH);
-    m_otherFolderButton->setGeometry(2, radioH + 4, panelW - 4, radioH);
-
-    // Compression group, top of the right-hand column.
-    const int leftC = m_languageGroup->x() + m_languageGroup->width() + 4;
-    m_compressGroup->setGeometry(leftC, m_sizeGroup->y(), pageW - leftC - 4, height2);
-    const int top3 = GroupTop(m_compressGroup);
-    PlaceCheck(m_compressBox, 4, top3, m_compressGroup->width() - 8);
-    m_levelLabel->adjustSize();
-    m_levelLabel->move(4, m_compressBox->y() + m_compressBox->height() + 7);
-    const int comboH = Height(m_levelList);
-    const int comboLeft = m_levelLabel->x() + m_levelLabel->width() + 4;
-    m_levelList->setGeometry(comboLeft, m_levelLabel->y() + (m_levelLabel->height() - comboH) / 2,
-                             m_compressGroup->width() - comboLeft - 4, comboH);
 }
 
 // ---- Texts ----
@@ -213,6 +244,8 @@ void ConfigPage::applyTexts() {
 
     m_sizeList->setCurrentIndex(diskSizeIndex);
     m_levelList->setCurrentIndex(levelIndex);
+    // Captions of another length may move the right-hand column.
+    placeSideColumn();
 }
 
 }  // namespace zarnik
