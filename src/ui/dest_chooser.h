@@ -17,7 +17,7 @@ class Host;
 class DirTree;
 class Drives;
 
-// The destination folder chooser of a rebuild (TfrmDest), with its own small translation
+// The destination folder chooser of a rebuild, with its own small translation
 // table. A folder is accepted only when its drive has room for the file plus 8,096 bytes.
 // It has a Cancel button, so that a user whose drives are all full can leave it; Execute then
 // returns false.
@@ -46,8 +46,8 @@ public:
     bool accepted() const { return m_accepted; }
 
 public slots:
-    void btnOKClick();
-    void btnCancelClick();
+    void onOkClicked();
+    void onCancelClicked();
 
 protected:
     void reject() override;

@@ -12,7 +12,7 @@ namespace zarnik {
 
 class TranslationTable;
 
-// The erase-disk question (TfrmEraseDisk) of a destination too full for the next portion:
+// The erase-disk question of a destination too full for the next portion:
 // Erase Disk, Continue (when offered) or Cancel. Erase Disk is offered only on removable
 // drives: a fixed disk is never proposed for wiping.
 class EraseDiskDialog : public QDialog {

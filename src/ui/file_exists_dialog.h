@@ -13,7 +13,7 @@ namespace zarnik {
 class ElidedPathLine;
 class TranslationTable;
 
-// The file-exists question (TForm2): a file about to be created already exists. In build
+// The file-exists question: a file about to be created already exists. In build
 // mode the answers are Overwrite, Rename and Cancel; in split mode Overwrite, All and Cancel.
 // The dialog only asks; the caller acts on the answer.
 class FileExistsDialog : public QDialog {
@@ -41,13 +41,13 @@ private:
     QString Tr(const char* key) const;
 
     const TranslationTable& m_table;
-    QLabel* m_label1;
-    ElidedPathLine* m_listBox1;
-    QLabel* m_label3;
-    QLabel* m_label2;
-    QPushButton* m_button1;
-    QPushButton* m_button2;
-    QPushButton* m_button3;
+    QLabel* m_introLabel;
+    ElidedPathLine* m_pathLine;
+    QLabel* m_existsLabel;
+    QLabel* m_questionLabel;
+    QPushButton* m_overwriteButton;
+    QPushButton* m_renameOrAllButton;
+    QPushButton* m_cancelButton;
     FileExistsMode m_mode = FileExistsMode::Build;
     FileExistsAnswer m_answer = FileExistsAnswer::Cancel;
 };

@@ -17,7 +17,7 @@ namespace zarnik {
 
 class TranslationTable;
 
-// The progress window of long operations (TForm5): a heading, two bars with their labels,
+// The progress window of long operations: a heading, two bars with their labels,
 // the portion line, a speed line refreshed every 100 ms, and Cancel, which only raises a
 // flag that the running operation reads between blocks. Lives for the whole run.
 class ProgressWindow : public QDialog {
@@ -59,8 +59,8 @@ public:
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
 public slots:
-    void Button1Click();
-    void Timer1Timer();
+    void onCancelClicked();
+    void refreshSpeed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -74,10 +74,10 @@ private:
 
     const TranslationTable* m_table = nullptr;
     QLabel* m_heading;
-    QLabel* m_label4;
-    QProgressBar* m_bar1;
-    QLabel* m_label5;
-    QProgressBar* m_bar2;
+    QLabel* m_firstBarLabel;
+    QProgressBar* m_firstBar;
+    QLabel* m_secondBarLabel;
+    QProgressBar* m_secondBar;
     QLabel* m_portionLine;
     QLabel* m_speedLine;
     QLabel* m_estimateLine;

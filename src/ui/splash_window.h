@@ -9,7 +9,7 @@ class QLabel;
 
 namespace zarnik {
 
-// The splash window (TForm11): a borderless, always-on-top 279 x 402 window that shows
+// The splash window: a borderless, always-on-top 279 x 402 window that shows
 // "Logo.Bmp" from the given folder stretched over its panel, or the application title in red
 // bold italic when there is no such picture.
 class SplashWindow : public QWidget {

@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: MIT
-// The layout pass at the minimum size and after hiding the tool bar.
+// The pages at the minimum size, after hiding the tool bar, in French and with a larger font:
+// every caption has the room it needs and no control covers another.
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFont>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QtTest>
 
+#include "layout_checks.h"
 #include "main_window_fixture.h"
 
 using namespace zarnik;
@@ -14,59 +20,63 @@ using namespace zarnik::test;
 class LayoutTest : public QObject {
     Q_OBJECT
 
-    static void checkFilePages(const WindowFixture& f) {
-        const std::pair<const char*, const char*> pages[] = {
-            {"GroupBox1", "btnSplit"}, {"GroupBox7", "btnBuild"}, {"gbCompare", "btnCompare"}};
-        for (const auto& [groupName, buttonName] : pages) {
-            auto* group = f.find<QWidget>(groupName);
-            auto* button = f.find<QWidget>(buttonName);
-            const QWidget* page = group->parentWidget();
-            QCOMPARE(group->x(), 4);
-            QCOMPARE(group->y(), 4);
-            QCOMPARE(group->geometry().bottom() + 1, page->height() - 8);
-            QCOMPARE(button->geometry().right() + 1, page->width() - 4);
-            QCOMPARE(button->y(), 4);
-            QCOMPARE(group->geometry().right() + 1 + 8, button->x());
+    // Shows each page in turn and checks what it shows.
+    static void checkPages(const WindowFixture& f) {
+        auto* pages = f.find<QTabWidget>("PageControl1");
+        for (int index = 0; index < pages->count(); ++index) {
+            pages->setCurrentIndex(index);
+            QCoreApplication::processEvents();
+            const QWidget* page = pages->currentWidget();
+            const QStringList cut = CutCaptions(page);
+            QVERIFY2(cut.isEmpty(), qPrintable(page->objectName() + QStringLiteral(": ") + cut.join(u", ")));
+            const QStringList overlaps = Overlaps(page);
+            QVERIFY2(overlaps.isEmpty(),
+                     qPrintable(page->objectName() + QStringLiteral(": ") + overlaps.join(u", ")));
         }
+        // The custom size editor, shown in the place of the size it edits.
+        auto* sizes = f.find<QComboBox>("ComboBox1");
+        const int chosen = sizes->currentIndex();
+        pages->setCurrentWidget(f.find<QWidget>("Config"));
+        sizes->setCurrentIndex(3);
+        f.window->onPortionSizeChosen();
+        QCoreApplication::processEvents();
+        QVERIFY2(Overlaps(pages->currentWidget()).isEmpty(),
+                 qPrintable(Overlaps(pages->currentWidget()).join(u", ")));
+        sizes->setCurrentIndex(chosen);
+        f.window->onPortionSizeChosen();
     }
 
-    static void checkConfigPage(const WindowFixture& f) {
+    // The Config page keeps its arrangement: portion size, language and compression across
+    // the top; the destination below the portion size down to the foot of the page; the
+    // right-hand column below the compression group, with the About button at its foot.
+    static void checkConfigArrangement(const WindowFixture& f) {
+        auto* pages = f.find<QTabWidget>("PageControl1");
+        pages->setCurrentWidget(f.find<QWidget>("Config"));
+        QCoreApplication::processEvents();
         const QWidget* page = f.find<QWidget>("Config");
-        const QRect size = f.find<QWidget>("GroupBox2")->geometry();
-        const QRect language = f.find<QWidget>("GroupBox8")->geometry();
-        const QRect compression = f.find<QWidget>("GroupBox3")->geometry();
-        const QRect dest = f.find<QWidget>("GroupBox4")->geometry();
-        QCOMPARE(size.topLeft(), QPoint(4, 4));
-        QCOMPARE(language.x(), size.right() + 1 + 4);
-        QCOMPARE(compression.x(), language.right() + 1 + 4);
-        QCOMPARE(compression.right() + 1, page->width() - 4);
-        QVERIFY(compression.width() >= 165);
-        // The column is wide enough for its captions, in either language.
-        for (const char* name : {"chkOnlySplittableFiles", "chkSaveSettingsOnExit", "CheckBox4"}) {
-            auto* check = f.find<QWidget>(name);
-            QVERIFY2(check->width() >= check->sizeHint().width(), name);
+        const auto place = [&f](const char* name) { return f.find<QWidget>(name)->geometry(); };
+        const QRect size = place("GroupBox2");
+        const QRect language = place("GroupBox8");
+        const QRect compression = place("GroupBox3");
+        const QRect dest = place("GroupBox4");
+        const QRect about = place("Button2");
+        QCOMPARE(language.top(), size.top());
+        QCOMPARE(compression.top(), size.top());
+        QVERIFY(size.right() < language.left() && language.right() < compression.left());
+        QCOMPARE(dest.left(), size.left());
+        QVERIFY(dest.top() > size.bottom());
+        QVERIFY(dest.bottom() > page->height() - 10);
+        int above = compression.bottom();
+        for (const char* name : {"GroupBox5", "GroupBox10", "gbDriveSettings", "gbPerformance"}) {
+            const QRect here = place(name);
+            QVERIFY2(here.top() > above, name);
+            QVERIFY2(here.left() > dest.right(), name);
+            QCOMPARE(here.right(), compression.right());
+            above = here.bottom();
         }
-        QCOMPARE(dest.x(), 4);
-        QCOMPARE(dest.width(), size.width());
-        QCOMPARE(dest.y(), compression.bottom() + 1 + 4);
-        QCOMPARE(dest.bottom() + 1, page->height() - 4);
-        // The right-hand column, top to bottom, each 4 below the one before, below the
-        // compression group or, where its captions need the room, below the language group too.
-        const char* column[] = {"GroupBox3", "GroupBox5", "GroupBox10", "gbDriveSettings", "gbPerformance"};
-        const int columnX = f.find<QWidget>(column[1])->x();
-        QVERIFY(columnX == compression.x() || columnX == language.x());
-        for (int i = 1; i < 5; ++i) {
-            const QRect above = f.find<QWidget>(column[i - 1])->geometry();
-            const QRect here = f.find<QWidget>(column[i])->geometry();
-            QCOMPARE(here.x(), columnX);
-            QCOMPARE(here.right() + 1, page->width() - 4);
-            QCOMPARE(here.y(), above.bottom() + 1 + 4);
-        }
-        const QRect about = f.find<QWidget>("Button2")->geometry();
-        QCOMPARE(about.right() + 1, page->width() - 4);
-        QCOMPARE(about.bottom() + 1, page->height() - 4);
-        // Nothing of the column reaches into the about button.
-        QVERIFY(f.find<QWidget>("gbPerformance")->geometry().bottom() < about.top());
+        QVERIFY(about.top() > above);
+        QCOMPARE(about.right(), compression.right());
+        QVERIFY(about.bottom() > page->height() - 10);
     }
 
 private slots:
@@ -75,8 +85,8 @@ private slots:
         f.window->resize(100, 100);
         QCoreApplication::processEvents();
         QCOMPARE(f.window->size(), QSize(640, 490));
-        checkFilePages(f);
-        checkConfigPage(f);
+        checkPages(f);
+        checkConfigArrangement(f);
     }
 
     void afterHidingTheToolBar() {
@@ -85,27 +95,52 @@ private slots:
         f.find<QCheckBox>("CheckBox2")->click();
         QCoreApplication::processEvents();
         QVERIFY(f.find<QWidget>("GroupBox1")->height() > before);
-        checkFilePages(f);
-        checkConfigPage(f);
+        checkPages(f);
+        checkConfigArrangement(f);
     }
 
     void inFrenchAtTheMinimumSize() {
         WindowFixture f;
-        f.window->mnuFrenchClick();
+        f.window->onFrenchChosen();
         f.window->resize(640, 490);
         QCoreApplication::processEvents();
-        checkConfigPage(f);
+        // The French captions fit without making the window any larger.
+        QCOMPARE(f.window->size(), QSize(640, 490));
+        checkPages(f);
     }
 
     void inFrenchAndLarger() {
         WindowFixture f;
-        const int englishWidth = f.find<QWidget>("GroupBox2")->width();
-        f.window->mnuFrenchClick();
+        f.window->onFrenchChosen();
         f.window->resize(900, 700);
         QCoreApplication::processEvents();
-        QVERIFY(f.find<QWidget>("GroupBox2")->width() != englishWidth);
-        checkFilePages(f);
-        checkConfigPage(f);
+        checkPages(f);
+        checkConfigArrangement(f);
+    }
+
+    // A larger font in either language: the window grows to what its captions need.
+    void withALargerFont_data() {
+        QTest::addColumn<bool>("french");
+        QTest::newRow("English") << false;
+        QTest::newRow("French") << true;
+    }
+
+    void withALargerFont() {
+        QFETCH(bool, french);
+        const QFont normal = QApplication::font();
+        QFont large = normal;
+        large.setPointSizeF(normal.pointSizeF() * 1.5);
+        QApplication::setFont(large);
+        {
+            WindowFixture f;
+            if (french) {
+                f.window->onFrenchChosen();
+            }
+            f.window->resize(640, 490);
+            QCoreApplication::processEvents();
+            checkPages(f);
+        }
+        QApplication::setFont(normal);
     }
 };
 

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStringList>
+#include <QWidget>
+
+namespace zarnik::test {
+
+// Widgets the program made and named, as opposed to the toolkit's own parts of a widget
+// (scroll bars, viewports, a spin box's editor) and the flashing cue's cover.
+inline bool Named(const QWidget* widget) {
+    const QString name = widget->objectName();
+    return !name.isEmpty() && !name.startsWith(QLatin1String("qt_")) && name != QLatin1String("cueCover");
+}
+
+// A caption is a text the program gives a control: a label's (unless it wraps, or shows data
+// it may cut, such as a folder), a button's or a group's title.
+inline bool HasCaption(const QWidget* widget) {
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        return !label->text().isEmpty() && !label->wordWrap() &&
+               label->sizePolicy().horizontalPolicy() != QSizePolicy::Ignored;
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        return !button->text().isEmpty();
+    }
+    if (const auto* group = qobject_cast<const QGroupBox*>(widget)) {
+        return !group->title().isEmpty();
+    }
+    return false;
+}
+
+inline QString CaptionOf(const QWidget* widget) {
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        return label->text();
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        return button->text();
+    }
+    return static_cast<const QGroupBox*>(widget)->title();
+}
+
+// The visible controls under `root` whose caption is cut: the control is narrower or lower
+// than its text needs, reaches outside its parent, or shows its text elided.
+inline QStringList CutCaptions(const QWidget* root) {
+    QStringList cut;
+    for (const QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || !Named(widget) || !HasCaption(widget)) {
+            continue;
+        }
+        // A group's own size hint is its contents' wish; its title needs its least size.
+        const QSize needed =
+            qobject_cast<const QGroupBox*>(widget) ? widget->minimumSizeHint() : widget->sizeHint();
+        const bool cutShort = widget->width() < needed.width() || widget->height() < needed.height();
+        const bool outside = !widget->parentWidget()->rect().contains(widget->geometry());
+        const bool elided = CaptionOf(widget).contains(QChar(0x2026));
+        if (cutShort || outside || elided) {
+            cut << QStringLiteral("%1 (%2x%3, needs %4x%5)")
+                       .arg(widget->objectName())
+                       .arg(widget->width())
+                       .arg(widget->height())
+                       .arg(needed.width())
+                       .arg(needed.height());
+        }
+    }
+    return cut;
+}
+
+// Pairs of visible named controls under `root` that share a parent and cover each other.
+inline QStringList Overlaps(const QWidget* root) {
+    QStringList overlaps;
+    QList<const QWidget*> parents{root};
+    for (const QWidget* widget : root->findChildren<QWidget*>()) {
+        parents << widget;
+    }
+    for (const QWidget* parent : parents) {
+        QList<const QWidget*> children;
+        for (const QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible() && Named(child)) {
+                children << child;
+            }
+        }
+        for (qsizetype i = 0; i < children.size(); ++i) {
+            for (qsizetype j = i + 1; j < children.size(); ++j) {
+                if (children[i]->geometry().intersects(children[j]->geometry())) {
+                    overlaps << children[i]->objectName() + QLatin1Char('/') + children[j]->objectName();
+                }
+            }
+        }
+    }
+    return overlaps;
+}
+
+}  // namespace zarnik::test
