@@ -78,10 +78,10 @@ int RunSplit(SplitJob& job) {
     if (job.originalSize < job.portionSize) {
         return kSplitSourceTooSmall;
     }
-    job.base = request.source.filename().string() + ".";
+    job.base = request.NamedSource().filename().string() + ".";
 
     // A first portion without room for a single data byte is refused before anything exists.
-    job.storedPath = StorablePath(request.source.string());
+    job.storedPath = StorablePath(request.NamedSource().string());
     const std::string& storedPath = job.storedPath;
     const std::int64_t headerLength =
         static_cast<std::int64_t>(MakeSplitHeader(storedPath, job.originalSize, request.compressed).size());
