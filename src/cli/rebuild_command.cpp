@@ -158,15 +158,28 @@ int RunCompare(const CommandLine& line) {
     }
     Session s(options);
     // Same 0, different 1; a file that could not be read, or a set that could not be rebuilt
-    // to compare it, is trouble: 2, as cmp has it.
+    // to compare it, is trouble: 2, as cmp has it. Cancelled is a failure the person asked
+    // for, 1 as for every other command.
     const auto status = [](std::optional<CompareResult> result) {
-        return !result ? 2 : *result == CompareResult::Same ? 0 : *result == CompareResult::Different ? 1 : 2;
+        if (!result) {
+            return 2;
+        }
+        switch (*result) {
+            case CompareResult::Same:
+                return 0;
+            case CompareResult::Different:
+            case CompareResult::Cancelled:
+                return 1;
+            default:
+                return 2;
+        }
     };
     if (options.words.size() == 2) {
         return status(s.host.ShowComparison(options.words[0], options.words[1]));
     }
-    return status(
-        RebuildSplitFile(RequestFor(RebuildMode::Compare, options.words[0], options), s.ctx).comparison);
+    const RebuildReport report =
+        RebuildSplitFile(RequestFor(RebuildMode::Compare, options.words[0], options), s.ctx);
+    return report.outcome == CommandOutcome::Cancelled ? 1 : status(report.comparison);
 }
 
 }  // namespace zarnik::cli
