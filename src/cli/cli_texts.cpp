@@ -2,6 +2,7 @@
 #include "cli/cli_texts.h"
 
 #include <cstddef>
+#include <vector>
 
 #include "cli/cli_common.h"
 #include "lang/translation_table.h"
@@ -128,12 +129,11 @@ std::size_t Columns(std::string_view text) {
     return n;
 }
 
-// `text` in lines of at most kWidth columns, each after `indent` spaces but the first,
-// which starts at column `first` (where something is already written).
-std::string Wrap(std::string_view text, std::size_t indent, std::size_t first) {
-    std::string out;
-    std::size_t column = first;
-    bool lineEmpty = true;
+// The words of `text`, each with what French typography keeps on its line: the ":", ";",
+// "?", "!" or "»" after it and the "«" before it.
+std::vector<std::string> Words(std::string_view text) {
+    std::vector<std::string> words;
+    bool glueNext = false;
     while (!text.empty()) {
         const std::size_t space = text.find(' ');
         const std::string_view word = text.substr(0, space);
@@ -141,6 +141,24 @@ std::string Wrap(std::string_view text, std::size_t indent, std::size_t first) {
         if (word.empty()) {
             continue;
         }
+        const bool closing = word == ":" || word == ";" || word == "?" || word == "!" || word == "»";
+        if (!words.empty() && (closing || glueNext)) {
+            words.back() += " " + std::string(word);
+        } else {
+            words.emplace_back(word);
+        }
+        glueNext = word == "«";
+    }
+    return words;
+}
+
+// `text` in lines of at most kWidth columns, each after `indent` spaces but the first,
+// which starts at column `first` (where something is already written).
+std::string Wrap(std::string_view text, std::size_t indent, std::size_t first) {
+    std::string out;
+    std::size_t column = first;
+    bool lineEmpty = true;
+    for (const std::string& word : Words(text)) {
         if (!lineEmpty && column + 1 + Columns(word) > kWidth) {
             out += '\n' + std::string(indent, ' ');
             column = indent;
