@@ -59,7 +59,7 @@ constexpr std::string_view kWords[] = {
     "ValueAMOUNT", "AMOUNT", "QUANTITÉ",
     "ValueNAME", "NAME", "NOM",
     "OptLang", "language of the messages: en or fr (default: from LC_ALL, LC_MESSAGES or LANG)", "langue des messages : en ou fr (par défaut : d'après LC_ALL, LC_MESSAGES ou LANG)",
-    "OptQuiet", "print nothing on success: no progress line and no result (errors still go to standard error)", "n'affiche rien en cas de succès : ni ligne de progression ni résultat (les erreurs vont toujours sur la sortie d'erreur)",
+    "OptQuiet", "print nothing when all goes well: no progress line, success message or verdict (errors still go to standard error)", "n'affiche rien quand tout va bien : ni ligne de progression, ni message de succès, ni verdict (les erreurs vont toujours sur la sortie d'erreur)",
     "OptHelp", "display this help and exit", "affiche cette aide et quitte",
     "OptVersion", "output version information and exit", "affiche la version et quitte",
     "OptDest", "folder to write into", "dossier où écrire",
