@@ -248,7 +248,8 @@ CompareResult ConsoleHost::ShowComparison(const std::filesystem::path& first,
         case CompareResult::CantOpen2: {
             // Trouble, not a verdict: the file that would not open and the system's reason.
             const std::filesystem::path& file = result == CompareResult::CantOpen1 ? first : second;
-            const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            // Without blocking: the file may be a pipe that nobody writes.
+            const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
             const int error = fd < 0 ? errno : 0;
             if (fd >= 0) {
                 ::close(fd);

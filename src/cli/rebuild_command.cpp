@@ -179,7 +179,9 @@ int RunCompare(const CommandLine& line) {
     }
     const RebuildReport report =
         RebuildSplitFile(RequestFor(RebuildMode::Compare, options.words[0], options), s.ctx);
-    return report.outcome == CommandOutcome::Cancelled ? 1 : status(report.comparison);
+    return report.outcome == CommandOutcome::Cancelled || s.host.CancelRequested()
+               ? 1
+               : status(report.comparison);
 }
 
 }  // namespace zarnik::cli

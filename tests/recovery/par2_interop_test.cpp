@@ -162,7 +162,7 @@ TEST_F(RecoveryFromTheTerminal, ASetWithRecoveryFilesListsAndRebuildsAsBefore) {
     Split("--recovery 10 --overwrite");
     EXPECT_TRUE(fs::exists(dir / "set" / "DATA.BIN.par2"));
     EXPECT_EQ(Cli("list .").out, listed);
-    const test::ProcessResult run = Cli("rebuild DATA.BIN.1 --quiet --output " + Q(dir / "out"));
+    const test::ProcessResult run = Cli("rebuild DATA.BIN.1 --output " + Q(dir / "out"));
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_EQ(test::ReadFile(dir / "out"), original);
 }
