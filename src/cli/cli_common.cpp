@@ -13,6 +13,7 @@
 
 #include <zlib.h>
 
+#include "cli/cli_texts.h"
 #include "core/data_files.h"
 #include "core/split_request.h"
 #include "zarnik_version.h"
@@ -139,65 +140,39 @@ std::filesystem::path ProgramFolder() {
     return ExecutableFolder();
 }
 
-bool ArgReader::Done() {
-    if (!m_literal && m_index < m_args.size() && m_args[m_index] == "--") {
-        m_literal = true;
-        ++m_index;
-    }
-    return m_index >= m_args.size();
+namespace {
+
+int g_language = 0;
+bool g_quiet = false;
+
+}  // namespace
+
+int Language() {
+    return g_language;
 }
 
-bool ArgReader::Value(const std::string& option, std::string& value) {
-    if (m_index >= m_args.size()) {
-        Bad(option + " needs a value");
-        return false;
-    }
-    value = Next();
-    return true;
+void SetLanguage(int language) {
+    g_language = language;
 }
 
-bool ArgReader::Common(const std::string& word, int& language, bool* quiet, std::optional<int>& exit) {
-    if (m_literal) {
-        return false;
-    }
-    if (word == "--help" || word == "-h") {
-        PrintResult(m_usage);
-        exit = 0;
-    } else if (word == "--version") {
-        PrintVersion();
-        exit = 0;
-    } else if (quiet != nullptr && word == "--quiet") {
-        *quiet = true;
-    } else if (word == "--lang" || word.rfind("--lang=", 0) == 0) {
-        std::string value;
-        if (word == "--lang") {
-            if (!Value(word, value)) {
-                exit = 2;
-                return true;
-            }
-        } else {
-            value = word.substr(7);
-        }
-        const auto parsed = ParseLanguage(value);
-        if (!parsed) {
-            exit = Bad("unknown language '" + value + "'");
-        } else {
-            language = *parsed;
-        }
-    } else {
-        return false;
-    }
-    return true;
+bool Quiet() {
+    return g_quiet;
 }
 
-int ArgReader::Bad(const std::string& text) const {
-    return BadUsage(text, m_usage);
+void SetQuiet(bool quiet) {
+    g_quiet = quiet;
 }
 
-int BadUsage(const std::string& text, const char* usage) {
-    std::fprintf(stderr, "zarnik-cli: %s\n", text.c_str());
-    std::fputs(usage, stderr);
+int UsageError(const std::string& text, Command command) {
+    const char* name = CommandName(command);
+    const std::string program = name != nullptr ? std::string("zarnik-cli ") + name : "zarnik-cli";
+    std::fprintf(stderr, "zarnik-cli: %s\n%s\n", text.c_str(), Fill(Text("TryHelp"), {program}).c_str());
     return 2;
+}
+
+void ReportError(const std::string& text) {
+    std::fprintf(stderr, "zarnik-cli: %s\n", text.c_str());
+    std::fflush(stderr);
 }
 
 void PrintVersion() {
@@ -207,7 +182,7 @@ void PrintVersion() {
 namespace {
 
 void ReportWriteError(int error) {
-    std::fprintf(stderr, "zarnik-cli: write error: %s\n", std::strerror(error));
+    ReportError(Fill(Text("ErrWrite"), {std::strerror(error)}));
 }
 
 }  // namespace
@@ -220,6 +195,12 @@ void PrintResult(std::string_view text) {
     // Flushed at once: the reason of a failed write is known only right after it.
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
         ReportWriteError(errno);
+    }
+}
+
+void PrintSuccess(std::string_view text) {
+    if (!g_quiet) {
+        PrintResult(text);
     }
 }
 
@@ -245,36 +226,6 @@ int FinishStandardOutput(int code) {
         return failure;
     }
     return code;
-}
-
-std::optional<int> ReadOperand(ArgReader& reader, std::string_view operandName, std::string_view missing,
-                               std::string& operand, int& language, bool* quiet,
-                               std::initializer_list<CommandFlag> flags) {
-    bool haveOperand = false;
-    std::optional<int> exit;
-    while (!reader.Done()) {
-        const std::string word = reader.Next();
-        const auto flag =
-            std::find_if(flags.begin(), flags.end(), [&](const CommandFlag& f) { return f.word == word; });
-        if (reader.Common(word, language, quiet, exit)) {
-            if (exit) {
-                return exit;
-            }
-        } else if (flag != flags.end() && reader.IsOption(word)) {
-            *flag->set = true;
-        } else if (reader.IsOption(word)) {
-            return reader.Bad("unknown option '" + word + "'");
-        } else if (haveOperand) {
-            return reader.Bad("only one " + std::string(operandName) + " may be given");
-        } else {
-            operand = word;
-            haveOperand = true;
-        }
-    }
-    if (operand.empty()) {
-        return reader.Bad(std::string(missing));
-    }
-    return std::nullopt;
 }
 
 }  // namespace zarnik::cli

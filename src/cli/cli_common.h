@@ -3,12 +3,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "cli/commands.h"
+#include "cli/cli_options.h"
 
 namespace zarnik::cli {
 
@@ -30,48 +29,18 @@ std::string EscapeControls(std::string_view text);
 // The folder of the running program, from which its stub data files are found.
 std::filesystem::path ProgramFolder();
 
-// Walks the words of a command: options with a value, flags, and positional words. A "--"
-// ends the options: every word after it is positional, even one that starts with '-'.
-class ArgReader {
-public:
-    ArgReader(const Args& args, const char* usage) : m_args(args), m_usage(usage) {}
-    bool Done();
-    const std::string& Next() { return m_args[m_index++]; }
-    // Whether `word`, just read, is an option rather than a positional word ("-" alone names
-    // standard input or output and is positional).
-    bool IsOption(const std::string& word) const { return !m_literal && word.size() > 1 && word[0] == '-'; }
-    // The value after an option; false (and the message and usage on stderr) when it is missing.
-    bool Value(const std::string& option, std::string& value);
-    // The words every command takes: -h/--help, --version, --lang en|fr and, for the commands
-    // that run long, --quiet. Returns true when `word` was one of them; `exit` is then set
-    // when the command must end with that code (after help, version or a bad value).
-    bool Common(const std::string& word, int& language, bool* quiet, std::optional<int>& exit);
-    // Prints "zarnik-cli: <text>" and this command's usage to stderr; returns 2.
-    int Bad(const std::string& text) const;
+// The language of the run's messages (0 English, 1 French) and whether --quiet was given;
+// set while the command line is read.
+int Language();
+void SetLanguage(int language);
+bool Quiet();
+void SetQuiet(bool quiet);
 
-private:
-    const Args& m_args;
-    const char* m_usage;
-    std::size_t m_index = 0;
-    bool m_literal = false;
-};
-
-// A flag of one command: its word, and what it sets when given.
-struct CommandFlag {
-    std::string_view word;
-    bool* set;
-};
-
-// Reads the words of a command that takes the common options and one operand (a PORTION for
-// info and verify, a DIR for list and search), and the command's own `flags`: empty when they
-// were read and name one, else the exit code. `operandName` names it in the message about a
-// second one, `missing` is the message when there is none.
-std::optional<int> ReadOperand(ArgReader& reader, std::string_view operandName, std::string_view missing,
-                               std::string& operand, int& language, bool* quiet,
-                               std::initializer_list<CommandFlag> flags = {});
-
-// Prints "zarnik-cli: <text>" and `usage` to stderr; returns the bad-usage exit code 2.
-int BadUsage(const std::string& text, const char* usage = kUsage);
+// Prints "zarnik-cli: <text>" and the line that points to `command`'s help to stderr;
+// returns the bad-usage exit code 2.
+int UsageError(const std::string& text, Command command);
+// Prints "zarnik-cli: <text>" to stderr: a runtime error.
+void ReportError(const std::string& text);
 
 // "zarnik-cli 1.5" and the zlib version, on stdout.
 void PrintVersion();
@@ -80,6 +49,8 @@ void PrintVersion();
 // one that cannot be written (a full disk, a closed stdout) is said at once on stderr,
 // "zarnik-cli: write error: REASON", and the program then ends with exit code 1.
 void PrintResult(std::string_view text);
+// A result that only says that all went well: left out under --quiet.
+void PrintSuccess(std::string_view text);
 // Run first: a standard descriptor (0, 1 or 2) that is closed is opened on /dev/null for
 // reading only. No file the program opens then takes its number, and a result written to a
 // closed stdout fails (EBADF) instead of going into that file.

@@ -1,37 +1,24 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <filesystem>
-#include <string>
-#include <vector>
-
-#include "core/engine_context.h"
+#include "cli/cli_options.h"
 
 namespace zarnik::cli {
 
-// Each command takes the words after its name and returns the exit code:
-// 0 success, 1 a failure the user was told about, 2 bad usage.
-using Args = std::vector<std::string>;
+// Each command takes its read command line and returns the exit status: 0 success, 1 a
+// failure the user was told about (or files that differ, for compare), 2 bad usage or, for
+// compare, trouble reading a file.
+int RunSplit(const CommandLine& line);
+int RunInfo(const CommandLine& line);
+int RunRebuild(const CommandLine& line);
+int RunCompare(const CommandLine& line);
+int RunList(const CommandLine& line);
+int RunSearch(const CommandLine& line);
+int RunVerify(const CommandLine& line);
+int RunRepair(const CommandLine& line);
 
-int RunSplit(const Args& args);
-int RunInfo(const Args& args);
-int RunRebuild(const Args& args);
-int RunCompare(const Args& args);
-int RunList(const Args& args);
-int RunSearch(const Args& args);
-int RunVerify(const Args& args);
-int RunRepair(const Args& args);
-
-// Usage texts: the program's, for its own --help and bad usage, and each command's, for the
-// command's --help (on stdout) and its bad usage (on stderr).
-extern const char* const kUsage;
-extern const char* const kSplitUsage;
-extern const char* const kInfoUsage;
-extern const char* const kRebuildUsage;
-extern const char* const kCompareUsage;
-extern const char* const kVerifyUsage;
-extern const char* const kRepairUsage;
-extern const char* const kListUsage;
-extern const char* const kSearchUsage;
+// The one operand of info, verify, repair, list and search (`name` names it when it is
+// missing); false, after the usage error, when there is not exactly one.
+bool OneOperand(const CommandLine& line, const char* name, std::string& operand, int& exit);
 
 }  // namespace zarnik::cli

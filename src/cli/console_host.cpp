@@ -3,7 +3,10 @@
 
 #include "cli/cli_common.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,9 +40,11 @@ void ConsoleHost::Print(const std::string& text, bool result, bool ends) {
     ClearLine();
     m_hidden = m_hidden || ends;
     if (result) {
-        PrintResult(EscapeControls(text) + '\n');
+        if (!m_quiet) {
+            PrintResult(EscapeControls(text) + '\n');
+        }
     } else {
-        std::string lines = EscapeControls(text) + '\n';
+        std::string lines = "zarnik-cli: " + EscapeControls(text) + '\n';
         auto label = [this](const char* key, const char* english) {
             return "  " + (m_table != nullptr ? m_table->Translate(key) : std::string(english));
         };
@@ -61,7 +66,9 @@ void ConsoleHost::Print(const std::string& text, bool result, bool ends) {
 // or a question.
 bool ConsoleHost::IsSuccessNotice(const std::string& text) const {
     return m_table != nullptr &&
-           (text == m_table->Translate("SplitOK") || text == m_table->Translate("RebuildOK"));
+           (text == m_table->Translate("SplitOK") || text == m_table->Translate("RebuildOK") ||
+            text == m_table->Translate("RepairNothingToDo") ||
+            text.starts_with(m_table->Translate("RepairDone")));
 }
 
 void ConsoleHost::SetProgressLine(bool wanted) {
@@ -193,7 +200,7 @@ Answer ConsoleHost::MessageBox(const std::string& text, const std::string&, Butt
 }
 
 Answer ConsoleHost::MessageDialog(const std::string& text, DialogKind, Buttons buttons, int) {
-    Print(text);
+    Print(text, buttons == Buttons::Ok && IsSuccessNotice(text));
     return SafeAnswer(buttons);
 }
 
@@ -205,7 +212,7 @@ FileExistsAnswer ConsoleHost::AskFileExists(const std::string& path, FileExistsM
     const std::string notice = m_table ? m_table->Translate("CliFileExists")
                                        : std::string(" already exists; use --overwrite to replace it.");
     ClearLine();
-    std::fprintf(stderr, "%s%s\n", EscapeControls(path).c_str(), notice.c_str());
+    std::fprintf(stderr, "zarnik-cli: %s%s\n", EscapeControls(path).c_str(), notice.c_str());
     return FileExistsAnswer::Cancel;
 }
 
@@ -227,7 +234,34 @@ CompareResult ConsoleHost::ShowComparison(const std::filesystem::path& first,
     const CompareResult result = CompareFiles(first, second, callbacks);
     const char* key = CompareResultKey(result);
     HideProgress();
-    PrintResult((m_table ? m_table->Translate(key) : std::string(key)) + '\n');
+    const std::string verdict = m_table ? m_table->Translate(key) : std::string(key);
+    switch (result) {
+        case CompareResult::Same:
+            if (!m_quiet) {
+                PrintResult(verdict + '\n');
+            }
+            break;
+        case CompareResult::Different:
+            PrintResult(verdict + '\n');
+            break;
+        case CompareResult::CantOpen1:
+        case CompareResult::CantOpen2: {
+            // Trouble, not a verdict: the file that would not open and the system's reason.
+            const std::filesystem::path& file = result == CompareResult::CantOpen1 ? first : second;
+            // Without blocking: the file may be a pipe that nobody writes.
+            const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            const int error = fd < 0 ? errno : 0;
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            NoteFailureCause(file, error);
+            Print(verdict);
+            break;
+        }
+        default:
+            Print(verdict);
+            break;
+    }
     return result;
 }
 

@@ -28,6 +28,8 @@ public:
     void SetTexts(const TranslationTable* table) { m_table = table; }
     // The answer to the destination chooser; without one the chooser is left (cancel).
     void SetDestination(std::filesystem::path folder) { m_destination = std::move(folder); }
+    // --quiet, or results that must keep off stdout: the success notices are left out.
+    void SetQuiet(bool quiet) { m_quiet = quiet; }
 
     Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons,
                       BoxIcon icon) override;
@@ -79,6 +81,7 @@ private:
     void ClearLine();
 
     bool m_overwrite;
+    bool m_quiet = false;
     bool m_progressLine = false;
     bool m_lineShown = false;
     bool m_hidden = false;  // the operation has ended: no more lines until the next one shows

@@ -13,6 +13,7 @@
 #include "catalog/drive_search.h"
 #include "catalog/split_file_list.h"
 #include "cli/cli_common.h"
+#include "cli/cli_texts.h"
 #include "cli/commands.h"
 #include "lang/translation_table.h"
 
@@ -21,14 +22,13 @@ namespace {
 
 struct FolderArgs {
     std::string folder;
-    int language = 0;
 };
 
-// DIR and an optional --lang en|fr (also --lang=fr), in any order; empty when they are
-// good, else the exit code.
-std::optional<int> ParseFolderArgs(const Args& args, const char* usage, FolderArgs& parsed) {
-    ArgReader reader(args, usage);
-    return ReadOperand(reader, "DIR", "a DIR is needed", parsed.folder, parsed.language, nullptr);
+std::optional<int> ParseFolderArgs(const CommandLine& line, FolderArgs& parsed) {
+    if (int exit = 2; !OneOperand(line, "DIR", parsed.folder, exit)) {
+        return exit;
+    }
+    return std::nullopt;
 }
 
 bool IsFolder(const std::string& path) {
@@ -36,7 +36,7 @@ bool IsFolder(const std::string& path) {
     if (std::filesystem::is_directory(path, ec)) {
         return true;
     }
-    std::fprintf(stderr, "zarnik-cli: %s: not a folder\n", EscapeControls(path).c_str());
+    ReportError(Fill(Text("ErrNotFolder"), {EscapeControls(path)}));
     return false;
 }
 
@@ -69,16 +69,16 @@ std::string LocalTimeText(std::int64_t seconds) {
 
 }  // namespace
 
-int RunList(const Args& args) {
+int RunList(const CommandLine& line) {
     FolderArgs folderArgs;
-    if (const std::optional<int> code = ParseFolderArgs(args, kListUsage, folderArgs)) {
+    if (const std::optional<int> code = ParseFolderArgs(line, folderArgs)) {
         return *code;
     }
     if (!IsFolder(folderArgs.folder)) {
         return 1;
     }
     TranslationTable text(MainTableWords());
-    text.SetActiveLanguage(folderArgs.language);
+    text.SetActiveLanguage(Language());
     for (const SplitFileRow& row : ListSplitFiles(folderArgs.folder, ProgramFolder(), text)) {
         // Columns as the list shows them; a status row has no fourth value.
         std::string line = EscapeControls(row.name) + '\t' + LocalTimeText(row.modifiedTime) + '\t' +
@@ -91,16 +91,16 @@ int RunList(const Args& args) {
     return 0;
 }
 
-int RunSearch(const Args& args) {
+int RunSearch(const CommandLine& line) {
     FolderArgs folderArgs;
-    if (const std::optional<int> code = ParseFolderArgs(args, kSearchUsage, folderArgs)) {
+    if (const std::optional<int> code = ParseFolderArgs(line, folderArgs)) {
         return *code;
     }
     if (!IsFolder(folderArgs.folder)) {
         return 1;
     }
     TranslationTable text(MainTableWords());
-    text.SetActiveLanguage(folderArgs.language);
+    text.SetActiveLanguage(Language());
     const std::filesystem::path root = FullPath(folderArgs.folder);
     std::int64_t found = 0;
     SearchForSplitFiles(
@@ -111,7 +111,7 @@ int RunSearch(const Args& args) {
         },
         [] {});
     if (found == 0) {
-        std::fprintf(stderr, "%s\n", text.Translate("NoFilesFound").c_str());
+        ReportError(text.Translate("NoFilesFound"));
         return 1;
     }
     return 0;

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "cli/cli_common.h"
+#include "cli/cli_texts.h"
 #include "cli/commands.h"
 #include "cli/console_host.h"
 #include "commands/rebuild_command.h"
@@ -22,50 +25,44 @@ namespace fs = std::filesystem;
 struct Options {
     std::vector<std::string> words;
     std::string dest;
-    std::string output;
+    std::optional<std::string> output;
     bool overwrite = false;
     bool ignoreChecksum = false;
-    bool quiet = false;
-    int language = 0;
 };
 
-// Parses the words of rebuild and compare; empty when they are good, else the exit code.
-std::optional<int> Parse(const Args& args, Options& options, bool allowDestination, const char* usage) {
-    ArgReader reader(args, usage);
-    std::optional<int> exit;
-    while (!reader.Done()) {
-        const std::string word = reader.Next();
-        if (reader.Common(word, options.language, &options.quiet, exit)) {
-            if (exit) {
-                return exit;
-            }
-        } else if (allowDestination && word == "--dest" && reader.IsOption(word)) {
-            if (!reader.Value(word, options.dest)) {
-                return 2;
-            }
-        } else if (allowDestination && word == "--output" && reader.IsOption(word)) {
-            if (!reader.Value(word, options.output)) {
-                return 2;
-            }
-        } else if (allowDestination && word == "--overwrite" && reader.IsOption(word)) {
-            options.overwrite = true;
-        } else if (word == "--ignore-checksum" && reader.IsOption(word)) {
-            options.ignoreChecksum = true;
-        } else if (reader.IsOption(word)) {
-            return reader.Bad("unknown option '" + word + "'");
-        } else {
-            options.words.push_back(word);
+// Reads the options and operands of rebuild and compare; empty when they are good, else the
+// exit status.
+std::optional<int> Parse(const CommandLine& line, Options& options) {
+    for (const GivenOption& option : line.options) {
+        switch (option.id) {
+            case kOptDest:
+                options.dest = option.value.value_or("");
+                break;
+            case kOptOutput:
+                options.output = option.value.value_or("");
+                break;
+            case kOptOverwrite:
+                options.overwrite = true;
+                break;
+            case kOptIgnoreChecksum:
+                options.ignoreChecksum = true;
+                break;
+            default:
+                break;
         }
     }
-    if (!options.dest.empty() && !options.output.empty()) {
-        return reader.Bad("give --dest or --output, not both");
+    if (!options.dest.empty() && options.output) {
+        return UsageError(Text("ErrDestAndOutput"), line.command);
     }
-    const std::size_t count = options.words.size();
-    if (allowDestination && count != 1) {
-        return reader.Bad("rebuild takes one portion of a split set");
+    options.words = line.operands;
+    const std::size_t most = line.command == Command::Compare ? 2 : 1;
+    if (options.words.empty()) {
+        return UsageError(Fill(Text("ErrMissingOperand"),
+                               {line.command == Command::Compare ? "FILE1 FILE2 | PORTION" : "PORTION"}),
+                          line.command);
     }
-    if (!allowDestination && count != 1 && count != 2) {
-        return reader.Bad("compare takes two files, or one portion of a split set");
+    if (options.words.size() > most) {
+        return UsageError(Fill(Text("ErrExtraOperand"), {options.words[most]}), line.command);
     }
     return std::nullopt;
 }
@@ -76,9 +73,10 @@ struct Session {
         : host(options.overwrite),
           table(MainTableWords()),
           ctx{host, drives, table, ProgramFolder(), tempFile} {
-        table.SetActiveLanguage(options.language);
+        table.SetActiveLanguage(Language());
         host.SetTexts(&table);
-        host.SetProgressLine(!options.quiet);
+        host.SetProgressLine(!Quiet());
+        host.SetQuiet(Quiet());
         // Ctrl+C cancels as the Cancel button does, so that the joined file and a rebuilt
         // copy for a comparison are removed rather than left behind by a killed process.
         host.CatchInterrupt();
@@ -93,15 +91,21 @@ struct Session {
 };
 
 // After a failed rebuild: when recovery files lie beside the set and can repair it, says so.
-void SuggestRepair(Session& s, const RebuildRequest& request) {
+void SuggestRepair(Session& s, const RebuildRequest& request, bool toStandardOutput) {
     s.host.ClearCancel();
     const SetRecoveryStatus status = CheckSetRecovery(s.ctx, request.folder, request.entry);
     s.host.HideProgress();
     if (status.Repairable()) {
         const std::string portion = (request.folder / request.entry).string();
-        std::printf("%s\n%s%s).\n", RecoveryStatusText(status, s.table).c_str(),
-                    s.table.Translate("RecoverySuggestRepair").c_str(),
-                    EscapeControls(DisplayText(portion)).c_str());
+        const std::string text = RecoveryStatusText(status, s.table) + '\n' +
+                                 s.table.Translate("RecoverySuggestRepair") +
+                                 EscapeControls(DisplayText(portion)) + ").\n";
+        // Onto standard output the rebuilt data goes alone.
+        if (toStandardOutput) {
+            std::fputs(text.c_str(), stderr);
+        } else {
+            PrintResult(text);
+        }
     }
 }
 
@@ -120,37 +124,64 @@ RebuildRequest RequestFor(RebuildMode mode, const fs::path& portion, const Optio
 
 }  // namespace
 
-int RunRebuild(const Args& args) {
+int RunRebuild(const CommandLine& line) {
     Options options;
-    if (const std::optional<int> rc = Parse(args, options, true, kRebuildUsage)) {
+    if (const std::optional<int> rc = Parse(line, options)) {
         return *rc;
     }
     Session s(options);
     RebuildRequest request = RequestFor(RebuildMode::Build, options.words[0], options);
-    if (!options.output.empty()) {
-        request.outputFile = fs::path(options.output);
+    const bool toStandardOutput = options.output == "-";
+    if (toStandardOutput) {
+        request.outputDescriptor = STDOUT_FILENO;
+        // The data alone goes to stdout: no success line after it.
+        s.host.SetQuiet(true);
+    } else if (options.output) {
+        request.outputFile = fs::path(*options.output);
     }
     // The destination chooser's answer: the folder given, else the set's own folder.
     s.host.SetDestination(options.dest.empty() ? request.folder : fs::path(options.dest));
     if (RebuildSplitFile(request, s.ctx).outcome == CommandOutcome::Done) {
         return 0;
     }
-    SuggestRepair(s, request);
+    if (toStandardOutput) {
+        ReportError(Text("ErrIncomplete"));
+    }
+    SuggestRepair(s, request, toStandardOutput);
     return 1;
 }
 
-int RunCompare(const Args& args) {
+int RunCompare(const CommandLine& line) {
     Options options;
-    if (const std::optional<int> rc = Parse(args, options, false, kCompareUsage)) {
+    if (const std::optional<int> rc = Parse(line, options)) {
         return *rc;
     }
     Session s(options);
+    // Same 0, different 1; a file that could not be read, or a set that could not be rebuilt
+    // to compare it, is trouble: 2, as cmp has it. Cancelled is a failure the person asked
+    // for, 1 as for every other command.
+    const auto status = [](std::optional<CompareResult> result) {
+        if (!result) {
+            return 2;
+        }
+        switch (*result) {
+            case CompareResult::Same:
+                return 0;
+            case CompareResult::Different:
+            case CompareResult::Cancelled:
+                return 1;
+            default:
+                return 2;
+        }
+    };
     if (options.words.size() == 2) {
-        return s.host.ShowComparison(options.words[0], options.words[1]) == CompareResult::Same ? 0 : 1;
+        return status(s.host.ShowComparison(options.words[0], options.words[1]));
     }
     const RebuildReport report =
         RebuildSplitFile(RequestFor(RebuildMode::Compare, options.words[0], options), s.ctx);
-    return report.comparison == CompareResult::Same ? 0 : 1;
+    return report.outcome == CommandOutcome::Cancelled || s.host.CancelRequested()
+               ? 1
+               : status(report.comparison);
 }
 
 }  // namespace zarnik::cli

@@ -14,20 +14,17 @@
 
 namespace zarnik::cli {
 
-int RunRepair(const Args& args) {
-    ArgReader reader(args, kRepairUsage);
+int RunRepair(const CommandLine& line) {
     std::string portion;
-    bool quiet = false;
-    int language = 0;
-    if (const std::optional<int> exit =
-            ReadOperand(reader, "PORTION", "repair needs a PORTION", portion, language, &quiet)) {
-        return *exit;
+    if (int exit = 2; !OneOperand(line, "PORTION", portion, exit)) {
+        return exit;
     }
     TranslationTable table(MainTableWords());
-    table.SetActiveLanguage(language);
+    table.SetActiveLanguage(Language());
     ConsoleHost host(false);
     host.SetTexts(&table);
-    host.SetProgressLine(!quiet);
+    host.SetProgressLine(!Quiet());
+    host.SetQuiet(Quiet());
     host.CatchInterrupt();
     SystemDrives drives;
     TempFileRecord tempFile;

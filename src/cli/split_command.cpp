@@ -1,15 +1,24 @@
 // SPDX-License-Identifier: MIT
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "cli/cli_common.h"
+#include "cli/cli_texts.h"
 #include "cli/commands.h"
 #include "cli/console_host.h"
+#include "commands/messages.h"
 #include "commands/split_command.h"
+#include "core/cancel_signal.h"
 #include "core/checksum_file.h"
 #include "core/engine_context.h"
 #include "core/engine_messages.h"
@@ -18,6 +27,7 @@
 #include "core/recovery/recovery_plan.h"
 #include "core/recovery/recovery_set.h"
 #include "core/system_drives.h"
+#include "core/temp_file.h"
 #include "lang/translation_table.h"
 
 namespace zarnik::cli {
@@ -26,47 +36,26 @@ namespace {
 // The split as the options ask for it, and what only the terminal needs.
 struct SplitOptions {
     SplitRequest request;  // threads 0: one per core
-    int language = 0;
     bool overwrite = false;
-    bool quiet = false;
+    std::optional<std::string> name;  // with SOURCE -
 };
 
-// Empty when the options were read, else the exit code (2 for bad usage, 0 after --help).
-std::optional<int> ReadSplitOptions(const Args& args, SplitOptions& options) {
-    ArgReader reader(args, kSplitUsage);
-    std::string value;
-    bool haveSource = false;
-    std::optional<int> exit;
-    while (!reader.Done()) {
-        const std::string word = reader.Next();
-        if (reader.Common(word, options.language, &options.quiet, exit)) {
-            if (exit) {
-                return exit;
-            }
-        } else if (!reader.IsOption(word)) {
-            if (haveSource) {
-                return reader.Bad("only one SOURCE may be given");
-            }
-            options.request.source = word;
-            haveSource = true;
-        } else if (word == "--dest") {
-            if (!reader.Value(word, value)) {
-                return 2;
-            }
+// One option of split and its value; empty when it was good, else the exit status.
+std::optional<int> TakeSplitOption(const GivenOption& option, SplitOptions& options) {
+    const std::string value = option.value.value_or("");
+    const auto bad = [&](const char* key) { return UsageError(Fill(Text(key), {value}), Command::Split); };
+    switch (option.id) {
+        case kOptDest:
             options.request.destination = value;
-        } else if (word == "--size") {
-            if (!reader.Value(word, value)) {
-                return 2;
+            break;
+        case kOptSize:
+            if (const auto size = ParsePortionSize(value)) {
+                options.request.portionSize = *size;
+            } else {
+                return bad("ErrSize");
             }
-            const auto size = ParsePortionSize(value);
-            if (!size) {
-                return reader.Bad("unknown portion size '" + value + "'");
-            }
-            options.request.portionSize = *size;
-        } else if (word == "--compress") {
-            if (!reader.Value(word, value)) {
-                return 2;
-            }
+            break;
+        case kOptCompress:
             options.request.compressed = true;
             if (value == "fastest") {
                 options.request.level = CompressionLevel::Fastest;
@@ -75,121 +64,192 @@ std::optional<int> ReadSplitOptions(const Args& args, SplitOptions& options) {
             } else if (value == "best") {
                 options.request.level = CompressionLevel::Best;
             } else {
-                return reader.Bad("unknown compression level '" + value + "'");
+                return bad("ErrCompress");
             }
-        } else if (word == "--threads") {
-            if (!reader.Value(word, value)) {
-                return 2;
-            }
+            break;
+        case kOptThreads: {
             const bool digits =
                 !value.empty() && value.size() <= 4 &&
                 std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
             options.request.threads = digits ? std::stoi(value) : 0;
             if (options.request.threads < 1) {
-                return reader.Bad("--threads needs a number from 1 to 9999, not '" + value + "'");
+                return bad("ErrThreads");
             }
-        } else if (word == "--self-rebuilding" || word == "--self-rebuilding=linux") {
-            options.request.selfRebuilding = true;
-            options.request.stubSystem = StubSystem::Linux;
-        } else if (word == "--self-rebuilding=windows") {
-            options.request.selfRebuilding = true;
-            options.request.stubSystem = StubSystem::Windows;
-        } else if (word.starts_with("--self-rebuilding=")) {
-            return reader.Bad("unknown system '" + word.substr(18) +
-                              "' for --self-rebuilding (linux or windows)");
-        } else if (word == "--overwrite") {
-            options.overwrite = true;
-        } else if (word == "--checksum") {
-            options.request.checksumFile = true;
-        } else if (word == "--recovery") {
-            if (!reader.Value(word, value)) {
-                return 2;
-            }
-            const auto amount = recovery::ParseRecoveryAmount(value);
-            if (!amount) {
-                return reader.Bad(
-                    "--recovery takes a percentage from 0 to 100 (10 or 10%) or a number of "
-                    "portions (2p), not '" +
-                    value + "'");
-            }
-            options.request.recovery = *amount;
-        } else {
-            return reader.Bad("unknown option '" + word + "'");
+            break;
         }
-    }
-    if (!haveSource) {
-        return reader.Bad("split needs a SOURCE");
+        case kOptSelfRebuilding:
+            options.request.selfRebuilding = true;
+            if (!option.value || value == "linux") {
+                options.request.stubSystem = StubSystem::Linux;
+            } else if (value == "windows") {
+                options.request.stubSystem = StubSystem::Windows;
+            } else {
+                return bad("ErrSystem");
+            }
+            break;
+        case kOptOverwrite:
+            options.overwrite = true;
+            break;
+        case kOptChecksum:
+            options.request.checksumFile = true;
+            break;
+        case kOptRecovery:
+            if (const auto amount = recovery::ParseRecoveryAmount(value)) {
+                options.request.recovery = *amount;
+            } else {
+                return bad("ErrRecovery");
+            }
+            break;
+        case kOptName:
+            // The name of a file in the destination, never a path to elsewhere.
+            if (value.empty() || value == "." || value == ".." || value.find('/') != std::string::npos) {
+                return bad("ErrBadName");
+            }
+            options.name = value;
+            break;
+        default:
+            break;
     }
     return std::nullopt;
 }
 
+// Empty when the command line was good, else the exit status.
+std::optional<int> ReadSplitOptions(const CommandLine& line, SplitOptions& options) {
+    for (const GivenOption& option : line.options) {
+        if (const auto code = TakeSplitOption(option, options)) {
+            return code;
+        }
+    }
+    std::string source;
+    int exit = 2;
+    if (!OneOperand(line, "SOURCE", source, exit)) {
+        return exit;
+    }
+    options.request.source = source;
+    if (options.name && source != "-") {
+        return UsageError(Text("ErrNameWithoutStdin"), Command::Split);
+    }
+    return std::nullopt;
+}
+
+// Copies standard input into `spool`, a file without a name in the destination: the header
+// needs the size of the data before the first portion is written. False when it failed or
+// was cancelled, with the reason said.
+bool SpoolStandardInput(TempFile& spool, const std::filesystem::path& folder, const TranslationTable& table) {
+    if (!spool.Create(folder)) {
+        ReportError(
+            Fill(Text("ErrStdinSpool"), {EscapeControls(folder.native()), std::strerror(spool.Error())}));
+        return false;
+    }
+    // The portions take the spool's permission bits: those of any new file.
+    ::fchmod(spool.Descriptor(), 0666 & ~CurrentUmask());
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR && !CancelSignalled()) {
+            continue;
+        }
+        if (CancelSignalled()) {
+            ReportError(table.Translate("Cancelled"));
+            return false;
+        }
+        if (n < 0) {
+            ReportError(Fill(Text("ErrStdinRead"), {std::strerror(errno)}));
+            return false;
+        }
+        if (n == 0) {
+            return true;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t written =
+                ::write(spool.Descriptor(), buffer.data() + done, static_cast<std::size_t>(n - done));
+            if (written < 0 && errno == EINTR && !CancelSignalled()) {
+                continue;
+            }
+            if (written < 0) {
+                ReportError(
+                    Fill(Text("ErrStdinSpool"), {EscapeControls(folder.native()), std::strerror(errno)}));
+                return false;
+            }
+            done += written;
+        }
+    }
+}
+
 }  // namespace
 
-int RunSplit(const Args& args) {
+int RunSplit(const CommandLine& line) {
     SplitOptions options;
-    if (const std::optional<int> code = ReadSplitOptions(args, options)) {
+    if (const std::optional<int> code = ReadSplitOptions(line, options)) {
         return *code;
     }
-    SplitRequest& request = options.request;
+    const bool fromStdin = options.request.source == "-";
     std::error_code ec;
     // The header stores the full path of the file that was split.
-    request.source = std::filesystem::absolute(request.source, ec).lexically_normal();
-    if (request.destination.empty()) {
-        request.destination = request.source.parent_path();
+    options.request.source = std::filesystem::absolute(options.request.source, ec).lexically_normal();
+    if (options.request.destination.empty()) {
+        options.request.destination = fromStdin ? std::filesystem::path(".") : options.request.source.parent_path();
     }
-    request.destination = std::filesystem::absolute(request.destination, ec).lexically_normal();
+    options.request.destination = std::filesystem::absolute(options.request.destination, ec).lexically_normal();
 
     TranslationTable table(MainTableWords());
-    table.SetActiveLanguage(options.language);
+    table.SetActiveLanguage(Language());
     ConsoleHost host(options.overwrite);
     host.SetTexts(&table);
-    host.SetProgressLine(!options.quiet);
+    host.SetProgressLine(!Quiet());
+    host.SetQuiet(Quiet());
     host.CatchInterrupt();
     SystemDrives drives;
     TempFileRecord tempFile;
     EngineContext ctx{host, drives, table, ProgramFolder(), tempFile};
 
-    if (request.selfRebuilding && request.stubSystem == StubSystem::Windows &&
+    if (options.request.selfRebuilding && options.request.stubSystem == StubSystem::Windows &&
         !HaveStubFiles(ProgramFolder(), StubSystem::Windows)) {
-        std::fputs(
-            "zarnik-cli: this build cannot make a Windows self-rebuilder: its stub data files "
-            "(Zarnikw*.dat) are not beside the program. Build Zarnik with the MinGW-w64 cross "
-            "compiler installed (scripts/setup), or use --self-rebuilding for Linux.\n",
-            stderr);
+        ReportError(Text("ErrWindowsStubs"));
         return 1;
     }
 
+    SplitRequest request = options.request;
     request.progressBars = true;
+    TempFile spool;
+    if (fromStdin) {
+        // The spool goes into the destination: a missing one is refused as the split would.
+        if (!std::filesystem::is_directory(request.destination, ec)) {
+            ShowMessage(ctx, CommandMessage::DestinationMissing);
+            return 1;
+        }
+        if (!SpoolStandardInput(spool, request.destination, table)) {
+            return 1;
+        }
+        request.source = spool.Path();
+        request.storedSource = request.destination / options.name.value_or("stdin");
+    }
     const CommandOutcome outcome = RunSplitCommand(request, ctx);
+    const std::string base = SplitBaseName(request.NamedSource());
     if (outcome == CommandOutcome::Done && request.checksumFile) {
         // The split command wrote the file beside the last portion.
         host.HideProgress();
-        PrintResult(ctx.Tr("ChecksumWritten") +
-                    EscapeControls(ChecksumFileName(SplitBaseName(request.source))) + '\n');
+        PrintSuccess(ctx.Tr("ChecksumWritten") + EscapeControls(ChecksumFileName(base)) + '\n');
     }
     if (outcome == CommandOutcome::Done && request.recovery.Wanted()) {
         host.HideProgress();
         std::string names;
-        for (const auto& path :
-             recovery::FindRecoveryFiles(request.destination, SplitBaseName(request.source))) {
+        for (const auto& path : recovery::FindRecoveryFiles(request.destination, base)) {
             names += (names.empty() ? "" : ", ") + EscapeControls(DisplayText(path.filename().string()));
         }
-        std::printf("%s%s\n", ctx.Tr("RecoveryWritten").c_str(), names.c_str());
+        PrintSuccess(ctx.Tr("RecoveryWritten") + names + '\n');
     }
     return outcome == CommandOutcome::Done ? 0 : 1;
 }
 
-int RunInfo(const Args& args) {
-    ArgReader reader(args, kInfoUsage);
+int RunInfo(const CommandLine& line) {
     std::string portionPath;
-    int language = 0;
-    if (const std::optional<int> exit =
-            ReadOperand(reader, "PORTION", "info needs a PORTION", portionPath, language, nullptr)) {
-        return *exit;
+    if (int exit = 2; !OneOperand(line, "PORTION", portionPath, exit)) {
+        return exit;
     }
 
     TranslationTable table(MainTableWords());
-    table.SetActiveLanguage(language);
+    table.SetActiveLanguage(Language());
     ConsoleHost host(false);
     host.SetTexts(&table);
     File in;

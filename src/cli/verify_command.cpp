@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -21,23 +22,19 @@ namespace fs = std::filesystem;
 
 }  // namespace
 
-int RunVerify(const Args& args) {
-    ArgReader reader(args, kVerifyUsage);
+int RunVerify(const CommandLine& line) {
     std::string portion;
-    bool quiet = false;
-    bool ignoreChecksum = false;
-    int language = 0;
-    if (const std::optional<int> exit =
-            ReadOperand(reader, "PORTION", "verify needs a PORTION", portion, language, &quiet,
-                        {{"--ignore-checksum", &ignoreChecksum}})) {
-        return *exit;
+    if (int exit = 2; !OneOperand(line, "PORTION", portion, exit)) {
+        return exit;
     }
+    const bool ignoreChecksum = std::any_of(line.options.begin(), line.options.end(),
+                                            [](const GivenOption& o) { return o.id == kOptIgnoreChecksum; });
 
     TranslationTable table(MainTableWords());
-    table.SetActiveLanguage(language);
+    table.SetActiveLanguage(Language());
     ConsoleHost host(false);
     host.SetTexts(&table);
-    host.SetProgressLine(!quiet);
+    host.SetProgressLine(!Quiet());
     host.CatchInterrupt();
     SystemDrives drives;
     TempFileRecord tempFile;
@@ -49,21 +46,28 @@ int RunVerify(const Args& args) {
     options.useChecksumFile = !ignoreChecksum;
     const VerifyReport report = VerifySet(ctx, folder, path.filename().string(), options);
     host.HideProgress();
+    const SetRecoveryStatus recovery = CheckSetRecovery(ctx, folder, path.filename().string());
+    host.HideProgress();
+    const bool whole = report.IsWhole() && !recovery.NeedsRepair();
+    // Under --quiet a whole set is told by the exit status alone.
+    if (whole && Quiet()) {
+        return 0;
+    }
+    std::string text;
     if (!report.portions.empty()) {
-        PrintResult(EscapeControls(VerifyPortionsText(report, table)) + '\n');
+        text += EscapeControls(VerifyPortionsText(report, table)) + '\n';
     }
     std::string verdict = VerifyMessage(report, table);
     // A verdict against the checksum file says how to verify the set without it.
     if (report.verdict == VerifyVerdict::Fault && IsChecksumFault(report.fault)) {
         verdict += table.Translate("ChecksumGoOnOption");
     }
-    PrintResult(EscapeControls(verdict) + '\n');
-    const SetRecoveryStatus recovery = CheckSetRecovery(ctx, folder, path.filename().string());
-    host.HideProgress();
-    if (const std::string text = RecoveryStatusText(recovery, table); !text.empty()) {
-        PrintResult(EscapeControls(text) + '\n');
+    text += EscapeControls(verdict) + '\n';
+    if (const std::string status = RecoveryStatusText(recovery, table); !status.empty()) {
+        text += EscapeControls(status) + '\n';
     }
-    return report.IsWhole() && !recovery.NeedsRepair() ? 0 : 1;
+    PrintResult(text);
+    return whole ? 0 : 1;
 }
 
 }  // namespace zarnik::cli

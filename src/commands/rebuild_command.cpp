@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "commands/rebuild_command.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <optional>
@@ -211,8 +213,60 @@ CommandOutcome OutcomeOf(RebuildOutcome outcome) {
     return outcome == RebuildOutcome::RebuildCancelled ? CommandOutcome::Cancelled : CommandOutcome::Failed;
 }
 
+// After a Build's transfer: the checksum file (found only now across removable disks) held
+// against the rebuilt data. False, with its message shown, when the data may not be used.
+bool ChecksAfterTransfer(const RebuildRequest& request, const RebuildJob& job,
+                         std::optional<SetChecksum>& checksum, bool checkLater, EngineContext& ctx) {
+    if (checkLater) {
+        ResetProgress(ctx.host, ctx.text, 0, 0, 0, 0, 0);
+        if (!TakeChecksum(request, job, ctx, checksum)) {
+            return false;
+        }
+    }
+    if (checksum) {
+        ResetProgress(ctx.host, ctx.text, 0, 0, 0, 0, 0);
+        if (!RebuiltMatches(request, job, *checksum, ctx)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A Build onto an open descriptor: no name to choose, make or put in place.
+RebuildReport Stream(const RebuildRequest& request, RebuildJob& job, std::optional<SetChecksum> checksum,
+                     bool removable, EngineContext& ctx) {
+    const int fd = ::fcntl(request.outputDescriptor, F_DUPFD_CLOEXEC, 0);
+    // A descriptor that leads to a portion of this very set would destroy it as it is read.
+    if (fd < 0 || IsPortionOfSet(job, fs::path("/proc/self/fd") / std::to_string(fd))) {
+        if (fd < 0) {
+            ctx.host.NoteFailureCause({}, errno);
+        } else {
+            ::close(fd);
+        }
+        ShowMessage(ctx, CommandMessage::OutputNotCreated);
+        return Ended(CommandOutcome::Refused);
+    }
+    File output;
+    output.Adopt(fd);
+    const bool checkLater = removable && request.checksum != ChecksumChoice::Ignore;
+    job.hashOutput = checksum.has_value() || checkLater;
+    const RebuildOutcome outcome = Transfer(request, job, std::move(output), ctx);
+    if (outcome != RebuildOutcome::RebuildCompleted) {
+        return Ended(OutcomeOf(outcome));
+    }
+    if (!ChecksAfterTransfer(request, job, checksum, checkLater, ctx)) {
+        return Ended(CommandOutcome::Failed);
+    }
+    ShowMessage(ctx, CommandMessage::RebuildDone);
+    ResetProgress(ctx.host, ctx.text, 0, 0, 0, 0, 0);
+    return Ended(CommandOutcome::Done);
+}
+
 RebuildReport Build(const RebuildRequest& request, RebuildJob& job, std::optional<SetChecksum> checksum,
                     bool removable, EngineContext& ctx) {
+    if (request.outputDescriptor >= 0) {
+        return Stream(request, job, std::move(checksum), removable, ctx);
+    }
     OutputChoice choice;
     switch (ChooseOutput(request, job, ctx, choice)) {
         case Choice::Chosen:
@@ -256,17 +310,8 @@ RebuildReport Build(const RebuildRequest& request, RebuildJob& job, std::optiona
     if (outcome != RebuildOutcome::RebuildCompleted) {
         return Ended(OutcomeOf(outcome));
     }
-    if (checkLater) {
-        ResetProgress(ctx.host, ctx.text, 0, 0, 0, 0, 0);
-        if (!TakeChecksum(request, job, ctx, checksum)) {
-            return Ended(CommandOutcome::Failed);
-        }
-    }
-    if (checksum) {
-        ResetProgress(ctx.host, ctx.text, 0, 0, 0, 0, 0);
-        if (!RebuiltMatches(request, job, *checksum, ctx)) {
-            return Ended(CommandOutcome::Failed);
-        }
+    if (!ChecksAfterTransfer(request, job, checksum, checkLater, ctx)) {
+        return Ended(CommandOutcome::Failed);
     }
     const PlaceOutcome placed = pending.Commit(mode);
     if (placed != PlaceOutcome::Placed) {

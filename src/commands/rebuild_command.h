@@ -24,6 +24,10 @@ struct RebuildRequest {
     // Build only: the exact file to write. Without it the host's destination chooser is asked
     // for a folder, and the file gets the (made safe) name stored in the header.
     std::optional<std::filesystem::path> outputFile;
+    // Build only: an open descriptor (standard output) that takes the rebuilt data as it is
+    // rebuilt, instead of a file. The checks after the transfer (the checksum file) still run
+    // and decide the outcome, but what was written by then stays written.
+    int outputDescriptor = -1;
     // The Progress Bars option: the progress window is shown during the transfer.
     bool progressBars = true;
     // A checksum file beside the set that cannot be used, describes another set, or that the

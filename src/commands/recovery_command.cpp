@@ -95,7 +95,7 @@ CommandOutcome WriteSplitRecovery(const SplitRequest& request, const SplitReport
                                   RecoveryWriteReport* written) {
     RecoveryWriteRequest job;
     job.folder = report.lastFolder;
-    job.base = SplitBaseName(request.source);
+    job.base = SplitBaseName(request.NamedSource());
     for (std::int64_t n = 1; n <= report.portionNumber; ++n) {
         job.names.push_back(PortionFileName(job.base, n, request.selfRebuilding));
     }

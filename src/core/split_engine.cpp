@@ -79,10 +79,10 @@ SplitOutcome RunSplit(SplitJob& job) {
     if (job.originalSize < job.portionSize) {
         return SplitOutcome::SourceTooSmall;
     }
-    job.base = SplitBaseName(request.source);
+    job.base = SplitBaseName(request.NamedSource());
 
     // A first portion without room for a single data byte is refused before anything exists.
-    job.storedPath = StorablePath(request.source.string());
+    job.storedPath = StorablePath(request.NamedSource().string());
     const std::string& storedPath = job.storedPath;
     const std::int64_t headerLength =
         static_cast<std::int64_t>(MakeSplitHeader(storedPath, job.originalSize, request.compressed).size());

@@ -52,6 +52,11 @@ struct SplitRequest {
     // Recovery files (NAME.par2, NAME.volA+B.par2) beside the last portion: the split command
     // makes them from the finished portions.
     recovery::RecoveryAmount recovery;
+    // The path the header stores and the portions are named after, when the data is read from
+    // another file (standard input kept in a temporary file); empty: `source` itself.
+    std::filesystem::path storedSource;
+
+    const std::filesystem::path& NamedSource() const { return storedSource.empty() ? source : storedSource; }
 };
 
 // How SplitFile ended. Completed and Stopped have shown every message there is; each of the

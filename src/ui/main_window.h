@@ -179,7 +179,8 @@ private:
     void onShown();
     void onClosing();
     void onResized();
-    void setLanguage(bool french);
+    // `store`: the choice is kept in the settings (not for the locale's language at a first start).
+    void setLanguage(bool french, bool store = true);
     void showPageQuietly(QWidget* page);
 
     QString T(const char* key) const;

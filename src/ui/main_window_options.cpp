@@ -104,7 +104,7 @@ void MainWindow::onFrenchChosen() {
     setLanguage(true);
 }
 
-void MainWindow::setLanguage(bool french) {
+void MainWindow::setLanguage(bool french, bool store) {
     const WindowChrome::MenuItems& items = m_chrome->items();
     QAction* item = french ? items.french : items.english;
     QAction* other = french ? items.english : items.french;
@@ -114,7 +114,9 @@ void MainWindow::setLanguage(bool french) {
     item->setChecked(true);
     m_languageName = french ? QStringLiteral("French") : QStringLiteral("English");
     other->setChecked(false);
-    m_store.StoreLanguage(french ? SettingsStore::FrenchName() : SettingsStore::EnglishName());
+    if (store) {
+        m_store.StoreLanguage(french ? SettingsStore::FrenchName() : SettingsStore::EnglishName());
+    }
     m_table.SetActiveLanguage(french ? 1 : 0);
     m_toolkitLanguage.apply(french);
     m_helpFile = HelpFilePath(m_helpFolder, french);

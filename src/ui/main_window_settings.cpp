@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <algorithm>
 
+#include "lang/locale_language.h"
 #include "ui/dir_tree.h"
 #include "ui/main_window.h"
 #include "ui/pages/config_page.h"
@@ -48,6 +49,12 @@ MainWindow::LoadedOptions MainWindow::LoadSettings() {
                     applyMainOptions(*stored.options);
                 }
                 break;
+        }
+    }
+    // Until a language is stored, the window speaks the locale's, and stores nothing for it.
+    if (!stored.options || stored.options->language == StoredLanguage::Unchanged) {
+        if (LocaleLanguage() == 1) {
+            setLanguage(true, false);
         }
     }
     m_storedPlace = stored.window;

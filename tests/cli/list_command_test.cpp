@@ -106,7 +106,7 @@ TEST_F(ListCommandTest, SearchWithNothingFound) {
         const Result r = Run("search " + Quoted(m_dir.path()) + (language == 1 ? " --lang fr" : ""));
         EXPECT_EQ(r.code, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, m_text.Translate("NoFilesFound") + "\n");
+        EXPECT_EQ(r.err, "zarnik-cli: " + m_text.Translate("NoFilesFound") + "\n");
     }
 }
 

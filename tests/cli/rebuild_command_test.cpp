@@ -141,7 +141,8 @@ TEST_F(RebuildCommand, NamesFromHeadersReachTheTerminalEscaped) {
     EXPECT_TRUE(ReadFile(set / "evil\x1b[2J\nname\xc2\x9b") == original);
     const CliRun clash = Cli("rebuild " + Q(set / "REPORT.DOC.1"), tmp.path(), true);
     EXPECT_EQ(clash.rc, 1);
-    EXPECT_EQ(clash.out, (set / shown).string() + Text("CliFileExists") + Text("Cancelled"));
+    EXPECT_EQ(clash.out, "zarnik-cli: " + (set / shown).string() + Text("CliFileExists") +
+                             "zarnik-cli: " + Text("Cancelled"));
 }
 
 // A name made on Linux may hold a backslash or a colon: the rebuilt file keeps it, and a file
@@ -196,9 +197,10 @@ TEST_F(RebuildCommand, CompareTwoFiles) {
     r = Cli("compare " + Q(dest / "a") + " " + Q(dest / "c") + " --lang fr", tmp.path());
     EXPECT_EQ(r.rc, 1);
     EXPECT_EQ(r.out, Text("CompareDifferent", 1));
+    // A file that cannot be read is trouble, not a difference: said on stderr, status 2.
     r = Cli("compare " + Q(dest / "missing") + " " + Q(dest / "a"), tmp.path());
-    EXPECT_EQ(r.rc, 1);
-    EXPECT_EQ(r.out, Text("CompareCantOpen1"));
+    EXPECT_EQ(r.rc, 2);
+    EXPECT_EQ(r.out, "");
 }
 
 TEST_F(RebuildCommand, CompareASplitSetWithItsOriginal) {
@@ -213,15 +215,16 @@ TEST_F(RebuildCommand, CompareASplitSetWithItsOriginal) {
     EXPECT_EQ(r.rc, 1);
     EXPECT_EQ(r.out, Text("CompareDifferent"));
 
+    // Without its original, or without a portion, a set cannot be compared: trouble, status 2.
     fs::remove(src / "REPORT.DOC");
     r = Cli("compare " + Q(set / "REPORT.DOC.1"), tmp.path());
-    EXPECT_EQ(r.rc, 1);
-    EXPECT_EQ(r.out, Text("CompareCantOpen1"));
+    EXPECT_EQ(r.rc, 2);
+    EXPECT_EQ(r.out, "");
     EXPECT_TRUE(fs::is_empty(tmp.path()));
 
     // A set that fails to rebuild leaves nothing behind either.
     fs::remove(set / "REPORT.DOC.2");
-    EXPECT_EQ(Cli("compare " + Q(set / "REPORT.DOC.1"), tmp.path()).rc, 1);
+    EXPECT_EQ(Cli("compare " + Q(set / "REPORT.DOC.1"), tmp.path()).rc, 2);
     EXPECT_TRUE(fs::is_empty(tmp.path()));
 }
 
@@ -234,13 +237,13 @@ TEST_F(RebuildCommand, ASetInAnotherLetterCaseLendsNoPortion) {
     fs::remove(set / "REPORT.DOC.2");
     CliRun r = Cli("rebuild " + Q(set / "REPORT.DOC.3") + " --dest " + Q(dest.path()), tmp.path(), true);
     EXPECT_EQ(r.rc, 1);
-    EXPECT_EQ(r.out, Tr("VerifyGap") + "2\n");
+    EXPECT_EQ(r.out, "zarnik-cli: " + Tr("VerifyGap") + "2\n");
     EXPECT_FALSE(fs::exists(dest / "REPORT.DOC"));
 
     fs::remove(set / "REPORT.DOC.1");
     r = Cli("rebuild " + Q(set / "REPORT.DOC.3") + " --dest " + Q(dest.path()), tmp.path(), true);
     EXPECT_EQ(r.rc, 1);
-    EXPECT_TRUE(r.out.starts_with(Text("UnableOpenRead"))) << r.out;
+    EXPECT_TRUE(r.out.starts_with("zarnik-cli: " + Text("UnableOpenRead"))) << r.out;
     EXPECT_NE(r.out.find((set / "REPORT.DOC.1").string()), std::string::npos) << r.out;
     EXPECT_TRUE(fs::is_empty(dest.path()));
     EXPECT_TRUE(fs::is_empty(tmp.path()));
@@ -254,7 +257,7 @@ TEST_F(RebuildCommand, AHeaderSizeBeyondThePortionsIsADamagedHeader) {
     const CliRun r =
         Cli("rebuild " + Q(set / "REPORT.DOC.2") + " --dest " + Q(dest.path()), tmp.path(), true);
     EXPECT_EQ(r.rc, 1);
-    EXPECT_EQ(r.out, Text("HeaderSizeBeyond"));
+    EXPECT_EQ(r.out, "zarnik-cli: " + Text("HeaderSizeBeyond"));
     EXPECT_TRUE(fs::is_empty(dest.path()));
 }
 
@@ -264,7 +267,9 @@ TEST_F(RebuildCommand, AHeaderSizeBeyondThePortionsIsADamagedHeader) {
 TEST_F(RebuildCommand, AChecksumFileThatDoesNotFitIsNamedAndCanBeIgnored) {
     const fs::path sums = set / "REPORT.DOC.sha256";
     const std::string hex(64, 'e');
-    const auto message = [&](const char* key) { return Tr(key) + Tr("ChecksumFileLabel") + sums.string(); };
+    const auto message = [&](const char* key) {
+        return "zarnik-cli: " + Tr(key) + Tr("ChecksumFileLabel") + sums.string();
+    };
     const std::string option = Text("ChecksumGoOnOption");
     WriteFile(sums, hex + "  REPORT.DOC.1\n" + hex + "  REPORT.DOC.2\n# " + hex + "  REPORT.DOC\n");
     const std::string rebuild = "rebuild " + Q(set / "REPORT.DOC.1") + " --dest " + Q(dest.path());
@@ -285,7 +290,7 @@ TEST_F(RebuildCommand, AChecksumFileThatDoesNotFitIsNamedAndCanBeIgnored) {
     EXPECT_EQ(r.out, damaged);
     EXPECT_TRUE(fs::is_empty(dest.path()));
     r = Cli("compare " + Q(set / "REPORT.DOC.1"), tmp.path(), true);
-    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.rc, 2);
     EXPECT_EQ(r.out, damaged);
     r = Cli("compare " + Q(set / "REPORT.DOC.1") + " --ignore-checksum", tmp.path(), true);
     EXPECT_EQ(r.rc, 0);

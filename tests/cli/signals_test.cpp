@@ -284,7 +284,9 @@ TEST_F(Signals, NoFileAndNoEndAreRefusedAtOnce) {
         test::ChildProcess child = Child(command, Tmp(), Errors());
         const int status = child.WaitEnd(kEndsWithinMs);
         ASSERT_NE(status, -1) << label << ": still running";
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << label;
+        // A compare that cannot read a file is trouble (2); the others fail (1).
+        const int expected = command.size() > 2 && command[1] == "compare" ? 2 : 1;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == expected) << label;
         EXPECT_TRUE(fs::is_empty(Dest())) << label;
         EXPECT_TRUE(fs::is_empty(Tmp())) << label;
         EXPECT_EQ(Names(Set()), setBefore) << label;

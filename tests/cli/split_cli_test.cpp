@@ -4,8 +4,8 @@
 #include <sys/wait.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -117,28 +117,29 @@ TEST_F(Cli, RefusalsAndBadUsage) {
     };
     const Case cases[] = {
         {"split " + Q(dir / "REPORT.DOC") + " --size 59999", 1,
-         Tr("BitTooSmall") + "60000 " + Tr("BytesText") + "\n"},
+         "zarnik-cli: " + Tr("BitTooSmall") + "60000 " + Tr("BytesText") + "\n"},
         {"split " + Q(dir / "REPORT.DOC") + " --size 59999 --lang fr", 1,
-         Tr("BitTooSmall", 1) + "60000 " + Tr("BytesText", 1) + "\n"},
+         "zarnik-cli: " + Tr("BitTooSmall", 1) + "60000 " + Tr("BytesText", 1) + "\n"},
         {"split " + Q(dir / "NONE.DOC") + " --size 60000", 1,
-         Tr("UnableOpenRead") + "\n  File: " + (dir / "NONE.DOC").string() +
+         "zarnik-cli: " + Tr("UnableOpenRead") + "\n  File: " + (dir / "NONE.DOC").string() +
              "\n  Reason: " + std::strerror(ENOENT) + "\n"},
-        {"split " + Q(dir / "REPORT.DOC"), 1, Tr("FileSmallerThanPortion") + "\n"},
-        {"split " + Q(dir / "REPORT.DOC") + " --size 720K", 1, Tr("FileSmallerThanPortion") + "\n"},
+        {"split " + Q(dir / "REPORT.DOC"), 1, "zarnik-cli: " + Tr("FileSmallerThanPortion") + "\n"},
+        {"split " + Q(dir / "REPORT.DOC") + " --size 720K", 1,
+         "zarnik-cli: " + Tr("FileSmallerThanPortion") + "\n"},
         {"split", 2, ""},
         {"split " + Q(dir / "REPORT.DOC") + " --size 2K", 1,
-         Tr("BitTooSmall") + "60000 " + Tr("BytesText") + "\n"},
+         "zarnik-cli: " + Tr("BitTooSmall") + "60000 " + Tr("BytesText") + "\n"},
         {"split " + Q(dir / "REPORT.DOC") + " --size 2X", 2, ""},
         {"split " + Q(dir / "REPORT.DOC") + " --compress fast", 2, ""},
         {"split " + Q(dir / "REPORT.DOC") + " --lang de", 2, ""},
         {"split " + Q(dir / "REPORT.DOC") + " --size 60000 --compress best --threads 0", 2, ""},
         {"split " + Q(dir / "REPORT.DOC") + " --size 60000 --compress best --threads two", 2, ""},
         {"split " + Q(dir / "REPORT.DOC") + " --size 60000 --dest " + Q(dir / "nowhere"), 1,
-         Tr("DestFolderMissing") + "\n"},
+         "zarnik-cli: " + Tr("DestFolderMissing") + "\n"},
         {"split --help", 0, ""},
-        {"info " + Q(dir / "REPORT.DOC"), 1, Tr("NotZarnikFile") + "\n"},
+        {"info " + Q(dir / "REPORT.DOC"), 1, "zarnik-cli: " + Tr("NotZarnikFile") + "\n"},
         {"info " + Q(dir / "NONE"), 1,
-         Tr("UnableOpenRead") + "\n  File: " + (dir / "NONE").string() +
+         "zarnik-cli: " + Tr("UnableOpenRead") + "\n  File: " + (dir / "NONE").string() +
              "\n  Reason: " + std::strerror(ENOENT) + "\n"},
         {"info", 2, ""},
     };
@@ -158,7 +159,7 @@ TEST_F(Cli, FirstPortionThatCannotBeCreated) {
     const CliRun r =
         Exec("split " + Q(dir / "REPORT.DOC") + " --size 60000 --dest " + Q(dir / "out") + " --overwrite");
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, Tr("UnableOpenWrite") + "1" + Tr("UnableOpenWrite2") + "\n");
+    EXPECT_EQ(r.err, "zarnik-cli: " + Tr("UnableOpenWrite") + "1" + Tr("UnableOpenWrite2") + "\n");
 }
 
 // Three 1.44M floppies' worth and 100 bytes: the third portion fills its floppy and a fourth
@@ -249,7 +250,8 @@ TEST_F(Cli, OlderFilesUnderTheSetsNamesStayWithoutOverwrite) {
         WriteFile(dir / "REPORT.DOC", data);
         EXPECT_EQ(r.code, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, (out / row.named).string() + Tr("CliFileExists") + "\n" + Tr("Cancelled") + "\n");
+        EXPECT_EQ(r.err, "zarnik-cli: " + (out / row.named).string() + Tr("CliFileExists") +
+                             "\nzarnik-cli: " + Tr("Cancelled") + "\n");
         EXPECT_TRUE(Snapshot(out.path()) == before);
         if (row.older != nullptr) {
             const CliRun verify = Exec("verify " + Q(out / "REPORT.DOC.exe") + " --quiet");
@@ -276,7 +278,7 @@ TEST_F(Cli, OverwriteLeavesExactlyTheNewSet) {
         names.push_back(name);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"REPORT.DOC.1", "REPORT.DOC.2"}));
-    const CliRun verify = Exec("verify " + Q(dir / "out" / "REPORT.DOC.1") + " --quiet");
+    const CliRun verify = Exec("verify " + Q(dir / "out" / "REPORT.DOC.1"));
     EXPECT_EQ(verify.code, 0) << verify.out << verify.err;
     EXPECT_NE(verify.out.find(Tr("VerifyWholeUnchecked")), std::string::npos) << verify.out;
 }
@@ -306,7 +308,7 @@ TEST_F(Cli, FailedSplitLeavesNoSet) {
         const CliRun r = ExecAfter(
             row.setup, "split " + Q(dir / row.source) + " --size " + row.size + " --dest " + Q(out.path()));
         EXPECT_EQ(r.code, 1);
-        EXPECT_EQ(r.err, row.message + "\n");
+        EXPECT_EQ(r.err, "zarnik-cli: " + row.message + "\n");
         EXPECT_TRUE(std::filesystem::is_empty(out.path()));
         const CliRun list = Exec("list " + Q(out.path()));
         EXPECT_EQ(list.out.find(row.source.substr(0, 10)), std::string::npos) << list.out;

@@ -272,7 +272,7 @@ TEST_F(DiskFaults, FullTemporaryFolder) {
         EXPECT_TRUE(ReadFile(dest / "SRC") == original);
 
         const ProcessResult compare = Cli({"compare", (set / v.first).string(), "--quiet"}, full.path());
-        EXPECT_EQ(compare.exitCode, 1);
+        EXPECT_EQ(compare.exitCode, 2);
         EXPECT_NE(compare.err.find(Tr("TempFolderFull1")), std::string::npos) << compare.err;
         EXPECT_EQ(Files(full.path()), fullBefore);
         EXPECT_TRUE(Files(set.path()) == setBefore);

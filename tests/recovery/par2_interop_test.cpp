@@ -107,7 +107,7 @@ TEST_F(RecoveryFromTheTerminal, ZarnikRepairsFromRecoveryFilesPar2Made) {
 
 TEST_F(RecoveryFromTheTerminal, VerifyNamesWhatIsLostAndWhatItCosts) {
     Split("--recovery 1p");
-    EXPECT_NE(Cli("verify DATA.BIN.1 --quiet")
+    EXPECT_NE(Cli("verify DATA.BIN.1")
                   .out.find("Recovery files: 16 recovery slices of 91104 bytes; they can restore any 1 "
                             "missing portions."),
               std::string::npos);
@@ -141,9 +141,9 @@ TEST_F(RecoveryFromTheTerminal, RebuildOfARepairableSetSuggestsTheRepair) {
     EXPECT_NE(run.out.find("Portion 1 is missing; the recovery files can restore it."), std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("zarnik-cli repair"), std::string::npos) << run.out;
-    run = Cli("repair DATA.BIN.3 --quiet");
+    run = Cli("repair DATA.BIN.3");
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE((run.out + run.err).find("Restored: DATA.BIN.exe"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Restored: DATA.BIN.exe"), std::string::npos) << run.out;
     EXPECT_TRUE(fs::exists(dir / "set" / "DATA.BIN.exe"));
     EXPECT_NE(fs::status(dir / "set" / "DATA.BIN.exe").permissions() & fs::perms::owner_exec, fs::perms::none)
         << "the restored self-rebuilder can be run again";
@@ -167,7 +167,7 @@ TEST_F(RecoveryFromTheTerminal, ASetWithRecoveryFilesListsAndRebuildsAsBefore) {
     EXPECT_TRUE(fs::exists(dir / "set" / "DATA.BIN.par2"));
     fs::last_write_time(dir / "set" / "DATA.BIN.1", listedTime);
     EXPECT_EQ(Cli("list .").out, listed);
-    const test::ProcessResult run = Cli("rebuild DATA.BIN.1 --quiet --output " + Q(dir / "out"));
+    const test::ProcessResult run = Cli("rebuild DATA.BIN.1 --output " + Q(dir / "out"));
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_EQ(test::ReadFile(dir / "out"), original);
 }

@@ -209,7 +209,9 @@ Result ThroughTheTerminal(const Case& c) {
             // The file and the reason under a failure are the terminal's addition to its message.
             continue;
         } else {
-            r.messages.push_back(line);
+            // An error line starts with the program's name; the message follows it.
+            const std::string program = "zarnik-cli: ";
+            r.messages.push_back(line.starts_with(program) ? line.substr(program.size()) : line);
         }
     }
     const bool succeeded = run.exitCode == 0;

@@ -136,6 +136,56 @@ private slots:
         QCOMPARE(f.table.Translate("bytestext"), std::string("bytestext"));
         QCOMPARE(f.langErrors(), QStringList{QStringLiteral("bytestext")});
     }
+
+    // Until a language is stored, a start speaks the locale's, and stores nothing for it; a
+    // stored language wins over the locale.
+    void theLocaleSpeaksUntilALanguageIsStored() {
+        const QByteArray saved[] = {qgetenv("LC_ALL"), qgetenv("LC_MESSAGES"), qgetenv("LANG")};
+        qunsetenv("LC_ALL");
+        qunsetenv("LC_MESSAGES");
+        qputenv("LANG", "fr_FR.UTF-8");
+        // A later start in the same settings folder.
+        const auto restart = [](FakeDrives& drives) {
+            TranslationTable table(MainTableWords());
+            MainWindow window(table, drives);
+            window.finishCreation();
+            return window.languageName();
+        };
+        {
+            WindowFixture f;
+            QCOMPARE(f.window->languageName(), QStringLiteral("French"));
+            QCOMPARE(f.table.ActiveLanguage(), 1);
+            QVERIFY(f.find<QAction>("mnuFrench")->isChecked());
+            QVERIFY(f.window->helpFile().endsWith(QStringLiteral("Zarnik French.Hlp")));
+            qputenv("LC_ALL", "C");
+            QCOMPARE(restart(f.drives), QStringLiteral("English"));
+            qputenv("LC_ALL", "fr_FR.UTF-8");
+            QCOMPARE(restart(f.drives), QStringLiteral("French"));
+        }
+        {
+            WindowFixture f;
+            QCOMPARE(f.window->languageName(), QStringLiteral("French"));
+            // Chosen by the person, English is stored, and the French locale no longer counts.
+            f.window->onEnglishChosen();
+            QCOMPARE(restart(f.drives), QStringLiteral("English"));
+        }
+        qunsetenv("LC_ALL");
+        qputenv("LANG", "C.UTF-8");
+        {
+            WindowFixture f;
+            QCOMPARE(f.window->languageName(), QStringLiteral("English"));
+            f.window->onFrenchChosen();
+            QCOMPARE(restart(f.drives), QStringLiteral("French"));
+        }
+        const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+        for (int i = 0; i < 3; ++i) {
+            if (saved[i].isNull()) {
+                qunsetenv(names[i]);
+            } else {
+                qputenv(names[i], saved[i]);
+            }
+        }
+    }
 };
 
 QTEST_MAIN(LanguageTest)

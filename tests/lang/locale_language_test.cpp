@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+#include "lang/locale_language.h"
+
+#include <gtest/gtest.h>
+
+namespace zarnik {
+namespace {
+
+TEST(LocaleLanguage, TheFirstSetVariableDecides) {
+    const struct {
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        int language;
+    } cases[] = {
+        {nullptr, nullptr, nullptr, 0},
+        {nullptr, nullptr, "fr_FR.UTF-8", 1},
+        {nullptr, nullptr, "fr", 1},
+        {nullptr, nullptr, "fr_CA@euro", 1},
+        {nullptr, nullptr, "de_DE.UTF-8", 0},
+        {nullptr, nullptr, "C.UTF-8", 0},
+        // LC_ALL over LC_MESSAGES over LANG, whatever they say.
+        {"C", nullptr, "fr_FR.UTF-8", 0},
+        {"fr_BE.UTF-8", "en_GB.UTF-8", "en_US.UTF-8", 1},
+        {nullptr, "fr_FR.UTF-8", "en_US.UTF-8", 1},
+        {nullptr, "en_US.UTF-8", "fr_FR.UTF-8", 0},
+        // A variable set empty is as one not set.
+        {"", "", "fr_FR.UTF-8", 1},
+        {"", "fr_FR", "", 1},
+        // "fr" starts the value, nothing else does.
+        {nullptr, nullptr, "afr_ZA", 0},
+        {nullptr, nullptr, "FR", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "-") + " " + (c.lcMessages ? c.lcMessages : "-") + " " +
+                     (c.lang ? c.lang : "-"));
+        EXPECT_EQ(LocaleLanguage(c.lcAll, c.lcMessages, c.lang), c.language);
+    }
+}
+
+}  // namespace
+}  // namespace zarnik
