@@ -11,7 +11,8 @@ namespace zarnik::cli {
 const char* const kUsage =
     "usage: zarnik-cli COMMAND [ARGS]\n"
     "       zarnik-cli --version | --help\n"
-    "  split SOURCE [--dest DIR] [--size 720K|1.44M|1.63M|free|BYTES|NK|NM|NG]\n"
+    "  split SOURCE [--dest DIR] [--size 720K|1.44M|1.63M|free|fat32|cd|dvd|dvd-dl|bd|mail|\n"
+    "        BYTES|NK|NM|NG | --parts N]\n"
     "        [--compress fastest|normal|best] [--threads N] [--self-rebuilding[=linux|windows]]\n"
     "        [--checksum] [--recovery PERCENT|Np] [--lang en|fr] [--overwrite] [--quiet]\n"
     "  info PORTION [--lang en|fr]\n"
@@ -28,13 +29,18 @@ const char* const kUsage =
     "2 bad usage.\n";
 
 const char* const kSplitUsage =
-    "usage: zarnik-cli split SOURCE [--dest DIR] [--size 720K|1.44M|1.63M|free|BYTES|NK|NM|NG]\n"
+    "usage: zarnik-cli split SOURCE [--dest DIR] [--size 720K|1.44M|1.63M|free|fat32|cd|dvd|dvd-dl|\n"
+    "       bd|mail|BYTES|NK|NM|NG | --parts N]\n"
     "       [--compress fastest|normal|best] [--threads N] [--self-rebuilding[=linux|windows]]\n"
     "       [--lang en|fr] [--checksum] [--recovery PERCENT|Np] [--overwrite] [--quiet]\n"
     "Cuts SOURCE into portions SOURCE.1, SOURCE.2 ... in DIR (default: the source's folder).\n"
     "Default size 1.44M (1,457,664 bytes); 720K and 1.63M are the other floppy sizes, free\n"
     "fills each disk, and a number with K, M or G counts in powers of 1024 (25M = 26,214,400\n"
-    "bytes). Portions are at least 60,000 bytes.\n"
+    "bytes). Portions are at least 60,000 bytes. Sizes for media: fat32 4,294,967,295 (the\n"
+    "largest FAT32 file), cd 734,003,200, dvd 4,697,620,480, dvd-dl 8,522,825,728, bd\n"
+    "24,159,191,040, mail 20,971,520.\n"
+    "--parts N cuts the file into N portions (2 or more) of one size, the last one smaller; a\n"
+    "compressed split may make fewer.\n"
     "--overwrite replaces existing portions without asking.\n"
     "--threads N compresses on N threads (default: one per core); 1 makes one deflate over the\n"
     "whole file, more compress 1 MiB blocks side by side into the same kind of zlib stream,\n"
@@ -96,7 +102,9 @@ const char* const kListUsage =
 
 const char* const kSearchUsage =
     "usage: zarnik-cli search DIR [--lang en|fr]\n"
-    "Prints every first portion (.1) found below DIR.\n";
+    "Prints the first portion of every split set found below DIR, one per line: NAME.1, or\n"
+    "NAME.exe for a self-rebuilding set (either system's). Other .1 files (manual pages) are\n"
+    "left out. Links are not followed and the search stays on DIR's filesystem.\n";
 
 }  // namespace zarnik::cli
 

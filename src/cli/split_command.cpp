@@ -9,6 +9,7 @@
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "cli/console_host.h"
+#include "commands/portion_size.h"
 #include "commands/split_command.h"
 #include "core/checksum_file.h"
 #include "core/engine_context.h"
@@ -26,6 +27,8 @@ struct SplitOptions {
     std::filesystem::path source;
     std::filesystem::path destination;
     std::int64_t size = kFloppy144M;
+    bool sizeGiven = false;
+    std::int64_t parts = 0;  // --parts N; 0 when not given
     bool compressed = false;
     CompressionLevel level = CompressionLevel::Normal;
     int threads = 0;  // one per core
@@ -65,11 +68,26 @@ std::optional<int> ReadSplitOptions(const Args& args, SplitOptions& options) {
             if (!reader.Value(word, value)) {
                 return 2;
             }
-            const auto size = ParsePortionSize(value);
+            auto size = MediaPortionSize(value);
+            if (!size) {
+                size = ParsePortionSize(value);
+            }
             if (!size) {
                 return reader.Bad("unknown portion size '" + value + "'");
             }
             options.size = *size;
+            options.sizeGiven = true;
+        } else if (word == "--parts") {
+            if (!reader.Value(word, value)) {
+                return 2;
+            }
+            const bool digits =
+                !value.empty() && value.size() <= 18 &&
+                std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+            if (!digits) {
+                return reader.Bad("--parts needs a number of portions, not '" + value + "'");
+            }
+            options.parts = std::stoll(value);
         } else if (word == "--compress") {
             if (!reader.Value(word, value)) {
                 return 2;
@@ -127,6 +145,9 @@ std::optional<int> ReadSplitOptions(const Args& args, SplitOptions& options) {
     if (!haveSource) {
         return reader.Bad("split needs a SOURCE");
     }
+    if (options.sizeGiven && options.parts != 0) {
+        return reader.Bad("--size and --parts cannot be given together");
+    }
     return std::nullopt;
 }
 
@@ -177,6 +198,9 @@ int RunSplit(const Args& args) {
     request.progressBars = true;
     request.checksumFile = options.checksum;
     request.recovery = options.recovery;
+    if (options.parts != 0 && !ChoosePortionSizeForParts(request, options.parts, ctx)) {
+        return 1;
+    }
     const CommandOutcome outcome = RunSplitCommand(request, ctx);
     if (outcome == CommandOutcome::Done && options.checksum) {
         // The split command wrote the file beside the last portion.

@@ -8,7 +8,7 @@ namespace {
 
 // Help topics: 36 the Split page's list, 39 the destination options, 40 writing an output,
 // 42 the temporary folder, 43 the Build and Compare lists, 44 writing a rebuilt file.
-constexpr std::array<MessageEntry, 35> kMessages = {{
+constexpr std::array<MessageEntry, 37> kMessages = {{
     {CommandMessage::NoSourceSelected, "SelFileFirst", "", MessageForm::Dialog, BoxCaption::AppTitle,
      BoxIcon::None, DialogKind::Information, 36, Cue::SplitList},
     {CommandMessage::PortionTooSmall, "BitTooSmall", "BytesText", MessageForm::Box, BoxCaption::ErrorText,
@@ -79,6 +79,10 @@ constexpr std::array<MessageEntry, 35> kMessages = {{
      BoxIcon::Information, DialogKind::Information, 0, Cue::None},
     {CommandMessage::RepairDone, "RepairDone", "", MessageForm::Box, BoxCaption::AppTitle,
      BoxIcon::Information, DialogKind::Information, 0, Cue::None},
+    {CommandMessage::PartsTooFew, "PartsTooFew", "", MessageForm::Box, BoxCaption::ErrorText, BoxIcon::None,
+     DialogKind::Information, 0, Cue::None},
+    {CommandMessage::PartsTooMany, "PartsTooMany1", "PartsTooMany2", MessageForm::Box, BoxCaption::ErrorText,
+     BoxIcon::None, DialogKind::Information, 0, Cue::SplitList},
 }};
 
 }  // namespace

@@ -47,6 +47,8 @@ enum class CommandMessage {
     RepairCancelled,           // "Operation Cancelled"
     RepairNothingToDo,         // every portion matches the recovery files
     RepairDone,                // "Repair completed", with the restored files
+    PartsTooFew,               // a split into fewer than 2 portions
+    PartsTooMany,              // a split into more portions than the smallest size gives, with that count
 };
 
 enum class MessageForm { Box, Dialog };

@@ -44,7 +44,7 @@ TEST(CommandMessages, EveryKeyIsInBothLanguages) {
         table.SetActiveLanguage(language);
         bool missing = false;
         table.SetNotFoundHandler([&](const std::string&, std::string&) { missing = true; });
-        for (int id = 0; id <= static_cast<int>(CommandMessage::RepairDone); ++id) {
+        for (int id = 0; id <= static_cast<int>(CommandMessage::PartsTooMany); ++id) {
             const MessageEntry& entry = EntryOf(static_cast<CommandMessage>(id));
             EXPECT_EQ(static_cast<int>(entry.id), id);
             table.Translate(entry.key);
