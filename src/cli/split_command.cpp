@@ -28,7 +28,7 @@ struct SplitOptions {
     std::filesystem::path destination;
     std::int64_t size = kFloppy144M;
     bool sizeGiven = false;
-    std::int64_t parts = 0;  // --parts N; 0 when not given
+    std::optional<std::int64_t> parts;  // --parts N
     bool compressed = false;
     CompressionLevel level = CompressionLevel::Normal;
     int threads = 0;  // one per core
@@ -145,7 +145,7 @@ std::optional<int> ReadSplitOptions(const Args& args, SplitOptions& options) {
     if (!haveSource) {
         return reader.Bad("split needs a SOURCE");
     }
-    if (options.sizeGiven && options.parts != 0) {
+    if (options.sizeGiven && options.parts) {
         return reader.Bad("--size and --parts cannot be given together");
     }
     return std::nullopt;
@@ -198,7 +198,7 @@ int RunSplit(const Args& args) {
     request.progressBars = true;
     request.checksumFile = options.checksum;
     request.recovery = options.recovery;
-    if (options.parts != 0 && !ChoosePortionSizeForParts(request, options.parts, ctx)) {
+    if (options.parts && !ChoosePortionSizeForParts(request, *options.parts, ctx)) {
         return 1;
     }
     const CommandOutcome outcome = RunSplitCommand(request, ctx);

@@ -31,7 +31,8 @@ std::int64_t CountPortions(std::int64_t dataSize, std::int64_t firstPortionBytes
         // With more than a portion and a block beyond the next one left, every portion between
         // takes exactly its room (DecideCut): those are counted without stepping through them.
         if (room == portionSize && remaining > 2 * portionSize + kTransferBlock) {
-            const std::int64_t skip = (remaining - portionSize - kTransferBlock - 1) / portionSize;
+            const std::int64_t skip =
+                std::min((remaining - portionSize - kTransferBlock - 1) / portionSize, stopAfter + 1 - count);
             remaining -= skip * portionSize;
             count += skip;
             continue;

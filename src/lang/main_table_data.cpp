@@ -279,6 +279,22 @@ constexpr std::string_view kMainWords[] = {
     "RecoveryCanRestoreMany", "; the recovery files can restore them.", " ; les fichiers de récupération peuvent les restaurer.",
     "RecoveryShort", "; the recovery files cannot restore them: %1 slices must be rebuilt and %2 recovery slices are whole, %3 short.", " ; les fichiers de récupération ne peuvent pas les restaurer : %1 tranches sont à reconstruire et %2 tranches de récupération sont intactes, il en manque %3.",
     "RecoverySuggestRepair", "The recovery files beside this split set can repair it: repair it first, then rebuild (zarnik-cli repair ", "Les fichiers de récupération à côté de ce fichier scindé peuvent le réparer : réparez-le d'abord, puis reconstruisez (zarnik-cli repair ",
+    "SizeFat32", "FAT32 stick (4 GiB - 1)", "Clé FAT32 (4 Gio - 1)",
+    "SizeCd", "CD 700 MB", "CD 700 Mo",
+    "SizeDvd", "DVD 4.7 GB", "DVD 4,7 Go",
+    "SizeDvdDl", "DVD DL 8.5 GB", "DVD DL 8,5 Go",
+    "SizeBluRay", "Blu-ray 25 GB", "Blu-ray 25 Go",
+    "SizeMail", "Mail 20 MB", "Courriel 20 Mo",
+    "SizeParts", "Number of portions", "Nombre de morceaux",
+    "PartsHint", "The number of portions the file is cut into, all of one size but the last, which is smaller", "Le nombre de morceaux du fichier, tous de même taille sauf le dernier, plus petit",
+    "PartsTooFew", "A file cut into one portion would be the file itself: choose 2 portions or more.", "Un fichier coupé en un seul morceau resterait le fichier lui-même : choisissez 2 morceaux ou plus.",
+    "PartsTooMany1", "This file cannot be cut into that many portions: a portion holds at least 60,000 bytes, so it gives at most ", "Ce fichier ne peut pas être coupé en autant de morceaux : un morceau contient au moins 60 000 octets, il en donne donc au plus ",
+    "PartsTooMany2", " portions.", " morceaux.",
+    "SearchFolder", "Search &in:", "Rechercher &dans :",
+    "SearchBrowse", "&Browse...", "&Parcourir...",
+    "SearchStart", "&Search", "&Rechercher",
+    "SearchCaption", "Search for Split Files", "Recherche de fichiers scindés",
+    "SearchProgress", "Folders searched: %1   Split files found: %2", "Dossiers parcourus : %1   Fichiers scindés trouvés : %2",
     // clang-format on
 };
 

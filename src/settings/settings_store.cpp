@@ -160,8 +160,9 @@ DriveSettings ReadDriveSettings(QSettings& settings) {
     drives.compression = ReadBoolean(settings, stored::kCompression);
     drives.splittableOnly = ReadBoolean(settings, stored::kSplittableOnly);
     drives.compressionLevel = IndexInList(ReadInt32(settings, stored::kCompressionLevel), 3);
-    drives.diskSize = IndexInList(ReadInt32(settings, stored::kDiskSize), 5);
+    drives.diskSize = IndexInList(ReadInt32(settings, stored::kDiskSize), kDiskSizeChoices);
     drives.checksumFile = ReadBoolean(settings, stored::kChecksumFile);
+    drives.portionCount = std::max<std::int64_t>(2, ReadInteger(settings, stored::kPortionCount));
     return drives;
 }
 
@@ -305,6 +306,7 @@ bool SettingsStore::SaveExitSettings(const ExitSettings& exit) const {
     WriteBoolean(*settings, stored::kSplitMethod, exit.splitMethod);
     WriteBoolean(*settings, stored::kSplittableOnly, exit.splittableOnly);
     WriteBoolean(*settings, stored::kChecksumFile, exit.checksumFile);
+    WriteInteger(*settings, stored::kPortionCount, exit.portionCount);
     WriteInteger(*settings, stored::kSplitWidth, exit.splitWidth);
     WriteInteger(*settings, stored::kBuildWidth, exit.buildWidth);
     WriteInteger(*settings, stored::kCompareWidth, exit.compareWidth);

@@ -51,8 +51,9 @@ struct DriveSettings {
     bool compression = false;
     bool splittableOnly = true;
     int compressionLevel = 1;   // 0 Fastest, 1 Normal, 2 Best; a stored index outside the list reads as 0
-    int diskSize = 0;           // 0..4 as in the disk size list; a stored index outside the list reads as 0
+    int diskSize = 0;           // 0..11 as in the disk size list; a stored index outside the list reads as 0
     bool checksumFile = false;  // "Write a checksum file"
+    std::int64_t portionCount = 2;  // "Number of portions"; a stored count below 2 reads as 2
 
     bool operator==(const DriveSettings&) const = default;
 };
@@ -67,6 +68,10 @@ struct WindowPlace {
 
     bool operator==(const WindowPlace&) const = default;
 };
+
+// The items of the disk size list: three floppies, "Other", "Use free disk space", six media
+// sizes and "Number of portions". The list stores the index of its choice.
+inline constexpr int kDiskSizeChoices = 12;
 
 // What start-up needs from the store. A section that was not read is absent, and the window
 // keeps the states it was created with.
@@ -98,6 +103,7 @@ struct ExitSettings {
     bool splitMethod = false;
     bool splittableOnly = false;
     bool checksumFile = false;
+    std::int64_t portionCount = 2;
     int splitWidth = 0;
     int buildWidth = 0;
     int compareWidth = 0;

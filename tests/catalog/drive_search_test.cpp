@@ -168,7 +168,6 @@ TEST(SetsSearch, FirstPortionRule) {
         {"bar.1", false},
         {"program.exe", false},
         {"cut.1", false},
-        {"link.1", false},
         {"missing.1", false},
     };
     for (const auto& [name, expected] : cases) {

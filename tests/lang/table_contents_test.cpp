@@ -272,6 +272,22 @@ constexpr std::string_view kRequiredKeys[] = {
     "RecoveryCanRestoreMany",
     "RecoveryShort",
     "RecoverySuggestRepair",
+    "SizeFat32",
+    "SizeCd",
+    "SizeDvd",
+    "SizeDvdDl",
+    "SizeBluRay",
+    "SizeMail",
+    "SizeParts",
+    "PartsHint",
+    "PartsTooFew",
+    "PartsTooMany1",
+    "PartsTooMany2",
+    "SearchFolder",
+    "SearchBrowse",
+    "SearchStart",
+    "SearchCaption",
+    "SearchProgress",
 };
 
 // The two language buttons' hints are empty on purpose in the language they would switch to.

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "commands/portion_size.h"
 #include "core/format.h"
 #include "core/numbers.h"
 #include "core/split_request.h"
@@ -46,7 +47,8 @@ ConfigPage::ConfigPage(const TranslationTable& table, QWidget* parent) : QWidget
     // Portion size.
     m_groupBox2 = MakeNamed<QGroupBox>(page, "GroupBox2");
     m_comboBox1 = MakeNamed<QComboBox>(m_groupBox2, "ComboBox1");
-    for (int i = 0; i < 5; ++i) {
+    static_assert(kPortionCountIndex + 1 == kDiskSizeChoices);
+    for (int i = 0; i < kDiskSizeChoices; ++i) {
         m_comboBox1->addItem(QString());
     }
     m_comboBox1->setCurrentIndex(0);
@@ -61,6 +63,11 @@ ConfigPage::ConfigPage(const TranslationTable& table, QWidget* parent) : QWidget
     m_spnDiskSize->setValue(kSmallestPortion);
     m_spnDiskSize->resize(121, m_spnDiskSize->sizeHint().height());
     m_spnDiskSize->hide();
+    // "Number of portions" shows its count where the custom size's editor stands.
+    m_spnPortionCount = MakeNamed<QSpinBox>(m_groupBox2, "spnPortionCount");
+    m_spnPortionCount->setRange(2, 999999);
+    m_spnPortionCount->setValue(2);
+    m_spnPortionCount->hide();
 
     // Language.
     m_groupBox8 = MakeNamed<QGroupBox>(page, "GroupBox8");
@@ -170,9 +177,17 @@ QString ConfigPage::sizeLabelText() const {
            QLatin1Char(' ') + T("BytesText");
 }
 
+std::optional<std::int64_t> ConfigPage::portionCount() const {
+    if (m_comboBox1->currentIndex() != kPortionCountIndex) {
+        return std::nullopt;
+    }
+    return m_spnPortionCount->value();
+}
+
 void ConfigPage::sizeChosen() {
     static constexpr std::int64_t kSizes[5] = {kFloppy720K, kFloppy144M, kFloppy163M, 0, kFreeSpacePortion};
     const int index = m_comboBox1->currentIndex();
+    m_spnPortionCount->setVisible(index == kPortionCountIndex);
     if (index == 3) {
         if (m_spnDiskSize->value() < 0) {
             m_spnDiskSize->setValue(0);
@@ -183,6 +198,12 @@ void ConfigPage::sizeChosen() {
         m_spnDiskSize->hide();
         if (index >= 0 && index < 5) {
             m_portionSize = kSizes[index];
+        } else if (index >= kFirstMediaSizeIndex && index < kPortionCountIndex) {
+            m_portionSize = kMediaSizes[static_cast<std::size_t>(index - kFirstMediaSizeIndex)].bytes;
+        } else if (index == kPortionCountIndex) {
+            // The size follows from the file chosen when the split starts; the Split list
+            // shows no estimate meanwhile.
+            m_portionSize = kFreeSpacePortion;
         }
     }
     m_label1->setText(sizeLabelText());
@@ -313,6 +334,7 @@ void ConfigPage::applyDriveSettings(const DriveSettings& drives) {
     m_checkBox4->setChecked(drives.compression);
     m_chkOnlySplittable->setChecked(drives.splittableOnly);
     m_chkChecksumFile->setChecked(drives.checksumFile);
+    m_spnPortionCount->setValue(static_cast<int>(std::clamp<std::int64_t>(drives.portionCount, 2, 999999)));
     m_comboBox2->setCurrentIndex(drives.compressionLevel);
     if (m_comboBox2->currentIndex() < 0) {
         m_comboBox2->setCurrentIndex(0);
@@ -342,6 +364,7 @@ void ConfigPage::fillExitSettings(ExitSettings& exit) const {
     exit.splitMethod = m_chkSplitMethod->isChecked();
     exit.splittableOnly = m_chkOnlySplittable->isChecked();
     exit.checksumFile = m_chkChecksumFile->isChecked();
+    exit.portionCount = m_spnPortionCount->value();
 }
 
 void ConfigPage::finishCreation() {
@@ -352,6 +375,7 @@ void ConfigPage::finishCreation() {
     if (m_comboBox1->currentIndex() == 3) {
         m_spnDiskSize->show();
     }
+    m_spnPortionCount->setVisible(m_comboBox1->currentIndex() == kPortionCountIndex);
 }
 
 }  // namespace zarnik

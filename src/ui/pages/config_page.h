@@ -37,8 +37,10 @@ public:
     explicit ConfigPage(const TranslationTable& table, QWidget* parent = nullptr);
 
     // The portion size of the next split: the chosen floppy size, the custom size (index 3),
-    // or -1 for "Automatic" (index 4).
+    // -1 for "Automatic" (index 4), a media size (5 to 10), or -1 for "Number of portions".
     std::int64_t portionSize() const { return m_portionSize; }
+    // The count chosen with "Number of portions" (index 11), or nothing.
+    std::optional<std::int64_t> portionCount() const;
     void setCustomSize(int bytes);
     // The size list's choice was made (ComboBox1), a size label was clicked (it chooses the
     // custom size), or the custom size editor was left.
@@ -110,6 +112,7 @@ private:
     QLabel* m_label3 = nullptr;
     QLabel* m_label1 = nullptr;
     QSpinBox* m_spnDiskSize = nullptr;
+    QSpinBox* m_spnPortionCount = nullptr;
     // Language.
     QGroupBox* m_groupBox8 = nullptr;
     QRadioButton* m_radioButton3 = nullptr;

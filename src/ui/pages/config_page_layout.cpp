@@ -2,6 +2,7 @@
 // The texts and the layout pass of the Config page. Heights come from the controls' own size hints, so the
 // arrangement holds in every font and language.
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -12,6 +13,7 @@
 #include <QSpinBox>
 #include <algorithm>
 
+#include "commands/portion_size.h"
 #include "lang/translation_table.h"
 #include "ui/dir_tree.h"
 #include "ui/pages/config_page.h"
@@ -59,6 +61,7 @@ void ConfigPage::layoutPage() {
     // Centred on the label it covers (the label shows the size while the editor is hidden).
     m_spnDiskSize->setGeometry(m_label1->x() - 1, m_label1->y() + (m_label1->height() - spinH) / 2, 121,
                                spinH);
+    m_spnPortionCount->setGeometry(m_spnDiskSize->geometry());
     m_groupBox2->move(4, 4);
     const int width2 = m_spnDiskSize->width() + m_label3->width() + 12;
     const int height2 =
@@ -201,6 +204,13 @@ void ConfigPage::applyTexts() {
     for (int i = 0; i < 5; ++i) {
         m_comboBox1->setItemText(i, T(kDiskSizes[i]));
     }
+    for (std::size_t i = 0; i < kMediaSizes.size(); ++i) {
+        m_comboBox1->setItemText(kFirstMediaSizeIndex + static_cast<int>(i), T(kMediaSizes[i].textKey));
+    }
+    m_comboBox1->setItemText(kPortionCountIndex, T("SizeParts"));
+    SetHint(m_spnPortionCount, T("PartsHint"));
+    // The open list is as wide as its longest text, however narrow the closed box.
+    m_comboBox1->view()->setMinimumWidth(m_comboBox1->view()->sizeHintForColumn(0) + 8);
     static const char* const kLevels[3] = {"Fastest", "Normal", "Best"};
     for (int i = 0; i < 3; ++i) {
         m_comboBox2->setItemText(i, T(kLevels[i]));
