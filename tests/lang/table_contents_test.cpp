@@ -279,6 +279,7 @@ constexpr std::string_view kRequiredKeys[] = {
     "SizeBluRay",
     "SizeMail",
     "SizeParts",
+    "PartsLabel",
     "PartsHint",
     "PartsTooFew",
     "PartsTooMany1",

@@ -278,8 +278,11 @@ private slots:
         for (int i = 0; i < 7; ++i) {
             QCOMPARE(sizes->itemText(5 + i), french[i]);
         }
-        // The choice survives the change of language.
+        // The choice survives the change of language; the caption beside the count says what it counts.
         QCOMPARE(sizes->currentIndex(), 11);
+        QCOMPARE(s.f.find<QLabel>("Label3")->text(), QStringLiteral("Morceaux :"));
+        s.choose(3);
+        QCOMPARE(s.f.find<QLabel>("Label3")->text().toStdString(), s.f.table.Translate("F1L3Cap"));
     }
 
     // "Number of portions": the split makes that many, all of one size but the last.

@@ -172,6 +172,10 @@ void ConfigPage::setCustomSize(int bytes) {
     m_spnDiskSize->setValue(bytes);
 }
 
+QString ConfigPage::sizeCaption() const {
+    return T(m_comboBox1->currentIndex() == kPortionCountIndex ? "PartsLabel" : "F1L3Cap");
+}
+
 QString ConfigPage::sizeLabelText() const {
     return QString::fromStdString(FormatThousands(m_spnDiskSize->text().toStdString(), m_table)) +
            QLatin1Char(' ') + T("BytesText");
@@ -188,6 +192,7 @@ void ConfigPage::sizeChosen() {
     static constexpr std::int64_t kSizes[5] = {kFloppy720K, kFloppy144M, kFloppy163M, 0, kFreeSpacePortion};
     const int index = m_comboBox1->currentIndex();
     m_spnPortionCount->setVisible(index == kPortionCountIndex);
+    m_label3->setText(sizeCaption());
     if (index == 3) {
         if (m_spnDiskSize->value() < 0) {
             m_spnDiskSize->setValue(0);

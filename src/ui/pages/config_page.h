@@ -96,6 +96,8 @@ protected:
 private:
     QString T(const char* key) const;
     QString sizeLabelText() const;
+    // The caption beside the size's editor: the custom size's, or the number of portions'.
+    QString sizeCaption() const;
     void compressionClicked();
     void sameFolderChosen();
     void otherFolderChosen();

@@ -163,7 +163,7 @@ void ConfigPage::applyTexts() {
     }
     m_label1->setText(sizeLabelText());
     m_label4->setText(T("CompLevel"));
-    m_label3->setText(T("F1L3Cap"));
+    m_label3->setText(sizeCaption());
 
     struct Group {
         QGroupBox* box;
