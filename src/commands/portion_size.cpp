@@ -23,7 +23,7 @@ std::optional<std::int64_t> MediaPortionSize(std::string_view name) {
 }
 
 std::int64_t CountPortions(std::int64_t dataSize, std::int64_t firstPortionBytes, std::int64_t portionSize,
-                           std::int64_t stopAfter) {
+                           std::int64_t stopAfter, CutWriter writer) {
     std::int64_t remaining = dataSize;
     std::int64_t room = portionSize - firstPortionBytes;
     std::int64_t count = 1;
@@ -37,7 +37,7 @@ std::int64_t CountPortions(std::int64_t dataSize, std::int64_t firstPortionBytes
             count += skip;
             continue;
         }
-        const CutDecision cut = DecideCut(remaining, room, CutWriter::Plain);
+        const CutDecision cut = DecideCut(remaining, room, writer);
         if (cut.last) {
             return count;
         }
@@ -48,8 +48,15 @@ std::int64_t CountPortions(std::int64_t dataSize, std::int64_t firstPortionBytes
     return count;
 }
 
+std::int64_t CompressedStreamBound(std::int64_t size, std::int64_t blockSize) {
+    // From zlib's deflateBound for the default window and memory level, plus the 2-byte
+    // header and 4-byte check value, plus a flush marker and stored-block header per block.
+    const std::int64_t blocks = size / std::max<std::int64_t>(blockSize, 1) + 1;
+    return size + (size >> 12) + (size >> 14) + (size >> 25) + 13 + 6 + blocks * 16;
+}
+
 PartsPortionSize PortionSizeForParts(std::int64_t dataSize, std::int64_t firstPortionBytes,
-                                     std::int64_t parts) {
+                                     std::int64_t parts, std::int64_t largest, CutWriter writer) {
     PartsPortionSize result;
     if (parts < 2) {
         result.status = PartsPortionSize::Status::TooFew;
@@ -57,8 +64,9 @@ PartsPortionSize PortionSizeForParts(std::int64_t dataSize, std::int64_t firstPo
     }
     // A split refuses portions larger than the file, and a first portion needs room for data.
     const std::int64_t low = std::max(kSmallestPortion, firstPortionBytes + 1);
-    std::int64_t high = dataSize;
-    const std::int64_t most = low <= high ? CountPortions(dataSize, firstPortionBytes, low, parts) : 1;
+    std::int64_t high = largest;
+    const std::int64_t most =
+        low <= high ? CountPortions(dataSize, firstPortionBytes, low, parts, writer) : 1;
     if (most < parts) {
         result.status = PartsPortionSize::Status::TooMany;
         result.most = most;
@@ -68,14 +76,14 @@ PartsPortionSize PortionSizeForParts(std::int64_t dataSize, std::int64_t firstPo
     std::int64_t lowSize = low;
     while (lowSize < high) {
         const std::int64_t middle = lowSize + (high - lowSize) / 2;
-        if (CountPortions(dataSize, firstPortionBytes, middle, parts) <= parts) {
+        if (CountPortions(dataSize, firstPortionBytes, middle, parts, writer) <= parts) {
             high = middle;
         } else {
             lowSize = middle + 1;
         }
     }
     result.portionSize = lowSize;
-    result.most = CountPortions(dataSize, firstPortionBytes, lowSize, parts);
+    result.most = CountPortions(dataSize, firstPortionBytes, lowSize, parts, writer);
     if (result.most != parts) {
         // No size gives exactly that many: the count jumps over it.
         result.status = PartsPortionSize::Status::TooMany;
@@ -100,8 +108,13 @@ bool ChoosePortionSizeForParts(SplitRequest& request, std::int64_t parts, Engine
     const std::int64_t dataSize = st.st_size;
     const std::int64_t headerLength = static_cast<std::int64_t>(
         MakeSplitHeader(StorablePath(request.source.string()), dataSize, request.compressed).size());
+    // A compressed split's stream is not known before it is made: it is sized for the longest.
+    const std::int64_t streamSize =
+        request.compressed ? CompressedStreamBound(dataSize, static_cast<std::int64_t>(request.deflateBlock))
+                           : dataSize;
     const PartsPortionSize size =
-        PortionSizeForParts(dataSize, headerLength + ExpectedStubBytes(request, ctx), parts);
+        PortionSizeForParts(streamSize, headerLength + ExpectedStubBytes(request, ctx), parts, dataSize,
+                            request.compressed ? CutWriter::Compressed : CutWriter::Plain);
     switch (size.status) {
         case PartsPortionSize::Status::Ok:
             request.portionSize = size.portionSize;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/engine_context.h"
+#include "core/split_cut.h"
 #include "core/split_request.h"
 
 namespace zarnik {
@@ -36,12 +37,17 @@ inline constexpr int kPortionCountIndex = kFirstMediaSizeIndex + static_cast<int
 // The bytes of the media size named `name` (as --size takes it), or nothing.
 std::optional<std::int64_t> MediaPortionSize(std::string_view name);
 
-// How many portions a plain split of `dataSize` bytes makes at `portionSize` when the first
-// portion starts with `firstPortionBytes` bytes of stub and header: the writers' cut rule
+// How many portions a split of `dataSize` data stream bytes makes at `portionSize` when the
+// first portion starts with `firstPortionBytes` bytes of stub and header: `writer`'s cut rule
 // followed portion by portion (whole runs of full portions skipped at once), counting no
 // further than `stopAfter`. Needs a first portion with room for data.
 std::int64_t CountPortions(std::int64_t dataSize, std::int64_t firstPortionBytes, std::int64_t portionSize,
-                           std::int64_t stopAfter);
+                           std::int64_t stopAfter, CutWriter writer = CutWriter::Plain);
+
+// The longest data stream a compressed split makes of `size` bytes deflated in blocks of
+// `blockSize`: deflate's own bound (stored blocks at worst), the zlib header and check value,
+// and the bytes each independently deflated block adds.
+std::int64_t CompressedStreamBound(std::int64_t size, std::int64_t blockSize);
 
 // The portion size that cuts a file into exactly `parts` portions, the last one the smallest:
 // the smallest size (at least kSmallestPortion) at which the split makes no more than `parts`.
@@ -55,13 +61,15 @@ struct PartsPortionSize {
     std::int64_t portionSize = 0;
     std::int64_t most = 0;
 };
+// `largest` is the largest size a split accepts: the original file's size.
 PartsPortionSize PortionSizeForParts(std::int64_t dataSize, std::int64_t firstPortionBytes,
-                                     std::int64_t parts);
+                                     std::int64_t parts, std::int64_t largest,
+                                     CutWriter writer = CutWriter::Plain);
 
 // Sets `request.portionSize` so that the split of `request.source` makes `parts` portions,
-// counting the header and the stub its first portion will hold. A compressed split makes
-// fewer when the data shrinks. Shows the refusal and returns false when no size does; a
-// request without a source is left for the split command to refuse.
+// counting the header and the stub its first portion will hold. A compressed split is sized
+// for the longest stream its data can give, so it makes that many or fewer. Shows the refusal and returns
+// false when no size does; a request without a source is left for the split command to refuse.
 bool ChoosePortionSizeForParts(SplitRequest& request, std::int64_t parts, EngineContext& ctx);
 
 }  // namespace zarnik

@@ -112,13 +112,13 @@ TEST(MediaSizes, CountingSkipsRunsOfFullPortionsExactly) {
 TEST(MediaSizes, PartsOfLargeFilesNeedSizesBeyond32Bits) {
     const std::int64_t kGiB = std::int64_t{1} << 30;
     for (const std::int64_t parts : {2, 3, 7, 1000}) {
-        const PartsPortionSize size = PortionSizeForParts(30 * kGiB + 17, 45, parts);
+        const PartsPortionSize size = PortionSizeForParts(30 * kGiB + 17, 45, parts, 30 * kGiB + 17);
         ASSERT_EQ(size.status, PartsPortionSize::Status::Ok) << parts;
         EXPECT_EQ(CountStepByStep(30 * kGiB + 17, 45, size.portionSize), parts);
         // The smallest such size: one byte less makes one portion more.
         EXPECT_GT(CountStepByStep(30 * kGiB + 17, 45, size.portionSize - 1), parts);
     }
-    EXPECT_GT(PortionSizeForParts(30 * kGiB, 45, 3).portionSize, 4 * kGiB);
+    EXPECT_GT(PortionSizeForParts(30 * kGiB, 45, 3, 30 * kGiB).portionSize, 4 * kGiB);
 }
 
 // A split into N portions makes N, all of one size but the last, which is smaller.
@@ -141,6 +141,35 @@ TEST_F(PortionSizes, SplitMakesExactlyThatManyPortions) {
             EXPECT_EQ(sizes[i], request.portionSize) << i;
         }
         EXPECT_LE(sizes.back(), request.portionSize);
+    }
+}
+
+// A compressed split is sized for the longest stream its data can give: data that does not
+// shrink still makes no more portions than asked, data that shrinks makes fewer.
+TEST_F(PortionSizes, CompressedSplitMakesNoMoreThanThatMany) {
+    std::string noise(400000, '\0');
+    std::uint32_t state = 24;
+    for (char& c : noise) {
+        state = state * 1664525u + 1013904223u;
+        c = static_cast<char>(state >> 24);
+    }
+    const std::pair<std::string, std::int64_t> cases[] = {
+        {noise, 3}, {noise, 6}, {std::string(400000, 'z'), 2}};
+    for (const auto& [bytes, parts] : cases) {
+        SCOPED_TRACE(std::to_string(parts));
+        std::filesystem::remove_all(dir / "out");
+        std::filesystem::create_directory(dir / "out");
+        WriteFile(dir / "DATA.BIN", bytes);
+        SplitRequest request = Request("DATA.BIN");
+        request.compressed = true;
+        ASSERT_TRUE(ChoosePortionSizeForParts(request, parts, ctx));
+        EXPECT_EQ(RunSplitCommand(request, ctx), CommandOutcome::Done);
+        const std::vector<std::int64_t> sizes = Portions(request);
+        EXPECT_GE(static_cast<std::int64_t>(sizes.size()), 1);
+        EXPECT_LE(static_cast<std::int64_t>(sizes.size()), parts);
+        if (bytes == noise) {
+            EXPECT_EQ(static_cast<std::int64_t>(sizes.size()), parts);
+        }
     }
 }
 
