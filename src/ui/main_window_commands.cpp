@@ -83,11 +83,11 @@ CompareResult MainWindow::showComparison(const std::filesystem::path& first,
     return m_compareWindow->result();
 }
 
-void MainWindow::btnSplitClick() {
+void MainWindow::onSplitClicked() {
     if (m_progressBarsOn) {
         hide();
     }
-    DoFormResize();
+    layoutPages();
     ApplyTexts();
     setEnabled(false);
     m_chrome->clockTimer()->stop();
@@ -142,15 +142,15 @@ void MainWindow::runSplit() {
     }
 }
 
-void MainWindow::btnBuildClick() {
+void MainWindow::onRebuildClicked() {
     rebuildCommand(RebuildMode::Build);
 }
 
-void MainWindow::btnCompareClick() {
+void MainWindow::onCompareClicked() {
     rebuildCommand(RebuildMode::Compare);
 }
 
-void MainWindow::mnuVerifyClick() {
+void MainWindow::onVerifyClicked() {
     if (!m_host) {
         return;
     }
@@ -212,11 +212,11 @@ void MainWindow::rebuildCommand(RebuildMode mode) {
     }
 }
 
-void MainWindow::Button7Click() {
+void MainWindow::onRebuildSearchClicked() {
     searchCommand(m_rebuild);
 }
 
-void MainWindow::btnSearchCompareClick() {
+void MainWindow::onCompareSearchClicked() {
     searchCommand(m_compare);
 }
 

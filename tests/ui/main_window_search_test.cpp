@@ -90,7 +90,7 @@ private slots:
         // The Build page's tree stands in an empty folder of the drive.
         QVERIFY(f.find<DirTree>("DirectoryOutline2")->setCurrentFolder(Q(drive / "work")));
         f.find<QTabWidget>("PageControl1")->setCurrentWidget(f.find<QWidget>("Build"));
-        f.window->Button7Click();
+        f.window->onRebuildSearchClicked();
         QVERIFY(answers.allAnswered());
 
         // The page's folder first, then the whole of "/".
@@ -124,7 +124,7 @@ private slots:
         SearchIn(answers, drive / "a");
         ReadResults(answers, shown);
         QVERIFY(f.find<DirTree>("DirectoryOutline4")->setCurrentFolder(Q(drive.path())));
-        f.window->btnSearchCompareClick();
+        f.window->onCompareSearchClicked();
         QVERIFY(answers.allAnswered());
         QCOMPARE(shown, QStringList{Q(drive / "a/inner/A.1")});
         QVERIFY(f.window->isEnabled());
@@ -155,7 +155,7 @@ private slots:
                 });
                 dialog.findChild<QPushButton*>(QStringLiteral("btnSearchStart"))->click();
             });
-            f.window->Button7Click();
+            f.window->onRebuildSearchClicked();
             QVERIFY(answers.allAnswered());
         }
         QVERIFY(searchDialog);
@@ -172,7 +172,7 @@ private slots:
         DialogAnswers answers;
         SearchIn(answers, drive.path());
         ReadResults(answers, shown);
-        f.window->Button7Click();
+        f.window->onRebuildSearchClicked();
         QVERIFY(answers.allAnswered());
         QCOMPARE(shown.size(), 3);
         QCOMPARE(searchDialog->outcome(), SearchDialog::Outcome::Finished);
@@ -192,7 +192,7 @@ private slots:
             dialog.findChild<QPushButton*>(QStringLiteral("btnSearchStart"))->click();
         });
         QVERIFY(f.find<DirTree>("DirectoryOutline4")->setCurrentFolder(Q(drive.path())));
-        f.window->btnSearchCompareClick();
+        f.window->onCompareSearchClicked();
         QCOMPARE(answers.answered(), 1);
         QCOMPARE(int(f.host.events.size()), 1);
         QCOMPARE(f.host.events[0].text, f.table.Translate("NoFilesFound"));
@@ -206,7 +206,7 @@ private slots:
         answers.expect<SearchDialog>([](SearchDialog& dialog) {
             dialog.findChild<QPushButton*>(QStringLiteral("btnSearchCancel"))->click();
         });
-        f.window->Button7Click();
+        f.window->onRebuildSearchClicked();
         QVERIFY(answers.allAnswered());
         QVERIFY(f.host.events.empty());
         QVERIFY(f.window->isEnabled());
