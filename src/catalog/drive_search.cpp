@@ -13,8 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "catalog/header_probe.h"
 #include "core/drives.h"
-#include "core/format.h"
+#include "core/file.h"
 
 namespace zarnik {
 namespace {
@@ -24,10 +25,17 @@ struct Entry {
     bool folder = false;
 };
 
+using CandidateFilter = std::function<bool(const std::filesystem::path& path)>;
+
 class Walker {
 public:
-    Walker(dev_t device, const FoundFileCallback& found, const PumpCallback& pump)
-        : m_device(device), m_found(found), m_pump(pump) {}
+    // `wanted` decides which regular files are reported; `step` is asked at the start of every
+    // folder and after every entry whether the walk goes on.
+    Walker(dev_t device, const CandidateFilter& wanted, const FoundFileCallback& found,
+           const SearchStepCallback& step)
+        : m_device(device), m_wanted(wanted), m_found(found), m_step(step) {}
+
+    bool Stopped() const { return m_stopped; }
 
     // Walks the folder open at `fd` (taken over) when it lies on the walk's filesystem and is
     // not one of the folders being walked already. A bind mount can make a folder its own
@@ -35,7 +43,7 @@ public:
     // the depth of the tree, not its size.
     void Walk(int fd, const std::filesystem::path& path) {
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_dev != m_device ||
+        if (m_stopped || ::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_dev != m_device ||
             !m_open.insert(st.st_ino).second) {
             ::close(fd);
             return;
@@ -46,16 +54,26 @@ public:
 
 private:
     void Folder(int fd, const std::filesystem::path& path) {
-        m_pump();
+        if (!Step(path)) {
+            ::close(fd);
+            return;
+        }
         const std::vector<Entry> entries = Read(fd);
         for (const Entry& entry : entries) {
             if (entry.folder) {
                 Enter(path / entry.name);
-            } else if (IsNumberedFirstPortion(entry.name)) {
+            } else if (m_wanted(path / entry.name)) {
                 m_found(path / entry.name);
             }
-            m_pump();
+            if (!Step({})) {
+                return;
+            }
         }
+    }
+
+    bool Step(const std::filesystem::path& folder) {
+        m_stopped = m_stopped || !m_step(folder);
+        return !m_stopped;
     }
 
     // Opens a subfolder without following a link in its last component, and walks it when it
@@ -107,31 +125,76 @@ private:
     }
 
     dev_t m_device;
+    const CandidateFilter& m_wanted;
     const FoundFileCallback& m_found;
-    const PumpCallback& m_pump;
+    const SearchStepCallback& m_step;
     std::set<ino_t> m_open;
+    bool m_stopped = false;
 };
 
 }  // namespace
 
-void SearchForSplitFiles(const std::filesystem::path& root, const FoundFileCallback& found,
-                         const PumpCallback& pump) {
+namespace {
+
+SearchEnd WalkFrom(const std::filesystem::path& root, const CandidateFilter& wanted,
+                   const FoundFileCallback& found, const SearchStepCallback& step) {
     if (root.empty()) {
-        return;
+        return SearchEnd::Finished;
     }
     int fd = -1;
     do {
         fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        return;
+        return SearchEnd::Finished;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         ::close(fd);
-        return;
+        return SearchEnd::Finished;
     }
-    Walker(st.st_dev, found, pump).Walk(fd, root);
+    Walker walker(st.st_dev, wanted, found, step);
+    walker.Walk(fd, root);
+    return walker.Stopped() ? SearchEnd::Stopped : SearchEnd::Finished;
+}
+
+}  // namespace
+
+void SearchForSplitFiles(const std::filesystem::path& root, const FoundFileCallback& found,
+                         const PumpCallback& pump) {
+    const CandidateFilter wanted = [](const std::filesystem::path& path) {
+        return IsNumberedFirstPortion(path.filename().native());
+    };
+    const SearchStepCallback step = [&pump](const std::filesystem::path&) {
+        pump();
+        return true;
+    };
+    WalkFrom(root, wanted, found, step);
+}
+
+bool IsFirstPortion(const std::filesystem::path& path, const StubSizeList& stubSizes) {
+    const std::string name = path.filename().string();
+    const bool exe = HasExeExtension(name);
+    if (!exe && !IsNumberedFirstPortion(name)) {
+        return false;
+    }
+    File file;
+    if (!OpenRegularFile(path, file)) {
+        return false;
+    }
+    // An ordinary program named "*.exe" has no header behind any stub size.
+    if (exe && !FindStubHeader(file, stubSizes)) {
+        return false;
+    }
+    return ProbeHeader(file).status == HeaderProbe::Status::SplitFile;
+}
+
+SearchEnd SearchForSplitSets(const std::filesystem::path& root, const StubSizeList& stubSizes,
+                             const FoundFileCallback& found, const SearchStepCallback& step) {
+    const CandidateFilter wanted = [&stubSizes](const std::filesystem::path& path) {
+        return IsFirstPortion(path, stubSizes);
+    };
+    return WalkFrom(root, wanted, found, step);
 }
 
 std::filesystem::path SearchRoot(const std::filesystem::path& treeFolder, Drives& drives) {

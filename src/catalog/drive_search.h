@@ -5,6 +5,8 @@
 #include <functional>
 #include <string_view>
 
+#include "core/format.h"
+
 namespace zarnik {
 
 class Drives;
@@ -26,6 +28,26 @@ using PumpCallback = std::function<void()>;
 // be listed are skipped silently. `root` itself may be a link: it is the folder asked for.
 void SearchForSplitFiles(const std::filesystem::path& root, const FoundFileCallback& found,
                          const PumpCallback& pump);
+
+// Called at the start of every folder with that folder, and after every entry with an empty
+// path; false stops the walk there.
+using SearchStepCallback = std::function<bool(const std::filesystem::path& folder)>;
+
+enum class SearchEnd { Finished, Stopped };
+
+// Whether the file at `path` is the first portion of a split set: a regular file named "*.1"
+// whose header reads whole (marker, stored path, a size that is a number), or one named
+// "*.exe" in any letter case that holds such a header behind one of the stubs of
+// `stubSizes` (either system's). A manual page or any other "*.1" file is not one; a file
+// that cannot be opened or read is not one either.
+bool IsFirstPortion(const std::filesystem::path& path, const StubSizeList& stubSizes);
+
+// The walk of SearchForSplitFiles (same order, same filesystem, no links followed, unreadable
+// folders passed over), reporting only the files IsFirstPortion accepts: one per split set,
+// whatever its first portion's name. Only the candidates' headers are read. `step` is asked
+// at the start of every folder and after every entry whether to go on.
+SearchEnd SearchForSplitSets(const std::filesystem::path& root, const StubSizeList& stubSizes,
+                             const FoundFileCallback& found, const SearchStepCallback& step);
 
 // The root of the search run from a page whose folder tree shows `treeFolder`: the root of the
 // drive that holds it (on this system the mount point of its filesystem). A tree without a

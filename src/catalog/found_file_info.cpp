@@ -12,11 +12,15 @@
 
 namespace zarnik {
 
-FoundFileInfo DescribeFoundFile(const std::filesystem::path& path) {
+FoundFileInfo DescribeFoundFile(const std::filesystem::path& path, const StubSizeList* stubSizes) {
     FoundFileInfo info;
     info.fileName = path.filename().string();
     File file;
     if (!OpenRegularFile(path, file)) {
+        return info;
+    }
+    if (stubSizes && HasExeExtension(info.fileName) && !FindStubHeader(file, *stubSizes)) {
+        info.status = file.Error() != 0 ? FoundFileInfo::Status::Error : FoundFileInfo::Status::No;
         return info;
     }
     const HeaderProbe probe = ProbeHeader(file);

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "core/format.h"
+
 namespace zarnik {
 
 class TranslationTable;
@@ -28,7 +30,10 @@ struct FoundFileInfo {
 // Opens `path`, reads its header and closes it again. A header that ends before its second
 // field end byte (an empty file too) is treated as no split file: its fields are incomplete,
 // and a rebuild of it could only fail.
-FoundFileInfo DescribeFoundFile(const std::filesystem::path& path);
+// A file named "*.exe" (any letter case) is read as a self-rebuilding first portion when
+// `stubSizes` is given: its header is looked for behind the stubs, and it is no split file
+// when none holds one.
+FoundFileInfo DescribeFoundFile(const std::filesystem::path& path, const StubSizeList* stubSizes = nullptr);
 
 // The four information labels of the results window in the active language: file name,
 // split-file status, original name, original size. Each starts with its caption

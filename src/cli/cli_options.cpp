@@ -27,6 +27,7 @@ constexpr OptionSpec kOptions[] = {
     {"dest", Argument::Required, kOptDest, kSplit | kRebuild, "DIR", "OptDest"},
     {"output", Argument::Required, kOptOutput, kRebuild, "FILE", "OptOutput"},
     {"size", Argument::Required, kOptSize, kSplit, "SIZE", "OptSize"},
+    {"parts", Argument::Required, kOptParts, kSplit, "N", "OptParts"},
     {"compress", Argument::Required, kOptCompress, kSplit, "LEVEL", "OptCompress"},
     {"threads", Argument::Required, kOptThreads, kSplit, "N", "OptThreads"},
     {"self-rebuilding", Argument::Optional, kOptSelfRebuilding, kSplit, "SYSTEM", "OptSelfRebuilding"},

@@ -33,6 +33,7 @@ enum OptionId : int {
     kOptRecovery,
     kOptIgnoreChecksum,
     kOptName,
+    kOptParts,
 };
 
 enum class Argument { None, Required, Optional };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // zarnik-cli list DIR: the Build list's rows of a folder.
-// zarnik-cli search DIR: every ".1" file below a folder, as the drive search walks it.
+// zarnik-cli search DIR: the first portion of every split set below a folder, as the window's
+// search finds them.
 
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "cli/cli_common.h"
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
+#include "core/format.h"
 #include "lang/translation_table.h"
 
 namespace zarnik::cli {
@@ -103,13 +105,13 @@ int RunSearch(const CommandLine& line) {
     text.SetActiveLanguage(Language());
     const std::filesystem::path root = FullPath(folderArgs.folder);
     std::int64_t found = 0;
-    SearchForSplitFiles(
-        root,
+    SearchForSplitSets(
+        root, StubSizes(ProgramFolder()),
         [&found](const std::filesystem::path& path) {
             ++found;
             PrintResult(EscapeControls(path.native()) + '\n');
         },
-        [] {});
+        [](const std::filesystem::path&) { return true; });
     if (found == 0) {
         ReportError(text.Translate("NoFilesFound"));
         return 1;

@@ -17,6 +17,7 @@
 #include "cli/commands.h"
 #include "cli/console_host.h"
 #include "commands/messages.h"
+#include "commands/portion_size.h"
 #include "commands/split_command.h"
 #include "core/cancel_signal.h"
 #include "core/checksum_file.h"
@@ -38,6 +39,8 @@ struct SplitOptions {
     SplitRequest request;  // threads 0: one per core
     bool overwrite = false;
     std::optional<std::string> name;  // with SOURCE -
+    bool sizeGiven = false;
+    std::optional<std::int64_t> parts;  // --parts N
 };
 
 // One option of split and its value; empty when it was good, else the exit status.
@@ -48,13 +51,28 @@ std::optional<int> TakeSplitOption(const GivenOption& option, SplitOptions& opti
         case kOptDest:
             options.request.destination = value;
             break;
-        case kOptSize:
-            if (const auto size = ParsePortionSize(value)) {
-                options.request.portionSize = *size;
-            } else {
+        case kOptSize: {
+            auto size = MediaPortionSize(value);
+            if (!size) {
+                size = ParsePortionSize(value);
+            }
+            if (!size) {
                 return bad("ErrSize");
             }
+            options.request.portionSize = *size;
+            options.sizeGiven = true;
             break;
+        }
+        case kOptParts: {
+            const bool digits =
+                !value.empty() && value.size() <= 18 &&
+                std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+            if (!digits) {
+                return bad("ErrParts");
+            }
+            options.parts = std::stoll(value);
+            break;
+        }
         case kOptCompress:
             options.request.compressed = true;
             if (value == "fastest") {
@@ -128,6 +146,9 @@ std::optional<int> ReadSplitOptions(const CommandLine& line, SplitOptions& optio
     options.request.source = source;
     if (options.name && source != "-") {
         return UsageError(Text("ErrNameWithoutStdin"), Command::Split);
+    }
+    if (options.sizeGiven && options.parts) {
+        return UsageError(Text("ErrSizeAndParts"), Command::Split);
     }
     return std::nullopt;
 }
@@ -223,6 +244,9 @@ int RunSplit(const CommandLine& line) {
         }
         request.source = spool.Path();
         request.storedSource = request.destination / options.name.value_or("stdin");
+    }
+    if (options.parts && !ChoosePortionSizeForParts(request, *options.parts, ctx)) {
+        return 1;
     }
     const CommandOutcome outcome = RunSplitCommand(request, ctx);
     const std::string base = SplitBaseName(request.NamedSource());

@@ -81,6 +81,10 @@ constexpr std::array<MessageEntry, static_cast<std::size_t>(CommandMessage::Coun
      BoxIcon::Information, DialogKind::Information, HelpTopic::None, Cue::None},
     {CommandMessage::VerifyCancelled, "Cancelled", "", MessageForm::Box, BoxCaption::AppTitle, BoxIcon::None,
      DialogKind::Information, HelpTopic::None, Cue::None},
+    {CommandMessage::PartsTooFew, "PartsTooFew", "", MessageForm::Box, BoxCaption::ErrorText, BoxIcon::None,
+     DialogKind::Information, HelpTopic::None, Cue::None},
+    {CommandMessage::PartsTooMany, "PartsTooMany1", "PartsTooMany2", MessageForm::Box, BoxCaption::ErrorText,
+     BoxIcon::None, DialogKind::Information, HelpTopic::None, Cue::SplitList},
 }};
 static_assert(RowsInOrder(kMessages), "every command message has its row, in the order of the enum");
 

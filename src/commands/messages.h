@@ -49,6 +49,8 @@ enum class CommandMessage {
     RepairNothingToDo,         // every portion matches the recovery files
     RepairDone,                // "Repair completed", with the restored files
     VerifyCancelled,           // "Operation Cancelled", no icon
+    PartsTooFew,               // a split into fewer than 2 portions
+    PartsTooMany,              // a split into more portions than the smallest size gives, with that count
     Count                      // not a message: the number of messages above
 };
 

@@ -18,20 +18,6 @@
 namespace zarnik {
 namespace {
 
-constexpr std::int64_t kStubReserve = 512;
-
-// The bytes the stub would take from the first portion: its size plus 512, or 0 when the
-// split makes no stub (the data file is missing, which provisioning will report).
-std::int64_t ExpectedStubBytes(const SplitRequest& request, const EngineContext& ctx) {
-    if (!request.selfRebuilding) {
-        return 0;
-    }
-    std::error_code ec;
-    const auto size =
-        std::filesystem::file_size(StubDataPath(ctx, request.compressed, request.stubSystem), ec);
-    return ec ? 0 : static_cast<std::int64_t>(size) + kStubReserve;
-}
-
 void ShowProgressStart(SplitJob& job) {
     Host& host = job.ctx.host;
     EngineContext& ctx = job.ctx;
@@ -184,6 +170,17 @@ SplitOutcome RunSplit(SplitJob& job) {
 }
 
 }  // namespace
+
+std::int64_t ExpectedStubBytes(const SplitRequest& request, const EngineContext& ctx) {
+    constexpr std::int64_t kStubReserve = 512;
+    if (!request.selfRebuilding) {
+        return 0;
+    }
+    std::error_code ec;
+    const auto size =
+        std::filesystem::file_size(StubDataPath(ctx, request.compressed, request.stubSystem), ec);
+    return ec ? 0 : static_cast<std::int64_t>(size) + kStubReserve;
+}
 
 std::int64_t SmallestWorkingPortion(std::int64_t headerLength, std::int64_t stubBytes) {
     return std::max(kSmallestPortion, headerLength + stubBytes + 1);

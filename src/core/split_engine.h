@@ -17,6 +17,10 @@ namespace zarnik {
 // Stopped.
 SplitOutcome SplitFile(const SplitRequest& request, EngineContext& ctx, SplitReport* report = nullptr);
 
+// The bytes the stub takes from the first portion's room: its size plus 512, or 0 when the
+// split makes no stub (the data file is missing, which provisioning will report).
+std::int64_t ExpectedStubBytes(const SplitRequest& request, const EngineContext& ctx);
+
 // The smallest portion size at which the first portion keeps at least one data byte, never
 // below the command's lower limit of 60,000.
 std::int64_t SmallestWorkingPortion(std::int64_t headerLength, std::int64_t stubBytes);

@@ -2,6 +2,7 @@
 // Saves a picture of the main window on each page, in English and in French, on the
 // offscreen platform: the way to look at the windows on a machine without a display.
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -103,6 +104,13 @@ int main(int argc, char* argv[]) {
             window.onPortionSizeChosen();
             Save(&window, out, QStringLiteral("config_%1_size%2").arg(lang).arg(choice));
         }
+        // "Number of portions", and the size list opened.
+        sizes->setCurrentIndex(11);
+        window.onPortionSizeChosen();
+        Save(&window, out, QStringLiteral("config_%1_size11").arg(lang));
+        sizes->showPopup();
+        Save(sizes->view()->window(), out, QStringLiteral("config_%1_size_list").arg(lang));
+        sizes->hidePopup();
         sizes->setCurrentIndex(1);
         window.onPortionSizeChosen();
         window.resize(900, 640);

@@ -19,6 +19,7 @@
 #include "ui/erase_disk_dialog.h"
 #include "ui/file_exists_dialog.h"
 #include "ui/progress_window.h"
+#include "ui/search_dialog.h"
 #include "ui/search_results_window.h"
 
 namespace zarnik {
@@ -143,9 +144,14 @@ void GrabDialogs(const QString& folder, const TranslationTable& table) {
     compare.onStartTimeout();
     Save(compare, folder, QStringLiteral("TfrmCompare-verdict"), language);
 
+    SearchDialog search(table);
+    search.offerFolders(QStringLiteral("/home/user/Documents/"));
+    search.prepare();
+    Save(search, folder, QStringLiteral("SearchDialog"), language);
+
     SearchResultsWindow results(table);
     results.setResults({QStringLiteral("/home/user/notes/NOTES.1"), splitFile,
-                        QStringLiteral("/media/user/FLOPPY/backups/2026/december/ARCHIVE.TAR.1")});
+                        QStringLiteral("/media/user/STICK/backups/2026/december/ARCHIVE.TAR.exe")});
     results.prepare();
     results.findChild<QListWidget*>(QStringLiteral("ListBox1"))->setCurrentRow(1);
     Save(results, folder, QStringLiteral("TForm10"), language);

@@ -169,9 +169,10 @@ const DriveField kDriveFields[] = {
     {stored::kFileSize, &DriveSettings::fileSize},
     {stored::kCompression, &DriveSettings::compression},
     {stored::kCompressionLevel, &DriveSettings::compressionLevel, 3},
-    {stored::kDiskSize, &DriveSettings::diskSize, 5},
+    {stored::kDiskSize, &DriveSettings::diskSize, kDiskSizeChoices},
     {stored::kSplittableOnly, &DriveSettings::splittableOnly},
     {stored::kChecksumFile, &DriveSettings::checksumFile},
+    {stored::kPortionCount, &DriveSettings::portionCount},
 };
 
 template <typename... F>
@@ -198,6 +199,7 @@ DriveSettings ReadDriveSettings(QSettings& settings) {
             },
             field.member);
     }
+    drives.portionCount = std::max<std::int64_t>(2, drives.portionCount);
     return drives;
 }
 

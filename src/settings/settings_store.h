@@ -52,9 +52,11 @@ struct DriveSettings {
     bool splittableOnly = stored::DefaultBoolean(stored::kSplittableOnly);
     // 0 Fastest, 1 Normal, 2 Best; read, an index outside the list is 0; written, −1 when none.
     int compressionLevel = stored::DefaultInt32(stored::kCompressionLevel);
-    // 0..4 as in the disk size list; read, an index outside the list is 0; written, −1 when none.
+    // 0..11 as in the disk size list; read, an index outside the list is 0; written, −1 when none.
     int diskSize = stored::DefaultInt32(stored::kDiskSize);
     bool checksumFile = stored::DefaultBoolean(stored::kChecksumFile);  // "Write a checksum file"
+    // "Number of portions"; a stored count below 2 reads as 2.
+    std::int64_t portionCount = stored::DefaultInteger(stored::kPortionCount);
 
     bool operator==(const DriveSettings&) const = default;
 };
@@ -69,6 +71,10 @@ struct WindowPlace {
 
     bool operator==(const WindowPlace&) const = default;
 };
+
+// The items of the disk size list: three floppies, "Other", "Use free disk space", six media
+// sizes and "Number of portions". The list stores the index of its choice.
+inline constexpr int kDiskSizeChoices = 12;
 
 // What start-up needs from the store. A section that was not read is absent, and the window
 // keeps the states it was created with.

@@ -74,20 +74,23 @@ inline constexpr StoredValue kDiskSize{StoreKey::Drives, "Options", "DiskSize", 
 // The "Write a checksum file" option: a split also writes NAME.sha256 beside its portions.
 inline constexpr StoredValue kChecksumFile{StoreKey::Drives, "Options", "ChecksumFile", ValueType::Boolean,
                                            "0"};
+// The count of the size list's "Number of portions" choice.
+inline constexpr StoredValue kPortionCount{StoreKey::Drives, "Options", "PortionCount", ValueType::Integer,
+                                           "2"};
 // The faster split method is the only one there is: never read, and written as on ("1") at
 // exit for the versions that still read it.
 inline constexpr StoredValue kSplitMethod{StoreKey::Drives, "Options", "SplitMethod", ValueType::Boolean,
                                           "1"};
 
 inline constexpr StoredValue kAllValues[] = {
-    kLanguage,         kProgress,      kFlash,       kSplitWidth,
-    kBuildWidth,       kCompareWidth,  kToolBarOn,   kToolBarWallpaper,
-    kSaveSettings,     kHelpPath,      kSplitFolder, kBuildFolder,
-    kDestFolder,       kCompareFolder, kRadio8,      kRadio9,
-    kSelfExt,          kFileSize,      kCompression, kSplittableOnly,
-    kCompressionLevel, kDiskSize,      kSplitMethod, kSelfExtSystem,
-    kWindowLeft,       kWindowTop,     kWindowWidth, kWindowHeight,
-    kWindowPage,       kChecksumFile,
+    kLanguage,         kProgress,      kFlash,        kSplitWidth,
+    kBuildWidth,       kCompareWidth,  kToolBarOn,    kToolBarWallpaper,
+    kSaveSettings,     kHelpPath,      kSplitFolder,  kBuildFolder,
+    kDestFolder,       kCompareFolder, kRadio8,       kRadio9,
+    kSelfExt,          kFileSize,      kCompression,  kSplittableOnly,
+    kCompressionLevel, kDiskSize,      kSplitMethod,  kSelfExtSystem,
+    kWindowLeft,       kWindowTop,     kWindowWidth,  kWindowHeight,
+    kWindowPage,       kChecksumFile,  kPortionCount,
 };
 
 // The default of an Integer or Boolean value, as the records' members start: the one default

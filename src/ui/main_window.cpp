@@ -27,6 +27,7 @@
 #include "ui/pages/hints.h"
 #include "ui/pages/split_page.h"
 #include "ui/pages/window_chrome.h"
+#include "ui/search_dialog.h"
 #include "ui/search_results_window.h"
 #include "zarnik_version.h"
 

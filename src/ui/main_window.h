@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "commands/rebuild_command.h"
@@ -30,6 +31,7 @@ class DestChooser;
 class FileListPage;
 class FlashingCue;
 class ProgressWindow;
+class SearchDialog;
 class SearchResultsWindow;
 class SplitPage;
 class WindowChrome;
@@ -207,6 +209,8 @@ private:
     DestChooser* m_destChooser = nullptr;
     CompareWindow* m_compareWindow = nullptr;
     SearchResultsWindow* m_searchResults = nullptr;
+    // Where a search looks, its progress and its Cancel; made at the first search.
+    std::unique_ptr<SearchDialog> m_searchDialog;
 
     // Window state.
     bool m_progressBarsOn = false;

@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "catalog/drive_search.h"
+#include "commands/portion_size.h"
 #include "commands/rebuild_command.h"
 #include "commands/split_command.h"
 #include "commands/verify_command.h"
@@ -30,6 +31,7 @@
 #include "ui/pages/split_page.h"
 #include "ui/pages/window_chrome.h"
 #include "ui/progress_window.h"
+#include "ui/search_dialog.h"
 #include "ui/search_results_window.h"
 
 namespace zarnik {
@@ -126,6 +128,13 @@ void MainWindow::runSplit() {
         m_progressWindow->setCancelEnabled(true);
     }
     EngineContext ctx = engineContext();
+    if (const std::optional<std::int64_t> parts = m_config->portionCount();
+        parts && !ChoosePortionSizeForParts(request, *parts, ctx)) {
+        if (m_progressWindow) {
+            m_progressWindow->setCancelEnabled(false);
+        }
+        return;
+    }
     RunSplitCommand(request, ctx);
     m_tempFile.RemoveLeftover();
     if (m_progressWindow) {
@@ -213,22 +222,27 @@ void MainWindow::onCompareSearchClicked() {
 
 void MainWindow::searchCommand(FileListPage* page) {
     QApplication::processEvents();
+    if (!m_searchDialog) {
+        m_searchDialog = std::make_unique<SearchDialog>(m_table);
+    }
+    const StubSizeList stubSizes = StubSizes(std::filesystem::path(m_programFolder.toStdString()));
+    m_searchDialog->setStubSizes(stubSizes);
+    // The page's folder is offered first; "/" and any other folder are a choice away.
+    m_searchDialog->offerFolders(QFile::decodeName(page->folder().c_str()));
     setEnabled(false);
     page->startSearchAnimation();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-
-    // The whole drive (filesystem) that holds the page's folder is walked, not only the folder.
-    QStringList found;
-    const std::filesystem::path root = SearchRoot(page->folder(), m_drives);
-    SearchForSplitFiles(
-        root, [&found](const std::filesystem::path& path) { found << QString::fromStdString(path.string()); },
-        [] { QApplication::processEvents(); });
-
+    const SearchDialog::Outcome outcome = m_searchDialog->execute();
     page->stopSearchAnimation();
-    QApplication::restoreOverrideCursor();
+    if (outcome != SearchDialog::Outcome::Finished) {
+        // Cancelled before or during the walk: nothing more is said.
+        setEnabled(true);
+        return;
+    }
+    const QStringList& found = m_searchDialog->found();
     if (found.isEmpty()) {
         showBox(T("NoFilesFound"), QString::fromLatin1(kAppTitle), BoxIcon::None);
     } else if (m_searchResults) {
+        m_searchResults->setStubSizes(stubSizes);
         m_searchResults->setResults(found);
         m_searchResults->setOutcome(SearchOutcome::None);
         if (m_searchResults->execute() == SearchOutcome::Chosen) {

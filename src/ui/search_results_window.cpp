@@ -2,6 +2,7 @@
 #include "ui/search_results_window.h"
 #include "ui/named_widget.h"
 
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
@@ -153,7 +154,8 @@ void SearchResultsWindow::onRowSelected() {
 
 void SearchResultsWindow::showHeader(const QString& path) {
     // The labels are the catalog's: the same texts for the same file wherever it is described.
-    const FoundFileInfo info = DescribeFoundFile(std::filesystem::path(path.toStdString()));
+    const FoundFileInfo info = DescribeFoundFile(std::filesystem::path(QFile::encodeName(path).toStdString()),
+                                                 m_stubSizes ? &*m_stubSizes : nullptr);
     const std::array<std::string, 4> labels = FoundFileLabels(info, m_table);
     QLabel* const targets[4] = {m_fileNameLabel, m_splitFileLabel, m_originalNameLabel, m_originalSizeLabel};
     for (std::size_t i = 0; i < labels.size(); ++i) {

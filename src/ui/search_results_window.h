@@ -3,6 +3,9 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <optional>
+
+#include "core/format.h"
 
 class QLabel;
 class QListWidget;
@@ -38,6 +41,8 @@ public:
     bool isSplitFile() const { return m_splitFile; }
     // Where its refusals (a plain box with OK) are shown.
     void setHost(Host* host) { m_host = host; }
+    // The stub sizes behind which a self-rebuilding first portion ("*.exe") holds its header.
+    void setStubSizes(const StubSizeList& sizes) { m_stubSizes = sizes; }
 
 public slots:
     void onRowSelected();
@@ -67,6 +72,7 @@ private:
     Host* m_host = nullptr;
     SearchOutcome m_outcome = SearchOutcome::None;
     bool m_splitFile = false;
+    std::optional<StubSizeList> m_stubSizes;
 };
 
 }  // namespace zarnik

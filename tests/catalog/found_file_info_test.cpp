@@ -86,6 +86,21 @@ TEST_F(FoundFileInfoTest, FileThatCannotBeOpened) {
     }
 }
 
+TEST_F(FoundFileInfoTest, SelfRebuildingFirstPortionIsReadBehindItsStub) {
+    constexpr StubSizeList kStubs = {300, 300, 320, 320, 2000, 2000, 2100, 2100};
+    WriteFile(m_dir / "SELF.exe",
+              std::string(2100, 'S') + MakeSplitHeader("/home/ann/SELF.BIN", 1234, false));
+    WriteFile(m_dir / "PROGRAM.EXE", "MZ" + std::string(4000, '\x90'));
+    const FoundFileInfo self = DescribeFoundFile(m_dir / "SELF.exe", &kStubs);
+    EXPECT_EQ(self.status, FoundFileInfo::Status::Zarnik15);
+    EXPECT_TRUE(self.splitFile);
+    EXPECT_EQ(self.originalName, "SELF.BIN");
+    EXPECT_EQ(self.sizeText, "1234");
+    EXPECT_EQ(DescribeFoundFile(m_dir / "PROGRAM.EXE", &kStubs).status, FoundFileInfo::Status::No);
+    // Without the stub sizes the header is looked for at the start, where no program has one.
+    EXPECT_FALSE(DescribeFoundFile(m_dir / "SELF.exe").splitFile);
+}
+
 TEST_F(FoundFileInfoTest, ReadOnlySplitFileIsAccepted) {
     WriteFile(m_dir / "RO.1", MakeSplitHeader("C:\\RO", 7, false));
     std::filesystem::permissions(m_dir / "RO.1", std::filesystem::perms::owner_read);

@@ -86,21 +86,26 @@ TEST_F(ListCommandTest, ListPrintsTheBuildListsRows) {
     }
 }
 
-TEST_F(ListCommandTest, SearchPrintsEveryDotOneFileInTheOrderFound) {
+TEST_F(ListCommandTest, SearchPrintsTheFirstPortionOfEverySetInTheOrderFound) {
+    const std::string header = MakeSplitHeader("/home/ann/A", 100000, false) + "data";
     std::filesystem::create_directories(m_dir / "a/X.1");
-    WriteFile(m_dir / "a/X.1/IN.1", "");
-    WriteFile(m_dir / "a/A.1", "");
-    WriteFile(m_dir / "b.1", "not a split file, still found");
+    WriteFile(m_dir / "a/X.1/IN.1", header);
+    WriteFile(m_dir / "a/A.1", header);
+    WriteFile(m_dir / "a/SELF.exe", std::string(300, 'S') + MakeSplitHeader("/home/ann/SELF", 1234567, true));
+    WriteFile(m_dir / "a/PROGRAM.exe", "MZ" + std::string(400, '\x90'));
+    WriteFile(m_dir / "b.1", "not a split file, left out");
+    WriteFile(m_dir / "foo.1", ".TH FOO 1\n");
     WriteFile(m_dir / "b.2", "");
     std::filesystem::create_directory_symlink(m_dir.path(), m_dir / "a/loop");
     const Result r = Run("search " + Quoted(m_dir.path()));
     EXPECT_EQ(r.code, 0) << r.err;
     const std::string p = m_dir.path().string();
-    EXPECT_EQ(r.out, p + "/a/A.1\n" + p + "/a/X.1/IN.1\n" + p + "/b.1\n");
+    EXPECT_EQ(r.out, p + "/a/A.1\n" + p + "/a/SELF.exe\n" + p + "/a/X.1/IN.1\n");
 }
 
 TEST_F(ListCommandTest, SearchWithNothingFound) {
     WriteFile(m_dir / "REPORT.DOC.exe", "");
+    WriteFile(m_dir / "ls.1", ".TH LS 1\n");
     for (const int language : {0, 1}) {
         ASSERT_TRUE(m_text.SetActiveLanguage(language));
         const Result r = Run("search " + Quoted(m_dir.path()) + (language == 1 ? " --lang fr" : ""));

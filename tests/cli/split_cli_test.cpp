@@ -109,6 +109,46 @@ TEST_F(Cli, SplitsIntoTheSourceFolderAndRefusesToOverwriteWithoutBeingTold) {
               std::string::npos);
 }
 
+TEST_F(Cli, MediaSizesByNameAndANumberOfPortions) {
+    // Every media size is larger than the 100,000-byte file: the name was understood.
+    for (const char* name : {"fat32", "cd", "dvd", "dvd-dl", "bd", "mail"}) {
+        const CliRun r = Exec("split " + Q(dir / "REPORT.DOC") + " --size " + name);
+        EXPECT_EQ(r.code, 1) << name;
+        EXPECT_EQ(r.err, Tr("FileSmallerThanPortion") + "\n") << name;
+    }
+    const std::string tooMany = Tr("PartsTooMany1") + "2" + Tr("PartsTooMany2") + "\n";
+    const struct {
+        std::string args;
+        int code;
+        std::string err;  // the whole of stderr, or empty to skip
+    } cases[] = {
+        {" --size DVD", 2, ""},
+        {" --parts 1", 1, Tr("PartsTooFew") + "\n"},
+        {" --parts 0", 1, Tr("PartsTooFew") + "\n"},
+        {" --parts 3", 1, tooMany},
+        {" --parts 100000", 1, tooMany},
+        {" --parts 100001 --lang fr", 1, Tr("PartsTooMany1", 1) + "2" + Tr("PartsTooMany2", 1) + "\n"},
+        {" --parts two", 2, ""},
+        {" --parts -2", 2, ""},
+        {" --parts 2 --size 60000", 2, ""},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = Exec("split " + Q(dir / "REPORT.DOC") + c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+        if (!c.err.empty()) {
+            EXPECT_EQ(r.err, c.err) << c.args;
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir / "REPORT.DOC.1")) << c.args;
+    }
+    const CliRun r = Exec("split " + Q(dir / "REPORT.DOC") + " --parts 2 --quiet");
+    EXPECT_EQ(r.code, 0) << r.err;
+    const std::string first = ReadFile(dir / "REPORT.DOC.1");
+    const std::string second = ReadFile(dir / "REPORT.DOC.2");
+    EXPECT_FALSE(std::filesystem::exists(dir / "REPORT.DOC.3"));
+    EXPECT_GE(first.size(), second.size());
+    EXPECT_GE(first.size(), 60000u);
+}
+
 TEST_F(Cli, RefusalsAndBadUsage) {
     struct Case {
         std::string args;

@@ -48,6 +48,7 @@ private:
         exit.drives.diskSize = 3;
         exit.drives.splittableOnly = false;
         exit.drives.checksumFile = true;
+        exit.drives.portionCount = 40;
         exit.splitWidth = 201;
         exit.buildWidth = 202;
         exit.compareWidth = 203;
@@ -139,6 +140,7 @@ private slots:
         QCOMPARE(d.diskSize, 3);
         QVERIFY(!d.splittableOnly);
         QVERIFY(d.checksumFile);
+        QCOMPARE(d.portionCount, std::int64_t{40});
         QVERIFY(loaded.options);
         QCOMPARE(loaded.options->splitWidth, 201);
         QCOMPARE(loaded.options->buildWidth, 202);
@@ -222,7 +224,13 @@ private slots:
         const QString level = QStringLiteral("Drives/Options/CompressionLevel");
         const QString size = QStringLiteral("Drives/Options/FileSize");
         const QString width = QStringLiteral("Options/SplitWidth");
-        QTest::newRow("disk size 7 selects 720K") << disk << "7" << qint64{0};
+        const QString parts = QStringLiteral("Drives/Options/PortionCount");
+        QTest::newRow("portion count 40") << parts << "40" << qint64{40};
+        QTest::newRow("portion count 1 reads as 2") << parts << "1" << qint64{2};
+        QTest::newRow("portion count text reads as 2") << parts << "many" << qint64{2};
+        QTest::newRow("disk size 7 selects DVD") << disk << "7" << qint64{7};
+        QTest::newRow("disk size 11 selects a number of portions") << disk << "11" << qint64{11};
+        QTest::newRow("disk size 12 selects 720K") << disk << "12" << qint64{0};
         QTest::newRow("disk size -1 selects 720K") << disk << "-1" << qint64{0};
         QTest::newRow("disk size 4") << disk << "4" << qint64{4};
         QTest::newRow("disk size 0x3") << disk << "0x3" << qint64{3};
@@ -250,8 +258,9 @@ private slots:
         const qint64 actual = key.endsWith(QStringLiteral("DiskSize")) ? loaded.drives->diskSize
                               : key.endsWith(QStringLiteral("CompressionLevel"))
                                   ? loaded.drives->compressionLevel
-                              : key.endsWith(QStringLiteral("FileSize")) ? loaded.drives->fileSize
-                                                                         : loaded.options->splitWidth;
+                              : key.endsWith(QStringLiteral("FileSize"))     ? loaded.drives->fileSize
+                              : key.endsWith(QStringLiteral("PortionCount")) ? loaded.drives->portionCount
+                                                                             : loaded.options->splitWidth;
         QCOMPARE(actual, expected);
     }
 

@@ -87,7 +87,9 @@ TEST(OutputName, ZarnikAndTheSelfRebuilderShowNamesAlike) {
         SCOPED_TRACE(c.shown);
         EXPECT_EQ(std::string(Shown(c.name)), c.shown);
         zarnik::test::TempDir dir;
-        zarnik::test::WriteFile(dir / (std::string(c.name) + ".1"), "x");
+        // The search lists split sets only: the file is a first portion (marker, path, size).
+        const std::string firstPortion = std::string(1, '\xED') + "x\x1A" + "1\x1A" + "0x";
+        zarnik::test::WriteFile(dir / (std::string(c.name) + ".1"), firstPortion);
         const zarnik::test::ProcessResult search = zarnik::test::RunProcess(
             {std::string(ZARNIK_BIN_DIR) + "/zarnik-cli", "search", dir.path().string()});
         EXPECT_EQ(search.exitCode, 0) << search.err;

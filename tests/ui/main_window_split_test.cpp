@@ -245,12 +245,74 @@ private slots:
     void diskSizeChoices() {
         SplitFixture s;
         s.f.find<QSpinBox>("spnDiskSize")->setValue(123456);
-        const std::int64_t expected[5] = {730112, 1457664, 1716224, 123456, -1};
-        for (int i = 0; i < 5; ++i) {
+        // The five first sizes, the media sizes after them, and "Number of portions" last.
+        const std::int64_t expected[12] = {730112,     1457664,     1716224,   123456,
+                                           -1,         4294967295,  734003200, 4697620480,
+                                           8522825728, 24159191040, 20971520,  -1};
+        auto* sizes = s.f.find<QComboBox>("ComboBox1");
+        QCOMPARE(sizes->count(), 12);
+        for (int i = 0; i < 12; ++i) {
             s.choose(i);
             QCOMPARE(s.f.window->portionSize(), expected[i]);
             QCOMPARE(s.f.find<QSpinBox>("spnDiskSize")->isHidden(), i != 3);
+            QCOMPARE(s.f.find<QSpinBox>("spnPortionCount")->isHidden(), i != 11);
         }
+        const QStringList english = {QStringLiteral("FAT32 stick (4 GiB - 1)"),
+                                     QStringLiteral("CD 700 MB"),
+                                     QStringLiteral("DVD 4.7 GB"),
+                                     QStringLiteral("DVD DL 8.5 GB"),
+                                     QStringLiteral("Blu-ray 25 GB"),
+                                     QStringLiteral("Mail 20 MB"),
+                                     QStringLiteral("Number of portions")};
+        const QStringList french = {QStringLiteral("Cl\u00e9 FAT32 (4 Gio - 1)"),
+                                    QStringLiteral("CD 700 Mo"),
+                                    QStringLiteral("DVD 4,7 Go"),
+                                    QStringLiteral("DVD DL 8,5 Go"),
+                                    QStringLiteral("Blu-ray 25 Go"),
+                                    QStringLiteral("Courriel 20 Mo"),
+                                    QStringLiteral("Nombre de morceaux")};
+        for (int i = 0; i < 7; ++i) {
+            QCOMPARE(sizes->itemText(5 + i), english[i]);
+        }
+        s.f.window->onFrenchChosen();
+        for (int i = 0; i < 7; ++i) {
+            QCOMPARE(sizes->itemText(5 + i), french[i]);
+        }
+        // The choice survives the change of language; the caption beside the count says what it counts.
+        QCOMPARE(sizes->currentIndex(), 11);
+        QCOMPARE(s.f.find<QLabel>("Label3")->text(), QStringLiteral("Morceaux :"));
+        s.choose(3);
+        QCOMPARE(s.f.find<QLabel>("Label3")->text().toStdString(), s.f.table.Translate("F1L3Cap"));
+    }
+
+    // "Number of portions": the split makes that many, all of one size but the last.
+    void numberOfPortionsChoice() {
+        SplitFixture s(1000003);
+        s.choose(11);
+        s.f.find<QSpinBox>("spnPortionCount")->setValue(7);
+        s.selectSource();
+        s.f.window->onSplitClicked();
+        QCOMPARE(int(s.messages.size()), 1);
+        QCOMPARE(s.messages[0].text.toStdString(), s.tr("SplitOK"));
+        QVERIFY(std::filesystem::exists(s.dir / "REPORT.DOC.7"));
+        QVERIFY(!std::filesystem::exists(s.dir / "REPORT.DOC.8"));
+        const auto first = std::filesystem::file_size(s.dir / "REPORT.DOC.1");
+        for (int n = 2; n <= 6; ++n) {
+            QCOMPARE(std::filesystem::file_size(s.dir / ("REPORT.DOC." + std::to_string(n))), first);
+        }
+        QVERIFY(std::filesystem::file_size(s.dir / "REPORT.DOC.7") < first);
+        QVERIFY(s.restored());
+
+        // More portions than 60,000-byte portions give: refused before anything is written.
+        SplitFixture t(200000);
+        t.choose(11);
+        t.f.find<QSpinBox>("spnPortionCount")->setValue(9);
+        t.selectSource();
+        t.f.window->onSplitClicked();
+        QCOMPARE(int(t.messages.size()), 1);
+        QCOMPARE(t.messages[0].text.toStdString(), t.tr("PartsTooMany1") + "4" + t.tr("PartsTooMany2"));
+        QVERIFY(!std::filesystem::exists(t.dir / "REPORT.DOC.1"));
+        QVERIFY(t.restored());
     }
 
     void labelClickAndSpinExit() {

@@ -146,7 +146,8 @@ private slots:
         QVERIFY(!f.find<QComboBox>("ComboBox2")->isEnabled());
         QCOMPARE(f.find<QSpinBox>("spnDiskSize")->value(), 60000);
         QVERIFY(f.find<QSpinBox>("spnDiskSize")->isHidden());
-        QCOMPARE(f.find<QComboBox>("ComboBox1")->count(), 5);
+        QCOMPARE(f.find<QComboBox>("ComboBox1")->count(), 12);
+        QVERIFY(f.find<QSpinBox>("spnPortionCount")->isHidden());
         QCOMPARE(f.find<QComboBox>("ComboBox2")->count(), 3);
         QCOMPARE(f.find<QTabWidget>("PageControl1")->currentWidget(), f.find<QWidget>("Split"));
         QVERIFY(f.window->width() >= 640);

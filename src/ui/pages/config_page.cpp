@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "commands/portion_size.h"
 #include "core/format.h"
 #include "core/numbers.h"
 #include "core/split_request.h"
@@ -44,7 +45,8 @@ ConfigPage::ConfigPage(const TranslationTable& table, QWidget* parent) : QWidget
     // Portion size.
     m_sizeGroup = MakeNamed<QGroupBox>(page, "GroupBox2");
     m_sizeList = MakeNamed<QComboBox>(m_sizeGroup, "ComboBox1");
-    for (int i = 0; i < 5; ++i) {
+    static_assert(kPortionCountIndex + 1 == kDiskSizeChoices);
+    for (int i = 0; i < kDiskSizeChoices; ++i) {
         m_sizeList->addItem(QString());
     }
     m_sizeList->setCurrentIndex(0);
@@ -58,6 +60,11 @@ ConfigPage::ConfigPage(const TranslationTable& table, QWidget* parent) : QWidget
     m_customSizeEdit->setLocale(QLocale::c());
     m_customSizeEdit->setValue(kSmallestPortion);
     m_customSizeEdit->hide();
+    // "Number of portions" shows its count where the custom size's editor stands.
+    m_spnPortionCount = MakeNamed<QSpinBox>(m_sizeGroup, "spnPortionCount");
+    m_spnPortionCount->setRange(2, 999999);
+    m_spnPortionCount->setValue(2);
+    m_spnPortionCount->hide();
 
     // Language.
     m_languageGroup = MakeNamed<QGroupBox>(page, "GroupBox8");
@@ -154,14 +161,27 @@ void ConfigPage::setCustomSize(int bytes) {
     m_customSizeEdit->setValue(bytes);
 }
 
+QString ConfigPage::sizeCaption() const {
+    return T(m_sizeList->currentIndex() == kPortionCountIndex ? "PartsLabel" : "F1L3Cap");
+}
+
 QString ConfigPage::sizeLabelText() const {
     return QString::fromStdString(FormatThousands(m_customSizeEdit->text().toStdString(), m_table)) +
            QLatin1Char(' ') + T("BytesText");
 }
 
+std::optional<std::int64_t> ConfigPage::portionCount() const {
+    if (m_sizeList->currentIndex() != kPortionCountIndex) {
+        return std::nullopt;
+    }
+    return m_spnPortionCount->value();
+}
+
 void ConfigPage::sizeChosen() {
     static constexpr std::int64_t kSizes[5] = {kFloppy720K, kFloppy144M, kFloppy163M, 0, kFreeSpacePortion};
     const int index = m_sizeList->currentIndex();
+    m_spnPortionCount->setVisible(index == kPortionCountIndex);
+    m_customSizeCaption->setText(sizeCaption());
     if (index == 3) {
         if (m_customSizeEdit->value() < 0) {
             m_customSizeEdit->setValue(0);
@@ -172,10 +192,16 @@ void ConfigPage::sizeChosen() {
         m_customSizeEdit->hide();
         if (index >= 0 && index < 5) {
             m_portionSize = kSizes[index];
+        } else if (index >= kFirstMediaSizeIndex && index < kPortionCountIndex) {
+            m_portionSize = kMediaSizes[static_cast<std::size_t>(index - kFirstMediaSizeIndex)].bytes;
+        } else if (index == kPortionCountIndex) {
+            // The size follows from the file chosen when the split starts; the Split list
+            // shows no estimate meanwhile.
+            m_portionSize = kFreeSpacePortion;
         }
     }
     // The editor takes the place of the label that shows the size.
-    m_sizeLabel->setHidden(index == 3);
+    m_sizeLabel->setHidden(index == 3 || index == kPortionCountIndex);
     m_sizeLabel->setText(sizeLabelText());
     emit portionSizeChanged();
 }
@@ -304,6 +330,7 @@ void ConfigPage::applyDriveSettings(const DriveSettings& drives) {
     m_compressBox->setChecked(drives.compression);
     m_onlySplittableBox->setChecked(drives.splittableOnly);
     m_checksumFileBox->setChecked(drives.checksumFile);
+    m_spnPortionCount->setValue(static_cast<int>(std::clamp<std::int64_t>(drives.portionCount, 2, 999999)));
     m_levelList->setCurrentIndex(drives.compressionLevel);
     if (m_levelList->currentIndex() < 0) {
         m_levelList->setCurrentIndex(0);
@@ -332,6 +359,7 @@ void ConfigPage::fillDriveSettings(DriveSettings& drives) const {
     drives.diskSize = m_sizeList->currentIndex();
     drives.splittableOnly = m_onlySplittableBox->isChecked();
     drives.checksumFile = m_checksumFileBox->isChecked();
+    drives.portionCount = m_spnPortionCount->value();
 }
 
 void ConfigPage::finishCreation() {
@@ -343,6 +371,7 @@ void ConfigPage::finishCreation() {
         m_customSizeEdit->show();
         m_sizeLabel->hide();
     }
+    m_spnPortionCount->setVisible(m_sizeList->currentIndex() == kPortionCountIndex);
 }
 
 }  // namespace zarnik

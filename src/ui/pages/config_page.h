@@ -39,8 +39,10 @@ public:
     explicit ConfigPage(const TranslationTable& table, QWidget* parent = nullptr);
 
     // The portion size of the next split: the chosen floppy size, the custom size (index 3),
-    // or -1 for "Automatic" (index 4).
+    // -1 for "Automatic" (index 4), a media size (5 to 10), or -1 for "Number of portions".
     std::int64_t portionSize() const { return m_portionSize; }
+    // The count chosen with "Number of portions" (index 11), or nothing.
+    std::optional<std::int64_t> portionCount() const;
     void setCustomSize(int bytes);
     // The size list's choice was made, a size label was clicked (it chooses the
     // custom size), or the custom size editor was left.
@@ -101,6 +103,8 @@ private:
     void placeSideColumn();
     QString T(const char* key) const;
     QString sizeLabelText() const;
+    // The caption beside the size's editor: the custom size's, or the number of portions'.
+    QString sizeCaption() const;
     void compressionClicked();
     void sameFolderChosen();
     void otherFolderChosen();
@@ -117,6 +121,7 @@ private:
     QLabel* m_customSizeCaption = nullptr;
     QLabel* m_sizeLabel = nullptr;
     QSpinBox* m_customSizeEdit = nullptr;
+    QSpinBox* m_spnPortionCount = nullptr;
     // Language.
     QGroupBox* m_languageGroup = nullptr;
     QRadioButton* m_englishButton = nullptr;

@@ -2,6 +2,7 @@
 // The texts and the layouts of the Config page. Every control takes the room its caption
 // needs, in every font and language; the page only decides where the right-hand column goes.
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "commands/portion_size.h"
 #include "lang/translation_table.h"
 #include "ui/dir_tree.h"
 #include "ui/pages/config_page.h"
@@ -61,6 +63,7 @@ void ConfigPage::buildLayout() {
     size->addWidget(m_customSizeCaption, 1, 0);
     size->addWidget(m_sizeLabel, 1, 1);
     size->addWidget(m_customSizeEdit, 1, 1);
+    size->addWidget(m_spnPortionCount, 1, 1);
     size->setColumnStretch(1, 1);
     size->setRowStretch(2, 1);
     m_customSizeEdit->setMinimumWidth(kCustomSizeWidth);
@@ -192,7 +195,7 @@ void ConfigPage::applyTexts() {
     }
     m_sizeLabel->setText(sizeLabelText());
     m_levelLabel->setText(T("CompLevel"));
-    m_customSizeCaption->setText(T("F1L3Cap"));
+    m_customSizeCaption->setText(sizeCaption());
 
     struct Group {
         QGroupBox* box;
@@ -233,6 +236,13 @@ void ConfigPage::applyTexts() {
     for (int i = 0; i < 5; ++i) {
         m_sizeList->setItemText(i, T(kDiskSizes[i]));
     }
+    for (std::size_t i = 0; i < kMediaSizes.size(); ++i) {
+        m_sizeList->setItemText(kFirstMediaSizeIndex + static_cast<int>(i), T(kMediaSizes[i].textKey));
+    }
+    m_sizeList->setItemText(kPortionCountIndex, T("SizeParts"));
+    SetHint(m_spnPortionCount, T("PartsHint"));
+    // The open list is as wide as its longest text, however narrow the closed box.
+    m_sizeList->view()->setMinimumWidth(m_sizeList->view()->sizeHintForColumn(0) + 8);
     static const char* const kLevels[3] = {"Fastest", "Normal", "Best"};
     for (int i = 0; i < 3; ++i) {
         m_levelList->setItemText(i, T(kLevels[i]));
