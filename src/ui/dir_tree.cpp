@@ -6,6 +6,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <algorithm>
 
 namespace zarnik {
 
@@ -70,11 +71,19 @@ void DirTree::revealCurrent() {
         expand(parent);
     }
     scrollTo(index, QAbstractItemView::PositionAtCenter);
-    // Show the folder's own name, not the start of its deepest ancestors.
+    // Sideways, the tree stays at its left edge (the root names read whole) unless the current
+    // folder's name would be cut there; then it moves just far enough to show that name whole.
+    // The column is as wide as the widest name loaded so far, so the name's own width counts,
+    // not the column's.
     const QRect place = visualRect(index);
-    if (place.isValid() && place.right() > viewport()->width()) {
-        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + place.left() - indentation());
+    if (!place.isValid()) {
+        return;
     }
+    QScrollBar* bar = horizontalScrollBar();
+    const int left = place.left() + bar->value();
+    const int right = left + sizeHintForIndex(index).width();
+    const int room = viewport()->width();
+    bar->setValue(right <= room ? 0 : std::min(left, right - room));
 }
 
 void DirTree::showEvent(QShowEvent* event) {

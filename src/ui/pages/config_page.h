@@ -62,6 +62,7 @@ public:
     std::optional<std::filesystem::path> chosenDestination() const;
     // The destination group, which the flashing cue points at.
     QGroupBox* destinationGroup() const { return m_groupBox4; }
+    DirTree* destinationTree() const { return m_tree3; }
     QPushButton* aboutButton() const { return m_button2; }
 
     // The folder of the program: the Windows self-rebuilder is offered only when its stub
