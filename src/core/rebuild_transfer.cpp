@@ -65,6 +65,11 @@ void RebuildTransfer::ShowInfo(std::string_view key, int topic) {
     m_ctx.host.MessageDialog(m_ctx.Tr(key), DialogKind::Information, Buttons::Ok, topic);
 }
 
+void RebuildTransfer::ShowBroken(std::string_view key, int topic) {
+    // A set that is broken is an error, as Verify says it, not a notice.
+    m_ctx.host.MessageDialog(m_ctx.Tr(key), DialogKind::Error, Buttons::Ok, topic);
+}
+
 void RebuildTransfer::ShowWriteFailed() {
     // The output is a hidden or temporary file: its name would say nothing, its reason does.
     m_ctx.host.NoteFailureCause({}, m_output.Error());
@@ -77,8 +82,8 @@ void RebuildTransfer::ShowWriteFailed() {
 
 void RebuildTransfer::ShowAtPortion(std::string_view key, int topic, const std::filesystem::path& portion) {
     m_ctx.host.MessageDialog(
-        m_ctx.Tr(key) + "  " + m_ctx.Tr("PortionAtFault") + DisplayText(portion.string()),
-        DialogKind::Information, Buttons::Ok, topic);
+        m_ctx.Tr(key) + "  " + m_ctx.Tr("PortionAtFault") + DisplayText(portion.string()), DialogKind::Error,
+        Buttons::Ok, topic);
 }
 
 bool RebuildTransfer::CancelNow() {
@@ -155,7 +160,7 @@ RebuildTransfer::Step RebuildTransfer::Deliver(const unsigned char* data, std::s
             }
             if (m_inflatedTooLong) {
                 // The stream holds more than the header's size: this is not the original file.
-                ShowInfo("DamagedData", 41);
+                ShowBroken("DamagedData", 41);
             } else {
                 ShowWriteFailed();
             }
@@ -315,12 +320,12 @@ void RebuildTransfer::ShowPortionMissing(const std::filesystem::path& previous) 
         missing = GapAt(m_job.portionFolder, m_job.baseName, present, m_job.portionNumber);
     }
     if (missing.empty()) {
-        m_ctx.host.MessageDialog(m_ctx.Tr("VerifyNoEnd") + DisplayText(previous.string()),
-                                 DialogKind::Information, Buttons::Ok, 41);
+        m_ctx.host.MessageDialog(m_ctx.Tr("VerifyNoEnd") + DisplayText(previous.string()), DialogKind::Error,
+                                 Buttons::Ok, 41);
         return;
     }
     m_ctx.host.MessageDialog(m_ctx.Tr("VerifyGap") + PortionNumbersText(missing, m_ctx.text),
-                             DialogKind::Information, Buttons::Ok, 45);
+                             DialogKind::Error, Buttons::Ok, 45);
 }
 
 RebuildTransfer::Step RebuildTransfer::NextPortion(bool compressed) {
@@ -381,7 +386,7 @@ RebuildTransfer::Step RebuildTransfer::CopyPortions(bool compressed) {
 RebuildOutcome RebuildTransfer::Finish(std::int64_t written) {
     if (written != m_job.header.originalSize) {
         // Data of another length than the header announced is not the original file.
-        ShowInfo("DamagedData", 41);
+        ShowBroken("DamagedData", 41);
         CloseAll(true);
         return RebuildOutcome::RebuildFailed;
     }

@@ -52,6 +52,7 @@ private:
     bool CancelNow();
 
     void ShowInfo(std::string_view key, int topic);
+    void ShowBroken(std::string_view key, int topic);
     // The output could not take the data.
     void ShowWriteFailed();
     // The message followed by the name of the portion at fault.

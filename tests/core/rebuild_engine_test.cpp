@@ -249,7 +249,7 @@ TEST(RebuildEngine, TransfersThatFail) {
          {10000, 10000, 10000, 10000},
          {3},
          false,
-         {"VerifyGap", DialogKind::Information, 45},
+         {"VerifyGap", DialogKind::Error, 45},
          false,
          0},
         {"write failure",
@@ -276,7 +276,7 @@ TEST(RebuildEngine, TransfersThatFail) {
          {5000},
          {},
          false,
-         {"DamagedData", DialogKind::Information, 41},
+         {"DamagedData", DialogKind::Error, 41},
          false,
          0},
         {"check value differs",
@@ -285,7 +285,7 @@ TEST(RebuildEngine, TransfersThatFail) {
          {5000},
          {},
          false,
-         {"DamagedData", DialogKind::Information, 41},
+         {"DamagedData", DialogKind::Error, 41},
          false,
          0},
         {"compressed set cut short",
@@ -294,7 +294,7 @@ TEST(RebuildEngine, TransfersThatFail) {
          {5000},
          {},
          false,
-         {"UnexpEOF", DialogKind::Information, 41},
+         {"UnexpEOF", DialogKind::Error, 41},
          false,
          0},
         {"bytes after the compressed stream",
@@ -303,7 +303,7 @@ TEST(RebuildEngine, TransfersThatFail) {
          {5000},
          {},
          false,
-         {"DamagedData", DialogKind::Information, 41},
+         {"DamagedData", DialogKind::Error, 41},
          false,
          0},
         {"compressed size differs from the header",
@@ -312,7 +312,7 @@ TEST(RebuildEngine, TransfersThatFail) {
          {},
          {},
          false,
-         {"DamagedData", DialogKind::Information, 41},
+         {"DamagedData", DialogKind::Error, 41},
          false,
          0},
         {"stored set longer than its header says",
@@ -321,7 +321,7 @@ TEST(RebuildEngine, TransfersThatFail) {
          {30000},
          {},
          false,
-         {"DamagedData", DialogKind::Information, 41},
+         {"DamagedData", DialogKind::Error, 41},
          false,
          0},
         {"missing last portion of a compressed set",
@@ -330,7 +330,7 @@ TEST(RebuildEngine, TransfersThatFail) {
          {1000, 1000},
          {3},
          false,
-         {"VerifyNoEnd", DialogKind::Information, 41},
+         {"VerifyNoEnd", DialogKind::Error, 41},
          false,
          0},
     };
@@ -380,7 +380,7 @@ TEST(RebuildEngine, ReadFailureOfAPortion) {
         std::filesystem::create_symlink("/proc/self/mem", f.folder() / "R.2");
         const auto r = f.Run("R.1");
         EXPECT_EQ(r.outcome, RebuildOutcome::RebuildFailed);
-        ExpectOneMessage(f, {"UnexpEOF", DialogKind::Information, 41}, "read failure");
+        ExpectOneMessage(f, {"UnexpEOF", DialogKind::Error, 41}, "read failure");
         EXPECT_FALSE(r.outputExists);
         EXPECT_TRUE(f.TempFolderEmpty());
     }
