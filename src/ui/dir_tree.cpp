@@ -28,7 +28,10 @@ DirTree::DirTree(QWidget* parent) : QTreeView(parent), m_model(new QFileSystemMo
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     // Folders are read in the background: the folder chosen before its parents were read is
     // brought into view again once they are.
-    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this] { revealCurrent(); });
+    // The model sorts a folder's rows some time after reading them, which moves them again.
+    // Until the person scrolls or clicks, the tree keeps following its folder.
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this] { followCurrent(); });
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { followCurrent(); });
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformRowHeights(true);
@@ -49,6 +52,7 @@ bool DirTree::setCurrentFolder(const QString& path) {
         return false;
     }
     setCurrentIndex(index);
+    m_following = true;
     revealCurrent();
     // The view may already stand on that index; the folder text still follows the path.
     QString folder = QDir::cleanPath(canonical);
@@ -60,6 +64,27 @@ bool DirTree::setCurrentFolder(const QString& path) {
         emit folderChanged(m_current);
     }
     return true;
+}
+
+void DirTree::followCurrent() {
+    if (m_following) {
+        revealCurrent();
+    }
+}
+
+void DirTree::mousePressEvent(QMouseEvent* event) {
+    m_following = false;
+    QTreeView::mousePressEvent(event);
+}
+
+void DirTree::wheelEvent(QWheelEvent* event) {
+    m_following = false;
+    QTreeView::wheelEvent(event);
+}
+
+void DirTree::keyPressEvent(QKeyEvent* event) {
+    m_following = false;
+    QTreeView::keyPressEvent(event);
 }
 
 void DirTree::revealCurrent() {

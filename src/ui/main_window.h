@@ -83,6 +83,7 @@ public:
     CompareResult showComparison(const std::filesystem::path& first,
                                  const std::filesystem::path& second) override;
     void showCue(Cue cue) override;
+    void progressShown(bool shown) override;
     QString statusPanel(int panel) const;
 
     // State that the commands read.
@@ -137,6 +138,8 @@ public slots:
     void mnuBarsClick();
     void mnuCuesClick();
     void mnuHelpTopicsClick();
+    // F1: the help of the page on show.
+    void pageHelpClick();
     void mnuAboutClick();
     void mnuExitClick();
     void SpeedButton9Click();
@@ -181,6 +184,12 @@ private:
     void FormResize();
     void setLanguage(bool french);
     void showPageQuietly(QWidget* page);
+    // Fits the window into `area` (the screen's available part), at its stored place when
+    // that is on a screen, centred otherwise.
+    void placeOnScreen(const QRect& area, bool atStoredPlace);
+    // The window's usual smallest size; smaller only on a screen that cannot hold it.
+    static constexpr int kSmallestWidth = 640;
+    static constexpr int kSmallestHeight = 490;
 
     QString T(const char* key) const;
     QPushButton* pageDefaultButton() const;

@@ -82,9 +82,6 @@ CompareResult MainWindow::showComparison(const std::filesystem::path& first,
 }
 
 void MainWindow::btnSplitClick() {
-    if (m_progressBarsOn) {
-        hide();
-    }
     DoFormResize();
     ApplyTexts();
     setEnabled(false);
@@ -101,6 +98,8 @@ void MainWindow::btnSplitClick() {
     if (m_host) {
         m_host->HideProgress();
     }
+    // The folder now holds the portions (or no longer a set that was replaced).
+    RefreshSourceList();
 }
 
 EngineContext MainWindow::engineContext() {
@@ -160,6 +159,9 @@ void MainWindow::mnuVerifyClick() {
     if (m_progressWindow) {
         m_progressWindow->setCancelEnabled(false);
     }
+    if (m_host) {
+        m_host->HideProgress();
+    }
     setEnabled(true);
 }
 
@@ -168,7 +170,6 @@ void MainWindow::rebuildCommand(RebuildMode mode) {
         m_progressWindow->setCancelEnabled(true);
     }
     m_chrome->clockTimer()->stop();
-    hide();
     setEnabled(false);
     if (m_host) {
         const FileListPage* page = mode == RebuildMode::Build ? m_rebuild : m_compare;
@@ -188,19 +189,14 @@ void MainWindow::rebuildCommand(RebuildMode mode) {
     if (m_host) {
         m_host->HideProgress();
     }
-    // Showing the window again re-applies its texts (which refills the Split list) and brings
-    // back the Split page; the Split list's selected row stays selected.
-    QTreeWidget* splitList = m_split->list();
-    const QList<QTreeWidgetItem*> selected = splitList->selectedItems();
-    const QString keep = selected.isEmpty() ? QString() : selected.first()->text(0);
     setEnabled(true);
-    show();
-    for (int row = 0; !keep.isEmpty() && row < splitList->topLevelItemCount(); ++row) {
-        if (splitList->topLevelItem(row)->text(0) == keep) {
-            splitList->setCurrentItem(splitList->topLevelItem(row));
-            break;
-        }
+    if (isHidden()) {
+        show();
     }
+    // The rebuilt file may have landed in any of the pages' folders.
+    RefreshSourceList();
+    RefreshBuildList();
+    RefreshCompareList();
 }
 
 void MainWindow::Button7Click() {

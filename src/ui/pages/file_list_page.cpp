@@ -80,6 +80,14 @@ FileListPage::FileListPage(const Setup& setup, const TranslationTable& table, Li
 
 void FileListPage::refresh() {
     QTreeWidget* list = m_chooser.list;
+    // The selected row stays selected when the list is read again from the same folder and
+    // the folder still holds it.
+    const QString folder = m_chooser.tree->currentFolder();
+    const QList<QTreeWidgetItem*> selected = list->selectedItems();
+    const QByteArray keep = selected.isEmpty() || list->property("listedFolder").toString() != folder
+                                ? QByteArray()
+                                : selected.first()->data(0, kNativeNameRole).toByteArray();
+    list->setProperty("listedFolder", folder);
     list->setUpdatesEnabled(false);
     list->clear();
     const auto rows = ListSplitFiles(NativeFolder(m_chooser.tree), m_programFolder.toStdString(), m_table);
@@ -87,7 +95,7 @@ void FileListPage::refresh() {
         auto* item = new RowItem(row, &m_order.code);
         item->setText(0, QString::fromStdString(row.name));
         item->setData(0, kNativeNameRole, QByteArray::fromStdString(row.name));
-        item->setText(1, DateTimeText(row.modifiedTime));
+        item->setText(1, DateTimeText(row.modifiedTime, m_table.ActiveLanguage()));
         item->setText(2, QString::fromStdString(row.originalName));
         if (row.originalSize) {
             item->setText(3, QString::fromStdString(*row.originalSize));
@@ -95,6 +103,14 @@ void FileListPage::refresh() {
         list->addTopLevelItem(item);
     }
     FitColumns(list, false);
+    for (int row = 0; !keep.isEmpty() && row < list->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = list->topLevelItem(row);
+        if (item->data(0, kNativeNameRole).toByteArray() == keep) {
+            list->setCurrentItem(item);
+            item->setSelected(true);
+            break;
+        }
+    }
     list->setUpdatesEnabled(true);
     m_chooser.tree->update();
 }
@@ -179,6 +195,9 @@ void FileListPage::applyTexts() {
     SetHint(m_search, t("B7Hint"));
     static const char* const kColumns[4] = {"SplitCol1", "SplitCol3", "BuildCol3", "BuildCol4"};
     SetListColumns(m_chooser.list, m_table, kColumns);
+    // The captions of the other language may be wider than the columns: a list not refreshed
+    // since (a page not on show) must not cut them.
+    FitColumns(m_chooser.list, false);
 }
 
 void FileListPage::layoutPage() {

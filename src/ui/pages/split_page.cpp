@@ -40,6 +40,14 @@ SplitPage::SplitPage(const TranslationTable& table, QWidget* parent)
 
 void SplitPage::refresh(std::int64_t portionSize, bool onlySplittable) {
     QTreeWidget* list = m_chooser.list;
+    // The selected row stays selected when the list is read again from the same folder and
+    // the folder still holds it.
+    const QString folder = m_chooser.tree->currentFolder();
+    const QList<QTreeWidgetItem*> selected = list->selectedItems();
+    const QByteArray keep = selected.isEmpty() || list->property("listedFolder").toString() != folder
+                                ? QByteArray()
+                                : selected.first()->data(0, kNativeNameRole).toByteArray();
+    list->setProperty("listedFolder", folder);
     list->setUpdatesEnabled(false);
     list->clear();
     const auto rows = ListSourceFiles(NativeFolder(m_chooser.tree), portionSize, onlySplittable, m_table);
@@ -48,13 +56,21 @@ void SplitPage::refresh(std::int64_t portionSize, bool onlySplittable) {
         item->setText(0, QString::fromStdString(row.name));
         item->setData(0, kNativeNameRole, QByteArray::fromStdString(row.name));
         item->setText(1, QString::fromStdString(row.sizeText));
-        item->setText(2, DateTimeText(row.modifiedTime));
+        item->setText(2, DateTimeText(row.modifiedTime, m_table.ActiveLanguage()));
         if (row.portionsText) {
             item->setText(3, QString::fromStdString(*row.portionsText));
         }
         list->addTopLevelItem(item);
     }
     FitColumns(list, true);
+    for (int row = 0; !keep.isEmpty() && row < list->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = list->topLevelItem(row);
+        if (item->data(0, kNativeNameRole).toByteArray() == keep) {
+            list->setCurrentItem(item);
+            item->setSelected(true);
+            break;
+        }
+    }
     list->setUpdatesEnabled(true);
     m_chooser.tree->update();
 }
