@@ -193,10 +193,20 @@ void MainWindow::rebuildCommand(RebuildMode mode) {
     if (isHidden()) {
         show();
     }
-    // The rebuilt file may have landed in any of the pages' folders.
+    // The rebuilt file may have landed in any of the pages' folders; the Split list's selected
+    // row stays selected.
+    QTreeWidget* splitList = m_split->list();
+    const QList<QTreeWidgetItem*> selected = splitList->selectedItems();
+    const QString keep = selected.isEmpty() ? QString() : selected.first()->text(0);
     RefreshSourceList();
     RefreshBuildList();
     RefreshCompareList();
+    for (int row = 0; !keep.isEmpty() && row < splitList->topLevelItemCount(); ++row) {
+        if (splitList->topLevelItem(row)->text(0) == keep) {
+            splitList->setCurrentItem(splitList->topLevelItem(row));
+            break;
+        }
+    }
 }
 
 void MainWindow::Button7Click() {

@@ -80,14 +80,6 @@ FileListPage::FileListPage(const Setup& setup, const TranslationTable& table, Li
 
 void FileListPage::refresh() {
     QTreeWidget* list = m_chooser.list;
-    // The selected row stays selected when the list is read again from the same folder and
-    // the folder still holds it.
-    const QString folder = m_chooser.tree->currentFolder();
-    const QList<QTreeWidgetItem*> selected = list->selectedItems();
-    const QByteArray keep = selected.isEmpty() || list->property("listedFolder").toString() != folder
-                                ? QByteArray()
-                                : selected.first()->data(0, kNativeNameRole).toByteArray();
-    list->setProperty("listedFolder", folder);
     list->setUpdatesEnabled(false);
     list->clear();
     const auto rows = ListSplitFiles(NativeFolder(m_chooser.tree), m_programFolder.toStdString(), m_table);
@@ -103,14 +95,6 @@ void FileListPage::refresh() {
         list->addTopLevelItem(item);
     }
     FitColumns(list, false);
-    for (int row = 0; !keep.isEmpty() && row < list->topLevelItemCount(); ++row) {
-        QTreeWidgetItem* item = list->topLevelItem(row);
-        if (item->data(0, kNativeNameRole).toByteArray() == keep) {
-            list->setCurrentItem(item);
-            item->setSelected(true);
-            break;
-        }
-    }
     list->setUpdatesEnabled(true);
     m_chooser.tree->update();
 }

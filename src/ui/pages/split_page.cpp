@@ -40,14 +40,6 @@ SplitPage::SplitPage(const TranslationTable& table, QWidget* parent)
 
 void SplitPage::refresh(std::int64_t portionSize, bool onlySplittable) {
     QTreeWidget* list = m_chooser.list;
-    // The selected row stays selected when the list is read again from the same folder and
-    // the folder still holds it.
-    const QString folder = m_chooser.tree->currentFolder();
-    const QList<QTreeWidgetItem*> selected = list->selectedItems();
-    const QByteArray keep = selected.isEmpty() || list->property("listedFolder").toString() != folder
-                                ? QByteArray()
-                                : selected.first()->data(0, kNativeNameRole).toByteArray();
-    list->setProperty("listedFolder", folder);
     list->setUpdatesEnabled(false);
     list->clear();
     const auto rows = ListSourceFiles(NativeFolder(m_chooser.tree), portionSize, onlySplittable, m_table);
@@ -63,14 +55,6 @@ void SplitPage::refresh(std::int64_t portionSize, bool onlySplittable) {
         list->addTopLevelItem(item);
     }
     FitColumns(list, true);
-    for (int row = 0; !keep.isEmpty() && row < list->topLevelItemCount(); ++row) {
-        QTreeWidgetItem* item = list->topLevelItem(row);
-        if (item->data(0, kNativeNameRole).toByteArray() == keep) {
-            list->setCurrentItem(item);
-            item->setSelected(true);
-            break;
-        }
-    }
     list->setUpdatesEnabled(true);
     m_chooser.tree->update();
 }
