@@ -54,8 +54,8 @@ DestChooser::DestChooser(Drives& drives, QWidget* parent)
     // Enter in the field goes to that folder; it does not press OK.
     m_path->installEventFilter(this);
     connect(m_newFolder, &QPushButton::clicked, this, &DestChooser::btnNewFolderClick);
-    connect(m_ok, &QPushButton::clicked, this, &DestChooser::btnOKClick);
-    connect(m_cancel, &QPushButton::clicked, this, &DestChooser::btnCancelClick);
+    connect(m_ok, &QPushButton::clicked, this, &DestChooser::onOkClicked);
+    connect(m_cancel, &QPushButton::clicked, this, &DestChooser::onCancelClicked);
 }
 
 QString DestChooser::Tr(const char* key) const {
@@ -126,7 +126,7 @@ void DestChooser::showMessage(const QString& text, const QString& caption) {
     }
 }
 
-void DestChooser::btnOKClick() {
+void DestChooser::onOkClicked() {
     const QString folder = m_tree->currentFolder();
     if (!m_tree->currentIndex().isValid() || folder == QStringLiteral("?")) {
         showMessage(Tr("SelFolder"), Tr("Error"));
@@ -142,7 +142,7 @@ void DestChooser::btnOKClick() {
     accept();
 }
 
-void DestChooser::btnCancelClick() {
+void DestChooser::onCancelClicked() {
     m_accepted = false;
     QDialog::reject();
 }
@@ -197,7 +197,7 @@ void DestChooser::btnNewFolderClick() {
 }
 
 void DestChooser::reject() {
-    btnCancelClick();
+    onCancelClicked();
 }
 
 }  // namespace zarnik

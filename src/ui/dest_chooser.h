@@ -49,8 +49,8 @@ public:
     bool accepted() const { return m_accepted; }
 
 public slots:
-    void btnOKClick();
-    void btnCancelClick();
+    void onOkClicked();
+    void onCancelClicked();
     // Asks for a name and makes that folder inside the current one, which it then becomes.
     void btnNewFolderClick();
     // The folder typed in the path field becomes the current one.

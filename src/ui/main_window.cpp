@@ -138,11 +138,11 @@ std::int64_t MainWindow::portionSize() const {
 
 // ---- Creation, showing, closing ----
 
-void MainWindow::FormCreate() {
+void MainWindow::finishCreation() {
     m_config->setCustomSize(kSmallestPortion);
     move(0, 0);
     resize(640, 480);
-    DoFormResize();
+    layoutPages();
     m_languageName = QStringLiteral("English");
     const LoadedOptions stored = LoadSettings();
     // The help file follows the language in force and the help folder, whichever of the two
@@ -163,18 +163,18 @@ void MainWindow::FormCreate() {
     m_config->setToolBarOn(stored.toolBarOn);
     items.toolBarVisible->setChecked(stored.toolBarOn);
     if (toolBarChanged) {
-        CheckBox2Click(false);
+        onToolBarClicked(false);
     }
     const bool wallpaperChanged = m_config->wallpaperOn() != stored.wallpaperOn;
     m_config->setWallpaperOn(stored.wallpaperOn);
     items.toolBarWallpaper->setChecked(stored.wallpaperOn);
     if (wallpaperChanged) {
-        chkToolBarWallpaperClick(false);
+        onWallpaperClicked(false);
     }
     m_chrome->applyWallpaper(stored.wallpaperOn);
     m_config->finishCreation();
     ApplyTexts();
-    DoFormResize();
+    layoutPages();
     // Until the mouse reaches a control, the hint panel shows the window's banner.
     DisplayHint(this);
     m_created = true;
@@ -185,7 +185,7 @@ void MainWindow::showEvent(QShowEvent* event) {
     if (event->spontaneous()) {
         return;
     }
-    FormShow();
+    onShown();
     if (!m_centred) {
         m_centred = true;
         // The place of the last run when its title bar is on a screen today; centred otherwise
@@ -232,7 +232,7 @@ void MainWindow::placeOnScreen(const QRect& area, bool atStoredPlace) {
     move(frame.topLeft());
 }
 
-void MainWindow::FormShow() {
+void MainWindow::onShown() {
     if (m_splash) {
         m_splash->hide();
         delete m_splash;
@@ -248,11 +248,11 @@ void MainWindow::FormShow() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    FormClose();
+    onClosing();
     QMainWindow::closeEvent(event);
 }
 
-void MainWindow::FormClose() {
+void MainWindow::onClosing() {
     if (m_config->saveOnExit()) {
         SaveExitSettings();
     }
@@ -262,7 +262,7 @@ void MainWindow::FormClose() {
     emit closed();
 }
 
-void MainWindow::mnuExitClick() {
+void MainWindow::onExitClicked() {
     close();
 }
 
@@ -287,8 +287,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
                 // Twice, as after every size change: the right-hand column of the Config page
                 // follows the compression group placed by the pass before.
                 if (widget == m_pages->currentWidget() && !m_inLayout) {
-                    DoFormResize();
-                    DoFormResize();
+                    layoutPages();
+                    layoutPages();
                 }
                 break;
             case QEvent::Show:
@@ -313,7 +313,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    FormResize();
+    onResized();
 }
 
 QPushButton* MainWindow::pageDefaultButton() const {
@@ -378,7 +378,7 @@ bool MainWindow::cueBlanked(const QWidget* target) const {
     return m_cue->blanked(target);
 }
 
-void MainWindow::Timer1Timer() {
+void MainWindow::onCueTick() {
     m_cue->tick();
 }
 

@@ -81,8 +81,8 @@ CompareResult MainWindow::showComparison(const std::filesystem::path& first,
     return m_compareWindow->result();
 }
 
-void MainWindow::btnSplitClick() {
-    DoFormResize();
+void MainWindow::onSplitClicked() {
+    layoutPages();
     ApplyTexts();
     setEnabled(false);
     m_chrome->clockTimer()->stop();
@@ -132,15 +132,15 @@ void MainWindow::runSplit() {
     }
 }
 
-void MainWindow::btnBuildClick() {
+void MainWindow::onRebuildClicked() {
     rebuildCommand(RebuildMode::Build);
 }
 
-void MainWindow::btnCompareClick() {
+void MainWindow::onCompareClicked() {
     rebuildCommand(RebuildMode::Compare);
 }
 
-void MainWindow::mnuVerifyClick() {
+void MainWindow::onVerifyClicked() {
     if (!m_host) {
         return;
     }
@@ -209,11 +209,11 @@ void MainWindow::rebuildCommand(RebuildMode mode) {
     }
 }
 
-void MainWindow::Button7Click() {
+void MainWindow::onRebuildSearchClicked() {
     searchCommand(m_rebuild);
 }
 
-void MainWindow::btnSearchCompareClick() {
+void MainWindow::onCompareSearchClicked() {
     searchCommand(m_compare);
 }
 

@@ -94,7 +94,7 @@ private slots:
         chooser.setHost(&host);
         chooser.prepare(language);
         Tree(chooser)->setCurrentIndex(QModelIndex());
-        chooser.btnOKClick();
+        chooser.onOkClicked();
         const std::vector<Box> boxes = Boxes(host);
         QCOMPARE(boxes.size(), std::size_t{1});
         QCOMPARE(boxes[0].text, text);
@@ -129,7 +129,7 @@ private slots:
         chooser.prepare(0);
         QCOMPARE(Tree(chooser)->currentFolder(), Folder(home));
         QVERIFY(Tree(chooser)->setCurrentFolder(Folder(dir)));
-        chooser.btnOKClick();
+        chooser.onOkClicked();
         QVERIFY(chooser.accepted());
         chooser.prepare(0);
         QCOMPARE(Tree(chooser)->currentFolder(), Folder(home));
@@ -185,7 +185,7 @@ private slots:
             QCOMPARE(tree->currentFolder(), inner + QStringLiteral("/été 2026/"));
             QCOMPARE(field->text(), tree->currentFolder());
             QVERIFY(host.events.empty());
-            chooser.btnOKClick();
+            chooser.onOkClicked();
             QVERIFY(chooser.accepted());
             QCOMPARE(chooser.GetFolder(), inner + QStringLiteral("/été 2026/"));
         }

@@ -136,7 +136,7 @@ private slots:
         TranslationTable table{MainTableWords()};
         FakeDrives drives;
         MainWindow window(table, drives);
-        window.FormCreate();
+        window.finishCreation();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QRect area = window.screen()->availableGeometry();
@@ -156,9 +156,9 @@ private slots:
     // and shown while the refusal is.
     void commandsKeepThePage() {
         const std::pair<const char*, void (MainWindow::*)()> cases[] = {
-            {"Build", &MainWindow::btnBuildClick},    {"Compare", &MainWindow::btnCompareClick},
-            {"Build", &MainWindow::mnuVerifyClick},   {"Compare", &MainWindow::mnuVerifyClick},
-            {"Config", &MainWindow::btnCompareClick},
+            {"Build", &MainWindow::onRebuildClicked},    {"Compare", &MainWindow::onCompareClicked},
+            {"Build", &MainWindow::onVerifyClicked},   {"Compare", &MainWindow::onVerifyClicked},
+            {"Config", &MainWindow::onCompareClicked},
         };
         for (const auto& [page, command] : cases) {
             CommandFixture c;
@@ -202,7 +202,7 @@ private slots:
         for (const int language : {0, 1}) {
             WindowFixture f;
             if (language == 1) {
-                f.window->mnuFrenchClick();
+                f.window->onFrenchChosen();
             }
             const QString lang = language == 1 ? QStringLiteral("French") : QStringLiteral("English");
             // Menus: each menu's items among themselves.
@@ -262,7 +262,7 @@ private slots:
         for (const int language : {0, 1}) {
             WindowFixture f;
             if (language == 1) {
-                f.window->mnuFrenchClick();
+                f.window->onFrenchChosen();
             }
             auto* panel = f.find<QLabel>("StatusPanel0");
             QStringList cut;
@@ -287,7 +287,7 @@ private slots:
     // French captions and dates: columns as wide as their captions, months in French.
     void frenchFits() {
         WindowFixture f;
-        f.window->mnuFrenchClick();
+        f.window->onFrenchChosen();
         for (const char* name : {"ListView1", "lvBuild", "lvCompare"}) {
             auto* list = f.find<QTreeWidget>(name);
             for (int column = 0; column < list->columnCount(); ++column) {

@@ -31,13 +31,13 @@ struct WindowFixture {
                            QString::fromStdString(settingsDir.path().string()));
         window = std::make_unique<MainWindow>(table, drives);
         window->setHost(&host);
-        window->FormCreate();
+        window->finishCreation();
         if (!firstStart) {
             if (window->progressBarsOn()) {
-                window->mnuBarsClick();
+                window->onProgressBarsClicked();
             }
             if (window->flashingCuesOn()) {
-                window->mnuCuesClick();
+                window->onFlashingCuesClicked();
             }
         }
         if (show) {
