@@ -330,6 +330,8 @@ RebuildReport Build(const RebuildRequest& request, RebuildJob& job, std::optiona
         }
         return Ended(CommandOutcome::Failed);
     }
+    // The work is over before it is announced: no progress window stands behind the box.
+    ctx.host.HideProgress();
     ShowMessage(ctx, CommandMessage::RebuildDone);
     ResetProgress(ctx.host, ctx.text, 0, 0, 0, 0, 0);
     RebuildReport report = Ended(CommandOutcome::Done);
@@ -354,6 +356,7 @@ RebuildReport Compare(const RebuildRequest& request, RebuildJob& job, EngineCont
     }
     // The rebuilt copy is only a step: the comparison's verdict is what a compare says.
     ResetProgress(ctx.host, ctx.text, 0, 0, 0, 0, 0);
+    ctx.host.HideProgress();
     RebuildReport report = Ended(CommandOutcome::Done);
     // The stored path's bytes name the original, exactly as the split recorded them; the copy
     // is read through its descriptor when it has no name.

@@ -15,6 +15,12 @@ constexpr std::string_view kChooserWords[] = {
     "NotEnoughSpace", "There is not enough space on the drive you have selected for the rebuilt file.", "Il n'y a pas assez d'espace libre sur le disque que vous avez sélectionné pour le fichier.",
     "Error", "Error", "Erreur",
     "btnCancelCap", "Cancel", "Annuler",
+    "lbPathCap", "&Folder:", "&Dossier :",
+    "btnNewFolderCap", "&New Folder", "&Nouveau dossier",
+    "NewFolderPrompt", "Name of the new folder:", "Nom du nouveau dossier :",
+    "NewFolderName", "New Folder", "Nouveau dossier",
+    "NewFolderFailed", "Unable to create the folder", "Impossible de créer le dossier",
+    "NoSuchFolder", "There is no such folder", "Ce dossier n'existe pas",
     // clang-format on
 };
 

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QSettings>
@@ -84,6 +85,11 @@ int main(int argc, char* argv[]) {
          {"DirectoryOutline1", "DirectoryOutline2", "DirectoryOutline3", "DirectoryOutline4"}) {
         window.findChild<zarnik::DirTree*>(QString::fromLatin1(tree))->setCurrentFolder(scratch.path());
     }
+
+    // The Config page shows the checksum file and a self-rebuilder for Windows chosen.
+    window.findChild<QCheckBox*>(QStringLiteral("chkChecksumFile"))->setChecked(true);
+    window.findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->click();
+    window.findChild<QComboBox*>(QStringLiteral("cmbStubSystem"))->setCurrentIndex(1);
 
     auto* pages = window.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
     auto* sizes = window.findChild<QComboBox*>(QStringLiteral("ComboBox1"));

@@ -117,10 +117,13 @@ bool Flush(QSettings& settings) {
     return settings.status() == QSettings::NoError;
 }
 
-// "\" names the root folder of the current drive and a stored "?" (a tree that had no folder)
-// the first drive's root; here both are the root folder.
+// "\" (the default: nothing stored yet) is the user's home folder; a stored "?" (a tree that had
+// no folder) is the first drive's root, here the root folder.
 QString FolderForTree(const QString& stored) {
-    if (stored == QLatin1String("\\") || stored == QLatin1String("?")) {
+    if (stored == QLatin1String("\\")) {
+        return QDir::homePath();
+    }
+    if (stored == QLatin1String("?")) {
         return QDir::rootPath();
     }
     return stored;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <iterator>
 
 #include "ui/resources.h"
 #include "zarnik_version.h"
@@ -42,13 +43,18 @@ QString Tr(const TranslationTable& table, const char* key) {
 
 QString FormatMemorySize(std::int64_t bytes, const TranslationTable& table) {
     if (bytes <= 1024) {
-        return QString::number(bytes) + Tr(table, "BytesText");
+        return QString::number(bytes) + QLatin1Char(' ') + Tr(table, "BytesText");
     }
-    const std::int64_t kib = bytes / 1024;
-    if (kib <= 1024) {
-        return QString::number(kib) + QStringLiteral(" K");
+    // Whole units, the next one up once a figure would pass 1024 of them: an address space of
+    // terabytes reads as such, not as a hundred million megabytes.
+    static const char* const kUnits[] = {"K", "M", "G", "T", "P"};
+    std::int64_t value = bytes / 1024;
+    std::size_t unit = 0;
+    while (value > 1024 && unit + 1 < std::size(kUnits)) {
+        value /= 1024;
+        ++unit;
     }
-    return QString::number(kib / 1024) + QStringLiteral(" M");
+    return QString::number(value) + QLatin1Char(' ') + QLatin1String(kUnits[unit]);
 }
 
 AboutBox::AboutBox(const TranslationTable& table, QWidget* parent)
@@ -132,6 +138,7 @@ void AboutBox::layoutLabels() {
 }
 
 void AboutBox::refresh() {
+    setWindowTitle(Tr(m_table, "AboutCaption"));
     const MemoryStatus memory = m_query();
     const auto pair = [this](std::int64_t total, std::int64_t available) {
         return FormatMemorySize(total, m_table) + QStringLiteral(" / ") +

@@ -2,7 +2,10 @@
 #include "ui/dest_chooser.h"
 
 #include <QDir>
+#include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
 
@@ -26,9 +29,11 @@ DestChooser::DestChooser(Drives& drives, QWidget* parent)
       m_table(ChooserTableWords()),
       m_label(new QLabel(this)),
       m_tree(new DirTree(this)),
+      m_pathLabel(new QLabel(this)),
+      m_path(new QLineEdit(this)),
+      m_newFolder(new QPushButton(this)),
       m_ok(new QPushButton(this)),
-      m_cancel(new QPushButton(this)),
-      m_startFolder(QDir::rootPath()) {
+      m_cancel(new QPushButton(this)) {
     setObjectName(QStringLiteral("TfrmDest"));
     setModal(true);
     m_label->setObjectName(QStringLiteral("lbDest"));
@@ -39,6 +44,16 @@ DestChooser::DestChooser(Drives& drives, QWidget* parent)
     m_ok->setDefault(true);
     m_cancel->setObjectName(QStringLiteral("btnCancel"));
     m_cancel->setAutoDefault(false);
+    m_pathLabel->setObjectName(QStringLiteral("lbPath"));
+    m_pathLabel->setBuddy(m_path);
+    m_path->setObjectName(QStringLiteral("edPath"));
+    m_newFolder->setObjectName(QStringLiteral("btnNewFolder"));
+    m_newFolder->setAutoDefault(false);
+    // The field shows the tree's folder; a folder typed there (Enter) is shown in the tree.
+    connect(m_tree, &DirTree::folderChanged, m_path, &QLineEdit::setText);
+    // Enter in the field goes to that folder; it does not press OK.
+    m_path->installEventFilter(this);
+    connect(m_newFolder, &QPushButton::clicked, this, &DestChooser::onNewFolderClicked);
     connect(m_ok, &QPushButton::clicked, this, &DestChooser::onOkClicked);
     connect(m_cancel, &QPushButton::clicked, this, &DestChooser::onCancelClicked);
 }
@@ -52,19 +67,29 @@ void DestChooser::applyTexts() {
     m_label->setText(Tr("lbDestCap"));
     m_ok->setText(Tr("btnOKCap"));
     m_cancel->setText(Tr("btnCancelCap"));
+    m_pathLabel->setText(Tr("lbPathCap"));
+    m_newFolder->setText(Tr("btnNewFolderCap"));
 }
 
 void DestChooser::layoutChooser() {
     constexpr int kGap = 8;
     m_label->setGeometry(kGap, kGap, kTreeWidth, std::max(30, m_label->heightForWidth(kTreeWidth)));
-    m_tree->setGeometry(kGap, m_label->geometry().bottom() + 1 + kGap, kTreeWidth, kTreeHeight);
+    const int pathTop = m_label->geometry().bottom() + 1 + kGap;
+    const int pathHeight = m_path->sizeHint().height();
+    const int labelWidth = m_pathLabel->sizeHint().width();
+    m_pathLabel->setGeometry(kGap, pathTop, labelWidth, pathHeight);
+    m_path->setGeometry(kGap + labelWidth + kGap, pathTop, kTreeWidth - labelWidth - kGap, pathHeight);
+    m_tree->setGeometry(kGap, pathTop + pathHeight + kGap, kTreeWidth, kTreeHeight);
     const int buttonWidth = std::max({75, m_ok->sizeHint().width(), m_cancel->sizeHint().width()});
     const int buttonHeight = std::max(25, m_ok->sizeHint().height());
     const int buttonTop = m_tree->geometry().bottom() + 1 + kGap;
     const int right = m_tree->geometry().right() + 1;
-    // OK keeps its place at the tree's right edge; Cancel stands to its right.
+    // OK keeps its place at the tree's right edge; Cancel stands to its right, New Folder at
+    // the left edge.
     m_cancel->setGeometry(right - buttonWidth, buttonTop, buttonWidth, buttonHeight);
     m_ok->setGeometry(right - 2 * buttonWidth - kGap, buttonTop, buttonWidth, buttonHeight);
+    m_newFolder->setGeometry(kGap, buttonTop, std::min(m_newFolder->sizeHint().width(), m_ok->x() - 2 * kGap),
+                             buttonHeight);
     setFixedSize(kTreeWidth + 2 * kGap, buttonTop + buttonHeight + kGap);
 }
 
@@ -74,7 +99,8 @@ void DestChooser::prepare(int language) {
     applyTexts();
     layoutChooser();
     // Every showing starts at the start folder, whatever was chosen before.
-    m_tree->setCurrentFolder(m_startFolder);
+    m_tree->setCurrentFolder(m_startFolder.isEmpty() ? QDir::homePath() : m_startFolder);
+    m_path->setText(m_tree->currentFolder());
     m_ok->setDefault(true);
     m_tree->setFocus();
     show();
@@ -115,6 +141,55 @@ void DestChooser::onOkClicked() {
 void DestChooser::onCancelClicked() {
     m_accepted = false;
     QDialog::reject();
+}
+
+bool DestChooser::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_path && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            pathEntered();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void DestChooser::pathEntered() {
+    const QString typed = QDir::fromNativeSeparators(m_path->text().trimmed());
+    if (!m_tree->setCurrentFolder(QDir::cleanPath(typed))) {
+        showMessage(Tr("NoSuchFolder"), Tr("Error"));
+        m_path->setText(m_tree->currentFolder());
+        return;
+    }
+    m_tree->setFocus();
+}
+
+void DestChooser::onNewFolderClicked() {
+    const QString parent = m_tree->currentFolder();
+    if (!m_tree->currentIndex().isValid() || parent == QStringLiteral("?")) {
+        showMessage(Tr("SelFolder"), Tr("Error"));
+        return;
+    }
+    QInputDialog ask(this);
+    ask.setObjectName(QStringLiteral("NewFolderDialog"));
+    ask.setWindowTitle(QString(Tr("btnNewFolderCap")).remove(QLatin1Char('&')));
+    ask.setLabelText(Tr("NewFolderPrompt"));
+    ask.setTextValue(Tr("NewFolderName"));
+    ask.setOkButtonText(Tr("btnOKCap"));
+    ask.setCancelButtonText(Tr("btnCancelCap"));
+    if (ask.exec() != QDialog::Accepted) {
+        return;
+    }
+    const QString name = ask.textValue().trimmed();
+    // One folder inside the current one: a name that is empty, a dot name or that holds a
+    // separator would make something else.
+    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..") ||
+        name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || !QDir(parent).mkdir(name)) {
+        showMessage(Tr("NewFolderFailed"), Tr("Error"));
+        return;
+    }
+    m_tree->setCurrentFolder(parent + name);
+    m_tree->setFocus();
 }
 
 void DestChooser::reject() {

@@ -8,6 +8,7 @@
 #include "lang/translation_table.h"
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace zarnik {
@@ -30,7 +31,7 @@ public:
     void SetFileName(const QString& name) { m_fileName = name; }
     void SetFileSize(std::int64_t size) { m_fileSize = size; }
     // Shows the chooser modally in the language given (0 English, 1 French), starting at the
-    // root every time; true when a folder was accepted, false on Cancel.
+    // home folder every time; true when a folder was accepted, false on Cancel.
     bool Execute(int language);
     // The chosen folder, ending with a separator.
     QString GetFolder() const;
@@ -38,7 +39,7 @@ public:
     // What Execute does before it blocks: language, texts, layout, start folder; shows the
     // chooser without blocking (tests).
     void prepare(int language);
-    // The folder every showing starts at; the root unless a test says otherwise.
+    // The folder every showing starts at; the home folder unless a test says otherwise.
     void setStartFolder(const QString& folder) { m_startFolder = folder; }
     // Where its refusals (a plain box with OK) are shown.
     void setHost(Host* host) { m_host = host; }
@@ -48,9 +49,14 @@ public:
 public slots:
     void onOkClicked();
     void onCancelClicked();
+    // Asks for a name and makes that folder inside the current one, which it then becomes.
+    void onNewFolderClicked();
+    // The folder typed in the path field becomes the current one.
+    void pathEntered();
 
 protected:
     void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyTexts();
@@ -62,6 +68,9 @@ private:
     TranslationTable m_table;
     QLabel* m_label;
     DirTree* m_tree;
+    QLabel* m_pathLabel;
+    QLineEdit* m_path;
+    QPushButton* m_newFolder;
     QPushButton* m_ok;
     QPushButton* m_cancel;
     QString m_fileName;

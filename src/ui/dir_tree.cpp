@@ -6,6 +6,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <algorithm>
 
 namespace zarnik {
 
@@ -27,7 +28,10 @@ DirTree::DirTree(QWidget* parent) : QTreeView(parent), m_model(new QFileSystemMo
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     // Folders are read in the background: the folder chosen before its parents were read is
     // brought into view again once they are.
-    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this] { revealCurrent(); });
+    // The model sorts a folder's rows some time after reading them, which moves them again.
+    // Until the person scrolls or clicks, the tree keeps following its folder.
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this] { followCurrent(); });
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { followCurrent(); });
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformRowHeights(true);
@@ -48,6 +52,7 @@ bool DirTree::setCurrentFolder(const QString& path) {
         return false;
     }
     setCurrentIndex(index);
+    m_following = true;
     revealCurrent();
     // The view may already stand on that index; the folder text still follows the path.
     QString folder = QDir::cleanPath(canonical);
@@ -61,6 +66,27 @@ bool DirTree::setCurrentFolder(const QString& path) {
     return true;
 }
 
+void DirTree::followCurrent() {
+    if (m_following) {
+        revealCurrent();
+    }
+}
+
+void DirTree::mousePressEvent(QMouseEvent* event) {
+    m_following = false;
+    QTreeView::mousePressEvent(event);
+}
+
+void DirTree::wheelEvent(QWheelEvent* event) {
+    m_following = false;
+    QTreeView::wheelEvent(event);
+}
+
+void DirTree::keyPressEvent(QKeyEvent* event) {
+    m_following = false;
+    QTreeView::keyPressEvent(event);
+}
+
 void DirTree::revealCurrent() {
     const QModelIndex index = currentIndex();
     if (!index.isValid()) {
@@ -70,11 +96,19 @@ void DirTree::revealCurrent() {
         expand(parent);
     }
     scrollTo(index, QAbstractItemView::PositionAtCenter);
-    // Show the folder's own name, not the start of its deepest ancestors.
+    // Sideways, the tree stays at its left edge (the root names read whole) unless the current
+    // folder's name would be cut there; then it moves just far enough to show that name whole.
+    // The column is as wide as the widest name loaded so far, so the name's own width counts,
+    // not the column's.
     const QRect place = visualRect(index);
-    if (place.isValid() && place.right() > viewport()->width()) {
-        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + place.left() - indentation());
+    if (!place.isValid()) {
+        return;
     }
+    QScrollBar* bar = horizontalScrollBar();
+    const int left = place.left() + bar->value();
+    const int right = left + sizeHintForIndex(index).width();
+    const int room = viewport()->width();
+    bar->setValue(right <= room ? 0 : std::min(left, right - room));
 }
 
 void DirTree::showEvent(QShowEvent* event) {

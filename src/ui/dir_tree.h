@@ -28,13 +28,19 @@ signals:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Expands the current folder's ancestors and scrolls it into view.
     void revealCurrent();
+    // revealCurrent while the tree follows its folder (until the person moves it).
+    void followCurrent();
 
     QFileSystemModel* m_model;
     QString m_current;
+    bool m_following = false;
 };
 
 }  // namespace zarnik

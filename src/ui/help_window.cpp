@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QUrl>
 #include <QWindow>
 #include <algorithm>
@@ -35,6 +36,11 @@ QString HelpFilePath(const QString& helpFolder, bool french) {
 }
 
 QString HelpTopicAnchor(int topic) {
+    static const char* const kPageAnchors[kPageCount] = {"split-page", "build-page", "compare-page",
+                                                         "config-page"};
+    if (topic >= kPageHelpTopic && topic < kPageHelpTopic + kPageCount) {
+        return QLatin1String(kPageAnchors[topic - kPageHelpTopic]);
+    }
     return QStringLiteral("topic-%1").arg(topic);
 }
 
@@ -44,6 +50,9 @@ HelpWindow::HelpWindow(QWidget* parent) : QTextBrowser(parent) {
     setWindowIcon(ApplicationIcon());
     setOpenExternalLinks(true);
     resize(kPreferredSize);
+    // Escape closes the viewer, as it closes a dialog.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     connect(this, &QTextBrowser::sourceChanged, this, [this] {
         const QString title = documentTitle();
         setWindowTitle(title.isEmpty() ? QStringLiteral("Zarnik") : title);

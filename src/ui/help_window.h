@@ -13,7 +13,13 @@ namespace zarnik {
 // help pages are used, found by DataFilePath (beside the program, then in ../share/zarnik).
 QString HelpFilePath(const QString& helpFolder, bool french);
 
-// The anchor of a help topic in the help pages ("topic-42"); topic 0 is the contents.
+// The help topics of the main window's pages (Split, Rebuild, Compare, Config), which F1 opens:
+// kPageHelpTopic plus the page's index. Message topics stay below it.
+inline constexpr int kPageHelpTopic = 1000;
+inline constexpr int kPageCount = 4;
+
+// The anchor of a help topic in the help pages ("topic-42", or a page's section for a page
+// topic); topic 0 is the contents.
 QString HelpTopicAnchor(int topic);
 
 // The program's help viewer: shows a help page (HTML) and scrolls to a topic.

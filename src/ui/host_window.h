@@ -42,6 +42,8 @@ public:
     }
     // Points at the control of `cue` (its page shown, the cue flashing); Cue::None ends it.
     virtual void showCue(Cue cue) { static_cast<void>(cue); }
+    // The progress window stands in for the main window (shown) or has gone (not shown).
+    virtual void progressShown(bool shown) { static_cast<void>(shown); }
 };
 
 }  // namespace zarnik

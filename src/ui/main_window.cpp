@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <utility>
@@ -80,7 +81,7 @@ MainWindow::MainWindow(TranslationTable& table, Drives& drives, QWidget* parent)
     m_cue = new FlashingCue(
         this, [this] { return m_chrome->items().cues->isChecked() && !m_chrome->items().bars->isChecked(); });
     connectSignals();
-    setMinimumSize(640, 490);
+    setMinimumSize(kSmallestWidth, kSmallestHeight);
 
     // Hints follow the mouse.
     qApp->installEventFilter(this);
@@ -150,6 +151,15 @@ void MainWindow::finishCreation() {
     m_helpFile = HelpFilePath(m_helpFolder, m_languageName == QStringLiteral("French"));
 
     const WindowChrome::MenuItems& items = m_chrome->items();
+    if (!items.english->isChecked() && !items.french->isChecked()) {
+        // No language stored: the one in force is ticked all the same, and its button is the
+        // one that cannot be pressed.
+        const bool french = m_languageName == QStringLiteral("French");
+        (french ? items.french : items.english)->setChecked(true);
+        m_chrome->tools().english->setEnabled(french);
+        m_chrome->tools().french->setEnabled(!french);
+        m_config->showLanguage(french);
+    }
     const bool toolBarChanged = m_config->toolBarOn() != stored.toolBarOn;
     m_config->setToolBarOn(stored.toolBarOn);
     items.toolBarVisible->setChecked(stored.toolBarOn);
@@ -194,14 +204,33 @@ void MainWindow::showEvent(QShowEvent* event) {
         if (m_storedPlace && m_storedPlace->page >= 0 && m_storedPlace->page < m_pages->count()) {
             m_pages->setCurrentIndex(m_storedPlace->page);
         }
-        if (m_storedPlace && onSomeScreen(QPoint(m_storedPlace->left, m_storedPlace->top))) {
+        const bool storedOnScreen =
+            m_storedPlace && onSomeScreen(QPoint(m_storedPlace->left, m_storedPlace->top));
+        if (const QScreen* s = screen()) {
+            placeOnScreen(s->availableGeometry(), storedOnScreen);
+        } else if (storedOnScreen) {
             move(m_storedPlace->left, m_storedPlace->top);
-        } else if (const QScreen* s = screen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(s->availableGeometry().center());
-            move(frame.topLeft());
         }
     }
+}
+
+void MainWindow::placeOnScreen(const QRect& area, bool atStoredPlace) {
+    // The frame (title bar and borders) must fit as well as the window: at a large scale the
+    // stored size, or even the usual smallest size, can be more than the screen holds.
+    const QSize extra = frameGeometry().size() - geometry().size();
+    const QSize room = area.size() - extra;
+    setMinimumSize(std::min(kSmallestWidth, room.width()), std::min(kSmallestHeight, room.height()));
+    resize(size().boundedTo(room));
+    QRect frame = frameGeometry();
+    if (atStoredPlace) {
+        frame.moveTopLeft(QPoint(m_storedPlace->left, m_storedPlace->top));
+    } else {
+        frame.moveCenter(area.center());
+    }
+    // Moved, if need be, so that the whole frame is on the screen, its title bar first.
+    frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width())));
+    frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height())));
+    move(frame.topLeft());
 }
 
 void MainWindow::onShown() {
@@ -211,8 +240,12 @@ void MainWindow::onShown() {
         m_splash = nullptr;
     }
     ApplyTexts();
-    const QSignalBlocker quiet(m_pages);
-    m_pages->setCurrentWidget(m_split);
+    // Only the first showing opens on a page of its own choosing; the window shown again after
+    // a progress window stood in for it stays on the page the user was on.
+    if (!m_centred) {
+        const QSignalBlocker quiet(m_pages);
+        m_pages->setCurrentWidget(m_split);
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -367,6 +400,19 @@ void MainWindow::showCue(Cue cue) {
     startCue(list ? QStringLiteral("ListView1") : QStringLiteral("GroupBox4"));
     m_cueControl =
         list ? static_cast<QWidget*>(m_split->list()) : static_cast<QWidget*>(m_config->destinationGroup());
+}
+
+void MainWindow::progressShown(bool shown) {
+    // The main window hides only while the progress window stands in for it: a refusal or a
+    // question before the work starts is shown over the window itself.
+    if (!m_progressBarsOn) {
+        return;
+    }
+    if (shown) {
+        hide();
+    } else if (isHidden()) {
+        show();
+    }
 }
 
 void MainWindow::showPageQuietly(QWidget* page) {

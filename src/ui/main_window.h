@@ -85,6 +85,7 @@ public:
     CompareResult showComparison(const std::filesystem::path& first,
                                  const std::filesystem::path& second) override;
     void showCue(Cue cue) override;
+    void progressShown(bool shown) override;
     QString statusPanel(int panel) const;
 
     // State that the commands read.
@@ -139,6 +140,8 @@ public slots:
     void onProgressBarsClicked();
     void onFlashingCuesClicked();
     void onHelpTopicsClicked();
+    // F1: the help of the page on show.
+    void onPageHelpClicked();
     void onAboutClicked();
     void onExitClicked();
     void onOptionsClicked();
@@ -184,6 +187,12 @@ private:
     // `store`: the choice is kept in the settings (not for the locale's language at a first start).
     void setLanguage(bool french, bool store = true);
     void showPageQuietly(QWidget* page);
+    // Fits the window into `area` (the screen's available part), at its stored place when
+    // that is on a screen, centred otherwise.
+    void placeOnScreen(const QRect& area, bool atStoredPlace);
+    // The window's usual smallest size; smaller only on a screen that cannot hold it.
+    static constexpr int kSmallestWidth = 640;
+    static constexpr int kSmallestHeight = 490;
 
     QString T(const char* key) const;
     QPushButton* pageDefaultButton() const;

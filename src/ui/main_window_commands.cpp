@@ -84,9 +84,6 @@ CompareResult MainWindow::showComparison(const std::filesystem::path& first,
 }
 
 void MainWindow::onSplitClicked() {
-    if (m_progressBarsOn) {
-        hide();
-    }
     layoutPages();
     ApplyTexts();
     setEnabled(false);
@@ -103,6 +100,8 @@ void MainWindow::onSplitClicked() {
     if (m_host) {
         m_host->HideProgress();
     }
+    // The folder now holds the portions (or no longer a set that was replaced).
+    RefreshSourceList();
 }
 
 EngineContext MainWindow::engineContext() {
@@ -169,6 +168,9 @@ void MainWindow::onVerifyClicked() {
     if (m_progressWindow) {
         m_progressWindow->setCancelEnabled(false);
     }
+    if (m_host) {
+        m_host->HideProgress();
+    }
     setEnabled(true);
 }
 
@@ -177,7 +179,6 @@ void MainWindow::rebuildCommand(RebuildMode mode) {
         m_progressWindow->setCancelEnabled(true);
     }
     m_chrome->clockTimer()->stop();
-    hide();
     setEnabled(false);
     if (m_host) {
         const FileListPage* page = mode == RebuildMode::Build ? m_rebuild : m_compare;
@@ -197,13 +198,18 @@ void MainWindow::rebuildCommand(RebuildMode mode) {
     if (m_host) {
         m_host->HideProgress();
     }
-    // Showing the window again re-applies its texts (which refills the Split list) and brings
-    // back the Split page; the Split list's selected row stays selected.
+    setEnabled(true);
+    if (isHidden()) {
+        show();
+    }
+    // The rebuilt file may have landed in any of the pages' folders; the Split list's selected
+    // row stays selected.
     QTreeWidget* splitList = m_split->list();
     const QList<QTreeWidgetItem*> selected = splitList->selectedItems();
     const QString keep = selected.isEmpty() ? QString() : selected.first()->text(0);
-    setEnabled(true);
-    show();
+    RefreshSourceList();
+    RefreshBuildList();
+    RefreshCompareList();
     for (int row = 0; !keep.isEmpty() && row < splitList->topLevelItemCount(); ++row) {
         if (splitList->topLevelItem(row)->text(0) == keep) {
             splitList->setCurrentItem(splitList->topLevelItem(row));

@@ -81,6 +81,13 @@ void MainWindow::connectSignals() {
     connect(tools.helpTopics, &QToolButton::clicked, this, &MainWindow::onHelpTopicsClicked);
     connect(items.helpTopics, &QAction::triggered, this, &MainWindow::onHelpTopicsClicked);
     connect(items.about, &QAction::triggered, this, &MainWindow::onAboutClicked);
+    // F1 is the help of the page on show (Help Topics keeps Ctrl+H for the contents).
+    auto* pageHelp = new QAction(this);
+    pageHelp->setObjectName(QStringLiteral("actPageHelp"));
+    pageHelp->setShortcut(QKeySequence::HelpContents);
+    pageHelp->setShortcutContext(Qt::WindowShortcut);
+    addAction(pageHelp);
+    connect(pageHelp, &QAction::triggered, this, &MainWindow::onPageHelpClicked);
     connect(m_config, &ConfigPage::aboutRequested, this, &MainWindow::onAboutClicked);
     connect(m_config, &ConfigPage::toolBarClicked, this, [this] { onToolBarClicked(false); });
     connect(items.toolBarVisible, &QAction::triggered, this, [this] { onToolBarClicked(true); });
@@ -224,6 +231,12 @@ void MainWindow::onHelpTopicsClicked() {
     }
 }
 
+void MainWindow::onPageHelpClicked() {
+    if (!m_helpFile.isEmpty() && m_helpHook) {
+        m_helpHook(m_helpFile, kPageHelpTopic + m_pages->currentIndex());
+    }
+}
+
 void MainWindow::onAboutClicked() {
     if (m_aboutBox) {
         m_aboutBox->exec();
@@ -287,20 +300,20 @@ void MainWindow::onResized() {
         return;
     }
     m_inResize = true;
-    if (width() < 640 || height() < 490) {
-        resize(std::max(width(), 640), std::max(height(), 490));
+    if (width() < minimumWidth() || height() < minimumHeight()) {
+        resize(std::max(width(), minimumWidth()), std::max(height(), minimumHeight()));
     }
     layoutPages();
     if (const QScreen* s = screen()) {
-        const QRect area = s->geometry();
+        const QRect area = s->availableGeometry();
         QRect frame = frameGeometry();
         int left = frame.x();
         int top = frame.y();
-        if (frame.right() + 1 > area.width()) {
-            left = std::max(0, area.width() - frame.width() - 10);
+        if (frame.right() > area.right()) {
+            left = std::max(area.left(), area.right() + 1 - frame.width());
         }
-        if (frame.bottom() + 1 > area.height()) {
-            top = std::max(0, area.height() - frame.height() - 10);
+        if (frame.bottom() > area.bottom()) {
+            top = std::max(area.top(), area.bottom() + 1 - frame.height());
         }
         // A window moved past the left or top edge comes back too: its title bar and menu
         // must stay within reach.

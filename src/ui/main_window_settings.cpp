@@ -2,6 +2,7 @@
 // What the main window takes from the settings store at creation and hands to it at exit.
 
 #include <QAction>
+#include <QDir>
 #include <QFrame>
 #include <QSplitter>
 #include <QTabWidget>
@@ -31,6 +32,11 @@ void SetPanelWidth(QFrame* panel, int width) {
 }  // namespace
 
 MainWindow::LoadedOptions MainWindow::LoadSettings() {
+    // Nothing stored yet: every tree starts at the user's home folder, as a stored default does.
+    for (DirTree* tree :
+         {m_split->tree(), m_rebuild->tree(), m_compare->tree(), m_config->destinationTree()}) {
+        tree->setCurrentFolder(QDir::homePath());
+    }
     const LoadedSettings stored = m_store.LoadSettings();
     for (const LoadSection section : stored.sections) {
         switch (section) {
@@ -50,6 +56,11 @@ MainWindow::LoadedOptions MainWindow::LoadSettings() {
                 }
                 break;
         }
+    }
+    if (!stored.options) {
+        // A first start has the options the settings table gives as defaults (progress bars and
+        // flashing cues on), not the window's blank states.
+        applyMainOptions(MainOptions{});
     }
     // Until a language is stored, the window speaks the locale's, and stores nothing for it.
     if (!stored.options || stored.options->language == StoredLanguage::Unchanged) {

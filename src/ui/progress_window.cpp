@@ -136,7 +136,12 @@ void ProgressWindow::hideProgress() {
 }
 
 void ProgressWindow::stopTimer() {
-    m_timer->stop();
+    // The lines follow the bars one last time: a box shown over the window (success, error)
+    // never has a stale percentage or rate behind it.
+    if (m_timer->isActive()) {
+        m_timer->stop();
+        refreshSpeed();
+    }
 }
 
 bool ProgressWindow::timerActive() const {

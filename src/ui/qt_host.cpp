@@ -205,11 +205,17 @@ void QtHost::ShowProgress() {
         m_progress->layoutProgress();
         m_progress->showProgress();
     }
+    if (m_window) {
+        m_window->progressShown(true);
+    }
 }
 
 void QtHost::HideProgress() {
     if (m_progress) {
         m_progress->hideProgress();
+    }
+    if (m_window) {
+        m_window->progressShown(false);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "ui/dest_chooser.h"
 #include "ui/erase_disk_dialog.h"
 #include "ui/file_exists_dialog.h"
+#include "ui/focus_style.h"
 #include "ui/help_window.h"
 #include "ui/main_window.h"
 #include "ui/progress_window.h"
@@ -37,6 +38,7 @@ void StartUp::Start() {
     // The program ends when its main window closes, and only then: a message shown while the
     // main window is hidden for a run may be the only window on screen for a moment.
     QApplication::setQuitOnLastWindowClosed(false);
+    InstallFocusFrames();
     const QString folder = ProgramFolder() + QLatin1Char('/');
     // The splash paints before anything else is created. The main window frees it when it
     // is first shown.

@@ -252,7 +252,7 @@ TEST(RebuildEngine, TransfersThatFail) {
          {10000, 10000, 10000, 10000},
          {3},
          false,
-         {"VerifyGap", DialogKind::Information, 45},
+         {"VerifyGap", DialogKind::Error, 45},
          false,
          0},
         {"write failure",
@@ -279,7 +279,7 @@ TEST(RebuildEngine, TransfersThatFail) {
          {5000},
          {},
          false,
-         {"DamagedData", DialogKind::Information, 41},
+         {"DamagedData", DialogKind::Error, 41},
          false,
          0},
         {"check value differs",
@@ -288,7 +288,7 @@ TEST(RebuildEngine, TransfersThatFail) {
          {5000},
          {},
          false,
-         {"DamagedData", DialogKind::Information, 41},
+         {"DamagedData", DialogKind::Error, 41},
          false,
          0},
         {"compressed set cut short",
@@ -297,7 +297,7 @@ TEST(RebuildEngine, TransfersThatFail) {
          {5000},
          {},
          false,
-         {"UnexpEOF", DialogKind::Information, 41},
+         {"UnexpEOF", DialogKind::Error, 41},
          false,
          0},
         {"bytes after the compressed stream",
@@ -306,7 +306,7 @@ TEST(RebuildEngine, TransfersThatFail) {
          {5000},
          {},
          false,
-         {"DamagedData", DialogKind::Information, 41},
+         {"DamagedData", DialogKind::Error, 41},
          false,
          0},
         {"compressed size differs from the header",
@@ -315,7 +315,7 @@ TEST(RebuildEngine, TransfersThatFail) {
          {},
          {},
          false,
-         {"DamagedData", DialogKind::Information, 41},
+         {"DamagedData", DialogKind::Error, 41},
          false,
          0},
         {"stored set longer than its header says",
@@ -324,7 +324,7 @@ TEST(RebuildEngine, TransfersThatFail) {
          {30000},
          {},
          false,
-         {"DamagedData", DialogKind::Information, 41},
+         {"DamagedData", DialogKind::Error, 41},
          false,
          0},
         {"missing last portion of a compressed set",
@@ -333,7 +333,7 @@ TEST(RebuildEngine, TransfersThatFail) {
          {1000, 1000},
          {3},
          false,
-         {"VerifyNoEnd", DialogKind::Information, 41},
+         {"VerifyNoEnd", DialogKind::Error, 41},
          false,
          0},
     };
@@ -383,7 +383,7 @@ TEST(RebuildEngine, ReadFailureOfAPortion) {
         std::filesystem::create_symlink("/proc/self/mem", f.folder() / "R.2");
         const auto r = f.Run("R.1");
         EXPECT_EQ(r.outcome, RebuildOutcome::RebuildFailed);
-        ExpectOneMessage(f, {"UnexpEOF", DialogKind::Information, 41}, "read failure");
+        ExpectOneMessage(f, {"UnexpEOF", DialogKind::Error, 41}, "read failure");
         EXPECT_FALSE(r.outputExists);
         EXPECT_TRUE(f.TempFolderEmpty());
     }

@@ -155,8 +155,8 @@ TEST(MainTableContents, ExactTextsOfPiecesAndQuirks) {
         {"BytesText", "bytes", "octets"},
         {"SplitOK", "Split completed successfully", "Scission terminée avec succès."},
         {"HelpText", "&Help", "&?"},
-        {"P1Caption", "Rebuild", "Reconstruire"},
-        {"P3Caption", "Config", "Param."},
+        {"P1Caption", "R&ebuild", "Reconstr&uire"},
+        {"P3Caption", "Co&nfig", "Para&m."},
         {"BuildCaption", "Build", "Reconst."},
         {"BuildHint", "Build|Rebuild the selected file", "Reconstruire|Reconstruire le fichier sélectionné"},
         {"FlashCaption", "Flash", "Clign."},
@@ -223,6 +223,13 @@ TEST(ChooserTableContents, HoldsItsKeysInBothLanguages) {
         {"Error", "Error", "Erreur"},
         // The chooser's Cancel button, the way out when no drive has room.
         {"btnCancelCap", "Cancel", "Annuler"},
+        // The path field and the New Folder button.
+        {"lbPathCap", "&Folder:", "&Dossier :"},
+        {"btnNewFolderCap", "&New Folder", "&Nouveau dossier"},
+        {"NewFolderPrompt", "Name of the new folder:", "Nom du nouveau dossier :"},
+        {"NewFolderName", "New Folder", "Nouveau dossier"},
+        {"NewFolderFailed", "Unable to create the folder", "Impossible de créer le dossier"},
+        {"NoSuchFolder", "There is no such folder", "Ce dossier n'existe pas"},
     };
     TranslationTable table(ChooserTableWords());
     ASSERT_EQ(ChooserTableWords().size(), std::size(cases) * 3);

@@ -335,7 +335,7 @@ private slots:
         QVERIFY(read.drives);
         const DriveSettings& d = *read.drives;
         for (const QString& folder : {d.splitFolder, d.buildFolder, d.destFolder, d.compareFolder}) {
-            QCOMPARE(folder, QDir::rootPath());
+            QCOMPARE(folder, QDir::homePath());
         }
         QVERIFY(!d.sameDirAsSource && !d.specifyDest && !d.selfExt && !d.compression && !d.checksumFile);
         QCOMPARE(d.selfExtSystem, 0);
@@ -351,7 +351,7 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("folder");
         QTest::newRow("no folder") << "?" << QDir::rootPath();
-        QTest::newRow("root of the current drive") << "\\" << QDir::rootPath();
+        QTest::newRow("nothing stored yet: home") << "\\" << QDir::homePath();
         QTest::newRow("a folder") << "/home/user/"
                                   << "/home/user/";
         QTest::newRow("with a comma") << "/home/user/a, b/"
@@ -388,7 +388,7 @@ private slots:
         QVERIFY(*loaded.options == MainOptions{});
         DriveSettings expected;
         expected.splitFolder = expected.buildFolder = expected.destFolder = expected.compareFolder =
-            QDir::rootPath();
+            QDir::homePath();
         QVERIFY(*loaded.drives == expected);
     }
 

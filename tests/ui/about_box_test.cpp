@@ -27,18 +27,19 @@ private slots:
         QTest::addColumn<qint64>("bytes");
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("zero") << qint64(0) << 0 << QStringLiteral("0bytes");
-        QTest::newRow("512") << qint64(512) << 0 << QStringLiteral("512bytes");
-        QTest::newRow("1024 is still bytes") << qint64(1024) << 0 << QStringLiteral("1024bytes");
+        QTest::newRow("zero") << qint64(0) << 0 << QStringLiteral("0 bytes");
+        QTest::newRow("512") << qint64(512) << 0 << QStringLiteral("512 bytes");
+        QTest::newRow("1024 is still bytes") << qint64(1024) << 0 << QStringLiteral("1024 bytes");
         QTest::newRow("1025 is 1 K") << qint64(1025) << 0 << QStringLiteral("1 K");
         QTest::newRow("2047 drops the fraction") << qint64(2047) << 0 << QStringLiteral("1 K");
         QTest::newRow("1 MiB is 1024 K") << qint64(1048576) << 0 << QStringLiteral("1024 K");
         QTest::newRow("1 MiB + 1023 is 1024 K") << qint64(1048576 + 1023) << 0 << QStringLiteral("1024 K");
         QTest::newRow("1025 K is 1 M") << qint64(1049600) << 0 << QStringLiteral("1 M");
         QTest::newRow("64 MiB") << qint64(67108864) << 0 << QStringLiteral("64 M");
-        QTest::newRow("beyond 32 bits") << qint64(16) * 1024 * kMiB << 0 << QStringLiteral("16384 M");
-        QTest::newRow("128 TiB") << (qint64(1) << 47) << 0 << QStringLiteral("134217728 M");
-        QTest::newRow("French bytes") << qint64(1024) << 1 << QStringLiteral("1024octets");
+        QTest::newRow("beyond 32 bits") << qint64(16) * 1024 * kMiB << 0 << QStringLiteral("16 G");
+        QTest::newRow("1025 M is 1 G") << qint64(1025) * kMiB << 0 << QStringLiteral("1 G");
+        QTest::newRow("128 TiB") << (qint64(1) << 47) << 0 << QStringLiteral("128 T");
+        QTest::newRow("French bytes") << qint64(1024) << 1 << QStringLiteral("1024 octets");
         QTest::newRow("French keeps K") << qint64(1025) << 1 << QStringLiteral("1 K");
         QTest::newRow("French keeps M") << qint64(67108864) << 1 << QStringLiteral("64 M");
     }
@@ -74,12 +75,12 @@ private slots:
         };
         QCOMPARE(text("Label1"), Tr(table, "AbtLb1Cap") + QStringLiteral("75 %"));
         QCOMPARE(text("Label2"), Tr(table, "AbtLb2Cap") + QStringLiteral("64 M / 48 M"));
-        QCOMPARE(text("Label3"), Tr(table, "AbtLb3Cap") + QStringLiteral("1024bytes / 1024bytes"));
-        QCOMPARE(text("Label4"), Tr(table, "AbtLb4Cap") + QStringLiteral("2048 M / 0bytes"));
+        QCOMPARE(text("Label3"), Tr(table, "AbtLb3Cap") + QStringLiteral("1024 bytes / 1024 bytes"));
+        QCOMPARE(text("Label4"), Tr(table, "AbtLb4Cap") + QStringLiteral("2 G / 0 bytes"));
 
         table.SetActiveLanguage(1);
         box.refresh();
-        QCOMPARE(text("Label3"), Tr(table, "AbtLb3Cap") + QStringLiteral("1024octets / 1024octets"));
+        QCOMPARE(text("Label3"), Tr(table, "AbtLb3Cap") + QStringLiteral("1024 octets / 1024 octets"));
     }
 
     // The longest lines (French captions, a 47-bit address space) are shown whole.
@@ -112,6 +113,18 @@ private slots:
             QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(),
                      qPrintable(label->text()));
         }
+    }
+
+    void titleFollowsTheLanguage() {
+        TranslationTable table(MainTableWords());
+        AboutBox box(table);
+        box.setMemoryQuery([] { return MemoryStatus{}; });
+        table.SetActiveLanguage(1);
+        box.refresh();
+        QCOMPARE(box.windowTitle(), QStringLiteral("À propos"));
+        table.SetActiveLanguage(0);
+        box.refresh();
+        QCOMPARE(box.windowTitle(), QStringLiteral("About"));
     }
 
     void layoutFollowsTheRules() {

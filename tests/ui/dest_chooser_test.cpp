@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include <QDir>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include "fake_drives.h"
@@ -115,20 +118,77 @@ private slots:
         QVERIFY(!chooser.isVisible());
     }
 
-    void everyShowingStartsAtTheRoot() {
+    void everyShowingStartsAtHome() {
         test::TempDir dir;
+        test::TempDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", QByteArray::fromStdString(home.path().string()));
         test::FakeDrives drives;
         drives.Add(dir.path(), DriveType::Fixed, 1 << 30);
         DestChooser chooser(drives);
         chooser.prepare(0);
-        QCOMPARE(Tree(chooser)->currentFolder(), QDir::rootPath());
+        QCOMPARE(Tree(chooser)->currentFolder(), Folder(home));
         QVERIFY(Tree(chooser)->setCurrentFolder(Folder(dir)));
         chooser.onOkClicked();
         QVERIFY(chooser.accepted());
         chooser.prepare(0);
-        QCOMPARE(Tree(chooser)->currentFolder(), QDir::rootPath());
+        QCOMPARE(Tree(chooser)->currentFolder(), Folder(home));
+        qputenv("HOME", oldHome);
         QVERIFY(!chooser.accepted());
         QVERIFY(chooser.findChild<QPushButton*>(QStringLiteral("btnOK"))->isDefault());
+    }
+
+    // The path field follows the tree, and a folder typed there (Enter) is shown in the tree
+    // without leaving the chooser; New Folder makes a folder where the tree stands and goes in.
+    void pathFieldAndNewFolder() {
+        for (const int language : {0, 1}) {
+            test::TempDir dir;
+            std::filesystem::create_directories(dir.path() / "inner");
+            test::FakeDrives drives;
+            drives.Add(dir.path(), DriveType::Fixed, 1 << 30);
+            test::ScriptedHost host;
+            DestChooser chooser(drives);
+            chooser.setHost(&host);
+            chooser.setStartFolder(QString::fromStdString(dir.path().string()));
+            chooser.prepare(language);
+            auto* tree = chooser.findChild<DirTree*>(QStringLiteral("dirtree1"));
+            auto* field = chooser.findChild<QLineEdit*>(QStringLiteral("edPath"));
+            auto* newFolder = chooser.findChild<QPushButton*>(QStringLiteral("btnNewFolder"));
+            QVERIFY(field && newFolder);
+            QCOMPARE(newFolder->text(),
+                     language == 0 ? QStringLiteral("&New Folder") : QStringLiteral("&Nouveau dossier"));
+            QCOMPARE(field->text(), tree->currentFolder());
+
+            const QString inner = QString::fromStdString((dir.path() / "inner").string());
+            field->setText(inner);
+            QTest::keyClick(field, Qt::Key_Return);
+            QCOMPARE(tree->currentFolder(), inner + QLatin1Char('/'));
+            QVERIFY(!chooser.accepted());
+            QVERIFY(chooser.isVisible());
+
+            // The chooser is modal itself: the name box over it is answered once it is up.
+            bool answered = false;
+            QTimer answer;
+            answer.setInterval(10);
+            connect(&answer, &QTimer::timeout, &chooser, [&answered, &answer] {
+                if (auto* ask = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+                    answer.stop();
+                    ask->setTextValue(QStringLiteral("été 2026"));
+                    ask->accept();
+                    answered = true;
+                }
+            });
+            answer.start();
+            QTest::mouseClick(newFolder, Qt::LeftButton);
+            QVERIFY(answered);
+            QVERIFY(std::filesystem::is_directory(dir.path() / "inner" / "été 2026"));
+            QCOMPARE(tree->currentFolder(), inner + QStringLiteral("/été 2026/"));
+            QCOMPARE(field->text(), tree->currentFolder());
+            QVERIFY(host.events.empty());
+            chooser.onOkClicked();
+            QVERIFY(chooser.accepted());
+            QCOMPARE(chooser.GetFolder(), inner + QStringLiteral("/été 2026/"));
+        }
     }
 };
 

@@ -24,12 +24,22 @@ struct WindowFixture {
     ScriptedHost host;
     std::unique_ptr<MainWindow> window;
 
-    explicit WindowFixture(bool show = true) {
+    // The window tests start with progress bars and flashing cues off, each turning on what it
+    // is about; `firstStart` keeps the options a first start has (both on).
+    explicit WindowFixture(bool show = true, bool firstStart = false) {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            QString::fromStdString(settingsDir.path().string()));
         window = std::make_unique<MainWindow>(table, drives);
         window->setHost(&host);
         window->finishCreation();
+        if (!firstStart) {
+            if (window->progressBarsOn()) {
+                window->onProgressBarsClicked();
+            }
+            if (window->flashingCuesOn()) {
+                window->onFlashingCuesClicked();
+            }
+        }
         if (show) {
             window->show();
             QCoreApplication::processEvents();

@@ -40,7 +40,7 @@ private slots:
         QVERIFY(f.find<QToolButton>("siEnglish")->isEnabled());
         QVERIFY(!f.find<QToolButton>("siFrench")->isEnabled());
         QCOMPARE(f.find<QMenu>("Help1")->title(), QStringLiteral("&?"));
-        QCOMPARE(f.find<QMenu>("Options1")->title(), QStringLiteral("Options"));
+        QCOMPARE(f.find<QMenu>("Options1")->title(), QStringLiteral("&Options"));
         QCOMPARE(sizes->currentIndex(), 3);
         QCOMPARE(levels->currentIndex(), 2);
         QCOMPARE(sizes->itemText(4), f.tr("Radio7"));

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QtTest>
+#include <algorithm>
 
 #include "main_window_commands_fixture.h"
 
@@ -42,8 +43,10 @@ private slots:
         auto* list = c.f.find<QTreeWidget>("lvBuild");
         const QFontMetrics metrics(list->font());
         for (int column = 0; column < 4; ++column) {
+            // As wide as the header needs to draw its caption whole, if that is more.
             QCOMPARE(list->columnWidth(column),
-                     metrics.horizontalAdvance(list->headerItem()->text(column)) + 12);
+                     std::max(metrics.horizontalAdvance(list->headerItem()->text(column)) + 12,
+                              list->header()->sectionSizeHint(column)));
         }
     }
 

@@ -65,6 +65,7 @@ struct RebuildFixture : CommandFixture {
         QVERIFY(SelectRow(f.find<QTreeWidget>(list), QStringLiteral("REPORT.DOC.1")));
     }
     std::string tr(const char* key) const { return f.table.Translate(key); }
+    // Still on the Split page, where these tests stay while they pick rows on the others.
     bool backOnSplitPage() const {
         return f.find<QTabWidget>("PageControl1")->currentWidget() == f.find<QWidget>("Split") && restored();
     }
@@ -139,9 +140,11 @@ private slots:
         QCOMPARE(int(r.messages.size()), 1);
         QCOMPARE(r.messages[0].text.toStdString(), r.tr("RebuildOK"));
         QCOMPARE(r.messages[0].icon, BoxIcon::Information);
-        QVERIFY(!r.mainVisibleAtMessage[0]);
+        // Without progress bars nothing stands in for the window: it stays, on its page.
+        QVERIFY(r.mainVisibleAtMessage[0]);
         QVERIFY(ReadFile(r.out / "REPORT.DOC") == r.data);
-        QVERIFY(r.backOnSplitPage());
+        QCOMPARE(r.f.find<QTabWidget>("PageControl1")->currentWidget(), r.f.find<QWidget>("Build"));
+        QVERIFY(r.restored());
         QVERIFY(r.noTempFileLeft());
     }
 

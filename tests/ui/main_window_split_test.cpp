@@ -120,6 +120,45 @@ private slots:
         QVERIFY(std::filesystem::exists(s.dir / "REPORT.DOC.2"));
     }
 
+    // The success box comes once the set is whole, over a progress window that says so: both
+    // bars full and 100 %, never the last tick's figures.
+    void successIsShownOverAFinishedProgressWindow() {
+        for (const bool compressed : {false, true}) {
+            SplitFixture s;
+            s.choose(1);
+            s.f.window->onProgressBarsClicked();
+            if (compressed) {
+                s.f.find<QCheckBox>("CheckBox4")->click();
+            }
+            s.selectSource();
+            QString estimate;
+            bool barsFull = false;
+            s.host.onMessage = [&](const MessageRecord&) {
+                estimate = s.progress.findChild<QLabel*>(QStringLiteral("LabelEstimate"))->text();
+                barsFull = s.progress.barPosition(Bar::First) == s.progress.barMaximum(Bar::First) &&
+                           s.progress.barPosition(Bar::Second) == s.progress.barMaximum(Bar::Second);
+            };
+            s.f.window->onSplitClicked();
+            QCOMPARE(int(s.messages.size()), 1);
+            QCOMPARE(s.messages[0].text.toStdString(), s.tr("SplitOK"));
+            QVERIFY(barsFull);
+            QCOMPARE(estimate, QString::fromStdString(s.tr("ProgressDone")).arg(100));
+        }
+    }
+
+    // Without progress bars the Split list is refreshed after the split all the same.
+    void theListShowsThePortionsWithoutProgressBars() {
+        SplitFixture s;
+        s.choose(1);
+        s.f.find<QCheckBox>("chkOnlySplittableFiles")->setChecked(false);
+        s.f.window->RefreshSourceList();
+        s.selectSource();
+        s.f.window->onSplitClicked();
+        QCOMPARE(int(s.messages.size()), 1);
+        QVERIFY(
+            CommandFixture::SelectRow(s.f.find<QTreeWidget>("ListView1"), QStringLiteral("REPORT.DOC.1")));
+    }
+
     void cancelInTheProgressWindow() {
         for (const bool compressed : {false, true}) {
             SplitFixture s(3000000);

@@ -122,16 +122,20 @@ private slots:
     }
 
     void firstStartState() {
-        WindowFixture f;
+        WindowFixture f(true, true);
+        // The language in force is ticked, and its tool button cannot be pressed.
         QCOMPARE(f.window->languageName(), QStringLiteral("English"));
-        QVERIFY(!f.find<QAction>("mnuEnglish")->isChecked());
+        QVERIFY(f.find<QAction>("mnuEnglish")->isChecked());
         QVERIFY(!f.find<QAction>("mnuFrench")->isChecked());
-        QVERIFY(f.find<QToolButton>("siEnglish")->isEnabled());
+        QVERIFY(!f.find<QToolButton>("siEnglish")->isEnabled());
         QVERIFY(f.find<QToolButton>("siFrench")->isEnabled());
         // Help works from the first start, in the language in force.
         QVERIFY(f.window->helpFile().endsWith(QStringLiteral("Zarnik English.Hlp")));
-        QVERIFY(!f.window->progressBarsOn());
-        QVERIFY(!f.window->flashingCuesOn());
+        // The settings table sets progress bars and flashing cues on: so is the first start.
+        QVERIFY(f.window->progressBarsOn());
+        QVERIFY(f.window->flashingCuesOn());
+        QVERIFY(f.find<QAction>("mnuBars")->isChecked());
+        QVERIFY(f.find<QAction>("mnuCues")->isChecked());
         QVERIFY(f.find<QWidget>("SpeedBar1")->isVisible());
         QVERIFY(f.find<QCheckBox>("CheckBox2")->isChecked());
         QVERIFY(f.find<QAction>("mnuToolBarVisible")->isChecked());
@@ -177,7 +181,7 @@ private slots:
         QVERIFY(f.find<QAction>("mnuCues")->shortcut().isEmpty());
         QVERIFY(f.find<QAction>("mnuCues")->text().endsWith(QStringLiteral("\tCtrl+C")));
         QCOMPARE(f.find<QAction>("mnuExit")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
-        QCOMPARE(f.find<QMenu>("Options1")->title(), QStringLiteral("Options"));
+        QCOMPARE(f.find<QMenu>("Options1")->title(), QStringLiteral("&Options"));
     }
 
     void ctrlCRunsCompare() {

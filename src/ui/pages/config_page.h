@@ -66,6 +66,7 @@ public:
     std::optional<std::filesystem::path> chosenDestination() const;
     // The destination group, which the flashing cue points at.
     QGroupBox* destinationGroup() const { return m_destinationGroup; }
+    DirTree* destinationTree() const { return m_destinationTree; }
     QPushButton* aboutButton() const { return m_aboutButton; }
 
     // The folder of the program: the Windows self-rebuilder is offered only when its stub

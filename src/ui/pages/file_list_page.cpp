@@ -87,7 +87,7 @@ void FileListPage::refresh() {
         auto* item = new RowItem(row, &m_order.code);
         item->setText(0, QString::fromStdString(row.name));
         item->setData(0, kNativeNameRole, QByteArray::fromStdString(row.name));
-        item->setText(1, DateTimeText(row.modifiedTime));
+        item->setText(1, DateTimeText(row.modifiedTime, m_table.ActiveLanguage()));
         item->setText(2, QString::fromStdString(row.originalName));
         if (row.originalSize) {
             item->setText(3, QString::fromStdString(*row.originalSize));
@@ -179,6 +179,9 @@ void FileListPage::applyTexts() {
     SetHint(m_search, t("B7Hint"));
     static const char* const kColumns[4] = {"SplitCol1", "SplitCol3", "BuildCol3", "BuildCol4"};
     SetListColumns(m_chooser.list, m_table, kColumns);
+    // The captions of the other language may be wider than the columns: a list not refreshed
+    // since (a page not on show) must not cut them.
+    FitColumns(m_chooser.list, false);
 }
 
 void FileListPage::layoutPage() {

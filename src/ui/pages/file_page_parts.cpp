@@ -122,7 +122,10 @@ std::string SelectedEntry(const QTreeWidget* list) {
 void FitColumns(QTreeWidget* list, bool emptyAsSixty) {
     const QFontMetrics metrics(list->font());
     for (int column = 0; column < list->columnCount(); ++column) {
-        int width = metrics.horizontalAdvance(list->headerItem()->text(column));
+        // The caption's room as the header draws it (its font, margins and sort mark), so that
+        // a longer caption in another language is never cut.
+        int width = std::max(metrics.horizontalAdvance(list->headerItem()->text(column)),
+                             list->header()->sectionSizeHint(column) - 12);
         for (int row = 0; row < list->topLevelItemCount(); ++row) {
             width = std::max(width, metrics.horizontalAdvance(list->topLevelItem(row)->text(column)));
         }
@@ -164,20 +167,40 @@ bool HasRow(const QTreeWidget* list, const QString& name) {
     return false;
 }
 
-QString LongTimeFormat() {
+QString LongTimeFormat(const QLocale& locale) {
     // The time zone's name is left out: the lists and the clock do not need it, and it would
     // only widen them.
-    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    QString format = locale.timeFormat(QLocale::LongFormat);
     format.remove(QLatin1Char('t'));
     return format.trimmed();
 }
 
-QString DateTimeText(std::int64_t modifiedTime) {
-    const QLocale locale = QLocale::system();
+QLocale LanguageLocale(int language) {
+    const QLocale system = QLocale::system();
+    const QLocale::Language wanted = language == 1 ? QLocale::French : QLocale::English;
+    // The C locale speaks English.
+    const QLocale::Language spoken = system.language() == QLocale::C ? QLocale::English : system.language();
+    if (spoken == wanted) {
+        return system;
+    }
+    return language == 1 ? QLocale(QLocale::French, QLocale::France)
+                         : QLocale(QLocale::English, QLocale::UnitedKingdom);
+}
+
+QString DateText(const QDate& date, const QLocale& locale) {
+    // The locale's short format when it names the month; otherwise day, month's short name and
+    // year, in the locale's language.
+    const QString shortFormat = locale.dateFormat(QLocale::ShortFormat);
+    return locale.toString(
+        date, shortFormat.contains(QStringLiteral("MMM")) ? shortFormat : QStringLiteral("d MMM yyyy"));
+}
+
+QString DateTimeText(std::int64_t modifiedTime, int language) {
+    const QLocale locale = LanguageLocale(language);
     const QDateTime moment = QDateTime::fromSecsSinceEpoch(modifiedTime);
-    QString text = locale.toString(moment.date(), QLocale::ShortFormat);
+    QString text = DateText(moment.date(), locale);
     if (moment.time() != QTime(0, 0)) {
-        text += QLatin1Char(' ') + locale.toString(moment.time(), LongTimeFormat());
+        text += QLatin1Char(' ') + locale.toString(moment.time(), LongTimeFormat(locale));
     }
     return text;
 }

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QDate>
+#include <QLocale>
+
 // Parts shared by the pages that choose a file (Split, Rebuild, Compare): the group box with a
 // folder tree beside a file list, the column of buttons at the page's right edge, and the
 // list rows, which keep the catalog's row so that a sort compares what the catalog compares.
@@ -91,10 +94,15 @@ bool ChooseRow(QTreeWidget* list, const QString& name);
 // True when the list has a row named exactly `name`.
 bool HasRow(const QTreeWidget* list, const QString& name);
 
-// The Date / Time text of the lists: short date, a blank and long time; the time is left out
-// at exactly midnight.
-QString DateTimeText(std::int64_t modifiedTime);
+// The locale of the language in force (0 English, 1 French): the system's when it speaks that
+// language, else that language's own, so that month names and number spacing follow the texts.
+QLocale LanguageLocale(int language);
+// A date with its month's name in the locale's language.
+QString DateText(const QDate& date, const QLocale& locale);
+// The Date / Time text of the lists: date, a blank and long time; the time is left out at
+// exactly midnight.
+QString DateTimeText(std::int64_t modifiedTime, int language);
 // The locale's long time format without the time zone's name.
-QString LongTimeFormat();
+QString LongTimeFormat(const QLocale& locale = QLocale::system());
 
 }  // namespace zarnik

@@ -48,7 +48,7 @@ void SplitPage::refresh(std::int64_t portionSize, bool onlySplittable) {
         item->setText(0, QString::fromStdString(row.name));
         item->setData(0, kNativeNameRole, QByteArray::fromStdString(row.name));
         item->setText(1, QString::fromStdString(row.sizeText));
-        item->setText(2, DateTimeText(row.modifiedTime));
+        item->setText(2, DateTimeText(row.modifiedTime, m_table.ActiveLanguage()));
         if (row.portionsText) {
             item->setText(3, QString::fromStdString(*row.portionsText));
         }

@@ -107,7 +107,7 @@ void WindowChrome::buildMenus() {
     fileSeparator->setEnabled(false);
     m_items.exit = AddItem(m_fileMenu, "mnuExit", QKeySequence(Qt::ALT | Qt::Key_F4));
 
-    m_optionsMenu = bar->addMenu(QStringLiteral("Options"));
+    m_optionsMenu = bar->addMenu(QStringLiteral("&Options"));
     m_optionsMenu->setObjectName(QStringLiteral("Options1"));
     // Ctrl+C belongs to Compare, which comes first in the menu. The Flashing Cues item only
     // shows the same keys (applyTexts adds them to its text): two actions that claim one
@@ -136,9 +136,11 @@ void WindowChrome::buildStatusBar() {
         m_panel[i]->setFrameShadow(QFrame::Sunken);
         m_panel[i]->setContentsMargins(2, 0, 2, 0);
     }
-    m_panel[0]->setFixedWidth(420);
-    bar->addWidget(m_panel[0]);
-    bar->addWidget(m_panel[1], 1);
+    // The hint takes the room the clock leaves: a long French hint reads whole.
+    m_panel[0]->setMinimumWidth(0);
+    m_panel[0]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bar->addWidget(m_panel[0], 1);
+    bar->addWidget(m_panel[1]);
     bar->setContextMenuPolicy(Qt::CustomContextMenu);
 
     m_popup = new QMenu(m_window);
@@ -171,10 +173,10 @@ QString WindowChrome::statusPanel(int panel) const {
 }
 
 void WindowChrome::showTime() {
-    const QLocale locale = QLocale::system();
+    const QLocale locale = LanguageLocale(m_table.ActiveLanguage());
     const QDateTime now = QDateTime::currentDateTime();
-    setStatusPanel(1, locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-                          locale.toString(now.time(), LongTimeFormat()));
+    setStatusPanel(1, DateText(now.date(), locale) + QLatin1Char(' ') +
+                          locale.toString(now.time(), LongTimeFormat(locale)));
 }
 
 void WindowChrome::setToolBarShown(bool on) {

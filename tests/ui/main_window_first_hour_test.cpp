@@ -1,0 +1,313 @@
+// SPDX-License-Identifier: MIT
+// What a new user meets first: the home folder in every tree, the options the settings table
+// sets on, a window that fits its screen, the page kept after every command, F1 and the Alt
+// letters, in both languages.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+#include <map>
+
+#include "main_window_commands_fixture.h"
+#include "settings/settings_store.h"
+#include "ui/dir_tree.h"
+#include "ui/help_window.h"
+#include "ui/pages/file_page_parts.h"
+#include "ui/pages/hints.h"
+
+using namespace zarnik;
+using namespace zarnik::test;
+
+namespace {
+
+// HOME points at a folder of the test's own for as long as the object lives.
+class HomeFolder {
+public:
+    explicit HomeFolder(const std::filesystem::path& path) : m_old(qgetenv("HOME")) {
+        std::filesystem::create_directories(path);
+        qputenv("HOME", QByteArray::fromStdString(path.string()));
+    }
+    ~HomeFolder() { qputenv("HOME", m_old); }
+    HomeFolder(const HomeFolder&) = delete;
+    HomeFolder& operator=(const HomeFolder&) = delete;
+
+private:
+    QByteArray m_old;
+};
+
+QString WithSlash(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string()) + QLatin1Char('/');
+}
+
+// The tree's current folder is in view, its name read whole (not cut at either side).
+bool NameReadsWhole(DirTree* tree) {
+    const QModelIndex index = tree->currentIndex();
+    if (!index.isValid()) {
+        return false;
+    }
+    const QRect place = tree->visualRect(index);
+    const QRect view = tree->viewport()->rect();
+    const int right = place.left() + tree->sizeHintForIndex(index).width();
+    return place.top() >= 0 && place.bottom() <= view.bottom() && place.left() >= 0 && right <= view.width();
+}
+
+// The mnemonic letter of a caption, or 0.
+QChar Mnemonic(const QString& text) {
+    const int at = text.indexOf(QRegularExpression(QStringLiteral("&[^&]")));
+    return at < 0 ? QChar() : text.at(at + 1).toLower();
+}
+
+}  // namespace
+
+class FirstHourTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyTreeStartsAtHome() {
+        TempDir scratch;
+        const std::filesystem::path home = scratch.path() / "users" / "ann";
+        HomeFolder homeFolder(home);
+        WindowFixture f;
+        for (const char* name :
+             {"DirectoryOutline1", "DirectoryOutline2", "DirectoryOutline4", "DirectoryOutline3"}) {
+            QCOMPARE(f.find<DirTree>(name)->currentFolder(), WithSlash(home));
+        }
+        // The Split page's tree is on show: its row is brought into view as the folders load,
+        // and its name reads whole.
+        auto* tree = f.find<DirTree>("DirectoryOutline1");
+        QTRY_VERIFY(NameReadsWhole(tree));
+        for (const char* page : {"Build", "Compare"}) {
+            f.find<QTabWidget>("PageControl1")->setCurrentWidget(f.find<QWidget>(page));
+            auto* pageTree = f.find<QTabWidget>("PageControl1")->currentWidget()->findChild<DirTree*>();
+            QTRY_VERIFY2(NameReadsWhole(pageTree), page);
+        }
+
+        DestChooser chooser(f.drives);
+        chooser.prepare(0);
+        QCOMPARE(chooser.findChild<DirTree*>(QStringLiteral("dirtree1"))->currentFolder(), WithSlash(home));
+        QTRY_VERIFY(NameReadsWhole(chooser.findChild<DirTree*>(QStringLiteral("dirtree1"))));
+    }
+
+    void aFileNamedAtStartIsInView() {
+        TempDir scratch;
+        HomeFolder homeFolder(scratch.path() / "home");
+        const std::filesystem::path deep = scratch.path() / "archives" / "twenty-twenty-six" / "quarterly";
+        std::filesystem::create_directories(deep);
+        WriteFile(deep / "REPORT.DOC", std::string(70000, 'r'));
+        WindowFixture f;
+        QVERIFY(f.window->chooseFile(QString::fromStdString((deep / "REPORT.DOC").string())));
+        auto* tree = f.find<DirTree>("DirectoryOutline1");
+        QCOMPARE(tree->currentFolder(), WithSlash(deep));
+        QTRY_VERIFY(NameReadsWhole(tree));
+    }
+
+    void theWindowFitsItsScreen_data() {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QRect>("place");
+        QTest::newRow("fresh") << false << QRect();
+        QTest::newRow("larger than the screen, off its top left") << true << QRect(-300, -200, 4000, 3000);
+        QTest::newRow("past the bottom right") << true << QRect(700, 500, 700, 560);
+    }
+    void theWindowFitsItsScreen() {
+        QFETCH(bool, stored);
+        QFETCH(QRect, place);
+        TempDir settings;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString(settings.path().string()));
+        if (stored) {
+            ExitSettings exit;
+            exit.splitFolder = exit.buildFolder = exit.destFolder = exit.compareFolder = QStringLiteral("?");
+            exit.splitWidth = exit.buildWidth = exit.compareWidth = 150;
+            exit.window = WindowPlace{place.x(), place.y(), place.width(), place.height(), 0};
+            QVERIFY(SettingsStore().SaveExitSettings(exit));
+        }
+        TranslationTable table{MainTableWords()};
+        FakeDrives drives;
+        MainWindow window(table, drives);
+        window.finishCreation();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect area = window.screen()->availableGeometry();
+        QVERIFY2(area.contains(window.frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(window.frameGeometry().x())
+                                .arg(window.frameGeometry().y())
+                                .arg(window.frameGeometry().width())
+                                .arg(window.frameGeometry().height())));
+        if (!stored) {
+            QVERIFY(qAbs(window.frameGeometry().center().x() - area.center().x()) <= 1);
+            QVERIFY(qAbs(window.frameGeometry().center().y() - area.center().y()) <= 1);
+        }
+    }
+
+    // Rebuild, Compare and Verify, refused here for want of a row, leave the window on its page
+    // and shown while the refusal is.
+    void commandsKeepThePage() {
+        const std::pair<const char*, void (MainWindow::*)()> cases[] = {
+            {"Build", &MainWindow::onRebuildClicked},    {"Compare", &MainWindow::onCompareClicked},
+            {"Build", &MainWindow::onVerifyClicked},   {"Compare", &MainWindow::onVerifyClicked},
+            {"Config", &MainWindow::onCompareClicked},
+        };
+        for (const auto& [page, command] : cases) {
+            CommandFixture c;
+            auto* pages = c.f.find<QTabWidget>("PageControl1");
+            pages->setCurrentWidget(c.f.find<QWidget>(page));
+            (c.f.window.get()->*command)();
+            QCOMPARE(int(c.messages.size()), 1);
+            QVERIFY2(c.mainVisibleAtMessage[0], page);
+            QCOMPARE(pages->currentWidget(), c.f.find<QWidget>(page));
+            QVERIFY(c.restored());
+        }
+    }
+
+    void f1OpensThePagesHelp() {
+        WindowFixture f;
+        std::vector<int> topics;
+        f.window->setHelpHook([&topics](const QString&, int topic) { topics.push_back(topic); });
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        auto* pages = f.find<QTabWidget>("PageControl1");
+        for (int page = 0; page < pages->count(); ++page) {
+            pages->setCurrentIndex(page);
+            QTest::keyClick(f.window.get(), Qt::Key_F1);
+        }
+        QCOMPARE(topics, (std::vector<int>{kPageHelpTopic, kPageHelpTopic + 1, kPageHelpTopic + 2,
+                                           kPageHelpTopic + 3}));
+        QCOMPARE(HelpTopicAnchor(kPageHelpTopic + 1), QStringLiteral("build-page"));
+    }
+
+    void escapeClosesHelp() {
+        HelpWindow help;
+        help.showHelp(QStringLiteral("/nonexistent/Zarnik English.Hlp"), 0);
+        QVERIFY(QTest::qWaitForWindowActive(&help));
+        QTest::keyClick(&help, Qt::Key_Escape);
+        QVERIFY(!help.isVisible());
+    }
+
+    // Every menu, tab, button and check box has an Alt letter, and no two controls that can be
+    // reached at once share one, in either language.
+    void altLettersAreUnique() {
+        for (const int language : {0, 1}) {
+            WindowFixture f;
+            if (language == 1) {
+                f.window->onFrenchChosen();
+            }
+            const QString lang = language == 1 ? QStringLiteral("French") : QStringLiteral("English");
+            // Menus: each menu's items among themselves.
+            std::map<QChar, QString> bar;
+            for (QAction* menuAction : f.window->menuBar()->actions()) {
+                const QChar key = Mnemonic(menuAction->text());
+                QVERIFY2(!key.isNull(), qPrintable(lang + QStringLiteral(": ") + menuAction->text()));
+                QVERIFY2(bar.emplace(key, menuAction->text()).second, qPrintable(lang + menuAction->text()));
+                std::map<QChar, QString> items;
+                for (QAction* item : menuAction->menu()->actions()) {
+                    if (item->isSeparator()) {
+                        continue;
+                    }
+                    const QChar itemKey = Mnemonic(item->text());
+                    QVERIFY2(!itemKey.isNull(), qPrintable(lang + QStringLiteral(": ") + item->text()));
+                    QVERIFY2(items.emplace(itemKey, item->text()).second,
+                             qPrintable(lang + QStringLiteral(": ") + item->text() + QStringLiteral(" / ") +
+                                        items[itemKey]));
+                }
+            }
+            // Each page: the menu bar, the tabs and the page's own controls together.
+            auto* pages = f.find<QTabWidget>("PageControl1");
+            for (int page = 0; page < pages->count(); ++page) {
+                pages->setCurrentIndex(page);
+                QCoreApplication::processEvents();
+                std::map<QChar, QString> keys = bar;
+                const auto claim = [&](const QString& text, bool required) {
+                    const QChar key = Mnemonic(text);
+                    if (key.isNull()) {
+                        QVERIFY2(!required, qPrintable(lang + QStringLiteral(": no Alt letter: ") + text));
+                        return;
+                    }
+                    QVERIFY2(keys.emplace(key, text).second, qPrintable(lang + QStringLiteral(": ") + text +
+                                                                        QStringLiteral(" / ") + keys[key]));
+                };
+                for (int tab = 0; tab < pages->count(); ++tab) {
+                    claim(pages->tabText(tab), true);
+                }
+                for (QAbstractButton* button : pages->currentWidget()->findChildren<QAbstractButton*>()) {
+                    if (!button->isVisibleTo(f.window.get()) || qobject_cast<QToolButton*>(button)) {
+                        continue;
+                    }
+                    // The language choice repeats the tool bar's names; other radios take letters too.
+                    const bool languageRadio = button->objectName() == QStringLiteral("RadioButton3") ||
+                                               button->objectName() == QStringLiteral("RadioButton6");
+                    if (!languageRadio) {
+                        claim(button->text(), !qobject_cast<QRadioButton*>(button));
+                    }
+                }
+            }
+        }
+    }
+
+    // Every control's hint reads whole in the status bar, in both languages, at the window's
+    // usual size.
+    void hintsReadWhole() {
+        for (const int language : {0, 1}) {
+            WindowFixture f;
+            if (language == 1) {
+                f.window->onFrenchChosen();
+            }
+            auto* panel = f.find<QLabel>("StatusPanel0");
+            QStringList cut;
+            for (QWidget* widget : f.window->findChildren<QWidget*>()) {
+                if (MainWindow::LongHint(HintOf(widget)).isEmpty()) {
+                    continue;
+                }
+                f.window->DisplayHint(widget);
+                QCoreApplication::processEvents();
+                const int room = panel->contentsRect().width();
+                if (panel->fontMetrics().horizontalAdvance(panel->text()) > room) {
+                    cut << QStringLiteral("%1 (%2 > %3)")
+                               .arg(panel->text())
+                               .arg(panel->fontMetrics().horizontalAdvance(panel->text()))
+                               .arg(room);
+                }
+            }
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("\n"))));
+        }
+    }
+
+    // French captions and dates: columns as wide as their captions, months in French.
+    void frenchFits() {
+        WindowFixture f;
+        f.window->onFrenchChosen();
+        for (const char* name : {"ListView1", "lvBuild", "lvCompare"}) {
+            auto* list = f.find<QTreeWidget>(name);
+            for (int column = 0; column < list->columnCount(); ++column) {
+                QVERIFY2(list->columnWidth(column) >= list->header()->sectionSizeHint(column),
+                         qPrintable(QStringLiteral("%1 %2: %3 < %4")
+                                        .arg(QLatin1String(name), list->headerItem()->text(column))
+                                        .arg(list->columnWidth(column))
+                                        .arg(list->header()->sectionSizeHint(column))));
+            }
+        }
+        const std::int64_t december = QDateTime(QDate(2026, 12, 15), QTime(0, 0)).toSecsSinceEpoch();
+        QVERIFY(!DateTimeText(december, 1).contains(QStringLiteral("Dec")));
+        QVERIFY2(DateTimeText(december, 1).contains(QStringLiteral("déc")) ||
+                     DateTimeText(december, 1).contains(QStringLiteral("12")),
+                 qPrintable(DateTimeText(december, 1)));
+        QVERIFY(!LanguageLocale(1)
+                     .toString(QDate(2026, 12, 15), QStringLiteral("MMM"))
+                     .startsWith(QStringLiteral("Dec")));
+    }
+};
+
+QTEST_MAIN(FirstHourTest)
+#include "main_window_first_hour_test.moc"
