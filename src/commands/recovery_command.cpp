@@ -91,42 +91,70 @@ bool RefuseRecovery(const SplitRequest& request, DriveType destinationType, Engi
     return false;
 }
 
-CommandOutcome WriteSplitRecovery(const SplitRequest& request, const SplitReport& report, EngineContext& ctx,
-                                  RecoveryWriteReport* written) {
+SetCompanion::Result RecoveryCompanion::Write(const fs::path& folder, const std::vector<std::string>& names,
+                                              SplitOutputs& outputs) {
     RecoveryWriteRequest job;
-    job.folder = report.lastFolder;
-    job.base = request.source.filename().string() + ".";
-    for (std::int64_t n = 1; n <= report.portionNumber; ++n) {
-        job.names.push_back(PortionFileName(job.base, n, request.selfRebuilding));
+    job.folder = folder;
+    job.base = m_request.source.filename().string() + ".";
+    job.names = names;
+    job.maxFileSize = static_cast<std::uint64_t>(m_request.portionSize);
+    job.amount = m_request.recovery;
+    job.mode = outputs.PortionModeAt(folder / IndexFileName(job.base));
+    job.progress = ProgressOf(m_ctx);
+    job.place = [&](PendingFile& file, const std::string& name) {
+        const fs::path path = folder / name;
+        const std::optional<zarnik::FileIdentity> agreed = outputs.AgreedAt(path);
+        recovery::FileIdentity expected;
+        if (agreed) {
+            expected = {agreed->device, agreed->inode};
+        }
+        if (file.Place(name, false, agreed ? &expected : nullptr, agreed.has_value())) {
+            outputs.RecordCreated(path, file.Descriptor());
+            return RecoveryWriteRequest::Placed::Yes;
+        }
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) {
+            return RecoveryWriteRequest::Placed::Failed;
+        }
+        m_taken = path;
+        return RecoveryWriteRequest::Placed::NameTaken;
+    };
+    Host& host = m_ctx.host;
+    if (m_request.progressBars) {
+        host.SetProgressHeading(m_ctx.Tr("RecoveryHeading"));
     }
-    job.maxFileSize = static_cast<std::uint64_t>(request.portionSize);
-    job.amount = request.recovery;
-    job.progress = ProgressOf(ctx);
-    Host& host = ctx.host;
-    host.ClearCancel();
-    if (request.progressBars) {
-        host.SetProgressHeading(ctx.Tr("RecoveryHeading"));
-        host.ShowProgress();
-    }
-    RecoveryWriteReport local;
-    RecoveryWriteReport& out = written != nullptr ? *written : local;
-    const RecoveryWriteResult result = WriteRecoveryFiles(job, out);
-    host.HideProgress();
-    switch (result) {
+    m_result = WriteRecoveryFiles(job, m_written);
+    switch (m_result) {
         case RecoveryWriteResult::Written:
-            return CommandOutcome::Done;
+            return Result::Written;
         case RecoveryWriteResult::Cancelled:
-            ShowMessage(ctx, CommandMessage::SplitCancelled);
-            return CommandOutcome::Cancelled;
+            return Result::Cancelled;
+        case RecoveryWriteResult::NameTaken:
+            // Shown here, as the split shows a portion's name found taken.
+            ShowNameTaken(m_ctx, m_taken);
+            return Result::Failed;
         case RecoveryWriteResult::TooManyPortions:
-            ShowMessage(ctx, CommandMessage::RecoveryTooManyPortions);
-            return CommandOutcome::Failed;
         case RecoveryWriteResult::ReadFailed:
         case RecoveryWriteResult::WriteFailed:
             break;
     }
-    ShowMessage(ctx, CommandMessage::RecoveryNotWritten);
-    return CommandOutcome::Failed;
+    return Result::Failed;
+}
+
+void RecoveryCompanion::ShowFailure() const {
+    switch (m_result) {
+        case RecoveryWriteResult::Written:
+        case RecoveryWriteResult::Cancelled:
+        case RecoveryWriteResult::NameTaken:
+            return;
+        case RecoveryWriteResult::TooManyPortions:
+            ShowMessage(m_ctx, CommandMessage::RecoveryTooManyPortions);
+            return;
+        case RecoveryWriteResult::ReadFailed:
+        case RecoveryWriteResult::WriteFailed:
+            break;
+    }
+    ShowMessage(m_ctx, CommandMessage::RecoveryNotWritten);
 }
 
 std::string RecoveryBaseOf(std::string_view entryName) {

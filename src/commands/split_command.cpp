@@ -36,8 +36,9 @@ CommandOutcome RunSplitCommand(const SplitRequest& request, EngineContext& ctx) 
 
     SplitReport report;
     int outcome = kSplitCancelled;
+    RecoveryCompanion recovery(request, ctx);
     try {
-        outcome = SplitFile(request, ctx, &report);
+        outcome = SplitFile(request, ctx, &report, request.recovery.Wanted() ? &recovery : nullptr);
     } catch (...) {
         // Whatever escapes the split counts as a cancelled one.
         outcome = kSplitCancelled;
@@ -64,11 +65,12 @@ CommandOutcome RunSplitCommand(const SplitRequest& request, EngineContext& ctx) 
             ShowMessage(ctx, CommandMessage::ChecksumNotWritten);
             result = CommandOutcome::Failed;
             break;
+        case kSplitCompanionFailed:
+            recovery.ShowFailure();
+            result = CommandOutcome::Failed;
+            break;
         default:
             break;
-    }
-    if (result == CommandOutcome::Done && request.recovery.Wanted()) {
-        result = WriteSplitRecovery(request, report, ctx);
     }
     ctx.tempFile.RemoveLeftover();
     return result;

@@ -191,8 +191,9 @@ std::int64_t SmallestWorkingPortion(std::int64_t headerLength, std::int64_t stub
     return std::max(kSmallestPortion, headerLength + stubBytes + 1);
 }
 
-int SplitFile(const SplitRequest& request, EngineContext& ctx, SplitReport* report) {
+int SplitFile(const SplitRequest& request, EngineContext& ctx, SplitReport* report, SetCompanion* companion) {
     SplitJob job(request, ctx);
+    job.companion = companion;
     int outcome;
     try {
         outcome = RunSplit(job);

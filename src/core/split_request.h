@@ -51,7 +51,7 @@ struct SplitRequest {
     // before it reports success.
     bool checksumFile = false;
     // Recovery files (NAME.par2, NAME.volA+B.par2) beside the last portion: the split command
-    // makes them from the finished portions.
+    // hands the driver the companion that makes them from the finished portions.
     recovery::RecoveryAmount recovery;
 };
 
@@ -64,6 +64,9 @@ inline constexpr int kSplitCancelled = -4;       // "Operation Cancelled"
 // Error 31: the set was complete but its checksum file could not be written; the split has
 // taken its files away again.
 inline constexpr int kSplitChecksumNotWritten = -5;
+// The set's companion files (SetCompanion) could not be made; the split has taken its files
+// away again and the companion knows what to say.
+inline constexpr int kSplitCompanionFailed = -6;
 
 // What else the caller may want to know about a split that returned kSplitDone.
 struct SplitReport {

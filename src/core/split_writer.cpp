@@ -284,6 +284,9 @@ void SplitWriter::FinishSplit() {
     if (m_job.digests && !WriteChecksums()) {
         return;
     }
+    if (m_job.companion != nullptr && !WriteCompanion()) {
+        return;
+    }
     // Only now is the set whole: the older set's files that this split did not replace go,
     // and then success is announced.
     m_job.outputs.RemoveOlderLeft();
@@ -320,6 +323,25 @@ bool SplitWriter::WriteChecksums() {
         // Error 31 is the split command's to show.
         m_job.outcome = kSplitChecksumNotWritten;
     }
+    return false;
+}
+
+bool SplitWriter::WriteCompanion() {
+    std::vector<std::string> names;
+    for (std::int64_t n = 1; n <= m_job.portionNumber; ++n) {
+        names.push_back(PortionFileName(m_job.base, n, m_job.selfRebuildingFirst));
+    }
+    switch (m_job.companion->Write(m_job.destination, names, m_job.outputs)) {
+        case SetCompanion::Result::Written:
+            return true;
+        case SetCompanion::Result::Cancelled:
+            CancelPortion();
+            return false;
+        case SetCompanion::Result::Failed:
+            break;
+    }
+    RemoveCreatedPortions(m_job);
+    m_job.outcome = kSplitCompanionFailed;
     return false;
 }
 

@@ -162,6 +162,7 @@ DriveSettings ReadDriveSettings(QSettings& settings) {
     drives.compressionLevel = IndexInList(ReadInt32(settings, stored::kCompressionLevel), 3);
     drives.diskSize = IndexInList(ReadInt32(settings, stored::kDiskSize), 5);
     drives.checksumFile = ReadBoolean(settings, stored::kChecksumFile);
+    drives.recoveryData = IndexInList(ReadInt32(settings, stored::kRecoveryData), 6);
     return drives;
 }
 
@@ -305,6 +306,7 @@ bool SettingsStore::SaveExitSettings(const ExitSettings& exit) const {
     WriteBoolean(*settings, stored::kSplitMethod, exit.splitMethod);
     WriteBoolean(*settings, stored::kSplittableOnly, exit.splittableOnly);
     WriteBoolean(*settings, stored::kChecksumFile, exit.checksumFile);
+    WriteInteger(*settings, stored::kRecoveryData, exit.recoveryData);
     WriteInteger(*settings, stored::kSplitWidth, exit.splitWidth);
     WriteInteger(*settings, stored::kBuildWidth, exit.buildWidth);
     WriteInteger(*settings, stored::kCompareWidth, exit.compareWidth);

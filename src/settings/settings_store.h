@@ -53,6 +53,7 @@ struct DriveSettings {
     int compressionLevel = 1;   // 0 Fastest, 1 Normal, 2 Best; a stored index outside the list reads as 0
     int diskSize = 0;           // 0..4 as in the disk size list; a stored index outside the list reads as 0
     bool checksumFile = false;  // "Write a checksum file"
+    int recoveryData = 0;       // 0..5 as in the recovery data list; a stored index outside it reads as 0
 
     bool operator==(const DriveSettings&) const = default;
 };
@@ -98,6 +99,7 @@ struct ExitSettings {
     bool splitMethod = false;
     bool splittableOnly = false;
     bool checksumFile = false;
+    int recoveryData = 0;  // selected index, −1 when none
     int splitWidth = 0;
     int buildWidth = 0;
     int compareWidth = 0;

@@ -73,19 +73,22 @@ inline constexpr StoredValue kDiskSize{StoreKey::Drives, "Options", "DiskSize", 
 // The "Write a checksum file" option: a split also writes NAME.sha256 beside its portions.
 inline constexpr StoredValue kChecksumFile{StoreKey::Drives, "Options", "ChecksumFile", ValueType::Boolean,
                                            "0"};
+// The "Recovery data" choice: 0 none, then 5, 10, 20, 30 and 50 % of the set as recovery files.
+inline constexpr StoredValue kRecoveryData{StoreKey::Drives, "Options", "RecoveryData", ValueType::Integer,
+                                           "0"};
 // Written at exit and never read: the faster split method is not restored at start-up.
 inline constexpr StoredValue kSplitMethod{StoreKey::Drives, "Options", "SplitMethod", ValueType::Boolean,
                                           "0"};
 
 inline constexpr StoredValue kAllValues[] = {
-    kLanguage,         kProgress,      kFlash,       kSplitWidth,
-    kBuildWidth,       kCompareWidth,  kToolBarOn,   kToolBarWallpaper,
-    kSaveSettings,     kHelpPath,      kSplitFolder, kBuildFolder,
-    kDestFolder,       kCompareFolder, kRadio8,      kRadio9,
-    kSelfExt,          kFileSize,      kCompression, kSplittableOnly,
-    kCompressionLevel, kDiskSize,      kSplitMethod, kSelfExtSystem,
-    kWindowLeft,       kWindowTop,     kWindowWidth, kWindowHeight,
-    kWindowPage,       kChecksumFile,
+    kLanguage,         kProgress,      kFlash,        kSplitWidth,
+    kBuildWidth,       kCompareWidth,  kToolBarOn,    kToolBarWallpaper,
+    kSaveSettings,     kHelpPath,      kSplitFolder,  kBuildFolder,
+    kDestFolder,       kCompareFolder, kRadio8,       kRadio9,
+    kSelfExt,          kFileSize,      kCompression,  kSplittableOnly,
+    kCompressionLevel, kDiskSize,      kSplitMethod,  kSelfExtSystem,
+    kWindowLeft,       kWindowTop,     kWindowWidth,  kWindowHeight,
+    kWindowPage,       kChecksumFile,  kRecoveryData,
 };
 
 }  // namespace zarnik::stored

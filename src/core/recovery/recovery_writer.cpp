@@ -288,10 +288,23 @@ RecoveryWriteResult RecoveryJob::ComputeSlices(bool hashAlong) {
 RecoveryWriteResult RecoveryJob::Place() {
     std::vector<std::string> names;
     for (Volume& volume : m_volumes) {
-        if (!volume.file.Place(volume.name, true)) {
+        if (m_request.place) {
+            switch (m_request.place(volume.file, volume.name)) {
+                case RecoveryWriteRequest::Placed::Yes:
+                    break;
+                case RecoveryWriteRequest::Placed::NameTaken:
+                    return RecoveryWriteResult::NameTaken;
+                case RecoveryWriteRequest::Placed::Failed:
+                    return RecoveryWriteResult::WriteFailed;
+            }
+        } else if (!volume.file.Place(volume.name, true)) {
             return RecoveryWriteResult::WriteFailed;
         }
         names.push_back(volume.name);
+    }
+    if (m_request.place) {
+        m_report.files = std::move(names);
+        return RecoveryWriteResult::Written;
     }
     // Recovery files of an earlier set under this base name would describe portions that are
     // gone.

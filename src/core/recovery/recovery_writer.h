@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/recovery/pending_file.h"
 #include "core/recovery/recovery_plan.h"
 
 namespace zarnik::recovery {
@@ -24,9 +25,14 @@ struct RecoveryWriteRequest {
     std::function<bool(std::int64_t done, std::int64_t total)> progress;
     // Text of the creator packet.
     std::string creator = "Zarnik 1.5";
+    // Names a whole recovery file (`name` in `folder`) for a caller that keeps the rules of
+    // its own set of files; without it a file under the name is replaced and the base's
+    // stale recovery files are removed.
+    enum class Placed { Yes, NameTaken, Failed };
+    std::function<Placed(PendingFile& file, const std::string& name)> place;
 };
 
-enum class RecoveryWriteResult { Written, Cancelled, TooManyPortions, ReadFailed, WriteFailed };
+enum class RecoveryWriteResult { Written, Cancelled, TooManyPortions, ReadFailed, WriteFailed, NameTaken };
 
 struct RecoveryWriteReport {
     std::uint64_t sliceSize = 0;

@@ -30,6 +30,9 @@
 namespace zarnik {
 namespace {
 
+// The percentages of the "Recovery data" list, in its order; 0 is none.
+constexpr std::uint32_t kRecoveryPercents[6] = {0, 5, 10, 20, 30, 50};
+
 // Checks or unchecks a radio button of a pair; a stored state may leave both unchecked.
 void SetRadio(QRadioButton* button, bool on) {
     button->setAutoExclusive(false);
@@ -92,6 +95,7 @@ ConfigPage::ConfigPage(const TranslationTable& table, QWidget* parent) : QWidget
     // A split also writes NAME.sha256 beside its portions; off unless stored on.
     m_chkChecksumFile = MakeNamed<QCheckBox>(m_groupBox4, "chkChecksumFile");
     destLayout->addWidget(m_chkChecksumFile);
+    createRecoveryChoice(destLayout);
 
     // Self-rebuilder.
     m_groupBox5 = MakeNamed<QGroupBox>(page, "GroupBox5");
@@ -243,6 +247,45 @@ void ConfigPage::fillSplitRequest(SplitRequest& request) const {
                                                     CompressionLevel::Best};
     request.level = kLevels[std::clamp(m_comboBox2->currentIndex(), 0, 2)];
     request.checksumFile = m_chkChecksumFile->isChecked();
+    request.recovery = recoveryAmount();
+}
+
+// ---- Recovery data ----
+
+void ConfigPage::createRecoveryChoice(QLayout* groupLayout) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    m_lblRecoveryData = MakeNamed<QLabel>(m_groupBox4, "lblRecoveryData");
+    m_cmbRecoveryData = MakeNamed<QComboBox>(m_groupBox4, "cmbRecoveryData");
+    for (std::size_t i = 0; i < std::size(kRecoveryPercents); ++i) {
+        m_cmbRecoveryData->addItem(QString());
+    }
+    m_cmbRecoveryData->setCurrentIndex(0);
+    m_lblRecoveryData->setBuddy(m_cmbRecoveryData);
+    row->addWidget(m_lblRecoveryData);
+    row->addWidget(m_cmbRecoveryData, 1);
+    if (auto* box = qobject_cast<QBoxLayout*>(groupLayout)) {
+        box->addLayout(row);
+    }
+}
+
+void ConfigPage::applyRecoveryTexts() {
+    m_lblRecoveryData->setText(T("lblRecoveryDataCap"));
+    SetHint(m_cmbRecoveryData, T("RecoveryDataHint"));
+    m_cmbRecoveryData->setItemText(0, T("RecoveryDataNone"));
+    for (std::size_t i = 1; i < std::size(kRecoveryPercents); ++i) {
+        // French puts a space before the percent sign, English does not; the table says which.
+        m_cmbRecoveryData->setItemText(static_cast<int>(i),
+                                       T("RecoveryDataPercent").arg(kRecoveryPercents[i]));
+    }
+}
+
+recovery::RecoveryAmount ConfigPage::recoveryAmount() const {
+    const int index = m_cmbRecoveryData->currentIndex();
+    if (index <= 0 || index >= static_cast<int>(std::size(kRecoveryPercents))) {
+        return {};
+    }
+    return {recovery::RecoveryAmount::Kind::Percent, kRecoveryPercents[index]};
 }
 
 std::optional<std::filesystem::path> ConfigPage::chosenDestination() const {
@@ -313,6 +356,10 @@ void ConfigPage::applyDriveSettings(const DriveSettings& drives) {
     m_checkBox4->setChecked(drives.compression);
     m_chkOnlySplittable->setChecked(drives.splittableOnly);
     m_chkChecksumFile->setChecked(drives.checksumFile);
+    m_cmbRecoveryData->setCurrentIndex(drives.recoveryData);
+    if (m_cmbRecoveryData->currentIndex() < 0) {
+        m_cmbRecoveryData->setCurrentIndex(0);
+    }
     m_comboBox2->setCurrentIndex(drives.compressionLevel);
     if (m_comboBox2->currentIndex() < 0) {
         m_comboBox2->setCurrentIndex(0);
@@ -342,6 +389,7 @@ void ConfigPage::fillExitSettings(ExitSettings& exit) const {
     exit.splitMethod = m_chkSplitMethod->isChecked();
     exit.splittableOnly = m_chkOnlySplittable->isChecked();
     exit.checksumFile = m_chkChecksumFile->isChecked();
+    exit.recoveryData = m_cmbRecoveryData->currentIndex();
 }
 
 void ConfigPage::finishCreation() {

@@ -14,6 +14,7 @@ class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
+class QLayout;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -56,7 +57,8 @@ public:
     void setSaveOnExit(bool on);
     bool onlySplittable() const;
 
-    // The Config page's part of a split: self-rebuilder, its system, compression and level.
+    // The Config page's part of a split: self-rebuilder, its system, compression and level,
+    // the checksum file and the recovery data.
     void fillSplitRequest(SplitRequest& request) const;
     // The folder chosen for the portions, or nothing when they go beside the source.
     std::optional<std::filesystem::path> chosenDestination() const;
@@ -95,6 +97,11 @@ private:
     QString T(const char* key) const;
     QString sizeLabelText() const;
     void compressionClicked();
+    // The "Recovery data" choice (cmbRecoveryData): made in the destination group, captioned
+    // with the other texts, read into a split and stored with the drive settings.
+    void createRecoveryChoice(QLayout* groupLayout);
+    void applyRecoveryTexts();
+    recovery::RecoveryAmount recoveryAmount() const;
     void sameFolderChosen();
     void otherFolderChosen();
     void destinationChanged();
@@ -143,6 +150,8 @@ private:
     QGroupBox* m_gbPerformance = nullptr;
     QCheckBox* m_chkSplitMethod = nullptr;
     QCheckBox* m_chkChecksumFile = nullptr;  // "Write a checksum file"
+    QLabel* m_lblRecoveryData = nullptr;
+    QComboBox* m_cmbRecoveryData = nullptr;  // none, 5, 10, 20, 30, 50 %
     QPushButton* m_button2 = nullptr;
 };
 

@@ -193,6 +193,7 @@ void ConfigPage::applyTexts() {
     m_chkSplitMethod->setText(T("chkSplitMethodCap"));
     m_chkChecksumFile->setText(T("chkChecksumFileCap"));
     SetHint(m_chkChecksumFile, T("chkChecksumFileHint"));
+    applyRecoveryTexts();
     m_chkOnlySplittable->setText(T("chkOnlySplittableFilesCap"));
     m_button2->setText(T("B2Caption"));
     SetHint(m_button2, T("B2Hint"));
