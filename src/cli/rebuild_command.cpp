@@ -92,17 +92,22 @@ struct Session {
     EngineContext ctx;
 };
 
-// After a failed rebuild: when recovery files lie beside the set and can repair it, says so.
-void SuggestRepair(Session& s, const RebuildRequest& request) {
+// Before a rebuild: portions that the recovery files beside the set find lost or damaged never
+// make a rebuilt file. Says what they find, and how to repair it when they can; true then.
+bool SuggestRepair(Session& s, const RebuildRequest& request) {
     s.host.ClearCancel();
     const SetRecoveryStatus status = CheckSetRecovery(s.ctx, request.folder, request.entry);
     s.host.HideProgress();
+    if (!status.NeedsRepair()) {
+        return false;
+    }
+    std::printf("%s\n", RecoveryStatusText(status, s.table).c_str());
     if (status.Repairable()) {
         const std::string portion = (request.folder / request.entry).string();
-        std::printf("%s\n%s%s).\n", RecoveryStatusText(status, s.table).c_str(),
-                    s.table.Translate("RecoverySuggestRepair").c_str(),
+        std::printf("%s%s).\n", s.table.Translate("RecoverySuggestRepair").c_str(),
                     EscapeControls(DisplayText(portion)).c_str());
     }
+    return true;
 }
 
 // The request for the set that `portion` belongs to: its folder and its name as given. A
@@ -132,11 +137,10 @@ int RunRebuild(const Args& args) {
     }
     // The destination chooser's answer: the folder given, else the set's own folder.
     s.host.SetDestination(options.dest.empty() ? request.folder : fs::path(options.dest));
-    if (RebuildSplitFile(request, s.ctx).outcome == CommandOutcome::Done) {
-        return 0;
+    if (SuggestRepair(s, request)) {
+        return 1;
     }
-    SuggestRepair(s, request);
-    return 1;
+    return RebuildSplitFile(request, s.ctx).outcome == CommandOutcome::Done ? 0 : 1;
 }
 
 int RunCompare(const Args& args) {

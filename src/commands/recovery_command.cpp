@@ -78,6 +78,11 @@ std::string Capitalised(std::string text) {
     return text;
 }
 
+// The repair once the set has been checked: restores what `status` found lost, shows the
+// outcome, ends the progress display and the busy state.
+CommandOutcome RepairChecked(const RepairCommandRequest& request, const SetRecoveryStatus& status,
+                             EngineContext& ctx);
+
 }  // namespace
 
 bool RefuseRecovery(const SplitRequest& request, DriveType destinationType, EngineContext& ctx) {
@@ -254,13 +259,60 @@ CommandOutcome RunRepairCommand(const RepairCommandRequest& request, EngineConte
         host.SetProgressHeading(ctx.Tr("RepairHeading"));
         host.ShowProgress();
     }
+    return RepairChecked(request, CheckSetRecovery(ctx, request.folder, request.entry), ctx);
+}
+
+RepairOffer OfferRepairBeforeRebuild(const RepairCommandRequest& request, EngineContext& ctx) {
+    if (request.entry.empty() || FindRecoveryFiles(request.folder, RecoveryBaseOf(request.entry)).empty()) {
+        return RepairOffer::Proceed;
+    }
+    Host& host = ctx.host;
+    host.ClearCancel();
+    if (request.progressBars) {
+        host.SetProgressHeading(ctx.Tr("VerifyHeading"));
+        host.ShowProgress();
+    }
+    const SetRecoveryStatus status = CheckSetRecovery(ctx, request.folder, request.entry);
+    host.HideProgress();
+    if (status.cancelled) {
+        ShowMessage(ctx, CommandMessage::RebuildCancelled);
+        return RepairOffer::Declined;
+    }
+    // Recovery files that cannot be used leave the set's own checks to the rebuild.
+    if (!status.NeedsRepair()) {
+        return RepairOffer::Proceed;
+    }
+    const std::string verdict = RecoveryStatusText(status, ctx.text);
+    // Portions known to be damaged never make a rebuilt file.
+    if (!status.Repairable()) {
+        ShowMessage(ctx, CommandMessage::RepairNotEnough, verdict);
+        return RepairOffer::Declined;
+    }
+    if (host.MessageBox(verdict + "\n\n" + ctx.Tr("RebuildRepairFirst"), kAppTitle, Buttons::OkCancel,
+                        BoxIcon::None) != Answer::Ok) {
+        return RepairOffer::Declined;
+    }
+    host.ClearCancel();
+    host.SetMainWindowBusy(true);
+    if (request.progressBars) {
+        host.SetProgressHeading(ctx.Tr("RepairHeading"));
+        host.ShowProgress();
+    }
+    return RepairChecked(request, status, ctx) == CommandOutcome::Done ? RepairOffer::Repaired
+                                                                       : RepairOffer::Declined;
+}
+
+namespace {
+
+CommandOutcome RepairChecked(const RepairCommandRequest& request, const SetRecoveryStatus& status,
+                             EngineContext& ctx) {
+    Host& host = ctx.host;
     const auto finish = [&](CommandMessage message, std::string_view detail, CommandOutcome outcome) {
         host.HideProgress();
         host.SetMainWindowBusy(false);
         ShowMessage(ctx, message, detail);
         return outcome;
     };
-    const SetRecoveryStatus status = CheckSetRecovery(ctx, request.folder, request.entry);
     if (status.cancelled) {
         return finish(CommandMessage::RepairCancelled, {}, CommandOutcome::Cancelled);
     }
@@ -326,5 +378,7 @@ CommandOutcome RunRepairCommand(const RepairCommandRequest& request, EngineConte
     }
     return finish(CommandMessage::RepairDone, JoinList(names, ctx.text), CommandOutcome::Done);
 }
+
+}  // namespace
 
 }  // namespace zarnik

@@ -84,6 +84,14 @@ struct RepairCommandRequest {
     bool progressBars = true;
 };
 
+// Before a rebuild in the window, for a set with recovery files: the set is checked against
+// them. Proceed when nothing is lost (or the recovery files cannot be used: the rebuild's own
+// checks apply); a set they can repair is offered the repair ("Repair the set, then
+// rebuild?"), Repaired once it is done; Declined, with nothing changed, when the person says
+// no, cancels, the repair fails, or the damage is beyond the recovery files (error 37 shown).
+enum class RepairOffer { Proceed, Repaired, Declined };
+RepairOffer OfferRepairBeforeRebuild(const RepairCommandRequest& request, EngineContext& ctx);
+
 // The repair command: restores the missing and damaged portions of the set in place from its
 // recovery files and shows the outcome. Done also when there was nothing to repair.
 CommandOutcome RunRepairCommand(const RepairCommandRequest& request, EngineContext& ctx);

@@ -279,6 +279,13 @@ constexpr std::string_view kMainWords[] = {
     "RecoveryCanRestoreMany", "; the recovery files can restore them.", " ; les fichiers de récupération peuvent les restaurer.",
     "RecoveryShort", "; the recovery files cannot restore them: %1 slices must be rebuilt and %2 recovery slices are whole, %3 short.", " ; les fichiers de récupération ne peuvent pas les restaurer : %1 tranches sont à reconstruire et %2 tranches de récupération sont intactes, il en manque %3.",
     "RecoverySuggestRepair", "The recovery files beside this split set can repair it: repair it first, then rebuild (zarnik-cli repair ", "Les fichiers de récupération à côté de ce fichier scindé peuvent le réparer : réparez-le d'abord, puis reconstruisez (zarnik-cli repair ",
+    // The recovery data choice, Repair in the window, and the repair offered before a rebuild.
+    "lblRecoveryDataCap", "Recovery data:", "Données de récupération :",
+    "RecoveryDataHint", "Recovery data|Also write recovery files (NAME.par2) that can restore lost or damaged portions; any PAR2 tool reads them", "Données de récupération|Écrire aussi des fichiers de récupération (NOM.par2) qui peuvent restaurer des morceaux perdus ou endommagés ; tout outil PAR2 les lit",
+    "RecoveryDataNone", "None", "Aucune",
+    "RecoveryDataPercent", "%1%", "%1 %",
+    "mnuRepairCap", "Re&pair", "Ré&parer",
+    "RebuildRepairFirst", "Repair the set, then rebuild?", "Réparer le fichier scindé, puis le reconstruire ?",
     // clang-format on
 };
 

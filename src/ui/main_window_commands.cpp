@@ -17,6 +17,7 @@
 
 #include "catalog/drive_search.h"
 #include "commands/rebuild_command.h"
+#include "commands/recovery_command.h"
 #include "commands/split_command.h"
 #include "commands/verify_command.h"
 #include "core/engine_context.h"
@@ -163,6 +164,40 @@ void MainWindow::mnuVerifyClick() {
     setEnabled(true);
 }
 
+void MainWindow::mnuRepairClick() {
+    if (!m_host) {
+        return;
+    }
+    FileListPage* page = m_pages->currentWidget() == m_compare ? m_compare : m_rebuild;
+    RepairCommandRequest request;
+    request.folder = page->folder();
+    request.entry = page->selectedEntry();
+    request.progressBars = m_progressBarsOn && m_progressWindow;
+    if (m_progressWindow) {
+        m_progressWindow->setCancelEnabled(true);
+    }
+    m_chrome->clockTimer()->stop();
+    EngineContext ctx = engineContext();
+    RunRepairCommand(request, ctx);
+    m_chrome->clockTimer()->start();
+    if (m_progressWindow) {
+        m_progressWindow->setCancelEnabled(false);
+    }
+    setEnabled(true);
+    refreshFileLists();
+}
+
+void MainWindow::refreshFileLists() {
+    // A restored portion changes what the lists show; the row chosen stays chosen.
+    for (FileListPage* page : {m_rebuild, m_compare}) {
+        const std::string selected = page->selectedEntry();
+        page->refresh();
+        if (!selected.empty()) {
+            page->chooseFirstOf({QString::fromStdString(selected)});
+        }
+    }
+}
+
 void MainWindow::rebuildCommand(RebuildMode mode) {
     if (m_progressWindow) {
         m_progressWindow->setCancelEnabled(true);
@@ -170,6 +205,7 @@ void MainWindow::rebuildCommand(RebuildMode mode) {
     m_chrome->clockTimer()->stop();
     hide();
     setEnabled(false);
+    bool repaired = false;
     if (m_host) {
         const FileListPage* page = mode == RebuildMode::Build ? m_rebuild : m_compare;
         RebuildRequest request;
@@ -178,7 +214,12 @@ void MainWindow::rebuildCommand(RebuildMode mode) {
         request.entry = page->selectedEntry();
         request.progressBars = m_progressBarsOn && m_progressWindow;
         EngineContext ctx = engineContext();
-        RebuildSplitFile(request, ctx);
+        const RepairOffer offer = OfferRepairBeforeRebuild(
+            RepairCommandRequest{request.folder, request.entry, request.progressBars}, ctx);
+        if (offer != RepairOffer::Declined) {
+            RebuildSplitFile(request, ctx);
+        }
+        repaired = offer == RepairOffer::Repaired;
     }
     m_tempFile.RemoveLeftover();
     m_chrome->clockTimer()->start();
@@ -195,6 +236,9 @@ void MainWindow::rebuildCommand(RebuildMode mode) {
     const QString keep = selected.isEmpty() ? QString() : selected.first()->text(0);
     setEnabled(true);
     show();
+    if (repaired) {
+        refreshFileLists();
+    }
     for (int row = 0; !keep.isEmpty() && row < splitList->topLevelItemCount(); ++row) {
         if (splitList->topLevelItem(row)->text(0) == keep) {
             splitList->setCurrentItem(splitList->topLevelItem(row));

@@ -272,6 +272,12 @@ constexpr std::string_view kRequiredKeys[] = {
     "RecoveryCanRestoreMany",
     "RecoveryShort",
     "RecoverySuggestRepair",
+    "lblRecoveryDataCap",
+    "RecoveryDataHint",
+    "RecoveryDataNone",
+    "RecoveryDataPercent",
+    "mnuRepairCap",
+    "RebuildRepairFirst",
 };
 
 // The two language buttons' hints are empty on purpose in the language they would switch to.

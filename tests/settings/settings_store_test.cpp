@@ -48,6 +48,7 @@ private:
         exit.splitMethod = true;
         exit.splittableOnly = false;
         exit.checksumFile = true;
+        exit.recoveryData = 2;
         exit.splitWidth = 201;
         exit.buildWidth = 202;
         exit.compareWidth = 203;
@@ -139,6 +140,7 @@ private slots:
         QCOMPARE(d.diskSize, 3);
         QVERIFY(!d.splittableOnly);
         QVERIFY(d.checksumFile);
+        QCOMPARE(d.recoveryData, 2);
         QVERIFY(loaded.options);
         QCOMPARE(loaded.options->splitWidth, 201);
         QCOMPARE(loaded.options->buildWidth, 202);
@@ -159,6 +161,7 @@ private slots:
         ExitSettings exit = SampleExit();
         exit.diskSize = -1;
         exit.compressionLevel = -1;
+        exit.recoveryData = -1;
         QVERIFY(Store().SaveExitSettings(exit));
         QVERIFY(Store().StoreSaveSettings(true));
         const auto raw = Raw();
@@ -180,6 +183,8 @@ private slots:
         const LoadedSettings loaded = Store().LoadSettings();
         QCOMPARE(loaded.drives->diskSize, 0);
         QCOMPARE(loaded.drives->compressionLevel, 0);
+        QCOMPARE(raw->value(QStringLiteral("Drives/Options/RecoveryData")).toString(), QStringLiteral("-1"));
+        QCOMPARE(loaded.drives->recoveryData, 0);
     }
 
     void loadingWritesNothingBack() {
