@@ -47,8 +47,9 @@ struct RecoveryWriteReport {
 // base + "volA+B.par2" volumes of recovery slices, each with the description again and none
 // larger than maxFileSize. The files are made unnamed and named only once all are whole;
 // existing recovery files of the base are replaced and stale ones removed. The portions are
-// read after they are written: once when a slice fits the memory for stripes, else twice (the
-// checksums in file order, then the recovery data stripe by stripe).
+// read after they are written: once when the recovery slices and one input slice fit the memory
+// for stripes whole, else twice (the checksums in file order, then the recovery data stripe by
+// stripe).
 RecoveryWriteResult WriteRecoveryFiles(const RecoveryWriteRequest& request, RecoveryWriteReport& report);
 
 }  // namespace zarnik::recovery
