@@ -206,7 +206,7 @@ TEST_F(DiskFaults, SplitOntoAFullDisk) {
 // Room for the portions but not for the recovery files: the split is undone as a whole, and
 // the disk holds what it held before.
 TEST_F(DiskFaults, RecoveryFilesOntoAFullDisk) {
-    auto disk = PrivateMount::Tmpfs(360 * 1024);
+    auto disk = PrivateMount::Tmpfs(400 * 1024);
     ASSERT_TRUE(disk.Mounted());
     WriteFile(disk / "KEEP", "a file of the user's own");
     const ProcessResult r = Cli({"split", (src / "SRC").string(), "--dest", disk.path().string(), "--size",
