@@ -170,12 +170,25 @@ TEST_F(RecoveryFromTheTerminal, RebuildNeverUsesAPortionTheRecoveryFilesFindDama
 
 // Recovery files change nothing for the rest: the set lists and rebuilds as before.
 TEST_F(RecoveryFromTheTerminal, ASetWithRecoveryFilesListsAndRebuildsAsBefore) {
+    // The rows without their second column: the portions' time, which the second split sets anew.
+    const auto rows = [this] {
+        std::string text = Cli("list .").out;
+        for (std::size_t at = text.find('\t'); at != std::string::npos;
+             at = text.find('\t', text.find('\n', at))) {
+            const std::size_t end = text.find('\t', at + 1);
+            if (end == std::string::npos) {
+                break;
+            }
+            text.erase(at, end - at);
+        }
+        return text;
+    };
     Split("");
-    const std::string listed = Cli("list .").out;
+    const std::string listed = rows();
     test::WriteFile(dir / "set" / "DATA.BIN", original);
     Split("--recovery 10 --overwrite");
     EXPECT_TRUE(fs::exists(dir / "set" / "DATA.BIN.par2"));
-    EXPECT_EQ(Cli("list .").out, listed);
+    EXPECT_EQ(rows(), listed);
     const test::ProcessResult run = Cli("rebuild DATA.BIN.1 --quiet --output " + Q(dir / "out"));
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_EQ(test::ReadFile(dir / "out"), original);
