@@ -77,7 +77,7 @@ int main(int argc, char* argv[]) {
     PictureDrives drives;
     zarnik::MainWindow window(table, drives);
     window.setProgramFolder(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
-    window.FormCreate();
+    window.finishCreation();
     window.show();
     for (const char* tree :
          {"DirectoryOutline1", "DirectoryOutline2", "DirectoryOutline3", "DirectoryOutline4"}) {
@@ -88,7 +88,7 @@ int main(int argc, char* argv[]) {
     auto* sizes = window.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
     for (const bool french : {false, true}) {
         if (french) {
-            window.mnuFrenchClick();
+            window.onFrenchChosen();
         }
         const QString lang = french ? QStringLiteral("fr") : QStringLiteral("en");
         zarnik::GrabDialogs(out, table);
@@ -100,11 +100,11 @@ int main(int argc, char* argv[]) {
         }
         for (int choice = 0; choice < 5; ++choice) {
             sizes->setCurrentIndex(choice);
-            window.ComboBox1Change();
+            window.onPortionSizeChosen();
             Save(&window, out, QStringLiteral("config_%1_size%2").arg(lang).arg(choice));
         }
         sizes->setCurrentIndex(1);
-        window.ComboBox1Change();
+        window.onPortionSizeChosen();
         window.resize(900, 640);
         pages->setCurrentIndex(3);
         Save(&window, out, QStringLiteral("main_%1_config_large").arg(lang));

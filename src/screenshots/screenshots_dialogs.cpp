@@ -78,7 +78,7 @@ void GrabDialogs(const QString& folder, const TranslationTable& table) {
     progress.setCounter(0);
     progress.layoutProgress();
     progress.showProgress();
-    progress.Timer1Timer();
+    progress.refreshSpeed();
     progress.stopTimer();
     Save(progress, folder, QStringLiteral("TForm5"), language);
 
@@ -98,7 +98,7 @@ void GrabDialogs(const QString& folder, const TranslationTable& table) {
     running.setBarPosition(Bar::Second, 41'000'000);
     running.setPortionLine(Tr(table, "PortionsProcessed") + QStringLiteral("27"));
     running.setCounter(64'000'000);
-    running.Timer1Timer();
+    running.refreshSpeed();
     running.stopTimer();
     Save(running, folder, QStringLiteral("TForm5-midrun"), language);
 
@@ -140,7 +140,7 @@ void GrabDialogs(const QString& folder, const TranslationTable& table) {
     compare.startNonModal();
     Save(compare, folder, QStringLiteral("TfrmCompare-working"), language);
     compare.startNonModal();
-    compare.Timer1Timer();
+    compare.onStartTimeout();
     Save(compare, folder, QStringLiteral("TfrmCompare-verdict"), language);
 
     SearchResultsWindow results(table);

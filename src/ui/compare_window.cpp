@@ -41,17 +41,17 @@ std::filesystem::path ToPath(const QString& path) {
 CompareWindow::CompareWindow(const TranslationTable& table, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_table(table),
-      m_panel1(MakePanel(this, "Panel1")),
-      m_comparingLabel(MakeNamed<QLabel>(m_panel1, "lbComparing")),
-      m_file1(MakeNamed<QLabel>(m_panel1, "lbFile1")),
-      m_panel2(MakePanel(this, "Panel2")),
-      m_with(MakeNamed<QLabel>(m_panel2, "lbWith")),
-      m_file2(MakeNamed<QLabel>(m_panel2, "lbFile2")),
+      m_firstPanel(MakePanel(this, "Panel1")),
+      m_comparingLabel(MakeNamed<QLabel>(m_firstPanel, "lbComparing")),
+      m_firstFileLabel(MakeNamed<QLabel>(m_firstPanel, "lbFile1")),
+      m_secondPanel(MakePanel(this, "Panel2")),
+      m_with(MakeNamed<QLabel>(m_secondPanel, "lbWith")),
+      m_secondFileLabel(MakeNamed<QLabel>(m_secondPanel, "lbFile2")),
       m_progress(new QProgressBar(this)),
       m_button(new QPushButton(this)),
       m_resultBox(new QGroupBox(this)),
       m_resultLabel(MakeNamed<QLabel>(m_resultBox, "lbResult")),
-      m_hidden(new QPushButton(this)),
+      m_closeButton(new QPushButton(this)),
       m_timer(new QTimer(this)) {
     setObjectName(QStringLiteral("TfrmCompare"));
     setModal(true);
@@ -61,14 +61,14 @@ CompareWindow::CompareWindow(const TranslationTable& table, QWidget* parent)
     m_progress->setValue(0);
     m_button->setObjectName(QStringLiteral("btnCancel"));
     m_resultBox->setObjectName(QStringLiteral("gbResult"));
-    m_hidden->setObjectName(QStringLiteral("hiddenbtn"));
-    m_hidden->hide();
+    m_closeButton->setObjectName(QStringLiteral("hiddenbtn"));
+    m_closeButton->hide();
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setSingleShot(true);
     m_timer->setInterval(1000);
-    connect(m_timer, &QTimer::timeout, this, &CompareWindow::Timer1Timer);
+    connect(m_timer, &QTimer::timeout, this, &CompareWindow::onStartTimeout);
     connect(m_button, &QPushButton::clicked, this, &CompareWindow::onButton);
-    connect(m_hidden, &QPushButton::clicked, this, &CompareWindow::hiddenbtnClick);
+    connect(m_closeButton, &QPushButton::clicked, this, &CompareWindow::closeFinished);
 }
 
 QString CompareWindow::Tr(const char* key) const {
@@ -92,17 +92,17 @@ void CompareWindow::setStartInterval(int milliseconds) {
     m_timer->setInterval(milliseconds);
 }
 
-void CompareWindow::FormShow() {
+void CompareWindow::prepareRun() {
     setWindowTitle(Tr("frmCompareCap"));
     m_comparingLabel->setText(Tr("lbComparingCap"));
     m_with->setText(Tr("lbWithCap"));
     m_resultBox->setTitle(Tr("gbResultCap"));
     m_resultLabel->setText(Tr("CompareWorking"));
     m_button->setText(Tr("btnCancelCap"));
-    m_file1->setText(m_first);
-    m_file2->setText(m_second);
-    m_file1->setToolTip(m_first);
-    m_file2->setToolTip(m_second);
+    m_firstFileLabel->setText(m_first);
+    m_secondFileLabel->setText(m_second);
+    m_firstFileLabel->setToolTip(m_first);
+    m_secondFileLabel->setToolTip(m_second);
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
     // A new showing cancels before it closes, whatever the last one ended with.
@@ -114,33 +114,33 @@ void CompareWindow::FormShow() {
 }
 
 void CompareWindow::layoutWindow() {
-    for (QLabel* label : {m_comparingLabel, m_with, m_file1, m_file2, m_resultLabel}) {
+    for (QLabel* label : {m_comparingLabel, m_with, m_firstFileLabel, m_secondFileLabel, m_resultLabel}) {
         label->adjustSize();
     }
     // Both captions end on one line, and both paths start 4 pixels right of it.
     const int captionRight = 2 + std::max(m_comparingLabel->width(), m_with->width());
     m_comparingLabel->move(captionRight - m_comparingLabel->width(), 2);
     m_with->move(captionRight - m_with->width(), 2);
-    const int rowHeight = std::max(m_comparingLabel->height(), m_file1->height());
+    const int rowHeight = std::max(m_comparingLabel->height(), m_firstFileLabel->height());
     const int fileLeft = captionRight + 4;
 
     // Wide enough for the longer path on one line; never wider than the screen, where a
     // path then loses its middle (its full text stays in the tool tip).
     int panelWidth =
-        std::max({kMinPanelWidth, fileLeft + m_file1->width() + 8, fileLeft + m_file2->width() + 8});
+        std::max({kMinPanelWidth, fileLeft + m_firstFileLabel->width() + 8, fileLeft + m_secondFileLabel->width() + 8});
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         panelWidth = std::min(panelWidth, screen->availableGeometry().width() - 2 * kGap - 40);
     }
     const int fileWidth = panelWidth - fileLeft - 8;
-    for (auto [label, path] : {std::pair{m_file1, m_first}, std::pair{m_file2, m_second}}) {
+    for (auto [label, path] : {std::pair{m_firstFileLabel, m_first}, std::pair{m_secondFileLabel, m_second}}) {
         label->setText(label->fontMetrics().elidedText(path, Qt::ElideMiddle, fileWidth));
         label->setGeometry(fileLeft, 2, fileWidth, rowHeight);
     }
-    m_panel1->setGeometry(kGap, kGap, panelWidth, rowHeight + 4);
-    m_panel2->setGeometry(kGap, m_panel1->geometry().bottom() + 1 + kGap, panelWidth, rowHeight + 4);
+    m_firstPanel->setGeometry(kGap, kGap, panelWidth, rowHeight + 4);
+    m_secondPanel->setGeometry(kGap, m_firstPanel->geometry().bottom() + 1 + kGap, panelWidth, rowHeight + 4);
 
     const int barHeight = m_progress->sizeHint().height();
-    m_progress->setGeometry(kGap, m_panel2->geometry().bottom() + 1 + kGap, panelWidth, barHeight);
+    m_progress->setGeometry(kGap, m_secondPanel->geometry().bottom() + 1 + kGap, panelWidth, barHeight);
     const QSize button(std::max(75, m_button->sizeHint().width()),
                        std::max(25, m_button->sizeHint().height()));
     m_button->setGeometry(m_progress->geometry().right() + 1 - button.width(),
@@ -152,16 +152,16 @@ void CompareWindow::layoutWindow() {
 }
 
 int CompareWindow::CompareFiles() {
-    FormShow();
+    prepareRun();
     return exec();
 }
 
 void CompareWindow::startNonModal() {
-    FormShow();
+    prepareRun();
     show();
 }
 
-void CompareWindow::Timer1Timer() {
+void CompareWindow::onStartTimeout() {
     m_timer->stop();
     DoCompare();
 }
@@ -206,17 +206,17 @@ void CompareWindow::DoCompare() {
 void CompareWindow::onButton() {
     // The button's handler changes with the state: cancel while comparing, close afterwards.
     if (m_finished) {
-        hiddenbtnClick();
+        closeFinished();
     } else {
-        btnCancelClick();
+        cancelComparison();
     }
 }
 
-void CompareWindow::btnCancelClick() {
+void CompareWindow::cancelComparison() {
     m_cancelled = true;
 }
 
-void CompareWindow::hiddenbtnClick() {
+void CompareWindow::closeFinished() {
     m_timer->stop();
     accept();
 }

@@ -42,33 +42,33 @@ public:
     CompareResult result() const { return m_result; }
 
 public slots:
-    void Timer1Timer();
+    void onStartTimeout();
     void DoCompare();
-    void btnCancelClick();
-    void hiddenbtnClick();
+    void cancelComparison();
+    void closeFinished();
 
 protected:
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FormShow();
+    void prepareRun();
     void layoutWindow();
     void onButton();
     QString Tr(const char* key) const;
 
     const TranslationTable& m_table;
-    QFrame* m_panel1;
+    QFrame* m_firstPanel;
     QLabel* m_comparingLabel;
-    QLabel* m_file1;
-    QFrame* m_panel2;
+    QLabel* m_firstFileLabel;
+    QFrame* m_secondPanel;
     QLabel* m_with;
-    QLabel* m_file2;
+    QLabel* m_secondFileLabel;
     QProgressBar* m_progress;
     QPushButton* m_button;
     QGroupBox* m_resultBox;
     QLabel* m_resultLabel;
-    QPushButton* m_hidden;
+    QPushButton* m_closeButton;
     QTimer* m_timer;
 
     QString m_first;

@@ -39,8 +39,8 @@ DestChooser::DestChooser(Drives& drives, QWidget* parent)
     m_ok->setDefault(true);
     m_cancel->setObjectName(QStringLiteral("btnCancel"));
     m_cancel->setAutoDefault(false);
-    connect(m_ok, &QPushButton::clicked, this, &DestChooser::btnOKClick);
-    connect(m_cancel, &QPushButton::clicked, this, &DestChooser::btnCancelClick);
+    connect(m_ok, &QPushButton::clicked, this, &DestChooser::onOkClicked);
+    connect(m_cancel, &QPushButton::clicked, this, &DestChooser::onCancelClicked);
 }
 
 QString DestChooser::Tr(const char* key) const {
@@ -100,7 +100,7 @@ void DestChooser::showMessage(const QString& text, const QString& caption) {
     }
 }
 
-void DestChooser::btnOKClick() {
+void DestChooser::onOkClicked() {
     const QString folder = m_tree->currentFolder();
     if (!m_tree->currentIndex().isValid() || folder == QStringLiteral("?")) {
         showMessage(Tr("SelFolder"), Tr("Error"));
@@ -116,13 +116,13 @@ void DestChooser::btnOKClick() {
     accept();
 }
 
-void DestChooser::btnCancelClick() {
+void DestChooser::onCancelClicked() {
     m_accepted = false;
     QDialog::reject();
 }
 
 void DestChooser::reject() {
-    btnCancelClick();
+    onCancelClicked();
 }
 
 }  // namespace zarnik

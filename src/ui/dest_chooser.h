@@ -48,8 +48,8 @@ public:
     bool accepted() const { return m_accepted; }
 
 public slots:
-    void btnOKClick();
-    void btnCancelClick();
+    void onOkClicked();
+    void onCancelClicked();
 
 protected:
     void reject() override;

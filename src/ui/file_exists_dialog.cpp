@@ -31,23 +31,23 @@ QLabel* MakeLabel(QWidget* parent, const char* name, bool centred) {
 FileExistsDialog::FileExistsDialog(const TranslationTable& table, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_table(table),
-      m_label1(MakeLabel(this, "Label1", true)),
-      m_listBox1(new ElidedPathLine(this)),
-      m_label3(MakeLabel(this, "Label3", false)),
-      m_label2(MakeLabel(this, "Label2", true)),
-      m_button1(MakeNamed<QPushButton>(this, "Button1")),
-      m_button2(MakeNamed<QPushButton>(this, "Button2")),
-      m_button3(MakeNamed<QPushButton>(this, "Button3")) {
+      m_introLabel(MakeLabel(this, "Label1", true)),
+      m_pathLine(new ElidedPathLine(this)),
+      m_existsLabel(MakeLabel(this, "Label3", false)),
+      m_questionLabel(MakeLabel(this, "Label2", true)),
+      m_overwriteButton(MakeNamed<QPushButton>(this, "Button1")),
+      m_renameOrAllButton(MakeNamed<QPushButton>(this, "Button2")),
+      m_cancelButton(MakeNamed<QPushButton>(this, "Button3")) {
     setObjectName(QStringLiteral("TForm2"));
     setModal(true);
-    m_listBox1->setObjectName(QStringLiteral("ListBox1"));
-    m_label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_button2->setDefault(true);
-    connect(m_button1, &QPushButton::clicked, this, [this] { answerWith(FileExistsAnswer::Overwrite); });
-    connect(m_button2, &QPushButton::clicked, this, [this] {
+    m_pathLine->setObjectName(QStringLiteral("ListBox1"));
+    m_existsLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_renameOrAllButton->setDefault(true);
+    connect(m_overwriteButton, &QPushButton::clicked, this, [this] { answerWith(FileExistsAnswer::Overwrite); });
+    connect(m_renameOrAllButton, &QPushButton::clicked, this, [this] {
         answerWith(m_mode == FileExistsMode::Build ? FileExistsAnswer::Rename : FileExistsAnswer::All);
     });
-    connect(m_button3, &QPushButton::clicked, this, [this] { answerWith(FileExistsAnswer::Cancel); });
+    connect(m_cancelButton, &QPushButton::clicked, this, [this] { answerWith(FileExistsAnswer::Cancel); });
 }
 
 QString FileExistsDialog::Tr(const char* key) const {
@@ -55,7 +55,7 @@ QString FileExistsDialog::Tr(const char* key) const {
 }
 
 QString FileExistsDialog::path() const {
-    return m_listBox1->path();
+    return m_pathLine->path();
 }
 
 void FileExistsDialog::prepare(const QString& path, FileExistsMode mode) {
@@ -63,14 +63,14 @@ void FileExistsDialog::prepare(const QString& path, FileExistsMode mode) {
     m_mode = mode;
     m_answer = FileExistsAnswer::Cancel;
     setWindowTitle(Tr("fmFileExistCap"));
-    m_label3->setText(Tr("fmFileExistText3"));
-    m_button1->setText(Tr("fmFileExistOver"));
-    m_button3->setText(Tr("fmFileExistCanc"));
-    m_label1->setText(Tr(build ? "fmFileExistText1" : "fmFileExistText4"));
-    m_label2->setText(Tr(build ? "fmFileExistText2" : "fmFileExistText5"));
-    m_button2->setText(Tr(build ? "fmFileExistRena" : "fmFileExistAll"));
-    m_listBox1->setPath(path);
-    m_button2->setFocus();
+    m_existsLabel->setText(Tr("fmFileExistText3"));
+    m_overwriteButton->setText(Tr("fmFileExistOver"));
+    m_cancelButton->setText(Tr("fmFileExistCanc"));
+    m_introLabel->setText(Tr(build ? "fmFileExistText1" : "fmFileExistText4"));
+    m_questionLabel->setText(Tr(build ? "fmFileExistText2" : "fmFileExistText5"));
+    m_renameOrAllButton->setText(Tr(build ? "fmFileExistRena" : "fmFileExistAll"));
+    m_pathLine->setPath(path);
+    m_renameOrAllButton->setFocus();
     layoutDialog();
 }
 
@@ -86,34 +86,34 @@ void FileExistsDialog::layoutDialog() {
     // margin, the area widens until the one-line statement fits, and a text that needs more
     // lines pushes what lies below it down instead of being cut.
     constexpr int kSide = 8;
-    m_label3->setWordWrap(false);
-    const int width = std::clamp(m_label3->sizeHint().width() + 2 * kSide, kClientWidth, 2 * kClientWidth);
+    m_existsLabel->setWordWrap(false);
+    const int width = std::clamp(m_existsLabel->sizeHint().width() + 2 * kSide, kClientWidth, 2 * kClientWidth);
     const int textWidth = width - 2 * kSide;
-    m_label3->setWordWrap(m_label3->sizeHint().width() > textWidth);
+    m_existsLabel->setWordWrap(m_existsLabel->sizeHint().width() > textWidth);
 
     int top = 6;
-    const int label1Height = std::max(17, m_label1->heightForWidth(textWidth));
-    m_label1->setGeometry(kSide, top, textWidth, label1Height);
-    top += label1Height + 2;
-    const int lineHeight = std::max(17, m_listBox1->sizeHint().height() + 2);
-    m_listBox1->setGeometry(0, top, width, lineHeight);
-    m_listBox1->setContentsMargins(kSide - 2, 0, kSide - 2, 0);
+    const int introHeight = std::max(17, m_introLabel->heightForWidth(textWidth));
+    m_introLabel->setGeometry(kSide, top, textWidth, introHeight);
+    top += introHeight + 2;
+    const int lineHeight = std::max(17, m_pathLine->sizeHint().height() + 2);
+    m_pathLine->setGeometry(0, top, width, lineHeight);
+    m_pathLine->setContentsMargins(kSide - 2, 0, kSide - 2, 0);
     top += lineHeight + 6;
-    const int label3Height =
-        m_label3->wordWrap() ? m_label3->heightForWidth(textWidth) : m_label3->sizeHint().height();
-    m_label3->setGeometry(kSide, top, textWidth, label3Height);
-    top += label3Height + 8;
-    const int label2Height = std::max(29, m_label2->heightForWidth(textWidth));
-    m_label2->setGeometry(kSide, top, textWidth, label2Height);
-    top += label2Height + 8;
+    const int existsHeight =
+        m_existsLabel->wordWrap() ? m_existsLabel->heightForWidth(textWidth) : m_existsLabel->sizeHint().height();
+    m_existsLabel->setGeometry(kSide, top, textWidth, existsHeight);
+    top += existsHeight + 8;
+    const int questionHeight = std::max(29, m_questionLabel->heightForWidth(textWidth));
+    m_questionLabel->setGeometry(kSide, top, textWidth, questionHeight);
+    top += questionHeight + 8;
 
     // Overwrite at the left, the middle answer centred, Cancel at the right.
-    const int buttonWidth = std::max({kButtonWidth, m_button1->sizeHint().width(),
-                                      m_button2->sizeHint().width(), m_button3->sizeHint().width()});
-    const int buttonHeight = std::max(kButtonHeight, m_button1->sizeHint().height());
-    m_button1->setGeometry(kSide, top, buttonWidth, buttonHeight);
-    m_button2->setGeometry((width - buttonWidth) / 2, top, buttonWidth, buttonHeight);
-    m_button3->setGeometry(width - kSide - buttonWidth, top, buttonWidth, buttonHeight);
+    const int buttonWidth = std::max({kButtonWidth, m_overwriteButton->sizeHint().width(),
+                                      m_renameOrAllButton->sizeHint().width(), m_cancelButton->sizeHint().width()});
+    const int buttonHeight = std::max(kButtonHeight, m_overwriteButton->sizeHint().height());
+    m_overwriteButton->setGeometry(kSide, top, buttonWidth, buttonHeight);
+    m_renameOrAllButton->setGeometry((width - buttonWidth) / 2, top, buttonWidth, buttonHeight);
+    m_cancelButton->setGeometry(width - kSide - buttonWidth, top, buttonWidth, buttonHeight);
     setFixedSize(width, std::max(kClientHeight, top + buttonHeight + kSide));
 }
 

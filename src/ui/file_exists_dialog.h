@@ -41,13 +41,13 @@ private:
     QString Tr(const char* key) const;
 
     const TranslationTable& m_table;
-    QLabel* m_label1;
-    ElidedPathLine* m_listBox1;
-    QLabel* m_label3;
-    QLabel* m_label2;
-    QPushButton* m_button1;
-    QPushButton* m_button2;
-    QPushButton* m_button3;
+    QLabel* m_introLabel;
+    ElidedPathLine* m_pathLine;
+    QLabel* m_existsLabel;
+    QLabel* m_questionLabel;
+    QPushButton* m_overwriteButton;
+    QPushButton* m_renameOrAllButton;
+    QPushButton* m_cancelButton;
     FileExistsMode m_mode = FileExistsMode::Build;
     FileExistsAnswer m_answer = FileExistsAnswer::Cancel;
 };

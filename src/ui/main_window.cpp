@@ -137,11 +137,11 @@ std::int64_t MainWindow::portionSize() const {
 
 // ---- Creation, showing, closing ----
 
-void MainWindow::FormCreate() {
+void MainWindow::finishCreation() {
     m_config->setCustomSize(kSmallestPortion);
     move(0, 0);
     resize(640, 480);
-    DoFormResize();
+    layoutPages();
     m_languageName = QStringLiteral("English");
     const LoadedOptions stored = LoadSettings();
     // The help file follows the language in force and the help folder, whichever of the two
@@ -153,18 +153,18 @@ void MainWindow::FormCreate() {
     m_config->setToolBarOn(stored.toolBarOn);
     items.toolBarVisible->setChecked(stored.toolBarOn);
     if (toolBarChanged) {
-        CheckBox2Click(false);
+        onToolBarClicked(false);
     }
     const bool wallpaperChanged = m_config->wallpaperOn() != stored.wallpaperOn;
     m_config->setWallpaperOn(stored.wallpaperOn);
     items.toolBarWallpaper->setChecked(stored.wallpaperOn);
     if (wallpaperChanged) {
-        chkToolBarWallpaperClick(false);
+        onWallpaperClicked(false);
     }
     m_chrome->applyWallpaper(stored.wallpaperOn);
     m_config->finishCreation();
     ApplyTexts();
-    DoFormResize();
+    layoutPages();
     // Until the mouse reaches a control, the hint panel shows the window's banner.
     DisplayHint(this);
     m_created = true;
@@ -175,7 +175,7 @@ void MainWindow::showEvent(QShowEvent* event) {
     if (event->spontaneous()) {
         return;
     }
-    FormShow();
+    onShown();
     if (!m_centred) {
         m_centred = true;
         // The place of the last run when its title bar is on a screen today; centred otherwise
@@ -203,7 +203,7 @@ void MainWindow::showEvent(QShowEvent* event) {
     }
 }
 
-void MainWindow::FormShow() {
+void MainWindow::onShown() {
     if (m_splash) {
         m_splash->hide();
         delete m_splash;
@@ -215,11 +215,11 @@ void MainWindow::FormShow() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    FormClose();
+    onClosing();
     QMainWindow::closeEvent(event);
 }
 
-void MainWindow::FormClose() {
+void MainWindow::onClosing() {
     if (m_config->saveOnExit()) {
         SaveExitSettings();
     }
@@ -229,7 +229,7 @@ void MainWindow::FormClose() {
     emit closed();
 }
 
-void MainWindow::mnuExitClick() {
+void MainWindow::onExitClicked() {
     close();
 }
 
@@ -254,8 +254,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
                 // Twice, as after every size change: the right-hand column of the Config page
                 // follows the compression group placed by the pass before.
                 if (widget == m_pages->currentWidget() && !m_inLayout) {
-                    DoFormResize();
-                    DoFormResize();
+                    layoutPages();
+                    layoutPages();
                 }
                 break;
             case QEvent::Show:
@@ -280,7 +280,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    FormResize();
+    onResized();
 }
 
 QPushButton* MainWindow::pageDefaultButton() const {
@@ -345,7 +345,7 @@ bool MainWindow::cueBlanked(const QWidget* target) const {
     return m_cue->blanked(target);
 }
 
-void MainWindow::Timer1Timer() {
+void MainWindow::onCueTick() {
     m_cue->tick();
 }
 

@@ -48,7 +48,7 @@ public:
     MainWindow(TranslationTable& table, Drives& drives, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Wiring done by start-up (or a test) before FormCreate.
+    // Wiring done by start-up (or a test) before finishCreation.
     // The host shows the window's messages; a message that came before it is shown once it is set.
     void setHost(Host* host);
     void setHelpHook(HelpHook hook) { m_helpHook = std::move(hook); }
@@ -61,11 +61,11 @@ public:
     void setSearchResults(SearchResultsWindow* results) { m_searchResults = results; }
 
     // Creation steps of the window, in the order start-up runs them.
-    void FormCreate();
+    void finishCreation();
     // Re-applies every text of the main window (and of the progress window, once it exists).
     void ApplyTexts();
     // The layout pass of the pages.
-    void DoFormResize();
+    void layoutPages();
 
     // Lists of the three file pages.
     void RefreshSourceList();
@@ -123,38 +123,38 @@ signals:
 
 public slots:
     // Commands.
-    void btnSplitClick();
-    void btnBuildClick();
-    void btnCompareClick();
+    void onSplitClicked();
+    void onRebuildClicked();
+    void onCompareClicked();
     // Reads the set of the Rebuild (or, on the Compare page, the Compare) list's selected row
     // and shows whether it is whole; writes nothing.
-    void mnuVerifyClick();
+    void onVerifyClicked();
     // Restores the missing and damaged portions of the selected row's set from its recovery
     // files. Always offered: a set with nothing to repair, or that cannot be repaired, gets the
     // verdict that says why. The lists are read again afterwards; the page stays.
     void mnuRepairClick();
-    void Button7Click();
-    void btnSearchCompareClick();
+    void onRebuildSearchClicked();
+    void onCompareSearchClicked();
     // Options.
-    void mnuEnglishClick();
-    void mnuFrenchClick();
-    void mnuBarsClick();
-    void mnuCuesClick();
-    void mnuHelpTopicsClick();
-    void mnuAboutClick();
-    void mnuExitClick();
-    void SpeedButton9Click();
-    void CheckBox2Click(bool fromPopup = false);
-    void chkToolBarWallpaperClick(bool fromPopup = false);
-    void chkSaveSettingsOnExitClick();
+    void onEnglishChosen();
+    void onFrenchChosen();
+    void onProgressBarsClicked();
+    void onFlashingCuesClicked();
+    void onHelpTopicsClicked();
+    void onAboutClicked();
+    void onExitClicked();
+    void onOptionsClicked();
+    void onToolBarClicked(bool fromPopup = false);
+    void onWallpaperClicked(bool fromPopup = false);
+    void onSaveOnExitClicked();
     // Portion size.
-    void ComboBox1Change();
-    void Label1Click();
-    void spnDiskSizeExit();
+    void onPortionSizeChosen();
+    void onSizeLabelClicked();
+    void onCustomSizeEdited();
     // Pages.
-    void PageControl1Change();
+    void onPageChanged();
     // One blink of the flashing cue.
-    void Timer1Timer();
+    void onCueTick();
 
 protected:
     bool event(QEvent* event) override;
@@ -180,9 +180,9 @@ private:
     void applyDriveSettings(const DriveSettings& drives);
 
     void connectSignals();
-    void FormShow();
-    void FormClose();
-    void FormResize();
+    void onShown();
+    void onClosing();
+    void onResized();
     void setLanguage(bool french);
     void showPageQuietly(QWidget* page);
 

@@ -82,11 +82,11 @@ CompareResult MainWindow::showComparison(const std::filesystem::path& first,
     return m_compareWindow->result();
 }
 
-void MainWindow::btnSplitClick() {
+void MainWindow::onSplitClicked() {
     if (m_progressBarsOn) {
         hide();
     }
-    DoFormResize();
+    layoutPages();
     ApplyTexts();
     setEnabled(false);
     m_chrome->clockTimer()->stop();
@@ -134,15 +134,15 @@ void MainWindow::runSplit() {
     }
 }
 
-void MainWindow::btnBuildClick() {
+void MainWindow::onRebuildClicked() {
     rebuildCommand(RebuildMode::Build);
 }
 
-void MainWindow::btnCompareClick() {
+void MainWindow::onCompareClicked() {
     rebuildCommand(RebuildMode::Compare);
 }
 
-void MainWindow::mnuVerifyClick() {
+void MainWindow::onVerifyClicked() {
     if (!m_host) {
         return;
     }
@@ -247,11 +247,11 @@ void MainWindow::rebuildCommand(RebuildMode mode) {
     }
 }
 
-void MainWindow::Button7Click() {
+void MainWindow::onRebuildSearchClicked() {
     searchCommand(m_rebuild);
 }
 
-void MainWindow::btnSearchCompareClick() {
+void MainWindow::onCompareSearchClicked() {
     searchCommand(m_compare);
 }
 

@@ -46,16 +46,16 @@ void MainWindow::connectSignals() {
     const WindowChrome::ToolButtons& tools = m_chrome->tools();
 
     // Commands.
-    connect(m_split, &SplitPage::splitRequested, this, &MainWindow::btnSplitClick);
-    connect(tools.split, &QToolButton::clicked, this, &MainWindow::btnSplitClick);
-    connect(items.split, &QAction::triggered, this, &MainWindow::btnSplitClick);
-    connect(m_rebuild, &FileListPage::commandRequested, this, &MainWindow::btnBuildClick);
-    connect(tools.rebuild, &QToolButton::clicked, this, &MainWindow::btnBuildClick);
-    connect(items.rebuild, &QAction::triggered, this, &MainWindow::btnBuildClick);
-    connect(m_compare, &FileListPage::commandRequested, this, &MainWindow::btnCompareClick);
-    connect(tools.compare, &QToolButton::clicked, this, &MainWindow::btnCompareClick);
-    connect(items.compare, &QAction::triggered, this, &MainWindow::btnCompareClick);
-    connect(items.verify, &QAction::triggered, this, &MainWindow::mnuVerifyClick);
+    connect(m_split, &SplitPage::splitRequested, this, &MainWindow::onSplitClicked);
+    connect(tools.split, &QToolButton::clicked, this, &MainWindow::onSplitClicked);
+    connect(items.split, &QAction::triggered, this, &MainWindow::onSplitClicked);
+    connect(m_rebuild, &FileListPage::commandRequested, this, &MainWindow::onRebuildClicked);
+    connect(tools.rebuild, &QToolButton::clicked, this, &MainWindow::onRebuildClicked);
+    connect(items.rebuild, &QAction::triggered, this, &MainWindow::onRebuildClicked);
+    connect(m_compare, &FileListPage::commandRequested, this, &MainWindow::onCompareClicked);
+    connect(tools.compare, &QToolButton::clicked, this, &MainWindow::onCompareClicked);
+    connect(items.compare, &QAction::triggered, this, &MainWindow::onCompareClicked);
+    connect(items.verify, &QAction::triggered, this, &MainWindow::onVerifyClicked);
     connect(items.repair, &QAction::triggered, this, &MainWindow::mnuRepairClick);
     // The Rebuild and Compare lists offer Verify and Repair on their rows' menu.
     for (FileListPage* page : {m_rebuild, m_compare}) {
@@ -63,46 +63,46 @@ void MainWindow::connectSignals() {
         page->list()->addAction(items.verify);
         page->list()->addAction(items.repair);
     }
-    connect(m_rebuild, &FileListPage::searchRequested, this, &MainWindow::Button7Click);
-    connect(m_compare, &FileListPage::searchRequested, this, &MainWindow::btnSearchCompareClick);
-    connect(items.exit, &QAction::triggered, this, &MainWindow::mnuExitClick);
-    connect(tools.exit, &QToolButton::clicked, this, &MainWindow::mnuExitClick);
+    connect(m_rebuild, &FileListPage::searchRequested, this, &MainWindow::onRebuildSearchClicked);
+    connect(m_compare, &FileListPage::searchRequested, this, &MainWindow::onCompareSearchClicked);
+    connect(items.exit, &QAction::triggered, this, &MainWindow::onExitClicked);
+    connect(tools.exit, &QToolButton::clicked, this, &MainWindow::onExitClicked);
 
     // Options.
-    ConnectToggle(items.bars, this, [this] { mnuBarsClick(); });
-    ConnectToggle(items.cues, this, [this] { mnuCuesClick(); });
-    ConnectToggle(items.english, this, [this] { mnuEnglishClick(); });
-    ConnectToggle(items.french, this, [this] { mnuFrenchClick(); });
-    connect(tools.bars, &QToolButton::clicked, this, &MainWindow::mnuBarsClick);
-    connect(tools.cues, &QToolButton::clicked, this, &MainWindow::mnuCuesClick);
-    connect(tools.english, &QToolButton::clicked, this, &MainWindow::mnuEnglishClick);
-    connect(tools.french, &QToolButton::clicked, this, &MainWindow::mnuFrenchClick);
-    connect(m_config, &ConfigPage::englishChosen, this, &MainWindow::mnuEnglishClick);
-    connect(m_config, &ConfigPage::frenchChosen, this, &MainWindow::mnuFrenchClick);
-    connect(tools.options, &QToolButton::clicked, this, &MainWindow::SpeedButton9Click);
-    connect(tools.helpTopics, &QToolButton::clicked, this, &MainWindow::mnuHelpTopicsClick);
-    connect(items.helpTopics, &QAction::triggered, this, &MainWindow::mnuHelpTopicsClick);
-    connect(items.about, &QAction::triggered, this, &MainWindow::mnuAboutClick);
-    connect(m_config, &ConfigPage::aboutRequested, this, &MainWindow::mnuAboutClick);
-    connect(m_config, &ConfigPage::toolBarClicked, this, [this] { CheckBox2Click(false); });
-    connect(items.toolBarVisible, &QAction::triggered, this, [this] { CheckBox2Click(true); });
-    connect(m_config, &ConfigPage::wallpaperClicked, this, [this] { chkToolBarWallpaperClick(false); });
-    connect(items.toolBarWallpaper, &QAction::triggered, this, [this] { chkToolBarWallpaperClick(true); });
-    connect(m_config, &ConfigPage::saveOnExitClicked, this, &MainWindow::chkSaveSettingsOnExitClick);
+    ConnectToggle(items.bars, this, [this] { onProgressBarsClicked(); });
+    ConnectToggle(items.cues, this, [this] { onFlashingCuesClicked(); });
+    ConnectToggle(items.english, this, [this] { onEnglishChosen(); });
+    ConnectToggle(items.french, this, [this] { onFrenchChosen(); });
+    connect(tools.bars, &QToolButton::clicked, this, &MainWindow::onProgressBarsClicked);
+    connect(tools.cues, &QToolButton::clicked, this, &MainWindow::onFlashingCuesClicked);
+    connect(tools.english, &QToolButton::clicked, this, &MainWindow::onEnglishChosen);
+    connect(tools.french, &QToolButton::clicked, this, &MainWindow::onFrenchChosen);
+    connect(m_config, &ConfigPage::englishChosen, this, &MainWindow::onEnglishChosen);
+    connect(m_config, &ConfigPage::frenchChosen, this, &MainWindow::onFrenchChosen);
+    connect(tools.options, &QToolButton::clicked, this, &MainWindow::onOptionsClicked);
+    connect(tools.helpTopics, &QToolButton::clicked, this, &MainWindow::onHelpTopicsClicked);
+    connect(items.helpTopics, &QAction::triggered, this, &MainWindow::onHelpTopicsClicked);
+    connect(items.about, &QAction::triggered, this, &MainWindow::onAboutClicked);
+    connect(m_config, &ConfigPage::aboutRequested, this, &MainWindow::onAboutClicked);
+    connect(m_config, &ConfigPage::toolBarClicked, this, [this] { onToolBarClicked(false); });
+    connect(items.toolBarVisible, &QAction::triggered, this, [this] { onToolBarClicked(true); });
+    connect(m_config, &ConfigPage::wallpaperClicked, this, [this] { onWallpaperClicked(false); });
+    connect(items.toolBarWallpaper, &QAction::triggered, this, [this] { onWallpaperClicked(true); });
+    connect(m_config, &ConfigPage::saveOnExitClicked, this, &MainWindow::onSaveOnExitClicked);
     connect(m_config, &ConfigPage::portionSizeChanged, this, &MainWindow::RefreshSourceList);
 
     // Pages and lists.
-    connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::PageControl1Change);
+    connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
     connect(m_split, &SplitPage::refreshRequested, this, &MainWindow::RefreshSourceList);
 }
 
 // ---- Language ----
 
-void MainWindow::mnuEnglishClick() {
+void MainWindow::onEnglishChosen() {
     setLanguage(false);
 }
 
-void MainWindow::mnuFrenchClick() {
+void MainWindow::onFrenchChosen() {
     setLanguage(true);
 }
 
@@ -124,7 +124,7 @@ void MainWindow::setLanguage(bool french) {
     m_chrome->tools().french->setEnabled(!french);
     m_config->showLanguage(french);
     ApplyTexts();
-    DoFormResize();
+    layoutPages();
     // The hint panel follows the switch at once, not at the next move of the mouse.
     QWidget* hovered = QApplication::widgetAt(QCursor::pos());
     DisplayHint(hovered && isAncestorOf(hovered) ? hovered : this);
@@ -132,21 +132,21 @@ void MainWindow::setLanguage(bool french) {
 
 // ---- Progress bars, flashing cues, tool bar, wallpaper, save on exit ----
 
-void MainWindow::mnuBarsClick() {
+void MainWindow::onProgressBarsClicked() {
     m_progressBarsOn = !m_progressBarsOn;
     m_chrome->items().bars->setChecked(m_progressBarsOn);
     m_store.StoreProgressBars(m_progressBarsOn);
     SetHint(m_chrome->tools().bars, T("BarsHint"));
 }
 
-void MainWindow::mnuCuesClick() {
+void MainWindow::onFlashingCuesClicked() {
     m_flashingCuesOn = !m_flashingCuesOn;
     m_chrome->items().cues->setChecked(m_flashingCuesOn);
     m_store.StoreFlashingCues(m_flashingCuesOn);
     SetHint(m_chrome->tools().cues, T("FlashHint"));
 }
 
-void MainWindow::CheckBox2Click(bool fromPopup) {
+void MainWindow::onToolBarClicked(bool fromPopup) {
     if (fromPopup) {
         // The popup item stands for the check box: flip the box, then act on its state.
         m_config->setToolBarOn(!m_config->toolBarOn());
@@ -154,10 +154,10 @@ void MainWindow::CheckBox2Click(bool fromPopup) {
     const bool on = m_config->toolBarOn();
     m_store.StoreToolBarOn(on);
     m_chrome->setToolBarShown(on);
-    DoFormResize();
+    layoutPages();
 }
 
-void MainWindow::chkToolBarWallpaperClick(bool fromPopup) {
+void MainWindow::onWallpaperClicked(bool fromPopup) {
     if (fromPopup) {
         m_config->setWallpaperOn(!m_config->wallpaperOn());
     }
@@ -165,32 +165,32 @@ void MainWindow::chkToolBarWallpaperClick(bool fromPopup) {
     m_store.StoreToolBarWallpaper(on);
     m_chrome->applyWallpaper(on);
     m_chrome->items().toolBarWallpaper->setChecked(on);
-    DoFormResize();
+    layoutPages();
 }
 
-void MainWindow::chkSaveSettingsOnExitClick() {
+void MainWindow::onSaveOnExitClicked() {
     m_store.StoreSaveSettings(m_config->saveOnExit());
 }
 
 // ---- Portion size ----
 
-void MainWindow::ComboBox1Change() {
+void MainWindow::onPortionSizeChosen() {
     m_config->sizeChosen();
 }
 
-void MainWindow::Label1Click() {
+void MainWindow::onSizeLabelClicked() {
     m_config->sizeLabelClicked();
 }
 
-void MainWindow::spnDiskSizeExit() {
+void MainWindow::onCustomSizeEdited() {
     m_config->customSizeEdited();
 }
 
 // ---- Pages, lists, help, about ----
 
-void MainWindow::PageControl1Change() {
-    DoFormResize();
-    DoFormResize();
+void MainWindow::onPageChanged() {
+    layoutPages();
+    layoutPages();
     QWidget* page = m_pages->currentWidget();
     if (page == m_split) {
         RefreshSourceList();
@@ -214,18 +214,18 @@ void MainWindow::RefreshCompareList() {
     m_compare->refresh();
 }
 
-void MainWindow::SpeedButton9Click() {
+void MainWindow::onOptionsClicked() {
     showPageQuietly(m_config);
-    DoFormResize();
+    layoutPages();
 }
 
-void MainWindow::mnuHelpTopicsClick() {
+void MainWindow::onHelpTopicsClicked() {
     if (!m_helpFile.isEmpty() && m_helpHook) {
         m_helpHook(m_helpFile, 0);
     }
 }
 
-void MainWindow::mnuAboutClick() {
+void MainWindow::onAboutClicked() {
     if (m_aboutBox) {
         m_aboutBox->exec();
     }
@@ -255,7 +255,7 @@ void MainWindow::ApplyTexts() {
     }
 }
 
-void MainWindow::DoFormResize() {
+void MainWindow::layoutPages() {
     if (m_inLayout) {
         return;
     }
@@ -280,7 +280,7 @@ void MainWindow::DoFormResize() {
     m_inLayout = false;
 }
 
-void MainWindow::FormResize() {
+void MainWindow::onResized() {
     if (m_inResize) {
         return;
     }
@@ -288,8 +288,8 @@ void MainWindow::FormResize() {
     if (width() < 640 || height() < 490) {
         resize(std::max(width(), 640), std::max(height(), 490));
     }
-    DoFormResize();
-    DoFormResize();
+    layoutPages();
+    layoutPages();
     if (const QScreen* s = screen()) {
         const QRect area = s->geometry();
         QRect frame = frameGeometry();

@@ -59,15 +59,15 @@ MainWindow::LoadedOptions MainWindow::LoadSettings() {
 
 void MainWindow::applyMainOptions(const MainOptions& options) {
     if (options.language == StoredLanguage::English) {
-        mnuEnglishClick();
+        onEnglishChosen();
     } else if (options.language == StoredLanguage::French) {
-        mnuFrenchClick();
+        onFrenchChosen();
     }
     // Each option is restored through its own toggle, which ticks its item and stores it.
     m_progressBarsOn = !options.progressBars;
-    mnuBarsClick();
+    onProgressBarsClicked();
     m_flashingCuesOn = !options.flashingCues;
-    mnuCuesClick();
+    onFlashingCuesClicked();
     const int widths[3] = {options.splitWidth, options.buildWidth, options.compareWidth};
     for (int i = 0; i < 3; ++i) {
         SetPanelWidth(treePanel(i), widths[i]);

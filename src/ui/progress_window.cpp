@@ -33,10 +33,10 @@ QProgressBar* MakeBar(QWidget* parent, const char* name) {
 ProgressWindow::ProgressWindow(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_heading(MakeNamed<QLabel>(this, "Label6")),
-      m_label4(MakeNamed<QLabel>(this, "Label4")),
-      m_bar1(MakeBar(this, "ProgressBar1")),
-      m_label5(MakeNamed<QLabel>(this, "Label5")),
-      m_bar2(MakeBar(this, "ProgressBar2")),
+      m_firstBarLabel(MakeNamed<QLabel>(this, "Label4")),
+      m_firstBar(MakeBar(this, "ProgressBar1")),
+      m_secondBarLabel(MakeNamed<QLabel>(this, "Label5")),
+      m_secondBar(MakeBar(this, "ProgressBar2")),
       m_portionLine(MakeNamed<QLabel>(this, "Label1")),
       m_speedLine(MakeNamed<QLabel>(this, "Label3")),
       m_estimateLine(MakeNamed<QLabel>(this, "LabelEstimate")),
@@ -51,12 +51,12 @@ ProgressWindow::ProgressWindow(QWidget* parent)
     m_cancelButton->setObjectName(QStringLiteral("Button1"));
     m_cancelButton->setAutoDefault(false);
     m_cancelButton->setText(QStringLiteral("Cancel"));
-    m_label4->setText(QStringLiteral("Total"));
-    m_label5->setText(QStringLiteral("File"));
+    m_firstBarLabel->setText(QStringLiteral("Total"));
+    m_secondBarLabel->setText(QStringLiteral("File"));
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setInterval(kTimerInterval);
-    connect(m_timer, &QTimer::timeout, this, &ProgressWindow::Timer1Timer);
-    connect(m_cancelButton, &QPushButton::clicked, this, &ProgressWindow::Button1Click);
+    connect(m_timer, &QTimer::timeout, this, &ProgressWindow::refreshSpeed);
+    connect(m_cancelButton, &QPushButton::clicked, this, &ProgressWindow::onCancelClicked);
     m_start = m_clock();
     layoutProgress();
 }
@@ -66,7 +66,7 @@ ProgressWindow::ProgressWindow(const TranslationTable& table, QWidget* parent) :
 }
 
 QProgressBar* ProgressWindow::bar(Bar which) const {
-    return which == Bar::First ? m_bar1 : m_bar2;
+    return which == Bar::First ? m_firstBar : m_secondBar;
 }
 
 void ProgressWindow::setHeading(const QString& text) {
@@ -75,8 +75,8 @@ void ProgressWindow::setHeading(const QString& text) {
 }
 
 void ProgressWindow::setBarLabels(const QString& first, const QString& second) {
-    m_label4->setText(first);
-    m_label5->setText(second);
+    m_firstBarLabel->setText(first);
+    m_secondBarLabel->setText(second);
 }
 
 void ProgressWindow::setBarRange(Bar which, std::int64_t maximum) {
@@ -114,7 +114,7 @@ void ProgressWindow::showProgress() {
     // Each run measures from its own start, and its lines start in the language in force,
     // however short the run.
     m_start = m_clock();
-    Timer1Timer();
+    refreshSpeed();
     m_timer->start();
     if (!isVisible()) {
         const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
@@ -165,13 +165,13 @@ void ProgressWindow::applyTexts(const TranslationTable& table) {
 
 void ProgressWindow::layoutProgress() {
     constexpr int kGap = 4;
-    for (QLabel* label : {m_heading, m_label4, m_label5, m_portionLine, m_speedLine}) {
+    for (QLabel* label : {m_heading, m_firstBarLabel, m_secondBarLabel, m_portionLine, m_speedLine}) {
         label->adjustSize();
     }
     m_cancelButton->adjustSize();
-    const int barHeight = m_bar1->sizeHint().height();
+    const int barHeight = m_firstBar->sizeHint().height();
     // The width fits the heading and the labels, and never shrinks below the usual size.
-    const int labelWidth = std::max(m_label4->width(), m_label5->width());
+    const int labelWidth = std::max(m_firstBarLabel->width(), m_secondBarLabel->width());
     const int width =
         std::max({kClientWidth, m_heading->width() + 2 * kGap, m_portionLine->width() + 2 * kGap,
                   m_speedLine->width() + 2 * kGap, labelWidth + 150});
@@ -181,17 +181,17 @@ void ProgressWindow::layoutProgress() {
     // Both bars start at the same place, right of the wider of their labels, so they line up.
     const int barLeft = 2 + labelWidth + kGap;
     const int barWidth = width - kGap - barLeft;
-    const int line1 = std::max(m_label4->height(), barHeight);
-    m_label4->move(2, top + (line1 - m_label4->height()) / 2);
-    m_bar1->setGeometry(barLeft, top + (line1 - barHeight) / 2, barWidth, barHeight);
-    top += line1 + kGap;
-    const int line2 = std::max(m_label5->height(), barHeight);
-    m_label5->move(2, top + (line2 - m_label5->height()) / 2);
-    m_bar2->setGeometry(barLeft, top + (line2 - barHeight) / 2, barWidth, barHeight);
-    top = m_bar2->geometry().bottom() + 1 + kGap;
+    const int firstRowHeight = std::max(m_firstBarLabel->height(), barHeight);
+    m_firstBarLabel->move(2, top + (firstRowHeight - m_firstBarLabel->height()) / 2);
+    m_firstBar->setGeometry(barLeft, top + (firstRowHeight - barHeight) / 2, barWidth, barHeight);
+    top += firstRowHeight + kGap;
+    const int secondRowHeight = std::max(m_secondBarLabel->height(), barHeight);
+    m_secondBarLabel->move(2, top + (secondRowHeight - m_secondBarLabel->height()) / 2);
+    m_secondBar->setGeometry(barLeft, top + (secondRowHeight - barHeight) / 2, barWidth, barHeight);
+    top = m_secondBar->geometry().bottom() + 1 + kGap;
 
     const QSize button(std::max(75, m_cancelButton->sizeHint().width()), m_cancelButton->sizeHint().height());
-    m_cancelButton->setGeometry(m_bar2->geometry().right() + 1 - button.width(), top, button.width(),
+    m_cancelButton->setGeometry(m_secondBar->geometry().right() + 1 - button.width(), top, button.width(),
                                 button.height());
     m_speedLine->move(2, top);
     m_portionLine->move(2, m_speedLine->geometry().bottom() + 1 + kGap);
@@ -203,12 +203,12 @@ void ProgressWindow::layoutProgress() {
     setFixedSize(width, bottom + 8);
 }
 
-void ProgressWindow::Button1Click() {
+void ProgressWindow::onCancelClicked() {
     m_cancel = true;
     m_timer->stop();
 }
 
-void ProgressWindow::Timer1Timer() {
+void ProgressWindow::refreshSpeed() {
     // Milliseconds on a steady clock: a fast run still shows its rate, and a run that passes
     // midnight or a clock change never gives a negative elapsed time.
     const auto elapsed = std::max(std::chrono::milliseconds(0),

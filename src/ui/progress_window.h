@@ -59,8 +59,8 @@ public:
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
 public slots:
-    void Button1Click();
-    void Timer1Timer();
+    void onCancelClicked();
+    void refreshSpeed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -74,10 +74,10 @@ private:
 
     const TranslationTable* m_table = nullptr;
     QLabel* m_heading;
-    QLabel* m_label4;
-    QProgressBar* m_bar1;
-    QLabel* m_label5;
-    QProgressBar* m_bar2;
+    QLabel* m_firstBarLabel;
+    QProgressBar* m_firstBar;
+    QLabel* m_secondBarLabel;
+    QProgressBar* m_secondBar;
     QLabel* m_portionLine;
     QLabel* m_speedLine;
     QLabel* m_estimateLine;

@@ -27,19 +27,19 @@ constexpr int kGap = 8;
 SearchResultsWindow::SearchResultsWindow(const TranslationTable& table, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_table(table),
-      m_label1(MakeNamed<QLabel>(this, "Label1")),
+      m_introLabel(MakeNamed<QLabel>(this, "Label1")),
       m_list(new QListWidget(this)),
       m_info(new QFrame(this)),
-      m_label2(MakeNamed<QLabel>(m_info, "Label2")),
-      m_label3(MakeNamed<QLabel>(m_info, "Label3")),
-      m_label4(MakeNamed<QLabel>(m_info, "Label4")),
-      m_label5(MakeNamed<QLabel>(m_info, "Label5")),
+      m_fileNameLabel(MakeNamed<QLabel>(m_info, "Label2")),
+      m_splitFileLabel(MakeNamed<QLabel>(m_info, "Label3")),
+      m_originalNameLabel(MakeNamed<QLabel>(m_info, "Label4")),
+      m_originalSizeLabel(MakeNamed<QLabel>(m_info, "Label5")),
       m_ok(MakeNamed<QPushButton>(this, "Button1")),
       m_cancel(MakeNamed<QPushButton>(this, "Button2")) {
     setObjectName(QStringLiteral("TForm10"));
     setModal(true);
-    m_label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_label1->setWordWrap(true);
+    m_introLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_introLabel->setWordWrap(true);
     m_list->setObjectName(QStringLiteral("ListBox1"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setTextElideMode(Qt::ElideMiddle);
@@ -49,9 +49,9 @@ SearchResultsWindow::SearchResultsWindow(const TranslationTable& table, QWidget*
     m_cancel->setAutoDefault(false);
     // The selection, not the current row: when a row is clicked the current row changes
     // before the selection does, and the panel would describe the row clicked before.
-    connect(m_list, &QListWidget::itemSelectionChanged, this, &SearchResultsWindow::ListBox1Click);
-    connect(m_ok, &QPushButton::clicked, this, &SearchResultsWindow::Button1Click);
-    connect(m_cancel, &QPushButton::clicked, this, &SearchResultsWindow::Button2Click);
+    connect(m_list, &QListWidget::itemSelectionChanged, this, &SearchResultsWindow::onRowSelected);
+    connect(m_ok, &QPushButton::clicked, this, &SearchResultsWindow::onOkClicked);
+    connect(m_cancel, &QPushButton::clicked, this, &SearchResultsWindow::onCancelClicked);
 }
 
 QString SearchResultsWindow::Tr(const char* key) const {
@@ -70,13 +70,13 @@ QString SearchResultsWindow::selectedPath() const {
     return selected.isEmpty() ? QString() : selected.first()->text();
 }
 
-void SearchResultsWindow::FormShow() {
+void SearchResultsWindow::applyTexts() {
     setWindowTitle(Tr("SearchResults"));
-    m_label1->setText(Tr("frm10Lab1Cap"));
-    m_label2->setText(Tr("frm10Lab2Cap"));
-    m_label3->setText(Tr("frm10Lab3Cap"));
-    m_label4->setText(Tr("frm10Lab4Cap"));
-    m_label5->setText(Tr("frm10Lab5Cap"));
+    m_introLabel->setText(Tr("frm10Lab1Cap"));
+    m_fileNameLabel->setText(Tr("frm10Lab2Cap"));
+    m_splitFileLabel->setText(Tr("frm10Lab3Cap"));
+    m_originalNameLabel->setText(Tr("frm10Lab4Cap"));
+    m_originalSizeLabel->setText(Tr("frm10Lab5Cap"));
     m_ok->setText(QStringLiteral("OK"));
     // The button's text comes from the table, so it follows the active language.
     m_cancel->setText(Tr("Button3Text"));
@@ -86,8 +86,8 @@ void SearchResultsWindow::FormShow() {
 void SearchResultsWindow::layoutWindow() {
     // Fixed client area, not scaled: the list takes what the texts and buttons leave.
     const int width = kClientWidth - 2 * kGap;
-    const int label1Height = m_label1->heightForWidth(width);
-    m_label1->setGeometry(kGap, kGap, width, label1Height);
+    const int introHeight = m_introLabel->heightForWidth(width);
+    m_introLabel->setGeometry(kGap, kGap, width, introHeight);
 
     const int buttonHeight = std::max(25, m_ok->sizeHint().height());
     const int buttonWidth = std::max({75, m_ok->sizeHint().width(), m_cancel->sizeHint().width()});
@@ -95,16 +95,16 @@ void SearchResultsWindow::layoutWindow() {
     m_cancel->setGeometry(kClientWidth - kGap - buttonWidth, buttonTop, buttonWidth, buttonHeight);
     m_ok->setGeometry(m_cancel->x() - kGap - buttonWidth, buttonTop, buttonWidth, buttonHeight);
 
-    const int line = m_label2->fontMetrics().height() + 2;
+    const int line = m_fileNameLabel->fontMetrics().height() + 2;
     // Left column at 4, right column at half the area's width. When a text is too wide for
     // its half (long names, the French captions), the four lines stand one under the other
     // across the whole width instead of being cut.
     const int half = width / 2;
     bool twoColumns = true;
-    for (QLabel* label : {m_label2, m_label3}) {
+    for (QLabel* label : {m_fileNameLabel, m_splitFileLabel}) {
         twoColumns = twoColumns && label->sizeHint().width() <= half - 8;
     }
-    for (QLabel* label : {m_label4, m_label5}) {
+    for (QLabel* label : {m_originalNameLabel, m_originalSizeLabel}) {
         twoColumns = twoColumns && label->sizeHint().width() <= width - half - 4;
     }
     const int rows = twoColumns ? 2 : 4;
@@ -112,37 +112,37 @@ void SearchResultsWindow::layoutWindow() {
     const int infoTop = buttonTop - kGap - infoHeight;
     m_info->setGeometry(kGap, infoTop, width, infoHeight);
     if (twoColumns) {
-        m_label2->setGeometry(4, 4, half - 8, line);
-        m_label3->setGeometry(4, 4 + line + 4, half - 8, line);
-        m_label4->setGeometry(half, m_label2->y(), width - half - 4, line);
-        m_label5->setGeometry(half, m_label3->y(), width - half - 4, line);
+        m_fileNameLabel->setGeometry(4, 4, half - 8, line);
+        m_splitFileLabel->setGeometry(4, 4 + line + 4, half - 8, line);
+        m_originalNameLabel->setGeometry(half, m_fileNameLabel->y(), width - half - 4, line);
+        m_originalSizeLabel->setGeometry(half, m_splitFileLabel->y(), width - half - 4, line);
     } else {
         int top = 4;
-        for (QLabel* label : {m_label2, m_label3, m_label4, m_label5}) {
+        for (QLabel* label : {m_fileNameLabel, m_splitFileLabel, m_originalNameLabel, m_originalSizeLabel}) {
             label->setGeometry(4, top, width - 8, line);
             top += line + 4;
         }
     }
 
-    const int listTop = m_label1->geometry().bottom() + 1 + kGap;
+    const int listTop = m_introLabel->geometry().bottom() + 1 + kGap;
     m_list->setGeometry(kGap, listTop, width, infoTop - kGap - listTop);
     setFixedSize(kClientWidth, kClientHeight);
 }
 
 void SearchResultsWindow::prepare() {
     m_outcome = SearchOutcome::None;
-    FormShow();
+    applyTexts();
     show();
 }
 
 SearchOutcome SearchResultsWindow::execute() {
     m_outcome = SearchOutcome::None;
-    FormShow();
+    applyTexts();
     exec();
     return m_outcome;
 }
 
-void SearchResultsWindow::ListBox1Click() {
+void SearchResultsWindow::onRowSelected() {
     const QString path = selectedPath();
     if (path.isEmpty()) {
         return;
@@ -155,7 +155,7 @@ void SearchResultsWindow::showHeader(const QString& path) {
     // The labels are the catalog's: the same texts for the same file wherever it is described.
     const FoundFileInfo info = DescribeFoundFile(std::filesystem::path(path.toStdString()));
     const std::array<std::string, 4> labels = FoundFileLabels(info, m_table);
-    QLabel* const targets[4] = {m_label2, m_label3, m_label4, m_label5};
+    QLabel* const targets[4] = {m_fileNameLabel, m_splitFileLabel, m_originalNameLabel, m_originalSizeLabel};
     for (std::size_t i = 0; i < labels.size(); ++i) {
         targets[i]->setText(QString::fromStdString(labels[i]));
     }
@@ -168,7 +168,7 @@ void SearchResultsWindow::showMessage(const QString& text, const QString& captio
     }
 }
 
-void SearchResultsWindow::Button1Click() {
+void SearchResultsWindow::onOkClicked() {
     if (selectedPath().isEmpty()) {
         showMessage(Tr("SelAFile"), Tr("ErrorText"));
         return;
@@ -181,14 +181,14 @@ void SearchResultsWindow::Button1Click() {
     accept();
 }
 
-void SearchResultsWindow::Button2Click() {
+void SearchResultsWindow::onCancelClicked() {
     m_outcome = SearchOutcome::Cancelled;
     QDialog::reject();
 }
 
 void SearchResultsWindow::reject() {
     // Escape is Cancel.
-    Button2Click();
+    onCancelClicked();
 }
 
 }  // namespace zarnik

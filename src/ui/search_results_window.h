@@ -40,28 +40,28 @@ public:
     void setHost(Host* host) { m_host = host; }
 
 public slots:
-    void ListBox1Click();
-    void Button1Click();
-    void Button2Click();
+    void onRowSelected();
+    void onOkClicked();
+    void onCancelClicked();
 
 protected:
     void reject() override;
 
 private:
-    void FormShow();
+    void applyTexts();
     void layoutWindow();
     void showHeader(const QString& path);
     QString Tr(const char* key) const;
     void showMessage(const QString& text, const QString& caption);
 
     const TranslationTable& m_table;
-    QLabel* m_label1;
+    QLabel* m_introLabel;
     QListWidget* m_list;
     QFrame* m_info;
-    QLabel* m_label2;
-    QLabel* m_label3;
-    QLabel* m_label4;
-    QLabel* m_label5;
+    QLabel* m_fileNameLabel;
+    QLabel* m_splitFileLabel;
+    QLabel* m_originalNameLabel;
+    QLabel* m_originalSizeLabel;
     QPushButton* m_ok;
     QPushButton* m_cancel;
     Host* m_host = nullptr;

@@ -58,7 +58,7 @@ void StartUp::Start() {
     m_main->setDestChooser(m_chooser.get());
     m_main->setCompareWindow(m_compare.get());
     QObject::connect(m_main.get(), &MainWindow::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-    m_main->FormCreate();
+    m_main->finishCreation();
     m_main->show();
 
     m_about = std::make_unique<AboutBox>(m_table);

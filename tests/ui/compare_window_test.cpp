@@ -58,7 +58,7 @@ private slots:
         QVERIFY(window.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
         QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("hiddenbtn"))->isVisible());
 
-        window.Timer1Timer();
+        window.onStartTimeout();
         QVERIFY(window.finished());
         QCOMPARE(int(window.result()), result);
         QCOMPARE(Result(window), Tr(CompareResultKey(window.result())));
@@ -74,7 +74,7 @@ private slots:
         window.startNonModal();
         // The click arrives with the events the comparison lets through after its first block.
         QTimer::singleShot(0, this, [&window] { QTest::mouseClick(Button(window), Qt::LeftButton); });
-        window.Timer1Timer();
+        window.onStartTimeout();
         QCOMPARE(window.result(), CompareResult::Cancelled);
         QCOMPARE(Result(window), Tr("Cancelled"));
         QVERIFY(window.isVisible());  // Cancel only asked; Close now closes
@@ -101,7 +101,7 @@ private slots:
         QVERIFY(window.isVisible());
         QTest::keyClick(&window, Qt::Key_Escape);  // neither does Escape
         QVERIFY(window.isVisible());
-        window.Timer1Timer();
+        window.onStartTimeout();
         QCOMPARE(window.result(), CompareResult::Same);  // a cancel before the start is forgotten
     }
 
@@ -111,12 +111,12 @@ private slots:
             QStringLiteral("/home/user/archives/2026/quarterly-reports/REPORT-FINAL.DOC");
         window.setPaths(longPath, QStringLiteral("/tmp/ZARab12cd"));
         window.startNonModal();
-        auto* file1 = window.findChild<QLabel*>(QStringLiteral("lbFile1"));
-        auto* panel1 = window.findChild<QWidget*>(QStringLiteral("Panel1"));
-        auto* panel2 = window.findChild<QWidget*>(QStringLiteral("Panel2"));
-        QVERIFY(file1->fontMetrics().horizontalAdvance(longPath) <= file1->width());
-        QCOMPARE(panel1->width(), panel2->width());
-        QCOMPARE(window.width(), panel1->width() + 16);
+        auto* firstFile = window.findChild<QLabel*>(QStringLiteral("lbFile1"));
+        auto* firstPanel = window.findChild<QWidget*>(QStringLiteral("Panel1"));
+        auto* secondPanel = window.findChild<QWidget*>(QStringLiteral("Panel2"));
+        QVERIFY(firstFile->fontMetrics().horizontalAdvance(longPath) <= firstFile->width());
+        QCOMPARE(firstPanel->width(), secondPanel->width());
+        QCOMPARE(window.width(), firstPanel->width() + 16);
         const QRect box = window.findChild<QGroupBox*>(QStringLiteral("gbResult"))->geometry();
         QCOMPARE(window.height(), box.bottom() + 1 + 16);
         QCOMPARE(Button(window)->geometry().right(),

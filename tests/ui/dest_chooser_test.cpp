@@ -91,7 +91,7 @@ private slots:
         chooser.setHost(&host);
         chooser.prepare(language);
         Tree(chooser)->setCurrentIndex(QModelIndex());
-        chooser.btnOKClick();
+        chooser.onOkClicked();
         const std::vector<Box> boxes = Boxes(host);
         QCOMPARE(boxes.size(), std::size_t{1});
         QCOMPARE(boxes[0].text, text);
@@ -123,7 +123,7 @@ private slots:
         chooser.prepare(0);
         QCOMPARE(Tree(chooser)->currentFolder(), QDir::rootPath());
         QVERIFY(Tree(chooser)->setCurrentFolder(Folder(dir)));
-        chooser.btnOKClick();
+        chooser.onOkClicked();
         QVERIFY(chooser.accepted());
         chooser.prepare(0);
         QCOMPARE(Tree(chooser)->currentFolder(), QDir::rootPath());

@@ -171,7 +171,7 @@ Result ThroughTheWindow(const Case& c) {
                                       QStringLiteral("REPORT.DOC.1"))) {
             DialogAnswers answers;
             ChooseDestination(answers, h.sets);
-            fixture.f.window->btnBuildClick();
+            fixture.f.window->onRebuildClicked();
         }
         fixture.f.window->setDestChooser(nullptr);
         r = Collect(h);

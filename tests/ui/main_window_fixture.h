@@ -29,7 +29,7 @@ struct WindowFixture {
                            QString::fromStdString(settingsDir.path().string()));
         window = std::make_unique<MainWindow>(table, drives);
         window->setHost(&host);
-        window->FormCreate();
+        window->finishCreation();
         if (show) {
             window->show();
             QCoreApplication::processEvents();

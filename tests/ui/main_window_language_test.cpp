@@ -28,10 +28,10 @@ private slots:
         auto* spin = f.find<QSpinBox>("spnDiskSize");
         spin->setValue(1457664);
         sizes->setCurrentIndex(3);
-        f.window->ComboBox1Change();
+        f.window->onPortionSizeChosen();
         levels->setCurrentIndex(2);
 
-        f.window->mnuFrenchClick();
+        f.window->onFrenchChosen();
         QCOMPARE(f.window->languageName(), QStringLiteral("French"));
         QCOMPARE(f.table.ActiveLanguage(), 1);
         QVERIFY(f.find<QAction>("mnuFrench")->isChecked());
@@ -53,7 +53,7 @@ private slots:
         QCOMPARE(f.find<QToolButton>("siEnglish")->toolTip(), MainWindow::ShortHint(f.tr("EnglishHint")));
         QVERIFY(f.window->helpFile().endsWith(QStringLiteral("Zarnik French.Hlp")));
 
-        f.window->mnuEnglishClick();
+        f.window->onEnglishChosen();
         QCOMPARE(f.table.ActiveLanguage(), 0);
         QVERIFY(f.find<QRadioButton>("RadioButton3")->isChecked());
         QVERIFY(!f.find<QToolButton>("siEnglish")->isEnabled());
@@ -67,16 +67,16 @@ private slots:
 
     void theActiveLanguageAgainDoesNothing() {
         WindowFixture f;
-        f.window->mnuFrenchClick();
+        f.window->onFrenchChosen();
         // A text put on a control by hand stays: no text pass ran.
         f.find<QLabel>("Label3")->setText(QStringLiteral("marker"));
-        f.window->mnuFrenchClick();
+        f.window->onFrenchChosen();
         QCOMPARE(f.find<QLabel>("Label3")->text(), QStringLiteral("marker"));
     }
 
     void englishHintsInTheStatusBar() {
         WindowFixture f;
-        f.window->mnuEnglishClick();
+        f.window->onEnglishChosen();
         f.window->DisplayHint(f.find<QToolButton>("siFrench"));
         QCOMPARE(f.window->statusPanel(0), MainWindow::LongHint(f.tr("FrenchHint")));
         // A control without a hint shows its group box's, and one without any the banner.
@@ -91,13 +91,13 @@ private slots:
         // Before the mouse reaches any control the hint panel shows the banner.
         const QString english = f.window->statusPanel(0);
         QVERIFY(english.startsWith(QStringLiteral("Zarnik")));
-        f.window->mnuFrenchClick();
+        f.window->onFrenchChosen();
         const QString french = f.window->statusPanel(0);
         QVERIFY(french.startsWith(QStringLiteral("Zarnik")));
         QVERIFY(french != english);
         f.window->DisplayHint(f.find<QWidget>("PageControl1"));
         QCOMPARE(f.window->statusPanel(0), french);
-        f.window->mnuEnglishClick();
+        f.window->onEnglishChosen();
         QCOMPARE(f.window->statusPanel(0), english);
     }
 
@@ -116,16 +116,16 @@ private slots:
         const QString french = program.filePath(QStringLiteral("Zarnik French.Hlp"));
         WindowFixture f;
         QCOMPARE(f.window->helpFile(), english);
-        f.window->mnuFrenchClick();
+        f.window->onFrenchChosen();
         QCOMPARE(f.window->helpFile(), french);
-        f.window->mnuEnglishClick();
+        f.window->onEnglishChosen();
         QCOMPARE(f.window->helpFile(), english);
-        f.window->mnuFrenchClick();
+        f.window->onFrenchChosen();
 
         // A restart with French stored (and the stored help folder that names no folder).
         MainWindow again(f.table, f.drives);
         again.setHost(&f.host);
-        again.FormCreate();
+        again.finishCreation();
         QCOMPARE(again.languageName(), QStringLiteral("French"));
         QCOMPARE(again.helpFile(), french);
     }

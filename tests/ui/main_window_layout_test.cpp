@@ -91,7 +91,7 @@ private slots:
 
     void inFrenchAtTheMinimumSize() {
         WindowFixture f;
-        f.window->mnuFrenchClick();
+        f.window->onFrenchChosen();
         f.window->resize(640, 490);
         QCoreApplication::processEvents();
         checkConfigPage(f);
@@ -100,7 +100,7 @@ private slots:
     void inFrenchAndLarger() {
         WindowFixture f;
         const int englishWidth = f.find<QWidget>("GroupBox2")->width();
-        f.window->mnuFrenchClick();
+        f.window->onFrenchChosen();
         f.window->resize(900, 700);
         QCoreApplication::processEvents();
         QVERIFY(f.find<QWidget>("GroupBox2")->width() != englishWidth);

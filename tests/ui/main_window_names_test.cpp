@@ -59,7 +59,7 @@ private slots:
         c.f.find<DirTree>("DirectoryOutline1")->setCurrentFolder(CommandFixture::Q(c.dir.path()));
         c.f.find<QSpinBox>("spnDiskSize")->setValue(150000);
         c.f.find<QComboBox>("ComboBox1")->setCurrentIndex(3);
-        c.f.window->ComboBox1Change();
+        c.f.window->onPortionSizeChosen();
         auto* source = c.f.find<QTreeWidget>("ListView1");
         QTreeWidgetItem* row = CafeRow(source, QStringLiteral(".txt"));
         QVERIFY(row != nullptr);
@@ -81,7 +81,7 @@ private slots:
         Click(sets, first);
         DialogAnswers answers;
         ChooseDestination(answers, out.path());
-        c.f.window->btnBuildClick();
+        c.f.window->onRebuildClicked();
         QVERIFY(answers.allAnswered());
         QCOMPARE(int(c.messages.size()), 1);
         QCOMPARE(c.messages[0].text.toStdString(), c.f.table.Translate("RebuildOK"));

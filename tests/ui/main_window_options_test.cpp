@@ -78,12 +78,12 @@ private slots:
         const QRect listPlace = list->geometry();
         auto blink = [&](const char* target) {
             f.window->startCue(QString::fromLatin1(target));
-            f.window->Timer1Timer();
+            f.window->onCueTick();
         };
         // Flashing Cues off: nothing blinks.
         blink("ListView1");
         QVERIFY(!f.window->cueBlanked(list));
-        f.window->mnuCuesClick();
+        f.window->onFlashingCuesClicked();
         blink("ListView1");
         QVERIFY(f.window->cueBlanked(list));
         // The list keeps its place while it is blanked: nothing beside it moves.
@@ -107,7 +107,7 @@ private slots:
         blink("");
         f.window->stopCue();
         // Progress Bars on: nothing blinks.
-        f.window->mnuBarsClick();
+        f.window->onProgressBarsClicked();
         blink("ListView1");
         QVERIFY(!f.window->cueBlanked(list));
         f.window->stopCue();

@@ -86,8 +86,8 @@ class RebuildTest : public QObject {
 private slots:
     void noSelectionIsError09Or10() {
         RebuildFixture r;
-        r.f.window->btnBuildClick();
-        r.f.window->btnCompareClick();
+        r.f.window->onRebuildClicked();
+        r.f.window->onCompareClicked();
         QCOMPARE(int(r.messages.size()), 2);
         QCOMPARE(r.messages[0].text.toStdString(), r.tr("SelectFileToRebuild"));
         QCOMPARE(r.messages[1].text.toStdString(), r.tr("SelectFileToCompare"));
@@ -130,7 +130,7 @@ private slots:
         r.select("lvBuild");
         DialogAnswers answers;
         ChooseDestination(answers, r.out.path());
-        r.f.window->btnBuildClick();
+        r.f.window->onRebuildClicked();
         QVERIFY(answers.allAnswered());
         // The Split list's selected row is still selected.
         const auto kept = r.f.find<QTreeWidget>("ListView1")->selectedItems();
@@ -172,7 +172,7 @@ private slots:
                 });
             }
             r.select("lvBuild");
-            r.f.window->btnBuildClick();
+            r.f.window->onRebuildClicked();
             QVERIFY(answers.allAnswered());
             QCOMPARE(int(r.messages.size()), 1);
             if (c.cancelled) {
@@ -207,7 +207,7 @@ private slots:
                 answers.expect<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
             }
             r.select("lvBuild");
-            r.f.window->btnBuildClick();
+            r.f.window->onRebuildClicked();
             QVERIFY(answers.allAnswered());
             QCOMPARE(int(r.messages.size()), 1);
             QCOMPARE(r.messages[0].text.toStdString(), r.tr("UnableOpenWrite"));
@@ -226,7 +226,7 @@ private slots:
             chooser.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
         });
         r.select("lvBuild");
-        r.f.window->btnBuildClick();
+        r.f.window->onRebuildClicked();
         QVERIFY(answers.allAnswered());
         QCOMPARE(int(r.messages.size()), 1);
         QCOMPARE(r.messages[0].text.toStdString(), r.tr("Cancelled"));
@@ -251,7 +251,7 @@ private slots:
                 },
                 [](CompareWindow& window) { return window.finished(); });
             r.select("lvCompare");
-            r.f.window->btnCompareClick();
+            r.f.window->onCompareClicked();
             QVERIFY(answers.allAnswered());
             // The compare window is the compare's one answer: no rebuild notice comes first.
             QCOMPARE(int(r.messages.size()), 0);
@@ -290,7 +290,7 @@ private slots:
                 answers.expect<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::Ok)->click(); });
             }
             r.select("lvBuild");
-            r.f.window->btnBuildClick();
+            r.f.window->onRebuildClicked();
             r.f.window->setHost(&r.host);
             QVERIFY(answers.allAnswered());
             const QString named =
@@ -313,13 +313,13 @@ private slots:
 
     void cancelDuringACompare() {
         RebuildFixture r;
-        r.f.window->mnuBarsClick();
+        r.f.window->onProgressBarsClicked();
         // No dialog is expected: a compare window that showed would fail the test.
         DialogAnswers answers;
         // Cancel is pressed as soon as the progress window shows.
-        QTimer::singleShot(0, &r.progress, [&r] { r.progress.Button1Click(); });
+        QTimer::singleShot(0, &r.progress, [&r] { r.progress.onCancelClicked(); });
         r.select("lvCompare");
-        r.f.window->btnCompareClick();
+        r.f.window->onCompareClicked();
         QCOMPARE(answers.answered(), 0);
         QCOMPARE(int(r.messages.size()), 1);
         QCOMPARE(r.messages[0].text.toStdString(), r.tr("Cancelled"));

@@ -125,7 +125,7 @@ private slots:
                 ChooseDestination(answers, r.out.path());
                 answers.expect<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::Ok)->click(); });
             }
-            r.f.window->btnBuildClick();
+            r.f.window->onRebuildClicked();
             r.f.window->setHost(&r.host);
             QVERIFY(answers.allAnswered());
             QVERIFY2(question.contains(QString::fromStdString(r.tr("RecoveryPortionMissing")).arg(2).mid(1)),
@@ -146,7 +146,7 @@ private slots:
         for (const char* name : {"REPORT.DOC.2", "REPORT.DOC.4"}) {
             std::filesystem::remove(r.sets / name);
         }
-        r.f.window->btnBuildClick();
+        r.f.window->onRebuildClicked();
         QCOMPARE(int(r.messages.size()), 1);
         QVERIFY(r.messages[0].text.startsWith(QString::fromStdString(r.tr("RepairNotEnough"))));
         QVERIFY(std::filesystem::is_empty(r.out.path()));
@@ -167,7 +167,7 @@ private slots:
         config->fillSplitRequest(request);
         QCOMPARE(int(request.recovery.kind), int(recovery::RecoveryAmount::Kind::Percent));
         QCOMPARE(request.recovery.value, 50u);
-        f.window->mnuFrenchClick();
+        f.window->onFrenchChosen();
         QCOMPARE(choice->itemText(0), QStringLiteral("Aucune"));
         QCOMPARE(choice->itemText(3), QStringLiteral("20 %"));
         QCOMPARE(choice->currentIndex(), 5);

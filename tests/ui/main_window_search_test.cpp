@@ -56,7 +56,7 @@ private slots:
         // The Build page's tree stands in an empty folder of the drive.
         QVERIFY(f.find<DirTree>("DirectoryOutline2")->setCurrentFolder(Q(drive / "work")));
         f.find<QTabWidget>("PageControl1")->setCurrentWidget(f.find<QWidget>("Build"));
-        f.window->Button7Click();
+        f.window->onRebuildSearchClicked();
         QVERIFY(answers.allAnswered());
 
         QCOMPARE(shown.size(), 2);
@@ -83,7 +83,7 @@ private slots:
         // No dialog is expected: a results window that showed would fail the test.
         DialogAnswers answers;
         QVERIFY(f.find<DirTree>("DirectoryOutline4")->setCurrentFolder(Q(drive.path())));
-        f.window->btnSearchCompareClick();
+        f.window->onCompareSearchClicked();
         QCOMPARE(answers.answered(), 0);
         QCOMPARE(int(f.host.events.size()), 1);
         QCOMPARE(f.host.events[0].text, f.table.Translate("NoFilesFound"));

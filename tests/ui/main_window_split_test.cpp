@@ -37,7 +37,7 @@ struct SplitFixture : CommandFixture {
     }
     void choose(int index) {
         f.find<QComboBox>("ComboBox1")->setCurrentIndex(index);
-        f.window->ComboBox1Change();
+        f.window->onPortionSizeChosen();
     }
     void selectSource() {
         QVERIFY(SelectRow(f.find<QTreeWidget>("ListView1"), QStringLiteral("REPORT.DOC")));
@@ -105,14 +105,14 @@ private slots:
     void withProgressBarsTheWindowHidesAndTheProgressShows() {
         SplitFixture s;
         s.choose(1);
-        s.f.window->mnuBarsClick();
+        s.f.window->onProgressBarsClicked();
         s.selectSource();
         bool progressShown = false;
         s.host.onMessage = [&](const MessageRecord&) {
             s.mainVisibleAtMessage.push_back(s.f.window->isVisible());
             progressShown = progressShown || s.progress.isVisible();
         };
-        s.f.window->btnSplitClick();
+        s.f.window->onSplitClicked();
         QCOMPARE(int(s.messages.size()), 1);
         QVERIFY(!s.mainVisibleAtMessage[0]);
         QVERIFY(!s.progress.isVisible());
@@ -124,14 +124,14 @@ private slots:
         for (const bool compressed : {false, true}) {
             SplitFixture s(3000000);
             s.choose(1);
-            s.f.window->mnuBarsClick();
+            s.f.window->onProgressBarsClicked();
             if (compressed) {
                 s.f.find<QCheckBox>("CheckBox4")->click();
             }
             s.selectSource();
             // Cancel is pressed at the first moment the split lets events through.
-            QTimer::singleShot(0, &s.progress, [&s] { s.progress.Button1Click(); });
-            s.f.window->btnSplitClick();
+            QTimer::singleShot(0, &s.progress, [&s] { s.progress.onCancelClicked(); });
+            s.f.window->onSplitClicked();
             QCOMPARE(int(s.messages.size()), 1);
             QCOMPARE(s.messages[0].text.toStdString(), s.tr("Cancelled"));
             QVERIFY(!std::filesystem::exists(s.dir / "REPORT.DOC.3"));
@@ -147,7 +147,7 @@ private slots:
         s.choose(1);
         s.f.find<QCheckBox>("chkChecksumFile")->click();
         s.selectSource();
-        s.f.window->btnSplitClick();
+        s.f.window->onSplitClicked();
         QCOMPARE(int(s.messages.size()), 1);
         QCOMPARE(s.messages[0].text.toStdString(), s.tr("SplitOK"));
         QVERIFY(std::filesystem::exists(s.dir / "REPORT.DOC.sha256"));
@@ -165,7 +165,7 @@ private slots:
         WriteFile(s.dir / "REPORT.DOC.7", "older");
         WriteFile(s.dir / "REPORT.DOC.sha256", "mine");
         s.selectSource();
-        s.f.window->btnSplitClick();
+        s.f.window->onSplitClicked();
         QCOMPARE(int(s.host.fileExistsQuestions.size()), 1);
         QCOMPARE(s.host.fileExistsQuestions[0].path, CommandFixture::Q(s.dir / "REPORT.DOC.7"));
         QCOMPARE(int(s.messages.size()), 1);
@@ -178,7 +178,7 @@ private slots:
         s.messages.clear();
         s.fileExistsAnswers = {FileExistsAnswer::Overwrite};
         s.selectSource();
-        s.f.window->btnSplitClick();
+        s.f.window->onSplitClicked();
         QCOMPARE(int(s.host.fileExistsQuestions.size()), 2);
         QCOMPARE(int(s.messages.size()), 1);
         QCOMPARE(s.messages[0].text.toStdString(), s.tr("SplitOK"));
@@ -192,7 +192,7 @@ private slots:
 
     void noFileSelectedIsError01() {
         SplitFixture s;
-        s.f.window->btnSplitClick();
+        s.f.window->onSplitClicked();
         QCOMPARE(int(s.messages.size()), 1);
         QCOMPARE(s.messages[0].text.toStdString(), s.tr("SelFileFirst"));
         QCOMPARE(s.messages[0].kind, MessageRecord::Kind::Dialog);
@@ -208,7 +208,7 @@ private slots:
             s.choose(3);
             QCOMPARE(s.f.window->portionSize(), size);
             s.selectSource();
-            s.f.window->btnSplitClick();
+            s.f.window->onSplitClicked();
             QCOMPARE(int(s.messages.size()), 1);
             if (size == 59999) {
                 QCOMPARE(s.messages[0].text.toStdString(),
@@ -232,7 +232,7 @@ private slots:
         s.f.find<QRadioButton>("rbtnSpecifyDest")->click();
         QVERIFY(s.f.find<DirTree>("DirectoryOutline3")->setCurrentFolder(CommandFixture::Q(cd.path())));
         s.selectSource();
-        s.f.window->btnSplitClick();
+        s.f.window->onSplitClicked();
         QCOMPARE(int(s.messages.size()), 1);
         QCOMPARE(s.messages[0].text.toStdString(), s.tr("ROMedia1") + "cdrom" + s.tr("ROMedia2"));
         QCOMPARE(s.messages[0].helpTopic, 39);
@@ -255,16 +255,16 @@ private slots:
 
     void labelClickAndSpinExit() {
         SplitFixture s;
-        s.f.window->Label1Click();
+        s.f.window->onSizeLabelClicked();
         QCOMPARE(s.f.find<QComboBox>("ComboBox1")->currentIndex(), 3);
         QVERIFY(!s.f.find<QSpinBox>("spnDiskSize")->isHidden());
         s.f.find<QSpinBox>("spnDiskSize")->setValue(75000);
-        s.f.window->spnDiskSizeExit();
+        s.f.window->onCustomSizeEdited();
         QCOMPARE(s.f.window->portionSize(), 75000);
         QCOMPARE(s.f.find<QLabel>("Label1")->text(), QStringLiteral("75000"));
         s.choose(3);
         QCOMPARE(s.f.find<QLabel>("Label1")->text().toStdString(), "75,000 " + s.tr("BytesText"));
-        s.f.window->mnuFrenchClick();
+        s.f.window->onFrenchChosen();
         QCOMPARE(s.f.window->portionSize(), 75000);
         QCOMPARE(s.f.find<QComboBox>("ComboBox1")->currentIndex(), 3);
     }

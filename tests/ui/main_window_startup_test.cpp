@@ -69,11 +69,11 @@ private slots:
             StartUp start(drives);
             start.Start();
             MainWindow& main = start.mainWindow();
-            main.mnuFrenchClick();
-            main.mnuBarsClick();
+            main.onFrenchChosen();
+            main.onProgressBarsClicked();
             bars = main.progressBarsOn();
             main.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setCurrentIndex(2);
-            main.ComboBox1Change();
+            main.onPortionSizeChosen();
             main.findChild<QCheckBox*>(QStringLiteral("chkChecksumFile"))->click();
             QVERIFY(main.findChild<DirTree*>(QStringLiteral("DirectoryOutline2"))->setCurrentFolder(path));
             main.close();
@@ -91,8 +91,8 @@ private slots:
             // Without "Save on exit" the folders are not kept, the options are.
             main.findChild<QCheckBox*>(QStringLiteral("chkSaveSettingsOnExit"))->click();
             main.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setCurrentIndex(0);
-            main.ComboBox1Change();
-            main.mnuEnglishClick();
+            main.onPortionSizeChosen();
+            main.onEnglishChosen();
             main.close();
         }
         {
@@ -198,7 +198,7 @@ private slots:
         start.Start();
         MainWindow& main = start.mainWindow();
         if (!main.progressBarsOn()) {
-            main.mnuBarsClick();
+            main.onProgressBarsClicked();
         }
         if (chooseThenDelete) {
             QVERIFY(main.findChild<DirTree*>(QStringLiteral("DirectoryOutline1"))
@@ -222,7 +222,7 @@ private slots:
         closer.start();
         bool visibleAfter = false;
         QTimer::singleShot(0, &main, [&] {
-            main.btnSplitClick();
+            main.onSplitClicked();
             QTimer::singleShot(0, &main, [&] {
                 visibleAfter = main.isVisible() && main.isEnabled();
                 QCoreApplication::exit(42);

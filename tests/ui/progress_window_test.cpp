@@ -36,20 +36,20 @@ private slots:
         QVERIFY(window.timerActive());
         QCOMPARE(speed->text(), Speed("0"));
         window.setCounter(5'000'000);
-        window.Timer1Timer();
+        window.refreshSpeed();
         QCOMPARE(speed->text(), Speed("0"));  // no time has passed yet
         // A run shorter than a second still shows its rate.
         now += 500ms;
-        window.Timer1Timer();
+        window.refreshSpeed();
         QCOMPARE(speed->text(), Speed("9765"));
 
         now += 9500ms;  // 10 s
         window.setCounter(10'485'760);
-        window.Timer1Timer();
+        window.refreshSpeed();
         QCOMPARE(speed->text(), Speed("1024"));
         // Files far beyond 2 GiB keep an exact rate.
         window.setCounter(std::int64_t{1} << 50);
-        window.Timer1Timer();
+        window.refreshSpeed();
         QCOMPARE(speed->text(), Speed(QByteArray::number((std::int64_t{1} << 50) / 10 / 1024).constData()));
 
         // A new showing measures from its own start, and a switch of language shows at once.
@@ -73,16 +73,16 @@ private slots:
         window.showProgress();
         window.setBarRange(Bar::First, 1000);
         window.setBarPosition(Bar::First, 250);
-        window.Timer1Timer();
+        window.refreshSpeed();
         QCOMPARE(estimate->text(), QStringLiteral("25% done"));  // under a second: no estimate yet
         now += 30s;
-        window.Timer1Timer();
+        window.refreshSpeed();
         QCOMPARE(estimate->text(), QStringLiteral("25% done, about 1 min 30 s left"));
         now += 7170s;  // two hours in, a quarter done: six hours left
-        window.Timer1Timer();
+        window.refreshSpeed();
         QCOMPARE(estimate->text(), QStringLiteral("25% done, about 6 h 00 min left"));
         window.setBarPosition(Bar::First, 1000);
-        window.Timer1Timer();
+        window.refreshSpeed();
         QCOMPARE(estimate->text(), QStringLiteral("100% done"));
         window.hideProgress();
     }

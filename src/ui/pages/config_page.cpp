@@ -47,108 +47,108 @@ ConfigPage::ConfigPage(const TranslationTable& table, QWidget* parent) : QWidget
     QWidget* page = this;
 
     // Portion size.
-    m_groupBox2 = MakeNamed<QGroupBox>(page, "GroupBox2");
-    m_comboBox1 = MakeNamed<QComboBox>(m_groupBox2, "ComboBox1");
+    m_sizeGroup = MakeNamed<QGroupBox>(page, "GroupBox2");
+    m_sizeList = MakeNamed<QComboBox>(m_sizeGroup, "ComboBox1");
     for (int i = 0; i < 5; ++i) {
-        m_comboBox1->addItem(QString());
+        m_sizeList->addItem(QString());
     }
-    m_comboBox1->setCurrentIndex(0);
-    m_label3 = MakeNamed<QLabel>(m_groupBox2, "Label3");
-    m_label1 = MakeNamed<QLabel>(m_groupBox2, "Label1");
-    m_label3->setCursor(Qt::PointingHandCursor);
-    m_label1->setCursor(Qt::PointingHandCursor);
-    m_spnDiskSize = MakeNamed<QSpinBox>(m_groupBox2, "spnDiskSize");
+    m_sizeList->setCurrentIndex(0);
+    m_customSizeCaption = MakeNamed<QLabel>(m_sizeGroup, "Label3");
+    m_sizeLabel = MakeNamed<QLabel>(m_sizeGroup, "Label1");
+    m_customSizeCaption->setCursor(Qt::PointingHandCursor);
+    m_sizeLabel->setCursor(Qt::PointingHandCursor);
+    m_customSizeEdit = MakeNamed<QSpinBox>(m_sizeGroup, "spnDiskSize");
     // No limits: a size that is too small is refused when the split starts.
-    m_spnDiskSize->setRange(INT_MIN, INT_MAX);
-    m_spnDiskSize->setLocale(QLocale::c());
-    m_spnDiskSize->setValue(kSmallestPortion);
-    m_spnDiskSize->resize(121, m_spnDiskSize->sizeHint().height());
-    m_spnDiskSize->hide();
+    m_customSizeEdit->setRange(INT_MIN, INT_MAX);
+    m_customSizeEdit->setLocale(QLocale::c());
+    m_customSizeEdit->setValue(kSmallestPortion);
+    m_customSizeEdit->resize(121, m_customSizeEdit->sizeHint().height());
+    m_customSizeEdit->hide();
 
     // Language.
-    m_groupBox8 = MakeNamed<QGroupBox>(page, "GroupBox8");
-    m_radioButton3 = MakeNamed<QRadioButton>(m_groupBox8, "RadioButton3");
-    m_radioButton6 = MakeNamed<QRadioButton>(m_groupBox8, "RadioButton6");
+    m_languageGroup = MakeNamed<QGroupBox>(page, "GroupBox8");
+    m_englishButton = MakeNamed<QRadioButton>(m_languageGroup, "RadioButton3");
+    m_frenchButton = MakeNamed<QRadioButton>(m_languageGroup, "RadioButton6");
 
     // Destination: two radio buttons on top, the tree, the folder line at the bottom.
-    m_groupBox4 = MakeNamed<QGroupBox>(page, "GroupBox4");
-    auto* destLayout = new QVBoxLayout(m_groupBox4);
+    m_destinationGroup = MakeNamed<QGroupBox>(page, "GroupBox4");
+    auto* destLayout = new QVBoxLayout(m_destinationGroup);
     destLayout->setContentsMargins(4, 4, 4, 4);
     destLayout->setSpacing(2);
-    m_panel13 = MakeNamed<QFrame>(m_groupBox4, "Panel13");
-    m_rbtnSameDir = MakeNamed<QRadioButton>(m_panel13, "rbtnSameDirAsSource");
-    m_rbtnSpecifyDest = MakeNamed<QRadioButton>(m_panel13, "rbtnSpecifyDest");
-    m_rbtnSameDir->setChecked(true);
-    m_tree3 = MakeNamed<DirTree>(m_groupBox4, "DirectoryOutline3");
+    m_destinationChoice = MakeNamed<QFrame>(m_destinationGroup, "Panel13");
+    m_sameFolderButton = MakeNamed<QRadioButton>(m_destinationChoice, "rbtnSameDirAsSource");
+    m_otherFolderButton = MakeNamed<QRadioButton>(m_destinationChoice, "rbtnSpecifyDest");
+    m_sameFolderButton->setChecked(true);
+    m_destinationTree = MakeNamed<DirTree>(m_destinationGroup, "DirectoryOutline3");
     // "Same folder as the source" is on from the start, so the tree starts as that choice
     // leaves it: disabled and silver.
     sameFolderChosen();
-    m_panel6 = MakeNamed<QFrame>(m_groupBox4, "Panel6");
-    m_panel6->setFrameShape(QFrame::StyledPanel);
-    m_label5 = MakeNamed<QLabel>(m_panel6, "Label5");
-    auto* folderLine = new QHBoxLayout(m_panel6);
+    m_folderPanel = MakeNamed<QFrame>(m_destinationGroup, "Panel6");
+    m_folderPanel->setFrameShape(QFrame::StyledPanel);
+    m_folderLabel = MakeNamed<QLabel>(m_folderPanel, "Label5");
+    auto* folderLine = new QHBoxLayout(m_folderPanel);
     folderLine->setContentsMargins(3, 3, 3, 3);
-    folderLine->addWidget(m_label5);
-    destLayout->addWidget(m_panel13);
-    destLayout->addWidget(m_tree3, 1);
-    destLayout->addWidget(m_panel6);
+    folderLine->addWidget(m_folderLabel);
+    destLayout->addWidget(m_destinationChoice);
+    destLayout->addWidget(m_destinationTree, 1);
+    destLayout->addWidget(m_folderPanel);
     // A split also writes NAME.sha256 beside its portions; off unless stored on.
-    m_chkChecksumFile = MakeNamed<QCheckBox>(m_groupBox4, "chkChecksumFile");
-    destLayout->addWidget(m_chkChecksumFile);
+    m_checksumFileBox = MakeNamed<QCheckBox>(m_destinationGroup, "chkChecksumFile");
+    destLayout->addWidget(m_checksumFileBox);
     createRecoveryChoice(destLayout);
 
     // Self-rebuilder.
-    m_groupBox5 = MakeNamed<QGroupBox>(page, "GroupBox5");
-    m_checkBox1 = MakeNamed<QCheckBox>(m_groupBox5, "CheckBox1");
-    m_cmbStubSystem = MakeNamed<QComboBox>(m_groupBox5, "cmbStubSystem");
-    m_cmbStubSystem->addItem(QString());
-    m_cmbStubSystem->addItem(QString());
+    m_selfRebuildGroup = MakeNamed<QGroupBox>(page, "GroupBox5");
+    m_selfRebuildBox = MakeNamed<QCheckBox>(m_selfRebuildGroup, "CheckBox1");
+    m_stubSystemList = MakeNamed<QComboBox>(m_selfRebuildGroup, "cmbStubSystem");
+    m_stubSystemList->addItem(QString());
+    m_stubSystemList->addItem(QString());
 
     // User interface.
-    m_groupBox10 = MakeNamed<QGroupBox>(page, "GroupBox10");
-    m_checkBox2 = MakeNamed<QCheckBox>(m_groupBox10, "CheckBox2");
-    m_chkToolBarWallpaper = MakeNamed<QCheckBox>(m_groupBox10, "chkToolBarWallpaper");
-    m_chkOnlySplittable = MakeNamed<QCheckBox>(m_groupBox10, "chkOnlySplittableFiles");
-    m_checkBox2->setChecked(true);
-    m_chkToolBarWallpaper->setChecked(true);
+    m_interfaceGroup = MakeNamed<QGroupBox>(page, "GroupBox10");
+    m_toolBarBox = MakeNamed<QCheckBox>(m_interfaceGroup, "CheckBox2");
+    m_wallpaperBox = MakeNamed<QCheckBox>(m_interfaceGroup, "chkToolBarWallpaper");
+    m_onlySplittableBox = MakeNamed<QCheckBox>(m_interfaceGroup, "chkOnlySplittableFiles");
+    m_toolBarBox->setChecked(true);
+    m_wallpaperBox->setChecked(true);
 
     // Save on exit.
-    m_gbDriveSettings = MakeNamed<QGroupBox>(page, "gbDriveSettings");
-    m_chkSaveSettingsOnExit = MakeNamed<QCheckBox>(m_gbDriveSettings, "chkSaveSettingsOnExit");
-    m_chkSaveSettingsOnExit->setChecked(true);
+    m_saveGroup = MakeNamed<QGroupBox>(page, "gbDriveSettings");
+    m_saveOnExitBox = MakeNamed<QCheckBox>(m_saveGroup, "chkSaveSettingsOnExit");
+    m_saveOnExitBox->setChecked(true);
 
     // Compression.
-    m_groupBox3 = MakeNamed<QGroupBox>(page, "GroupBox3");
-    m_checkBox4 = MakeNamed<QCheckBox>(m_groupBox3, "CheckBox4");
-    m_label4 = MakeNamed<QLabel>(m_groupBox3, "Label4");
-    m_comboBox2 = MakeNamed<QComboBox>(m_groupBox3, "ComboBox2");
+    m_compressGroup = MakeNamed<QGroupBox>(page, "GroupBox3");
+    m_compressBox = MakeNamed<QCheckBox>(m_compressGroup, "CheckBox4");
+    m_levelLabel = MakeNamed<QLabel>(m_compressGroup, "Label4");
+    m_levelList = MakeNamed<QComboBox>(m_compressGroup, "ComboBox2");
     for (int i = 0; i < 3; ++i) {
-        m_comboBox2->addItem(QString());
+        m_levelList->addItem(QString());
     }
-    m_comboBox2->setCurrentIndex(1);
+    m_levelList->setCurrentIndex(1);
 
     // Performance: the faster method is the only one; the box shows it and cannot change it.
-    m_gbPerformance = MakeNamed<QGroupBox>(page, "gbPerformance");
-    m_chkSplitMethod = MakeNamed<QCheckBox>(m_gbPerformance, "chkSplitMethod");
-    m_chkSplitMethod->setChecked(true);
-    m_chkSplitMethod->setEnabled(false);
+    m_performanceGroup = MakeNamed<QGroupBox>(page, "gbPerformance");
+    m_splitMethodBox = MakeNamed<QCheckBox>(m_performanceGroup, "chkSplitMethod");
+    m_splitMethodBox->setChecked(true);
+    m_splitMethodBox->setEnabled(false);
 
-    m_button2 = MakePageButton(page, "Button2");
+    m_aboutButton = MakePageButton(page, "Button2");
 
-    m_label3->installEventFilter(this);
-    m_label1->installEventFilter(this);
-    connect(m_radioButton3, &QRadioButton::clicked, this, &ConfigPage::englishChosen);
-    connect(m_radioButton6, &QRadioButton::clicked, this, &ConfigPage::frenchChosen);
-    connect(m_button2, &QPushButton::clicked, this, &ConfigPage::aboutRequested);
-    connect(m_checkBox2, &QCheckBox::clicked, this, &ConfigPage::toolBarClicked);
-    connect(m_chkToolBarWallpaper, &QCheckBox::clicked, this, &ConfigPage::wallpaperClicked);
-    connect(m_chkSaveSettingsOnExit, &QCheckBox::clicked, this, &ConfigPage::saveOnExitClicked);
-    connect(m_checkBox4, &QCheckBox::clicked, this, &ConfigPage::compressionClicked);
-    connect(m_rbtnSameDir, &QRadioButton::clicked, this, &ConfigPage::sameFolderChosen);
-    connect(m_rbtnSpecifyDest, &QRadioButton::clicked, this, &ConfigPage::otherFolderChosen);
-    connect(m_tree3, &DirTree::folderChanged, this, &ConfigPage::destinationChanged);
-    connect(m_comboBox1, &QComboBox::activated, this, &ConfigPage::sizeChosen);
-    connect(m_spnDiskSize, &QSpinBox::editingFinished, this, &ConfigPage::customSizeEdited);
+    m_customSizeCaption->installEventFilter(this);
+    m_sizeLabel->installEventFilter(this);
+    connect(m_englishButton, &QRadioButton::clicked, this, &ConfigPage::englishChosen);
+    connect(m_frenchButton, &QRadioButton::clicked, this, &ConfigPage::frenchChosen);
+    connect(m_aboutButton, &QPushButton::clicked, this, &ConfigPage::aboutRequested);
+    connect(m_toolBarBox, &QCheckBox::clicked, this, &ConfigPage::toolBarClicked);
+    connect(m_wallpaperBox, &QCheckBox::clicked, this, &ConfigPage::wallpaperClicked);
+    connect(m_saveOnExitBox, &QCheckBox::clicked, this, &ConfigPage::saveOnExitClicked);
+    connect(m_compressBox, &QCheckBox::clicked, this, &ConfigPage::compressionClicked);
+    connect(m_sameFolderButton, &QRadioButton::clicked, this, &ConfigPage::sameFolderChosen);
+    connect(m_otherFolderButton, &QRadioButton::clicked, this, &ConfigPage::otherFolderChosen);
+    connect(m_destinationTree, &DirTree::folderChanged, this, &ConfigPage::destinationChanged);
+    connect(m_sizeList, &QComboBox::activated, this, &ConfigPage::sizeChosen);
+    connect(m_customSizeEdit, &QSpinBox::editingFinished, this, &ConfigPage::customSizeEdited);
 }
 
 QString ConfigPage::T(const char* key) const {
@@ -157,7 +157,7 @@ QString ConfigPage::T(const char* key) const {
 
 bool ConfigPage::eventFilter(QObject* watched, QEvent* event) {
     // The labels of the portion size group act on a click.
-    if (event->type() == QEvent::MouseButtonRelease && (watched == m_label1 || watched == m_label3)) {
+    if (event->type() == QEvent::MouseButtonRelease && (watched == m_sizeLabel || watched == m_customSizeCaption)) {
         sizeLabelClicked();
     }
     return QWidget::eventFilter(watched, event);
@@ -166,87 +166,87 @@ bool ConfigPage::eventFilter(QObject* watched, QEvent* event) {
 // ---- Portion size ----
 
 void ConfigPage::setCustomSize(int bytes) {
-    m_spnDiskSize->setValue(bytes);
+    m_customSizeEdit->setValue(bytes);
 }
 
 QString ConfigPage::sizeLabelText() const {
-    return QString::fromStdString(FormatThousands(m_spnDiskSize->text().toStdString(), m_table)) +
+    return QString::fromStdString(FormatThousands(m_customSizeEdit->text().toStdString(), m_table)) +
            QLatin1Char(' ') + T("BytesText");
 }
 
 void ConfigPage::sizeChosen() {
     static constexpr std::int64_t kSizes[5] = {kFloppy720K, kFloppy144M, kFloppy163M, 0, kFreeSpacePortion};
-    const int index = m_comboBox1->currentIndex();
+    const int index = m_sizeList->currentIndex();
     if (index == 3) {
-        if (m_spnDiskSize->value() < 0) {
-            m_spnDiskSize->setValue(0);
+        if (m_customSizeEdit->value() < 0) {
+            m_customSizeEdit->setValue(0);
         }
-        m_portionSize = m_spnDiskSize->value();
-        m_spnDiskSize->show();
+        m_portionSize = m_customSizeEdit->value();
+        m_customSizeEdit->show();
     } else {
-        m_spnDiskSize->hide();
+        m_customSizeEdit->hide();
         if (index >= 0 && index < 5) {
             m_portionSize = kSizes[index];
         }
     }
-    m_label1->setText(sizeLabelText());
+    m_sizeLabel->setText(sizeLabelText());
     emit portionSizeChanged();
 }
 
 void ConfigPage::sizeLabelClicked() {
-    m_comboBox1->setCurrentIndex(3);
+    m_sizeList->setCurrentIndex(3);
     sizeChosen();
 }
 
 void ConfigPage::customSizeEdited() {
-    m_portionSize = m_spnDiskSize->value();
-    m_label1->setText(m_spnDiskSize->text());
+    m_portionSize = m_customSizeEdit->value();
+    m_sizeLabel->setText(m_customSizeEdit->text());
 }
 
 // ---- Options the window acts on ----
 
 void ConfigPage::showLanguage(bool french) {
-    (french ? m_radioButton6 : m_radioButton3)->setChecked(true);
+    (french ? m_frenchButton : m_englishButton)->setChecked(true);
 }
 
 bool ConfigPage::toolBarOn() const {
-    return m_checkBox2->isChecked();
+    return m_toolBarBox->isChecked();
 }
 
 void ConfigPage::setToolBarOn(bool on) {
-    m_checkBox2->setChecked(on);
+    m_toolBarBox->setChecked(on);
 }
 
 bool ConfigPage::wallpaperOn() const {
-    return m_chkToolBarWallpaper->isChecked();
+    return m_wallpaperBox->isChecked();
 }
 
 void ConfigPage::setWallpaperOn(bool on) {
-    m_chkToolBarWallpaper->setChecked(on);
+    m_wallpaperBox->setChecked(on);
 }
 
 bool ConfigPage::saveOnExit() const {
-    return m_chkSaveSettingsOnExit->isChecked();
+    return m_saveOnExitBox->isChecked();
 }
 
 void ConfigPage::setSaveOnExit(bool on) {
-    m_chkSaveSettingsOnExit->setChecked(on);
+    m_saveOnExitBox->setChecked(on);
 }
 
 bool ConfigPage::onlySplittable() const {
-    return m_chkOnlySplittable->isChecked();
+    return m_onlySplittableBox->isChecked();
 }
 
 // ---- Split ----
 
 void ConfigPage::fillSplitRequest(SplitRequest& request) const {
-    request.selfRebuilding = m_checkBox1->isChecked();
-    request.stubSystem = m_cmbStubSystem->currentIndex() == 1 ? StubSystem::Windows : StubSystem::Linux;
-    request.compressed = m_checkBox4->isChecked();
+    request.selfRebuilding = m_selfRebuildBox->isChecked();
+    request.stubSystem = m_stubSystemList->currentIndex() == 1 ? StubSystem::Windows : StubSystem::Linux;
+    request.compressed = m_compressBox->isChecked();
     static constexpr CompressionLevel kLevels[3] = {CompressionLevel::Fastest, CompressionLevel::Normal,
                                                     CompressionLevel::Best};
-    request.level = kLevels[std::clamp(m_comboBox2->currentIndex(), 0, 2)];
-    request.checksumFile = m_chkChecksumFile->isChecked();
+    request.level = kLevels[std::clamp(m_levelList->currentIndex(), 0, 2)];
+    request.checksumFile = m_checksumFileBox->isChecked();
     request.recovery = recoveryAmount();
 }
 
@@ -255,8 +255,8 @@ void ConfigPage::fillSplitRequest(SplitRequest& request) const {
 void ConfigPage::createRecoveryChoice(QLayout* groupLayout) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
-    m_lblRecoveryData = MakeNamed<QLabel>(m_groupBox4, "lblRecoveryData");
-    m_cmbRecoveryData = MakeNamed<QComboBox>(m_groupBox4, "cmbRecoveryData");
+    m_lblRecoveryData = MakeNamed<QLabel>(m_destinationGroup, "lblRecoveryData");
+    m_cmbRecoveryData = MakeNamed<QComboBox>(m_destinationGroup, "cmbRecoveryData");
     for (std::size_t i = 0; i < std::size(kRecoveryPercents); ++i) {
         m_cmbRecoveryData->addItem(QString());
     }
@@ -289,36 +289,36 @@ recovery::RecoveryAmount ConfigPage::recoveryAmount() const {
 }
 
 std::optional<std::filesystem::path> ConfigPage::chosenDestination() const {
-    if (m_rbtnSameDir->isChecked()) {
+    if (m_sameFolderButton->isChecked()) {
         return std::nullopt;
     }
-    return NativeFolder(m_tree3);
+    return NativeFolder(m_destinationTree);
 }
 
 void ConfigPage::compressionClicked() {
-    const bool on = m_checkBox4->isChecked();
-    m_label4->setEnabled(on);
-    m_comboBox2->setEnabled(on);
+    const bool on = m_compressBox->isChecked();
+    m_levelLabel->setEnabled(on);
+    m_levelList->setEnabled(on);
 }
 
 void ConfigPage::sameFolderChosen() {
-    m_tree3->setEnabled(false);
+    m_destinationTree->setEnabled(false);
     // Silver, with the folder names in a dark grey that stays readable on it (the style's
     // own disabled text colour is close to silver itself).
-    QPalette palette = m_tree3->palette();
+    QPalette palette = m_destinationTree->palette();
     palette.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
     palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x40, 0x40, 0x40));
     palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x40, 0x40, 0x40));
-    m_tree3->setPalette(palette);
+    m_destinationTree->setPalette(palette);
 }
 
 void ConfigPage::otherFolderChosen() {
-    m_tree3->setEnabled(true);
-    m_tree3->setPalette(QPalette());
+    m_destinationTree->setEnabled(true);
+    m_destinationTree->setPalette(QPalette());
 }
 
 void ConfigPage::destinationChanged() {
-    m_label5->setText(m_tree3->currentFolder());
+    m_folderLabel->setText(m_destinationTree->currentFolder());
 }
 
 // ---- Settings ----
@@ -334,42 +334,42 @@ void ConfigPage::updateStubSystemChoice() {
     const bool windows =
         !m_programFolder.isEmpty() &&
         HaveStubFiles(std::filesystem::path(m_programFolder.toStdString()), StubSystem::Windows);
-    if (auto* model = qobject_cast<QStandardItemModel*>(m_cmbStubSystem->model())) {
+    if (auto* model = qobject_cast<QStandardItemModel*>(m_stubSystemList->model())) {
         if (QStandardItem* item = model->item(1)) {
             item->setEnabled(windows);
         }
     }
-    if (!windows && m_cmbStubSystem->currentIndex() == 1) {
-        m_cmbStubSystem->setCurrentIndex(0);
+    if (!windows && m_stubSystemList->currentIndex() == 1) {
+        m_stubSystemList->setCurrentIndex(0);
     }
 }
 
 void ConfigPage::applyDriveSettings(const DriveSettings& drives) {
     // A folder the tree cannot show is ignored: the tree keeps its folder.
-    m_tree3->setCurrentFolder(drives.destFolder);
-    SetRadio(m_rbtnSameDir, drives.sameDirAsSource);
-    SetRadio(m_rbtnSpecifyDest, drives.specifyDest);
-    m_checkBox1->setChecked(drives.selfExt);
-    m_cmbStubSystem->setCurrentIndex(drives.selfExtSystem == 1 ? 1 : 0);
+    m_destinationTree->setCurrentFolder(drives.destFolder);
+    SetRadio(m_sameFolderButton, drives.sameDirAsSource);
+    SetRadio(m_otherFolderButton, drives.specifyDest);
+    m_selfRebuildBox->setChecked(drives.selfExt);
+    m_stubSystemList->setCurrentIndex(drives.selfExtSystem == 1 ? 1 : 0);
     updateStubSystemChoice();
-    m_spnDiskSize->setValue(static_cast<int>(std::clamp<std::int64_t>(drives.fileSize, INT_MIN, INT_MAX)));
-    m_checkBox4->setChecked(drives.compression);
-    m_chkOnlySplittable->setChecked(drives.splittableOnly);
-    m_chkChecksumFile->setChecked(drives.checksumFile);
+    m_customSizeEdit->setValue(static_cast<int>(std::clamp<std::int64_t>(drives.fileSize, INT_MIN, INT_MAX)));
+    m_compressBox->setChecked(drives.compression);
+    m_onlySplittableBox->setChecked(drives.splittableOnly);
+    m_checksumFileBox->setChecked(drives.checksumFile);
     m_cmbRecoveryData->setCurrentIndex(drives.recoveryData);
     if (m_cmbRecoveryData->currentIndex() < 0) {
         m_cmbRecoveryData->setCurrentIndex(0);
     }
-    m_comboBox2->setCurrentIndex(drives.compressionLevel);
-    if (m_comboBox2->currentIndex() < 0) {
-        m_comboBox2->setCurrentIndex(0);
+    m_levelList->setCurrentIndex(drives.compressionLevel);
+    if (m_levelList->currentIndex() < 0) {
+        m_levelList->setCurrentIndex(0);
     }
-    m_comboBox1->setCurrentIndex(drives.diskSize);
-    if (m_comboBox1->currentIndex() < 0) {
-        m_comboBox1->setCurrentIndex(0);
+    m_sizeList->setCurrentIndex(drives.diskSize);
+    if (m_sizeList->currentIndex() < 0) {
+        m_sizeList->setCurrentIndex(0);
     }
     sizeChosen();
-    if (m_rbtnSameDir->isChecked()) {
+    if (m_sameFolderButton->isChecked()) {
         sameFolderChosen();
     } else {
         otherFolderChosen();
@@ -377,28 +377,28 @@ void ConfigPage::applyDriveSettings(const DriveSettings& drives) {
 }
 
 void ConfigPage::fillExitSettings(ExitSettings& exit) const {
-    exit.destFolder = m_tree3->currentFolder();
-    exit.radio8 = m_rbtnSameDir->isChecked();
-    exit.radio9 = m_rbtnSpecifyDest->isChecked();
-    exit.selfExt = m_checkBox1->isChecked();
-    exit.selfExtSystem = m_cmbStubSystem->currentIndex() == 1 ? 1 : 0;
-    exit.fileSize = m_spnDiskSize->value();
-    exit.compression = m_checkBox4->isChecked();
-    exit.compressionLevel = m_comboBox2->currentIndex();
-    exit.diskSize = m_comboBox1->currentIndex();
-    exit.splitMethod = m_chkSplitMethod->isChecked();
-    exit.splittableOnly = m_chkOnlySplittable->isChecked();
-    exit.checksumFile = m_chkChecksumFile->isChecked();
+    exit.destFolder = m_destinationTree->currentFolder();
+    exit.radio8 = m_sameFolderButton->isChecked();
+    exit.radio9 = m_otherFolderButton->isChecked();
+    exit.selfExt = m_selfRebuildBox->isChecked();
+    exit.selfExtSystem = m_stubSystemList->currentIndex() == 1 ? 1 : 0;
+    exit.fileSize = m_customSizeEdit->value();
+    exit.compression = m_compressBox->isChecked();
+    exit.compressionLevel = m_levelList->currentIndex();
+    exit.diskSize = m_sizeList->currentIndex();
+    exit.splitMethod = m_splitMethodBox->isChecked();
+    exit.splittableOnly = m_onlySplittableBox->isChecked();
+    exit.checksumFile = m_checksumFileBox->isChecked();
     exit.recoveryData = m_cmbRecoveryData->currentIndex();
 }
 
 void ConfigPage::finishCreation() {
-    if (!m_checkBox4->isChecked()) {
-        m_label4->setEnabled(false);
-        m_comboBox2->setEnabled(false);
+    if (!m_compressBox->isChecked()) {
+        m_levelLabel->setEnabled(false);
+        m_levelList->setEnabled(false);
     }
-    if (m_comboBox1->currentIndex() == 3) {
-        m_spnDiskSize->show();
+    if (m_sizeList->currentIndex() == 3) {
+        m_customSizeEdit->show();
     }
 }
 

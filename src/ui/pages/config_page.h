@@ -63,8 +63,8 @@ public:
     // The folder chosen for the portions, or nothing when they go beside the source.
     std::optional<std::filesystem::path> chosenDestination() const;
     // The destination group, which the flashing cue points at.
-    QGroupBox* destinationGroup() const { return m_groupBox4; }
-    QPushButton* aboutButton() const { return m_button2; }
+    QGroupBox* destinationGroup() const { return m_destinationGroup; }
+    QPushButton* aboutButton() const { return m_aboutButton; }
 
     // The folder of the program: the Windows self-rebuilder is offered only when its stub
     // files are there.
@@ -112,47 +112,47 @@ private:
     std::int64_t m_portionSize = kFloppy720K;
 
     // Portion size.
-    QGroupBox* m_groupBox2 = nullptr;
-    QComboBox* m_comboBox1 = nullptr;
-    QLabel* m_label3 = nullptr;
-    QLabel* m_label1 = nullptr;
-    QSpinBox* m_spnDiskSize = nullptr;
+    QGroupBox* m_sizeGroup = nullptr;
+    QComboBox* m_sizeList = nullptr;
+    QLabel* m_customSizeCaption = nullptr;
+    QLabel* m_sizeLabel = nullptr;
+    QSpinBox* m_customSizeEdit = nullptr;
     // Language.
-    QGroupBox* m_groupBox8 = nullptr;
-    QRadioButton* m_radioButton3 = nullptr;
-    QRadioButton* m_radioButton6 = nullptr;
+    QGroupBox* m_languageGroup = nullptr;
+    QRadioButton* m_englishButton = nullptr;
+    QRadioButton* m_frenchButton = nullptr;
     // Destination.
-    QGroupBox* m_groupBox4 = nullptr;
-    QFrame* m_panel13 = nullptr;
-    QRadioButton* m_rbtnSameDir = nullptr;
-    QRadioButton* m_rbtnSpecifyDest = nullptr;
-    DirTree* m_tree3 = nullptr;
-    QFrame* m_panel6 = nullptr;
-    QLabel* m_label5 = nullptr;
+    QGroupBox* m_destinationGroup = nullptr;
+    QFrame* m_destinationChoice = nullptr;
+    QRadioButton* m_sameFolderButton = nullptr;
+    QRadioButton* m_otherFolderButton = nullptr;
+    DirTree* m_destinationTree = nullptr;
+    QFrame* m_folderPanel = nullptr;
+    QLabel* m_folderLabel = nullptr;
     // Self-rebuilder.
-    QGroupBox* m_groupBox5 = nullptr;
-    QCheckBox* m_checkBox1 = nullptr;
-    QComboBox* m_cmbStubSystem = nullptr;  // 0 Linux, 1 Windows
+    QGroupBox* m_selfRebuildGroup = nullptr;
+    QCheckBox* m_selfRebuildBox = nullptr;
+    QComboBox* m_stubSystemList = nullptr;  // 0 Linux, 1 Windows
     // User interface.
-    QGroupBox* m_groupBox10 = nullptr;
-    QCheckBox* m_checkBox2 = nullptr;
-    QCheckBox* m_chkToolBarWallpaper = nullptr;
-    QCheckBox* m_chkOnlySplittable = nullptr;
+    QGroupBox* m_interfaceGroup = nullptr;
+    QCheckBox* m_toolBarBox = nullptr;
+    QCheckBox* m_wallpaperBox = nullptr;
+    QCheckBox* m_onlySplittableBox = nullptr;
     // Save on exit.
-    QGroupBox* m_gbDriveSettings = nullptr;
-    QCheckBox* m_chkSaveSettingsOnExit = nullptr;
+    QGroupBox* m_saveGroup = nullptr;
+    QCheckBox* m_saveOnExitBox = nullptr;
     // Compression.
-    QGroupBox* m_groupBox3 = nullptr;
-    QCheckBox* m_checkBox4 = nullptr;
-    QLabel* m_label4 = nullptr;
-    QComboBox* m_comboBox2 = nullptr;
+    QGroupBox* m_compressGroup = nullptr;
+    QCheckBox* m_compressBox = nullptr;
+    QLabel* m_levelLabel = nullptr;
+    QComboBox* m_levelList = nullptr;
     // Performance.
-    QGroupBox* m_gbPerformance = nullptr;
-    QCheckBox* m_chkSplitMethod = nullptr;
-    QCheckBox* m_chkChecksumFile = nullptr;  // "Write a checksum file"
+    QGroupBox* m_performanceGroup = nullptr;
+    QCheckBox* m_splitMethodBox = nullptr;
+    QCheckBox* m_checksumFileBox = nullptr;  // "Write a checksum file"
     QLabel* m_lblRecoveryData = nullptr;
     QComboBox* m_cmbRecoveryData = nullptr;  // none, 5, 10, 20, 30, 50 %
-    QPushButton* m_button2 = nullptr;
+    QPushButton* m_aboutButton = nullptr;
 };
 
 }  // namespace zarnik

@@ -48,119 +48,119 @@ void ConfigPage::layoutPage() {
     const int pageH = height();
 
     // Portion size group.
-    const int top2 = GroupTop(m_groupBox2);
-    m_comboBox1->move(4, top2);
-    m_comboBox1->resize(m_comboBox1->width(), Height(m_comboBox1));
-    m_label3->adjustSize();
-    m_label1->adjustSize();
-    m_label3->move(4, m_comboBox1->y() + m_comboBox1->height() + 8);
-    m_label1->move(m_label3->x() + m_label3->width() + 4, m_label3->y());
-    const int spinH = Height(m_spnDiskSize);
+    const int top2 = GroupTop(m_sizeGroup);
+    m_sizeList->move(4, top2);
+    m_sizeList->resize(m_sizeList->width(), Height(m_sizeList));
+    m_customSizeCaption->adjustSize();
+    m_sizeLabel->adjustSize();
+    m_customSizeCaption->move(4, m_sizeList->y() + m_sizeList->height() + 8);
+    m_sizeLabel->move(m_customSizeCaption->x() + m_customSizeCaption->width() + 4, m_customSizeCaption->y());
+    const int spinH = Height(m_customSizeEdit);
     // Centred on the label it covers (the label shows the size while the editor is hidden).
-    m_spnDiskSize->setGeometry(m_label1->x() - 1, m_label1->y() + (m_label1->height() - spinH) / 2, 121,
+    m_customSizeEdit->setGeometry(m_sizeLabel->x() - 1, m_sizeLabel->y() + (m_sizeLabel->height() - spinH) / 2, 121,
                                spinH);
-    m_groupBox2->move(4, 4);
-    const int width2 = m_spnDiskSize->width() + m_label3->width() + 12;
+    m_sizeGroup->move(4, 4);
+    const int width2 = m_customSizeEdit->width() + m_customSizeCaption->width() + 12;
     const int height2 =
-        std::max(m_spnDiskSize->y() + spinH, top2 + Height(m_checkBox4) + 7 + Height(m_comboBox2)) + 8;
-    m_groupBox2->resize(width2, height2);
-    m_comboBox1->resize(width2 - 8, m_comboBox1->height());
+        std::max(m_customSizeEdit->y() + spinH, top2 + Height(m_compressBox) + 7 + Height(m_levelList)) + 8;
+    m_sizeGroup->resize(width2, height2);
+    m_sizeList->resize(width2 - 8, m_sizeList->height());
 
     // Destination group, below the portion size group.
-    m_label5->adjustSize();
-    m_panel6->setFixedHeight(m_label5->height() + 6);
-    const int radioH = Height(m_rbtnSameDir);
-    m_panel13->setFixedHeight(2 * radioH + 6);
-    m_groupBox4->setGeometry(4, m_groupBox3->y() + m_groupBox3->height() + 4, width2, pageH - height2 - 12);
+    m_folderLabel->adjustSize();
+    m_folderPanel->setFixedHeight(m_folderLabel->height() + 6);
+    const int radioH = Height(m_sameFolderButton);
+    m_destinationChoice->setFixedHeight(2 * radioH + 6);
+    m_destinationGroup->setGeometry(4, m_compressGroup->y() + m_compressGroup->height() + 4, width2, pageH - height2 - 12);
 
     // About button, bottom right.
-    const int aboutW = ButtonWidth(m_button2);
-    m_button2->setGeometry(pageW - aboutW - 4, pageH - Height(m_button2) - 4, aboutW, Height(m_button2));
+    const int aboutW = ButtonWidth(m_aboutButton);
+    m_aboutButton->setGeometry(pageW - aboutW - 4, pageH - Height(m_aboutButton) - 4, aboutW, Height(m_aboutButton));
 
     // Language group, between the portion size group and the right-hand column.
-    const int left8 = m_groupBox2->x() + m_groupBox2->width() + 4;
-    const int top8 = GroupTop(m_groupBox8);
+    const int left8 = m_sizeGroup->x() + m_sizeGroup->width() + 4;
+    const int top8 = GroupTop(m_languageGroup);
     int columnW = kDriveSettingsWidth;
-    for (const QCheckBox* check : {m_checkBox1, m_checkBox2, m_chkToolBarWallpaper, m_chkOnlySplittable,
-                                   m_chkSaveSettingsOnExit, m_chkSplitMethod, m_checkBox4}) {
+    for (const QCheckBox* check : {m_selfRebuildBox, m_toolBarBox, m_wallpaperBox, m_onlySplittableBox,
+                                   m_saveOnExitBox, m_splitMethodBox, m_compressBox}) {
         columnW = std::max(columnW, check->sizeHint().width() + 16);
     }
     // The self-rebuilder's system list stands beside its check box.
     columnW =
-        std::max(columnW, m_checkBox1->sizeHint().width() + 6 + m_cmbStubSystem->sizeHint().width() + 16);
+        std::max(columnW, m_selfRebuildBox->sizeHint().width() + 6 + m_stubSystemList->sizeHint().width() + 16);
     const int languageW =
-        std::max(m_radioButton3->sizeHint().width(), m_radioButton6->sizeHint().width()) + 16;
+        std::max(m_englishButton->sizeHint().width(), m_frenchButton->sizeHint().width()) + 16;
     const int wantedW = columnW;
     columnW = std::max(kDriveSettingsWidth, std::min(columnW, pageW - left8 - languageW - 8));
-    m_groupBox8->setGeometry(left8, 4, pageW - left8 - columnW - 8, height2);
-    m_radioButton3->setGeometry(8, top8, m_groupBox8->width() - 16, Height(m_radioButton3));
-    m_radioButton6->setGeometry(8, top8 + Height(m_radioButton3) + 2, m_groupBox8->width() - 16,
-                                Height(m_radioButton6));
+    m_languageGroup->setGeometry(left8, 4, pageW - left8 - columnW - 8, height2);
+    m_englishButton->setGeometry(8, top8, m_languageGroup->width() - 16, Height(m_englishButton));
+    m_frenchButton->setGeometry(8, top8 + Height(m_englishButton) + 2, m_languageGroup->width() - 16,
+                                Height(m_frenchButton));
 
     // Right-hand column, below the compression group. When a caption would be cut (long French
     // captions on a narrow window) it also takes the free room below the language group.
-    int left3 = m_groupBox3->x();
+    int left3 = m_compressGroup->x();
     if (wantedW > columnW) {
         left3 = left8;
         columnW = pageW - left8 - 4;
     }
     const int inner = columnW - 16;
-    const int top5 = GroupTop(m_groupBox5);
-    const int systemH = Height(m_cmbStubSystem);
-    const int row5H = std::max(systemH, Height(m_checkBox1));
-    m_checkBox1->setGeometry(8, top5 + (row5H - Height(m_checkBox1)) / 2, m_checkBox1->sizeHint().width(),
-                             Height(m_checkBox1));
-    const int systemLeft = m_checkBox1->x() + m_checkBox1->width() + 6;
-    m_cmbStubSystem->setGeometry(systemLeft, top5 + (row5H - systemH) / 2,
-                                 std::min(m_cmbStubSystem->sizeHint().width(), columnW - systemLeft - 8),
+    const int top5 = GroupTop(m_selfRebuildGroup);
+    const int systemH = Height(m_stubSystemList);
+    const int row5H = std::max(systemH, Height(m_selfRebuildBox));
+    m_selfRebuildBox->setGeometry(8, top5 + (row5H - Height(m_selfRebuildBox)) / 2, m_selfRebuildBox->sizeHint().width(),
+                             Height(m_selfRebuildBox));
+    const int systemLeft = m_selfRebuildBox->x() + m_selfRebuildBox->width() + 6;
+    m_stubSystemList->setGeometry(systemLeft, top5 + (row5H - systemH) / 2,
+                                 std::min(m_stubSystemList->sizeHint().width(), columnW - systemLeft - 8),
                                  systemH);
-    m_groupBox5->setGeometry(left3, m_groupBox3->height() + 8, columnW, top5 + row5H + 6);
-    const int top10 = GroupTop(m_groupBox10);
-    PlaceCheck(m_checkBox2, 8, top10, inner);
-    PlaceCheck(m_chkToolBarWallpaper, 8, m_checkBox2->y() + m_checkBox2->height() + 2, inner);
-    PlaceCheck(m_chkOnlySplittable, 8, m_chkToolBarWallpaper->y() + m_chkToolBarWallpaper->height() + 2,
+    m_selfRebuildGroup->setGeometry(left3, m_compressGroup->height() + 8, columnW, top5 + row5H + 6);
+    const int top10 = GroupTop(m_interfaceGroup);
+    PlaceCheck(m_toolBarBox, 8, top10, inner);
+    PlaceCheck(m_wallpaperBox, 8, m_toolBarBox->y() + m_toolBarBox->height() + 2, inner);
+    PlaceCheck(m_onlySplittableBox, 8, m_wallpaperBox->y() + m_wallpaperBox->height() + 2,
                inner);
-    m_groupBox10->setGeometry(left3, m_groupBox5->y() + m_groupBox5->height() + 4, columnW,
-                              m_chkOnlySplittable->y() + m_chkOnlySplittable->height() + 10);
-    const int top11 = GroupTop(m_gbDriveSettings);
-    PlaceCheck(m_chkSaveSettingsOnExit, 8, top11, inner);
-    m_gbDriveSettings->setGeometry(left3, m_groupBox10->y() + m_groupBox10->height() + 4, columnW,
-                                   top11 + m_chkSaveSettingsOnExit->height() + 8);
-    const int topP = GroupTop(m_gbPerformance);
-    PlaceCheck(m_chkSplitMethod, 8, topP, inner);
-    m_gbPerformance->setGeometry(left3, m_gbDriveSettings->y() + m_gbDriveSettings->height() + 4, columnW,
-                                 m_chkSplitMethod->y() + m_chkSplitMethod->height() + 10);
+    m_interfaceGroup->setGeometry(left3, m_selfRebuildGroup->y() + m_selfRebuildGroup->height() + 4, columnW,
+                              m_onlySplittableBox->y() + m_onlySplittableBox->height() + 10);
+    const int top11 = GroupTop(m_saveGroup);
+    PlaceCheck(m_saveOnExitBox, 8, top11, inner);
+    m_saveGroup->setGeometry(left3, m_interfaceGroup->y() + m_interfaceGroup->height() + 4, columnW,
+                                   top11 + m_saveOnExitBox->height() + 8);
+    const int topP = GroupTop(m_performanceGroup);
+    PlaceCheck(m_splitMethodBox, 8, topP, inner);
+    m_performanceGroup->setGeometry(left3, m_saveGroup->y() + m_saveGroup->height() + 4, columnW,
+                                 m_splitMethodBox->y() + m_splitMethodBox->height() + 10);
 
     // Destination radio buttons.
     // The panel fills the group box's width inside its margins.
-    const int panelW = m_groupBox4->width() - 8;
-    m_rbtnSameDir->setGeometry(2, 2, panelW - 4, radioH);
-    m_rbtnSpecifyDest->setGeometry(2, radioH + 4, panelW - 4, radioH);
+    const int panelW = m_destinationGroup->width() - 8;
+    m_sameFolderButton->setGeometry(2, 2, panelW - 4, radioH);
+    m_otherFolderButton->setGeometry(2, radioH + 4, panelW - 4, radioH);
 
     // Compression group, top of the right-hand column.
-    const int leftC = m_groupBox8->x() + m_groupBox8->width() + 4;
-    m_groupBox3->setGeometry(leftC, m_groupBox2->y(), pageW - leftC - 4, height2);
-    const int top3 = GroupTop(m_groupBox3);
-    PlaceCheck(m_checkBox4, 4, top3, m_groupBox3->width() - 8);
-    m_label4->adjustSize();
-    m_label4->move(4, m_checkBox4->y() + m_checkBox4->height() + 7);
-    const int comboH = Height(m_comboBox2);
-    const int comboLeft = m_label4->x() + m_label4->width() + 4;
-    m_comboBox2->setGeometry(comboLeft, m_label4->y() + (m_label4->height() - comboH) / 2,
-                             m_groupBox3->width() - comboLeft - 4, comboH);
+    const int leftC = m_languageGroup->x() + m_languageGroup->width() + 4;
+    m_compressGroup->setGeometry(leftC, m_sizeGroup->y(), pageW - leftC - 4, height2);
+    const int top3 = GroupTop(m_compressGroup);
+    PlaceCheck(m_compressBox, 4, top3, m_compressGroup->width() - 8);
+    m_levelLabel->adjustSize();
+    m_levelLabel->move(4, m_compressBox->y() + m_compressBox->height() + 7);
+    const int comboH = Height(m_levelList);
+    const int comboLeft = m_levelLabel->x() + m_levelLabel->width() + 4;
+    m_levelList->setGeometry(comboLeft, m_levelLabel->y() + (m_levelLabel->height() - comboH) / 2,
+                             m_compressGroup->width() - comboLeft - 4, comboH);
 }
 
 // ---- Texts ----
 
 void ConfigPage::applyTexts() {
-    const int diskSizeIndex = m_comboBox1->currentIndex();
-    const int levelIndex = m_comboBox2->currentIndex();
-    if (m_spnDiskSize->value() < 0) {
-        m_spnDiskSize->setValue(0);
+    const int diskSizeIndex = m_sizeList->currentIndex();
+    const int levelIndex = m_levelList->currentIndex();
+    if (m_customSizeEdit->value() < 0) {
+        m_customSizeEdit->setValue(0);
     }
-    m_label1->setText(sizeLabelText());
-    m_label4->setText(T("CompLevel"));
-    m_label3->setText(T("F1L3Cap"));
+    m_sizeLabel->setText(sizeLabelText());
+    m_levelLabel->setText(T("CompLevel"));
+    m_customSizeCaption->setText(T("F1L3Cap"));
 
     struct Group {
         QGroupBox* box;
@@ -168,51 +168,51 @@ void ConfigPage::applyTexts() {
         const char* hint;
     };
     const Group groups[] = {
-        {m_groupBox2, "GB2Caption", "GB2Hint"},
-        {m_groupBox3, "Compression", "CompressionHint"},
-        {m_groupBox4, "GB4Caption", "GB4Hint"},
-        {m_groupBox5, "GB5Caption", "GB5Hint"},
-        {m_groupBox8, "GB8Caption", "GB8Hint"},
-        {m_groupBox10, "GB10Caption", "GB10Hint"},
-        {m_gbDriveSettings, "GB11Caption", "GB11Hint"},
-        {m_gbPerformance, "gbPerformanceCap", "gbPerformanceHint"},
+        {m_sizeGroup, "GB2Caption", "GB2Hint"},
+        {m_compressGroup, "Compression", "CompressionHint"},
+        {m_destinationGroup, "GB4Caption", "GB4Hint"},
+        {m_selfRebuildGroup, "GB5Caption", "GB5Hint"},
+        {m_languageGroup, "GB8Caption", "GB8Hint"},
+        {m_interfaceGroup, "GB10Caption", "GB10Hint"},
+        {m_saveGroup, "GB11Caption", "GB11Hint"},
+        {m_performanceGroup, "gbPerformanceCap", "gbPerformanceHint"},
     };
     for (const Group& g : groups) {
         g.box->setTitle(T(g.caption));
         SetHint(g.box, T(g.hint));
     }
 
-    m_checkBox1->setText(T("CB1Caption"));
-    m_cmbStubSystem->setItemText(0, T("StubSystemLinux"));
-    m_cmbStubSystem->setItemText(1, T("StubSystemWindows"));
-    SetHint(m_cmbStubSystem, T("StubSystemHint"));
-    m_checkBox2->setText(T("CB2Caption"));
-    m_chkToolBarWallpaper->setText(T("CB3Caption"));
-    m_chkSaveSettingsOnExit->setText(T("chkSSOECaption"));
-    m_checkBox4->setText(T("UseCompression"));
-    m_chkSplitMethod->setText(T("chkSplitMethodCap"));
-    m_chkChecksumFile->setText(T("chkChecksumFileCap"));
-    SetHint(m_chkChecksumFile, T("chkChecksumFileHint"));
+    m_selfRebuildBox->setText(T("CB1Caption"));
+    m_stubSystemList->setItemText(0, T("StubSystemLinux"));
+    m_stubSystemList->setItemText(1, T("StubSystemWindows"));
+    SetHint(m_stubSystemList, T("StubSystemHint"));
+    m_toolBarBox->setText(T("CB2Caption"));
+    m_wallpaperBox->setText(T("CB3Caption"));
+    m_saveOnExitBox->setText(T("chkSSOECaption"));
+    m_compressBox->setText(T("UseCompression"));
+    m_splitMethodBox->setText(T("chkSplitMethodCap"));
+    m_checksumFileBox->setText(T("chkChecksumFileCap"));
+    SetHint(m_checksumFileBox, T("chkChecksumFileHint"));
     applyRecoveryTexts();
-    m_chkOnlySplittable->setText(T("chkOnlySplittableFilesCap"));
-    m_button2->setText(T("B2Caption"));
-    SetHint(m_button2, T("B2Hint"));
+    m_onlySplittableBox->setText(T("chkOnlySplittableFilesCap"));
+    m_aboutButton->setText(T("B2Caption"));
+    SetHint(m_aboutButton, T("B2Hint"));
 
     static const char* const kDiskSizes[5] = {"Radio2", "Radio4", "Radio1", "RB5Text", "Radio7"};
     for (int i = 0; i < 5; ++i) {
-        m_comboBox1->setItemText(i, T(kDiskSizes[i]));
+        m_sizeList->setItemText(i, T(kDiskSizes[i]));
     }
     static const char* const kLevels[3] = {"Fastest", "Normal", "Best"};
     for (int i = 0; i < 3; ++i) {
-        m_comboBox2->setItemText(i, T(kLevels[i]));
+        m_levelList->setItemText(i, T(kLevels[i]));
     }
-    m_rbtnSameDir->setText(T("RB8Caption"));
-    m_rbtnSpecifyDest->setText(T("RB9Caption"));
-    m_radioButton3->setText(T("EnglishCaption"));
-    m_radioButton6->setText(T("FrenchCaption"));
+    m_sameFolderButton->setText(T("RB8Caption"));
+    m_otherFolderButton->setText(T("RB9Caption"));
+    m_englishButton->setText(T("EnglishCaption"));
+    m_frenchButton->setText(T("FrenchCaption"));
 
-    m_comboBox1->setCurrentIndex(diskSizeIndex);
-    m_comboBox2->setCurrentIndex(levelIndex);
+    m_sizeList->setCurrentIndex(diskSizeIndex);
+    m_levelList->setCurrentIndex(levelIndex);
 }
 
 }  // namespace zarnik

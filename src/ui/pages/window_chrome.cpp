@@ -37,13 +37,13 @@ QAction* AddItem(QMenu* menu, const char* name, const QKeySequence& shortcut) {
 
 WindowChrome::WindowChrome(const TranslationTable& table, QMainWindow* window)
     : QObject(window), m_table(table), m_window(window) {
-    m_speedBar = new QFrame();
-    m_speedBar->setObjectName(QStringLiteral("SpeedBar1"));
-    m_speedBar->setFrameShape(QFrame::StyledPanel);
-    m_speedBar->setFrameShadow(QFrame::Raised);
-    auto* band = new QHBoxLayout(m_speedBar);
+    m_coolBar = new QFrame();
+    m_coolBar->setObjectName(QStringLiteral("SpeedBar1"));
+    m_coolBar->setFrameShape(QFrame::StyledPanel);
+    m_coolBar->setFrameShadow(QFrame::Raised);
+    auto* band = new QHBoxLayout(m_coolBar);
     band->setContentsMargins(2, 2, 2, 2);
-    m_toolBar = new QToolBar(m_speedBar);
+    m_toolBar = new QToolBar(m_coolBar);
     m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
     m_toolBar->setMovable(false);
     m_toolBar->setFloatable(false);
@@ -103,9 +103,9 @@ void WindowChrome::buildMenus() {
     m_items.compare = AddItem(m_fileMenu, "mnuCompare", QKeySequence(Qt::CTRL | Qt::Key_C));
     m_items.verify = AddItem(m_fileMenu, "mnuVerify", QKeySequence());
     m_items.repair = AddItem(m_fileMenu, "mnuRepair", QKeySequence());
-    QAction* line1 = m_fileMenu->addSeparator();
-    line1->setObjectName(QStringLiteral("mnuLine1"));
-    line1->setEnabled(false);
+    QAction* fileSeparator = m_fileMenu->addSeparator();
+    fileSeparator->setObjectName(QStringLiteral("mnuLine1"));
+    fileSeparator->setEnabled(false);
     m_items.exit = AddItem(m_fileMenu, "mnuExit", QKeySequence(Qt::ALT | Qt::Key_F4));
 
     m_optionsMenu = bar->addMenu(QStringLiteral("Options"));
@@ -115,8 +115,8 @@ void WindowChrome::buildMenus() {
     // shortcut make it ambiguous, and then neither fires.
     m_items.cues = AddItem(m_optionsMenu, "mnuCues", QKeySequence());
     m_items.bars = AddItem(m_optionsMenu, "mnuBars", QKeySequence(Qt::CTRL | Qt::Key_B));
-    QAction* line2 = m_optionsMenu->addSeparator();
-    line2->setObjectName(QStringLiteral("mnuLine2"));
+    QAction* optionsSeparator = m_optionsMenu->addSeparator();
+    optionsSeparator->setObjectName(QStringLiteral("mnuLine2"));
     m_items.english = AddItem(m_optionsMenu, "mnuEnglish", QKeySequence(Qt::CTRL | Qt::Key_E));
     m_items.french = AddItem(m_optionsMenu, "mnuFrench", QKeySequence(Qt::CTRL | Qt::Key_F));
 
@@ -155,10 +155,10 @@ void WindowChrome::buildStatusBar() {
     connect(bar, &QWidget::customContextMenuRequested, this,
             [this, bar](const QPoint& at) { m_popup->popup(bar->mapToGlobal(at)); });
 
-    m_tmrClock = new QTimer(m_window);
-    m_tmrClock->setObjectName(QStringLiteral("tmrClock"));
-    m_tmrClock->setInterval(1000);
-    connect(m_tmrClock, &QTimer::timeout, this, &WindowChrome::showTime);
+    m_clockTimer = new QTimer(m_window);
+    m_clockTimer->setObjectName(QStringLiteral("tmrClock"));
+    m_clockTimer->setInterval(1000);
+    connect(m_clockTimer, &QTimer::timeout, this, &WindowChrome::showTime);
 }
 
 void WindowChrome::setStatusPanel(int panel, const QString& text) {
@@ -179,7 +179,7 @@ void WindowChrome::showTime() {
 }
 
 void WindowChrome::setToolBarShown(bool on) {
-    m_speedBar->setVisible(on);
+    m_coolBar->setVisible(on);
     m_items.toolBarVisible->setChecked(on);
 }
 
@@ -195,15 +195,15 @@ void WindowChrome::applyWallpaper(bool on) {
             painter.drawPixmap(0, 0, wallpaper);
             painter.drawImage(wallpaper.width(), 0, wallpaper.toImage().mirrored(true, false));
         }
-        QPalette palette = m_speedBar->palette();
+        QPalette palette = m_coolBar->palette();
         palette.setBrush(QPalette::Window, QBrush(tile));
-        m_speedBar->setPalette(palette);
-        m_speedBar->setAutoFillBackground(true);
+        m_coolBar->setPalette(palette);
+        m_coolBar->setAutoFillBackground(true);
     } else {
-        m_speedBar->setPalette(QPalette());
-        m_speedBar->setAutoFillBackground(false);
+        m_coolBar->setPalette(QPalette());
+        m_coolBar->setAutoFillBackground(false);
     }
-    m_speedBar->update();
+    m_coolBar->update();
 }
 
 void WindowChrome::applyTexts() {

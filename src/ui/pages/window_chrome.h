@@ -57,7 +57,7 @@ public:
     WindowChrome(const TranslationTable& table, QMainWindow* window);
 
     // The cool bar: the window puts it above its pages.
-    QFrame* coolBar() const { return m_speedBar; }
+    QFrame* coolBar() const { return m_coolBar; }
     // Makes the main menu, and the status bar with its popup menu. Called once the window's
     // central area is set.
     void buildMenus();
@@ -70,7 +70,7 @@ public:
     void setStatusPanel(int panel, const QString& text);
     QString statusPanel(int panel) const;
     // The clock: its timer, and one tick (the date and time in panel 1).
-    QTimer* clockTimer() const { return m_tmrClock; }
+    QTimer* clockTimer() const { return m_clockTimer; }
     void showTime();
 
     void setToolBarShown(bool on);
@@ -82,14 +82,14 @@ private:
 
     const TranslationTable& m_table;
     QMainWindow* m_window;
-    QFrame* m_speedBar = nullptr;
+    QFrame* m_coolBar = nullptr;
     QToolBar* m_toolBar = nullptr;
     QMenu* m_fileMenu = nullptr;
     QMenu* m_optionsMenu = nullptr;
     QMenu* m_helpMenu = nullptr;
     QMenu* m_popup = nullptr;
     QLabel* m_panel[2] = {nullptr, nullptr};
-    QTimer* m_tmrClock = nullptr;
+    QTimer* m_clockTimer = nullptr;
     MenuItems m_items;
     ToolButtons m_tools;
 };
