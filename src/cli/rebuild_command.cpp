@@ -90,23 +90,27 @@ struct Session {
     EngineContext ctx;
 };
 
-// After a failed rebuild: when recovery files lie beside the set and can repair it, says so.
-void SuggestRepair(Session& s, const RebuildRequest& request, bool toStandardOutput) {
+// Before a rebuild: portions that the recovery files beside the set find lost or damaged never
+// make a rebuilt file. Says what they find, and how to repair it when they can; true then.
+bool SuggestRepair(Session& s, const RebuildRequest& request, bool toStandardOutput) {
     s.host.ClearCancel();
     const SetRecoveryStatus status = CheckSetRecovery(s.ctx, request.folder, request.entry);
     s.host.HideProgress();
+    if (!status.NeedsRepair()) {
+        return false;
+    }
+    std::string text = RecoveryStatusText(status, s.table) + '\n';
     if (status.Repairable()) {
         const std::string portion = (request.folder / request.entry).string();
-        const std::string text = RecoveryStatusText(status, s.table) + '\n' +
-                                 s.table.Translate("RecoverySuggestRepair") +
-                                 EscapeControls(DisplayText(portion)) + ").\n";
-        // Onto standard output the rebuilt data goes alone.
-        if (toStandardOutput) {
-            std::fputs(text.c_str(), stderr);
-        } else {
-            PrintResult(text);
-        }
+        text += s.table.Translate("RecoverySuggestRepair") + EscapeControls(DisplayText(portion)) + ").\n";
     }
+    // Onto standard output the rebuilt data goes alone.
+    if (toStandardOutput) {
+        std::fputs(text.c_str(), stderr);
+    } else {
+        PrintResult(text);
+    }
+    return true;
 }
 
 // The request for the set that `portion` belongs to: its folder and its name as given. A
@@ -141,13 +145,15 @@ int RunRebuild(const CommandLine& line) {
     }
     // The destination chooser's answer: the folder given, else the set's own folder.
     s.host.SetDestination(options.dest.empty() ? request.folder : fs::path(options.dest));
+    if (SuggestRepair(s, request, toStandardOutput)) {
+        return 1;
+    }
     if (RebuildSplitFile(request, s.ctx).outcome == CommandOutcome::Done) {
         return 0;
     }
     if (toStandardOutput) {
         ReportError(Text("ErrIncomplete"));
     }
-    SuggestRepair(s, request, toStandardOutput);
     return 1;
 }
 

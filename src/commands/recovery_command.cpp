@@ -78,6 +78,11 @@ std::string Capitalised(std::string text) {
     return text;
 }
 
+// The repair once the set has been checked: restores what `status` found lost, shows the
+// outcome, ends the progress display and the busy state.
+CommandOutcome RepairChecked(const RepairCommandRequest& request, const SetRecoveryStatus& status,
+                             EngineContext& ctx);
+
 }  // namespace
 
 bool RefuseRecovery(const SplitRequest& request, DriveType destinationType, EngineContext& ctx) {
@@ -91,42 +96,70 @@ bool RefuseRecovery(const SplitRequest& request, DriveType destinationType, Engi
     return false;
 }
 
-CommandOutcome WriteSplitRecovery(const SplitRequest& request, const SplitReport& report, EngineContext& ctx,
-                                  RecoveryWriteReport* written) {
+SetCompanion::Result RecoveryCompanion::Write(const fs::path& folder, const std::vector<std::string>& names,
+                                              SplitOutputs& outputs) {
     RecoveryWriteRequest job;
-    job.folder = report.lastFolder;
-    job.base = SplitBaseName(request.NamedSource());
-    for (std::int64_t n = 1; n <= report.portionNumber; ++n) {
-        job.names.push_back(PortionFileName(job.base, n, request.selfRebuilding));
+    job.folder = folder;
+    job.base = SplitBaseName(m_request.NamedSource());
+    job.names = names;
+    job.maxFileSize = static_cast<std::uint64_t>(m_request.portionSize);
+    job.amount = m_request.recovery;
+    job.mode = outputs.PortionModeAt(folder / IndexFileName(job.base));
+    job.progress = ProgressOf(m_ctx);
+    job.place = [&](PendingFile& file, const std::string& name) {
+        const fs::path path = folder / name;
+        const std::optional<zarnik::FileIdentity> agreed = outputs.AgreedAt(path);
+        recovery::FileIdentity expected;
+        if (agreed) {
+            expected = {agreed->device, agreed->inode};
+        }
+        if (file.Place(name, false, agreed ? &expected : nullptr, agreed.has_value())) {
+            outputs.RecordCreated(path, file.Descriptor());
+            return RecoveryWriteRequest::Placed::Yes;
+        }
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) {
+            return RecoveryWriteRequest::Placed::Failed;
+        }
+        m_taken = path;
+        return RecoveryWriteRequest::Placed::NameTaken;
+    };
+    Host& host = m_ctx.host;
+    if (m_request.progressBars) {
+        host.SetProgressHeading(m_ctx.Tr("RecoveryHeading"));
     }
-    job.maxFileSize = static_cast<std::uint64_t>(request.portionSize);
-    job.amount = request.recovery;
-    job.progress = ProgressOf(ctx);
-    Host& host = ctx.host;
-    host.ClearCancel();
-    if (request.progressBars) {
-        host.SetProgressHeading(ctx.Tr("RecoveryHeading"));
-        host.ShowProgress();
-    }
-    RecoveryWriteReport local;
-    RecoveryWriteReport& out = written != nullptr ? *written : local;
-    const RecoveryWriteResult result = WriteRecoveryFiles(job, out);
-    host.HideProgress();
-    switch (result) {
+    m_result = WriteRecoveryFiles(job, m_written);
+    switch (m_result) {
         case RecoveryWriteResult::Written:
-            return CommandOutcome::Done;
+            return Result::Written;
         case RecoveryWriteResult::Cancelled:
-            ShowMessage(ctx, CommandMessage::SplitCancelled);
-            return CommandOutcome::Cancelled;
+            return Result::Cancelled;
+        case RecoveryWriteResult::NameTaken:
+            // Shown here, as the split shows a portion's name found taken.
+            ShowNameTaken(m_ctx, m_taken);
+            return Result::Failed;
         case RecoveryWriteResult::TooManyPortions:
-            ShowMessage(ctx, CommandMessage::RecoveryTooManyPortions);
-            return CommandOutcome::Failed;
         case RecoveryWriteResult::ReadFailed:
         case RecoveryWriteResult::WriteFailed:
             break;
     }
-    ShowMessage(ctx, CommandMessage::RecoveryNotWritten);
-    return CommandOutcome::Failed;
+    return Result::Failed;
+}
+
+void RecoveryCompanion::ShowFailure() const {
+    switch (m_result) {
+        case RecoveryWriteResult::Written:
+        case RecoveryWriteResult::Cancelled:
+        case RecoveryWriteResult::NameTaken:
+            return;
+        case RecoveryWriteResult::TooManyPortions:
+            ShowMessage(m_ctx, CommandMessage::RecoveryTooManyPortions);
+            return;
+        case RecoveryWriteResult::ReadFailed:
+        case RecoveryWriteResult::WriteFailed:
+            break;
+    }
+    ShowMessage(m_ctx, CommandMessage::RecoveryNotWritten);
 }
 
 std::string RecoveryBaseOf(std::string_view entryName) {
@@ -226,13 +259,60 @@ CommandOutcome RunRepairCommand(const RepairCommandRequest& request, EngineConte
         host.SetProgressHeading(ctx.Tr("RepairHeading"));
         host.ShowProgress();
     }
+    return RepairChecked(request, CheckSetRecovery(ctx, request.folder, request.entry), ctx);
+}
+
+RepairOffer OfferRepairBeforeRebuild(const RepairCommandRequest& request, EngineContext& ctx) {
+    if (request.entry.empty() || FindRecoveryFiles(request.folder, RecoveryBaseOf(request.entry)).empty()) {
+        return RepairOffer::Proceed;
+    }
+    Host& host = ctx.host;
+    host.ClearCancel();
+    if (request.progressBars) {
+        host.SetProgressHeading(ctx.Tr("VerifyHeading"));
+        host.ShowProgress();
+    }
+    const SetRecoveryStatus status = CheckSetRecovery(ctx, request.folder, request.entry);
+    host.HideProgress();
+    if (status.cancelled) {
+        ShowMessage(ctx, CommandMessage::RebuildCancelled);
+        return RepairOffer::Declined;
+    }
+    // Recovery files that cannot be used leave the set's own checks to the rebuild.
+    if (!status.NeedsRepair()) {
+        return RepairOffer::Proceed;
+    }
+    const std::string verdict = RecoveryStatusText(status, ctx.text);
+    // Portions known to be damaged never make a rebuilt file.
+    if (!status.Repairable()) {
+        ShowMessage(ctx, CommandMessage::RepairNotEnough, verdict);
+        return RepairOffer::Declined;
+    }
+    if (host.MessageBox(verdict + "\n\n" + ctx.Tr("RebuildRepairFirst"), kAppTitle, Buttons::OkCancel,
+                        BoxIcon::None) != Answer::Ok) {
+        return RepairOffer::Declined;
+    }
+    host.ClearCancel();
+    host.SetMainWindowBusy(true);
+    if (request.progressBars) {
+        host.SetProgressHeading(ctx.Tr("RepairHeading"));
+        host.ShowProgress();
+    }
+    return RepairChecked(request, status, ctx) == CommandOutcome::Done ? RepairOffer::Repaired
+                                                                       : RepairOffer::Declined;
+}
+
+namespace {
+
+CommandOutcome RepairChecked(const RepairCommandRequest& request, const SetRecoveryStatus& status,
+                             EngineContext& ctx) {
+    Host& host = ctx.host;
     const auto finish = [&](CommandMessage message, std::string_view detail, CommandOutcome outcome) {
         host.HideProgress();
         host.SetMainWindowBusy(false);
         ShowMessage(ctx, message, detail);
         return outcome;
     };
-    const SetRecoveryStatus status = CheckSetRecovery(ctx, request.folder, request.entry);
     if (status.cancelled) {
         return finish(CommandMessage::RepairCancelled, {}, CommandOutcome::Cancelled);
     }
@@ -298,5 +378,7 @@ CommandOutcome RunRepairCommand(const RepairCommandRequest& request, EngineConte
     }
     return finish(CommandMessage::RepairDone, JoinList(names, ctx.text), CommandOutcome::Done);
 }
+
+}  // namespace
 
 }  // namespace zarnik

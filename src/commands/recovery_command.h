@@ -12,6 +12,7 @@
 #include "core/recovery/recovery_check.h"
 #include "core/recovery/recovery_set.h"
 #include "core/recovery/recovery_writer.h"
+#include "core/set_companion.h"
 #include "core/split_request.h"
 
 namespace zarnik {
@@ -24,11 +25,26 @@ namespace zarnik {
 // True (and the message shown) when the split must not start.
 bool RefuseRecovery(const SplitRequest& request, DriveType destinationType, EngineContext& ctx);
 
-// After a completed split: writes the recovery files beside the last portion from the
-// portions just written (one more read of them). Failed with its message shown when they
-// cannot be made; Cancelled when the person cancelled.
-CommandOutcome WriteSplitRecovery(const SplitRequest& request, const SplitReport& report, EngineContext& ctx,
-                                  recovery::RecoveryWriteReport* written = nullptr);
+// The recovery files as members of the split's set: made from the portions once they are all
+// written, before the split announces success, each named by the set's rules (a free name only
+// while free, an older file only while it is the one the person agreed to replace), and taken
+// away with the set when the split fails.
+class RecoveryCompanion : public SetCompanion {
+public:
+    RecoveryCompanion(const SplitRequest& request, EngineContext& ctx) : m_request(request), m_ctx(ctx) {}
+    Result Write(const std::filesystem::path& folder, const std::vector<std::string>& names,
+                 SplitOutputs& outputs) override;
+    // After Failed: error 33 or 34, shown by the split command.
+    void ShowFailure() const;
+    const recovery::RecoveryWriteReport& Written() const { return m_written; }
+
+private:
+    const SplitRequest& m_request;
+    EngineContext& m_ctx;
+    recovery::RecoveryWriteResult m_result = recovery::RecoveryWriteResult::Written;
+    recovery::RecoveryWriteReport m_written;
+    std::filesystem::path m_taken;  // a name saved meanwhile, with NameTaken
+};
 
 // The portion base name (ending with a dot) of the set that `entryName` belongs to: a portion,
 // NAME.exe, NAME.par2 or one of its volumes.
@@ -67,6 +83,14 @@ struct RepairCommandRequest {
     std::string entry;  // any file of the set, as the file system spells it
     bool progressBars = true;
 };
+
+// Before a rebuild in the window, for a set with recovery files: the set is checked against
+// them. Proceed when nothing is lost (or the recovery files cannot be used: the rebuild's own
+// checks apply); a set they can repair is offered the repair ("Repair the set, then
+// rebuild?"), Repaired once it is done; Declined, with nothing changed, when the person says
+// no, cancels, the repair fails, or the damage is beyond the recovery files (error 37 shown).
+enum class RepairOffer { Proceed, Repaired, Declined };
+RepairOffer OfferRepairBeforeRebuild(const RepairCommandRequest& request, EngineContext& ctx);
 
 // The repair command: restores the missing and damaged portions of the set in place from its
 // recovery files and shows the outcome. Done also when there was nothing to repair.

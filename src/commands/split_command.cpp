@@ -36,8 +36,9 @@ CommandOutcome RunSplitCommand(const SplitRequest& request, EngineContext& ctx) 
 
     SplitReport report;
     SplitOutcome outcome = SplitOutcome::Cancelled;
+    RecoveryCompanion recovery(request, ctx);
     try {
-        outcome = SplitFile(request, ctx, &report);
+        outcome = SplitFile(request, ctx, &report, request.recovery.Wanted() ? &recovery : nullptr);
     } catch (...) {
         // Whatever escapes the split counts as a cancelled one.
         outcome = SplitOutcome::Cancelled;
@@ -65,9 +66,9 @@ CommandOutcome RunSplitCommand(const SplitRequest& request, EngineContext& ctx) 
         case SplitOutcome::ChecksumNotWritten:
             ShowMessage(ctx, CommandMessage::ChecksumNotWritten);
             break;
-    }
-    if (result == CommandOutcome::Done && request.recovery.Wanted()) {
-        result = WriteSplitRecovery(request, report, ctx);
+        case SplitOutcome::CompanionFailed:
+            recovery.ShowFailure();
+            break;
     }
     ctx.tempFile.RemoveLeftover();
     return result;

@@ -21,8 +21,9 @@ namespace zarnik {
 // one that cannot be written is error 31, shown here, and makes the outcome Failed.
 //
 // With `request.recovery`, the split is refused on free-space portions and removable drives
-// (error 32), and a completed split then gets its recovery files beside the last portion
-// (WriteSplitRecovery: errors 33 and 34 make the outcome Failed, Cancel makes it Cancelled).
+// (error 32); the recovery files are members of the set (RecoveryCompanion), written beside the
+// last portion before success is announced. Errors 33 and 34 leave no file of the set and make
+// the outcome Failed.
 CommandOutcome RunSplitCommand(const SplitRequest& request, EngineContext& ctx);
 
 }  // namespace zarnik

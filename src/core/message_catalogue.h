@@ -28,6 +28,7 @@ enum class HelpTopic : int {
     NotSplitFile = 99,           // a file that is no first portion
     NoRoomForStub = 250,         // no room for the self-rebuilder
     DamagedSelfRebuilder = 260,  // a self-rebuilding first portion whose program is damaged
+    RecoveryFiles = 270,         // recovery files and Repair
 };
 
 enum class MessageForm { Box, Dialog };

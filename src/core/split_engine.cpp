@@ -186,8 +186,10 @@ std::int64_t SmallestWorkingPortion(std::int64_t headerLength, std::int64_t stub
     return std::max(kSmallestPortion, headerLength + stubBytes + 1);
 }
 
-SplitOutcome SplitFile(const SplitRequest& request, EngineContext& ctx, SplitReport* report) {
+SplitOutcome SplitFile(const SplitRequest& request, EngineContext& ctx, SplitReport* report,
+                       SetCompanion* companion) {
     SplitJob job(request, ctx);
+    job.companion = companion;
     SplitOutcome outcome;
     try {
         outcome = RunSplit(job);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/engine_context.h"
+#include "core/set_companion.h"
 #include "core/split_request.h"
 
 namespace zarnik {
@@ -15,7 +16,11 @@ namespace zarnik {
 // A first portion whose data room would be zero or negative is refused before anything is
 // created: the driver shows error 04 with the smallest portion size that works and returns
 // Stopped.
-SplitOutcome SplitFile(const SplitRequest& request, EngineContext& ctx, SplitReport* report = nullptr);
+//
+// A `companion` writes its files once the portions (and the checksum file) are complete and
+// before success is announced; the older set's files under its names are part of the survey.
+SplitOutcome SplitFile(const SplitRequest& request, EngineContext& ctx, SplitReport* report = nullptr,
+                       SetCompanion* companion = nullptr);
 
 // The bytes the stub takes from the first portion's room: its size plus 512, or 0 when the
 // split makes no stub (the data file is missing, which provisioning will report).

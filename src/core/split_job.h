@@ -10,6 +10,7 @@
 #include "core/engine_context.h"
 #include "core/file.h"
 #include "core/format.h"
+#include "core/set_companion.h"
 #include "core/split_digests.h"
 #include "core/split_outputs.h"
 #include "core/split_request.h"
@@ -59,6 +60,8 @@ struct SplitJob {
     // split is complete what NAME.sha256 holds.
     std::unique_ptr<SplitDigests> digests;
     ChecksumList checksums;
+    // Writes the set's files made from its finished portions (the recovery files), if any.
+    SetCompanion* companion = nullptr;
 
     // The portion file being written.
     std::filesystem::path PortionPath() const {

@@ -28,6 +28,20 @@ bool AllDigits(std::string_view text) {
     return ParsePortionNumber(text).has_value();
 }
 
+// "par2" or "volA+B.par2" / "volA-B.par2": a recovery file of the set.
+bool IsRecoverySuffix(std::string_view suffix) {
+    if (suffix == "par2") {
+        return true;
+    }
+    if (!suffix.starts_with("vol") || !suffix.ends_with(".par2")) {
+        return false;
+    }
+    suffix = suffix.substr(3, suffix.size() - 8);
+    const std::size_t sign = suffix.find_first_of("+-");
+    return sign != std::string_view::npos && AllDigits(suffix.substr(0, sign)) &&
+           AllDigits(suffix.substr(sign + 1));
+}
+
 // A file that replaces another is read and written by no one the older one did not let read
 // and write it. The self-rebuilding portion stays executable for whoever may still read it:
 // an older file that was no program does not make the new one useless.
@@ -39,8 +53,9 @@ mode_t NoWiderThan(mode_t wanted, mode_t older) {
 }  // namespace
 
 bool IsSetFileSuffix(std::string_view suffix) {
-    return AllDigits(suffix) || std::find(kCompanionSuffixes.begin(), kCompanionSuffixes.end(), suffix) !=
-                                    kCompanionSuffixes.end();
+    return AllDigits(suffix) || IsRecoverySuffix(suffix) ||
+           std::find(kCompanionSuffixes.begin(), kCompanionSuffixes.end(), suffix) !=
+               kCompanionSuffixes.end();
 }
 
 void SplitOutputs::TakeModes(mode_t sourceMode) {
@@ -73,6 +88,8 @@ void SplitOutputs::Survey(const std::filesystem::path& folder, const std::string
         int group = 1;
         if (suffix == firstSuffix) {
             group = 0;
+        } else if (IsRecoverySuffix(suffix)) {
+            group = 2 + static_cast<int>(kCompanionSuffixes.size());
         } else if (!AllDigits(suffix)) {
             group =
                 2 + static_cast<int>(std::find(kCompanionSuffixes.begin(), kCompanionSuffixes.end(), suffix) -
@@ -181,6 +198,15 @@ SplitOutputs::Status SplitOutputs::Place(UnnamedFile& file) {
             break;
     }
     return Status::Failed;
+}
+
+mode_t SplitOutputs::PortionModeAt(const std::filesystem::path& path) const {
+    const std::optional<FileIdentity> agreed = Agreed(path);
+    struct stat st {};
+    if (agreed && ::lstat(path.c_str(), &st) == 0 && IdentityOf(st) == *agreed && S_ISREG(st.st_mode)) {
+        return NoWiderThan(m_portionMode, st.st_mode);
+    }
+    return m_portionMode;
 }
 
 void SplitOutputs::RemoveCreated() {

@@ -16,7 +16,8 @@
 namespace zarnik {
 
 // base + suffix names a file of a split set when the suffix is a portion number (digits) or
-// names one of the set's companion files. Every file a split writes beside its numbered
+// names one of the set's companion files (NAME.exe, NAME.sha256, the recovery files
+// NAME.par2 and NAME.volA+B.par2). Every file a split writes beside its numbered
 // portions is listed here, so that a split over an older set asks about, replaces and removes
 // all of them with the portions.
 bool IsSetFileSuffix(std::string_view suffix);
@@ -58,6 +59,13 @@ public:
     Status Create(const std::filesystem::path& path, Kind kind, File& out);
     // Puts a file written whole under its name by the same rules.
     Status Place(UnnamedFile& file);
+
+    // For files a companion names by its own means (the recovery files): the file the person
+    // agreed to replace under `path`, the mode a file written there gets (never wider than the
+    // one it replaces), and the record of one put there, open on `fd`.
+    std::optional<FileIdentity> AgreedAt(const std::filesystem::path& path) const { return Agreed(path); }
+    mode_t PortionModeAt(const std::filesystem::path& path) const;
+    void RecordCreated(const std::filesystem::path& path, int fd) { Record(path, fd); }
 
     // The split failed: removes every file it created that is still the same file.
     void RemoveCreated();

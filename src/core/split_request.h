@@ -50,7 +50,7 @@ struct SplitRequest {
     // before it reports success.
     bool checksumFile = false;
     // Recovery files (NAME.par2, NAME.volA+B.par2) beside the last portion: the split command
-    // makes them from the finished portions.
+    // hands the driver the companion that makes them from the finished portions.
     recovery::RecoveryAmount recovery;
     // The path the header stores and the portions are named after, when the data is read from
     // another file (standard input kept in a temporary file); empty: `source` itself.
@@ -72,6 +72,9 @@ enum class SplitOutcome {
     // Error 31: the set was complete but its checksum file could not be written; the split
     // has taken its files away again.
     ChecksumNotWritten,
+    // The set's companion files (SetCompanion) could not be made; the split has taken its
+    // files away again and the companion knows what to say.
+    CompanionFailed,
 };
 
 // What else the caller may want to know about a split.

@@ -292,6 +292,9 @@ void SplitWriter::FinishSplit() {
     if (m_job.digests && !WriteChecksums()) {
         return;
     }
+    if (m_job.companion != nullptr && !WriteCompanion()) {
+        return;
+    }
     // Only now is the set whole: the older set's files that this split did not replace go,
     // and then success is announced.
     m_job.outputs.RemoveOlderLeft();
@@ -332,9 +335,24 @@ bool SplitWriter::WriteChecksums() {
     return false;
 }
 
-}  // namespace zarnik
-
-namespace zarnik {
+bool SplitWriter::WriteCompanion() {
+    std::vector<std::string> names;
+    for (std::int64_t n = 1; n <= m_job.portionNumber; ++n) {
+        names.push_back(PortionFileName(m_job.base, n, m_job.selfRebuildingFirst));
+    }
+    switch (m_job.companion->Write(m_job.destination, names, m_job.outputs)) {
+        case SetCompanion::Result::Written:
+            return true;
+        case SetCompanion::Result::Cancelled:
+            CancelPortion();
+            return false;
+        case SetCompanion::Result::Failed:
+            break;
+    }
+    RemoveCreatedPortions(m_job);
+    m_job.outcome = SplitOutcome::CompanionFailed;
+    return false;
+}
 
 // Reads the first portion's header back as a reader would (behind the stub, found by the
 // stub sizes). A set whose first disk is no longer in the drive cannot be read back here;

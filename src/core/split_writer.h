@@ -59,6 +59,9 @@ private:
     // NAME.sha256 beside the last portion; false (shown, or error 31 left for the command)
     // when it could not be written, and the split's files are gone.
     bool WriteChecksums();
+    // The companion's files beside the last portion; false when they were not made, and the
+    // split's files are gone (a cancel shown here, a failure left for the command).
+    bool WriteCompanion();
     void StopAtPrompt();
     void CancelPortion();
     // Removes every file this split wrote, then shows the failure `id`.

@@ -258,8 +258,8 @@ constexpr std::string_view kMainWords[] = {
     "RepairHeading", "Repairing split file ...", "Réparation du fichier scindé ...",
     "RecoveryWritten", "Recovery files written: ", "Fichiers de récupération écrits : ",
     "RecoveryNeedsOneFolder", "Zarnik Error 32 : Recovery files are made from portions that all lie in one folder: choose a portion size (not the disk's free space) and a destination that is not a removable disk, or split without recovery files.", "Erreur Zarnik 32 : Les fichiers de récupération se font à partir de morceaux tous placés dans un même dossier : choisissez une taille de morceau (pas l'espace libre du disque) et une cible qui n'est pas un disque amovible, ou scindez sans fichiers de récupération.",
-    "RecoveryTooManyPortions", "Zarnik Error 33 : The split set has too many portions for recovery files of this portion size; the portions were written without recovery files.  Choose larger portions.", "Erreur Zarnik 33 : Le fichier scindé a trop de morceaux pour des fichiers de récupération de cette taille ; les morceaux ont été écrits sans fichiers de récupération.  Choisissez des morceaux plus grands.",
-    "RecoveryWriteFailed", "Zarnik Error 34 : Unable to write the recovery files; the portions were written without them.", "Erreur Zarnik 34 : Impossible d'écrire les fichiers de récupération ; les morceaux ont été écrits sans eux.",
+    "RecoveryTooManyPortions", "Zarnik Error 33 : The split set has too many portions for recovery files of this portion size; the split was undone and none of its files were kept.  Choose larger portions.", "Erreur Zarnik 33 : Le fichier scindé a trop de morceaux pour des fichiers de récupération de cette taille ; la scission a été annulée et aucun de ses fichiers n'a été gardé.  Choisissez des morceaux plus grands.",
+    "RecoveryWriteFailed", "Zarnik Error 34 : Unable to write the recovery files; the split was undone and none of its files were kept.", "Erreur Zarnik 34 : Impossible d'écrire les fichiers de récupération ; la scission a été annulée et aucun de ses fichiers n'a été gardé.",
     "RepairNoRecoveryFiles", "Zarnik Error 35 : No recovery files (NAME.par2) lie beside this split set: it cannot be repaired.", "Erreur Zarnik 35 : Aucun fichier de récupération (NOM.par2) ne se trouve à côté de ce fichier scindé : il ne peut pas être réparé.",
     "RecoveryUnusable", "Zarnik Error 36 : The recovery files of this split set are damaged or describe other files; they cannot be used.", "Erreur Zarnik 36 : Les fichiers de récupération de ce fichier scindé sont endommagés ou décrivent d'autres fichiers ; ils ne peuvent pas servir.",
     "RepairNotEnough", "Zarnik Error 37 : ", "Erreur Zarnik 37 : ",
@@ -297,6 +297,13 @@ constexpr std::string_view kMainWords[] = {
     "SearchCaption", "Search for Split Files", "Recherche de fichiers scindés",
     "SearchProgress", "Folders searched: %1   Split files found: %2", "Dossiers parcourus : %1   Fichiers scindés trouvés : %2",
     "AboutCaption", "About", "À propos",
+    // The recovery data choice, Repair in the window, and the repair offered before a rebuild.
+    "lblRecoveryDataCap", "Recovery data:", "Données de récupération :",
+    "RecoveryDataHint", "Recovery data|Also write recovery files (NAME.par2) that can restore lost or damaged portions; any PAR2 tool reads them", "Données de récupération|Écrire aussi des fichiers de récupération (NOM.par2) qui peuvent restaurer des morceaux perdus ou endommagés ; tout outil PAR2 les lit",
+    "RecoveryDataNone", "None", "Aucune",
+    "RecoveryDataPercent", "%1%", "%1 %",
+    "mnuRepairCap", "Re&pair", "Ré&parer",
+    "RebuildRepairFirst", "Repair the set, then rebuild?", "Réparer le fichier scindé, puis le reconstruire ?",
     // clang-format on
 };
 

@@ -176,6 +176,7 @@ const DriveField kDriveFields[] = {
     {stored::kSplittableOnly, &DriveSettings::splittableOnly},
     {stored::kChecksumFile, &DriveSettings::checksumFile},
     {stored::kPortionCount, &DriveSettings::portionCount},
+    {stored::kRecoveryData, &DriveSettings::recoveryData, 6},
 };
 
 template <typename... F>

@@ -74,6 +74,9 @@ inline constexpr StoredValue kDiskSize{StoreKey::Drives, "Options", "DiskSize", 
 // The "Write a checksum file" option: a split also writes NAME.sha256 beside its portions.
 inline constexpr StoredValue kChecksumFile{StoreKey::Drives, "Options", "ChecksumFile", ValueType::Boolean,
                                            "0"};
+// The "Recovery data" choice: 0 none, then 5, 10, 20, 30 and 50 % of the set as recovery files.
+inline constexpr StoredValue kRecoveryData{StoreKey::Drives, "Options", "RecoveryData", ValueType::Integer,
+                                           "0"};
 // The count of the size list's "Number of portions" choice.
 inline constexpr StoredValue kPortionCount{StoreKey::Drives, "Options", "PortionCount", ValueType::Integer,
                                            "2"};
@@ -90,7 +93,7 @@ inline constexpr StoredValue kAllValues[] = {
     kSelfExt,          kFileSize,      kCompression,  kSplittableOnly,
     kCompressionLevel, kDiskSize,      kSplitMethod,  kSelfExtSystem,
     kWindowLeft,       kWindowTop,     kWindowWidth,  kWindowHeight,
-    kWindowPage,       kChecksumFile,  kPortionCount,
+    kWindowPage,       kChecksumFile,  kPortionCount, kRecoveryData,
 };
 
 // The default of an Integer or Boolean value, as the records' members start: the one default

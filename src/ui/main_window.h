@@ -132,6 +132,10 @@ public slots:
     // Reads the set of the Rebuild (or, on the Compare page, the Compare) list's selected row
     // and shows whether it is whole; writes nothing.
     void onVerifyClicked();
+    // Restores the missing and damaged portions of the selected row's set from its recovery
+    // files. Always offered: a set with nothing to repair, or that cannot be repaired, gets the
+    // verdict that says why. The lists are read again afterwards; the page stays.
+    void onRepairClicked();
     void onRebuildSearchClicked();
     void onCompareSearchClicked();
     // Options.
@@ -199,6 +203,8 @@ private:
 
     void runSplit();
     void rebuildCommand(RebuildMode mode);
+    // Reads the Rebuild and Compare lists again, each keeping its chosen row.
+    void refreshFileLists();
     EngineContext engineContext();
     void searchCommand(FileListPage* page);
 

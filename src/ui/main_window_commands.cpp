@@ -18,6 +18,7 @@
 #include "catalog/drive_search.h"
 #include "commands/portion_size.h"
 #include "commands/rebuild_command.h"
+#include "commands/recovery_command.h"
 #include "commands/split_command.h"
 #include "commands/verify_command.h"
 #include "core/engine_context.h"
@@ -174,6 +175,40 @@ void MainWindow::onVerifyClicked() {
     setEnabled(true);
 }
 
+void MainWindow::onRepairClicked() {
+    if (!m_host) {
+        return;
+    }
+    FileListPage* page = m_pages->currentWidget() == m_compare ? m_compare : m_rebuild;
+    RepairCommandRequest request;
+    request.folder = page->folder();
+    request.entry = page->selectedEntry();
+    request.progressBars = m_progressBarsOn && m_progressWindow;
+    if (m_progressWindow) {
+        m_progressWindow->setCancelEnabled(true);
+    }
+    m_chrome->clockTimer()->stop();
+    EngineContext ctx = engineContext();
+    RunRepairCommand(request, ctx);
+    m_chrome->clockTimer()->start();
+    if (m_progressWindow) {
+        m_progressWindow->setCancelEnabled(false);
+    }
+    setEnabled(true);
+    refreshFileLists();
+}
+
+void MainWindow::refreshFileLists() {
+    // A restored portion changes what the lists show; the row chosen stays chosen.
+    for (FileListPage* page : {m_rebuild, m_compare}) {
+        const std::string selected = page->selectedEntry();
+        page->refresh();
+        if (!selected.empty()) {
+            page->chooseFirstOf({QString::fromStdString(selected)});
+        }
+    }
+}
+
 void MainWindow::rebuildCommand(RebuildMode mode) {
     if (m_progressWindow) {
         m_progressWindow->setCancelEnabled(true);
@@ -188,7 +223,13 @@ void MainWindow::rebuildCommand(RebuildMode mode) {
         request.entry = page->selectedEntry();
         request.progressBars = m_progressBarsOn && m_progressWindow;
         EngineContext ctx = engineContext();
-        RebuildSplitFile(request, ctx);
+        // A set its recovery files find damaged is repaired first, when the user agrees, and
+        // never rebuilt from damaged portions.
+        const RepairOffer offer = OfferRepairBeforeRebuild(
+            RepairCommandRequest{request.folder, request.entry, request.progressBars}, ctx);
+        if (offer != RepairOffer::Declined) {
+            RebuildSplitFile(request, ctx);
+        }
     }
     m_tempFile.RemoveLeftover();
     m_chrome->clockTimer()->start();

@@ -56,10 +56,12 @@ void MainWindow::connectSignals() {
     connect(tools.compare, &QToolButton::clicked, this, &MainWindow::onCompareClicked);
     connect(items.compare, &QAction::triggered, this, &MainWindow::onCompareClicked);
     connect(items.verify, &QAction::triggered, this, &MainWindow::onVerifyClicked);
-    // The Rebuild and Compare lists offer Verify on their rows' menu.
+    connect(items.repair, &QAction::triggered, this, &MainWindow::onRepairClicked);
+    // The Rebuild and Compare lists offer Verify and Repair on their rows' menu.
     for (FileListPage* page : {m_rebuild, m_compare}) {
         page->list()->setContextMenuPolicy(Qt::ActionsContextMenu);
         page->list()->addAction(items.verify);
+        page->list()->addAction(items.repair);
     }
     connect(m_rebuild, &FileListPage::searchRequested, this, &MainWindow::onRebuildSearchClicked);
     connect(m_compare, &FileListPage::searchRequested, this, &MainWindow::onCompareSearchClicked);

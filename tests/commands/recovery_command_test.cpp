@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "commands/split_command.h"
 #include "fake_drives.h"
@@ -82,20 +84,123 @@ TEST_F(RecoveryCommand, ACompletedSplitGetsItsRecoveryFiles) {
     EXPECT_EQ(status.set.files.size(), 5u);
 }
 
-TEST_F(RecoveryCommand, CancelDuringTheRecoveryFilesLeavesNone) {
-    SplitRequest plain = Request();
-    plain.recovery = {};
-    ASSERT_EQ(RunSplitCommand(plain, ctx), CommandOutcome::Done);
-    host.events.clear();
-    host.onPump = [this](int) { host.cancel = true; };
-    EXPECT_EQ(WriteSplitRecovery(Request(), SplitReport{true, 5, {}, dir.path()}, ctx),
-              CommandOutcome::Cancelled);
+// Only REPORT.DOC and the files listed are in the folder.
+void ExpectOnly(const fs::path& folder, std::vector<std::string> names) {
+    names.push_back("REPORT.DOC");
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        found.push_back(entry.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(found, names);
+}
+
+// Success is announced only once the recovery files are named too.
+TEST_F(RecoveryCommand, RecoveryFilesAreWrittenBeforeSuccess) {
+    SplitRequest request = Request();
+    request.progressBars = true;
+    bool recoveryBeforeSuccess = false;
+    host.onPump = [&](int) {
+        if (host.heading == Tr("RecoveryHeading")) {
+            recoveryBeforeSuccess = host.Messages().empty() && !fs::exists(dir / "REPORT.DOC.par2");
+        }
+    };
+    EXPECT_EQ(RunSplitCommand(request, ctx), CommandOutcome::Done);
+    EXPECT_TRUE(recoveryBeforeSuccess);
+    ASSERT_EQ(host.Messages().size(), 1u);
+    EXPECT_EQ(host.Messages()[0].text, Tr("SplitOK"));
+}
+
+TEST_F(RecoveryCommand, CancelDuringTheRecoveryFilesLeavesNothing) {
+    SplitRequest request = Request();
+    request.progressBars = true;
+    host.onPump = [this](int) { host.cancel = host.cancel || host.heading == Tr("RecoveryHeading"); };
+    EXPECT_EQ(RunSplitCommand(request, ctx), CommandOutcome::Failed);
     ASSERT_EQ(host.Messages().size(), 1u);
     EXPECT_EQ(host.Messages()[0].text, Tr("Cancelled"));
-    for (const auto& entry : fs::directory_iterator(dir.path())) {
-        const std::string name = entry.path().filename().string();
-        EXPECT_TRUE(name == "REPORT.DOC" || name.find_first_not_of("0123456789", 11) == std::string::npos)
-            << name;
+    ExpectOnly(dir.path(), {});
+}
+
+// A recovery file saved under the set's name while the split ran stays; the split's files go.
+TEST_F(RecoveryCommand, ARecoveryNameTakenMeanwhileUndoesTheSplit) {
+    SplitRequest request = Request();
+    request.progressBars = true;
+    host.onPump = [&](int) {
+        if (host.heading == Tr("RecoveryHeading") && !fs::exists(dir / "REPORT.DOC.par2")) {
+            WriteFile(dir / "REPORT.DOC.par2", "saved meanwhile");
+        }
+    };
+    EXPECT_EQ(RunSplitCommand(request, ctx), CommandOutcome::Failed);
+    ASSERT_EQ(host.Messages().size(), 1u);
+    EXPECT_EQ(host.Messages()[0].text, Tr("SplitNameTaken") + (dir / "REPORT.DOC.par2").string());
+    ExpectOnly(dir.path(), {"REPORT.DOC.par2"});
+    EXPECT_EQ(ReadFile(dir / "REPORT.DOC.par2"), "saved meanwhile");
+}
+
+// An older set's recovery files are members of it: asked about with its portions in the one
+// question, replaced or removed with them only once the person agreed, and those of another
+// base are never touched.
+TEST_F(RecoveryCommand, AnOlderSetsRecoveryFilesGoWithIt) {
+    struct Case {
+        const char* name;
+        FileExistsAnswer answer;
+        bool recovery;
+        CommandOutcome outcome;
+    };
+    const Case cases[] = {
+        {"cancelled", FileExistsAnswer::Cancel, false, CommandOutcome::Cancelled},
+        {"replaced without recovery", FileExistsAnswer::Overwrite, false, CommandOutcome::Done},
+        {"replaced with recovery", FileExistsAnswer::Overwrite, true, CommandOutcome::Done},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            if (entry.path().filename() != "REPORT.DOC") {
+                fs::remove(entry.path());
+            }
+        }
+        SplitRequest older = Request();
+        older.recovery = {recovery::RecoveryAmount::Kind::Portions, 2};
+        ASSERT_EQ(RunSplitCommand(older, ctx), CommandOutcome::Done);
+        const std::vector<fs::path> olderFiles = recovery::FindRecoveryFiles(dir.path(), "REPORT.DOC.");
+        ASSERT_GE(olderFiles.size(), 2u);
+        // Recovery files of other sets whose names only look alike.
+        WriteFile(dir / "REPORT.DOC.1.par2", "another set");
+        WriteFile(dir / "REPORT.DOCX.par2", "another set");
+        WriteFile(dir / "REPORT.DOC.volume.par2", "no volume of the set");
+        const std::string olderIndex = ReadFile(dir / "REPORT.DOC.par2");
+
+        host.events.clear();
+        host.fileExistsAnswers = {c.answer};
+        SplitRequest request = Request();
+        if (!c.recovery) {
+            request.recovery = {};
+        }
+        EXPECT_EQ(RunSplitCommand(request, ctx), c.outcome);
+        int questions = 0;
+        for (const auto& event : host.events) {
+            questions += event.kind == ScriptedHost::Kind::FileExists ? 1 : 0;
+        }
+        EXPECT_EQ(questions, 1);
+        EXPECT_EQ(host.events.front().text, (dir / "REPORT.DOC.1").string());
+        const std::vector<fs::path> now = recovery::FindRecoveryFiles(dir.path(), "REPORT.DOC.");
+        if (c.outcome == CommandOutcome::Cancelled) {
+            EXPECT_EQ(now, olderFiles);
+            EXPECT_EQ(ReadFile(dir / "REPORT.DOC.par2"), olderIndex);
+        } else if (!c.recovery) {
+            EXPECT_TRUE(now.empty());
+        } else {
+            ASSERT_FALSE(now.empty());
+            EXPECT_NE(now, olderFiles);  // one portion's worth: other volume names
+            const SetRecoveryStatus status = CheckSetRecovery(ctx, dir.path(), "REPORT.DOC.1");
+            EXPECT_TRUE(status.Usable());
+            EXPECT_FALSE(status.NeedsRepair());
+            EXPECT_EQ(status.portionsCovered, 1u);
+        }
+        for (const char* other : {"REPORT.DOC.1.par2", "REPORT.DOCX.par2", "REPORT.DOC.volume.par2"}) {
+            EXPECT_TRUE(fs::exists(dir / other)) << other;
+        }
     }
 }
 

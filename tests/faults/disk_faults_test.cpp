@@ -203,6 +203,23 @@ TEST_F(DiskFaults, SplitOntoAFullDisk) {
     }
 }
 
+// Room for the portions but not for the recovery files: the split is undone as a whole, and
+// the disk holds what it held before.
+TEST_F(DiskFaults, RecoveryFilesOntoAFullDisk) {
+    auto disk = PrivateMount::Tmpfs(400 * 1024);
+    ASSERT_TRUE(disk.Mounted());
+    WriteFile(disk / "KEEP", "a file of the user's own");
+    const ProcessResult r = Cli({"split", (src / "SRC").string(), "--dest", disk.path().string(), "--size",
+                                 "60000", "--recovery", "2p", "--quiet"},
+                                tmp.path());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(Tr("RecoveryWriteFailed")), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
+    for (const auto& [name, bytes] : Files(disk.path())) {
+        EXPECT_EQ(name, "KEEP");
+    }
+}
+
 // A rebuild onto a disk without room for the file is refused before it writes: a file already
 // under the name stays as it was. The self-rebuilder, which does not measure first, runs out
 // of room while it writes and removes what it wrote.

@@ -154,6 +154,20 @@ TEST_F(RecoveryFromTheTerminal, RebuildOfARepairableSetSuggestsTheRepair) {
     EXPECT_EQ(test::ReadFile(dir / "out"), original);
 }
 
+// A stored set has no check value of its own; its recovery files are one. A portion they
+// find damaged (its length unchanged) never makes a rebuilt file.
+TEST_F(RecoveryFromTheTerminal, RebuildNeverUsesAPortionTheRecoveryFilesFindDamaged) {
+    Split("--recovery 1p");
+    std::string third = test::ReadFile(dir / "set" / "DATA.BIN.3");
+    third[5000] = static_cast<char>(third[5000] ^ 0x20);
+    test::WriteFile(dir / "set" / "DATA.BIN.3", third);
+    const test::ProcessResult run = Cli("rebuild DATA.BIN.1 --quiet --output " + Q(dir / "out"));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.out.find("Portion 3 is damaged; the recovery files can restore it."), std::string::npos)
+        << run.out;
+    EXPECT_FALSE(fs::exists(dir / "out"));
+}
+
 // Recovery files change nothing for the rest: the set lists and rebuilds as before.
 TEST_F(RecoveryFromTheTerminal, ASetWithRecoveryFilesListsAndRebuildsAsBefore) {
     // The listing shows the first portion's time: both splits get the same one, so that the

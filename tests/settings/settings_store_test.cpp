@@ -49,6 +49,7 @@ private:
         exit.drives.splittableOnly = false;
         exit.drives.checksumFile = true;
         exit.drives.portionCount = 40;
+        exit.drives.recoveryData = 2;
         exit.splitWidth = 201;
         exit.buildWidth = 202;
         exit.compareWidth = 203;
@@ -141,6 +142,7 @@ private slots:
         QVERIFY(!d.splittableOnly);
         QVERIFY(d.checksumFile);
         QCOMPARE(d.portionCount, std::int64_t{40});
+        QCOMPARE(d.recoveryData, 2);
         QVERIFY(loaded.options);
         QCOMPARE(loaded.options->splitWidth, 201);
         QCOMPARE(loaded.options->buildWidth, 202);
@@ -161,6 +163,7 @@ private slots:
         ExitSettings exit = SampleExit();
         exit.drives.diskSize = -1;
         exit.drives.compressionLevel = -1;
+        exit.drives.recoveryData = -1;
         QVERIFY(Store().SaveExitSettings(exit));
         QVERIFY(Store().StoreSaveSettings(true));
         const auto raw = Raw();
@@ -182,6 +185,8 @@ private slots:
         const LoadedSettings loaded = Store().LoadSettings();
         QCOMPARE(loaded.drives->diskSize, 0);
         QCOMPARE(loaded.drives->compressionLevel, 0);
+        QCOMPARE(raw->value(QStringLiteral("Drives/Options/RecoveryData")).toString(), QStringLiteral("-1"));
+        QCOMPARE(loaded.drives->recoveryData, 0);
     }
 
     void loadingWritesNothingBack() {

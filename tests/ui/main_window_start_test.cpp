@@ -87,6 +87,8 @@ private slots:
                                      "gbPerformance",
                                      "chkSplitMethod",
                                      "chkChecksumFile",
+                                     "lblRecoveryData",
+                                     "cmbRecoveryData",
                                      "Button2",
                                      "SpeedBar1",
                                      "ToolBar1",

@@ -76,6 +76,7 @@ private:
     std::vector<InputFile> m_files;    // in portion order
     std::vector<std::size_t> m_order;  // indices into m_files in main-packet order
     std::uint64_t m_sliceSize = 0;
+    std::size_t m_batch = 1;  // input slices multiplied in at a time
     std::int64_t m_done = 0;
     std::int64_t m_total = 0;
     Md5Digest m_setId{};
@@ -192,7 +193,7 @@ RecoveryWriteResult RecoveryJob::MakeVolumes(const std::string& description) {
 RecoveryWriteResult RecoveryJob::ComputeSlices(bool hashAlong) {
     const Gf16& field = Gf16::Get();
     const std::uint32_t count = m_report.recoverySlices;
-    const std::size_t batch = std::min<std::size_t>(kInputBatch, m_report.inputSlices);
+    const std::size_t batch = m_batch;
     const std::size_t width = StripeWidth(m_sliceSize, count + batch);
     AlignedBuffer outputs(width * count);
     AlignedBuffer inputs(width * batch);
@@ -288,10 +289,23 @@ RecoveryWriteResult RecoveryJob::ComputeSlices(bool hashAlong) {
 RecoveryWriteResult RecoveryJob::Place() {
     std::vector<std::string> names;
     for (Volume& volume : m_volumes) {
-        if (!volume.file.Place(volume.name, true)) {
+        if (m_request.place) {
+            switch (m_request.place(volume.file, volume.name)) {
+                case RecoveryWriteRequest::Placed::Yes:
+                    break;
+                case RecoveryWriteRequest::Placed::NameTaken:
+                    return RecoveryWriteResult::NameTaken;
+                case RecoveryWriteRequest::Placed::Failed:
+                    return RecoveryWriteResult::WriteFailed;
+            }
+        } else if (!volume.file.Place(volume.name, true)) {
             return RecoveryWriteResult::WriteFailed;
         }
         names.push_back(volume.name);
+    }
+    if (m_request.place) {
+        m_report.files = std::move(names);
+        return RecoveryWriteResult::Written;
     }
     // Recovery files of an earlier set under this base name would describe portions that are
     // gone.
@@ -339,10 +353,16 @@ RecoveryWriteResult RecoveryJob::Run() {
     std::stable_sort(m_order.begin(), m_order.end(),
                      [&](std::size_t a, std::size_t b) { return FileIdLess(m_files[a].id, m_files[b].id); });
 
-    const std::size_t batch = std::min<std::size_t>(kInputBatch, m_report.inputSlices);
+    m_batch = std::min<std::size_t>(kInputBatch, m_report.inputSlices);
     // One stripe covers whole slices: the slices come in file order, and the checksums are
-    // taken as they pass. Else they need a read of their own first.
-    const bool oneStripe = StripeWidth(m_sliceSize, m_report.recoverySlices + batch) >= m_sliceSize;
+    // taken as they pass. Else they need a read of their own first. Fewer input slices at a
+    // time cost little and often let whole slices fit, so that the portions are read once.
+    const std::uint64_t wholeSlices = kStripeMemory / ((m_sliceSize + 63) / 64 * 64);
+    if (StripeWidth(m_sliceSize, m_report.recoverySlices + m_batch) < m_sliceSize &&
+        wholeSlices > m_report.recoverySlices) {
+        m_batch = std::min<std::size_t>(m_batch, wholeSlices - m_report.recoverySlices);
+    }
+    const bool oneStripe = StripeWidth(m_sliceSize, m_report.recoverySlices + m_batch) >= m_sliceSize;
     std::uint64_t bytes = 0;
     for (const InputFile& file : m_files) {
         bytes += file.length;

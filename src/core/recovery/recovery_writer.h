@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/recovery/pending_file.h"
 #include "core/recovery/recovery_plan.h"
 
 namespace zarnik::recovery {
@@ -24,9 +25,14 @@ struct RecoveryWriteRequest {
     std::function<bool(std::int64_t done, std::int64_t total)> progress;
     // Text of the creator packet.
     std::string creator = "Zarnik 1.5";
+    // Names a whole recovery file (`name` in `folder`) for a caller that keeps the rules of
+    // its own set of files; without it a file under the name is replaced and the base's
+    // stale recovery files are removed.
+    enum class Placed { Yes, NameTaken, Failed };
+    std::function<Placed(PendingFile& file, const std::string& name)> place;
 };
 
-enum class RecoveryWriteResult { Written, Cancelled, TooManyPortions, ReadFailed, WriteFailed };
+enum class RecoveryWriteResult { Written, Cancelled, TooManyPortions, ReadFailed, WriteFailed, NameTaken };
 
 struct RecoveryWriteReport {
     std::uint64_t sliceSize = 0;
@@ -41,8 +47,9 @@ struct RecoveryWriteReport {
 // base + "volA+B.par2" volumes of recovery slices, each with the description again and none
 // larger than maxFileSize. The files are made unnamed and named only once all are whole;
 // existing recovery files of the base are replaced and stale ones removed. The portions are
-// read after they are written: once when a slice fits the memory for stripes, else twice (the
-// checksums in file order, then the recovery data stripe by stripe).
+// read after they are written: once when the recovery slices and one input slice fit the memory
+// for stripes whole, else twice (the checksums in file order, then the recovery data stripe by
+// stripe).
 RecoveryWriteResult WriteRecoveryFiles(const RecoveryWriteRequest& request, RecoveryWriteReport& report);
 
 }  // namespace zarnik::recovery

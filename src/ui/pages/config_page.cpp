@@ -29,6 +29,9 @@
 namespace zarnik {
 namespace {
 
+// The percentages of the "Recovery data" list, in its order; 0 is none.
+constexpr std::uint32_t kRecoveryPercents[6] = {0, 5, 10, 20, 30, 50};
+
 // Checks or unchecks a radio button of a pair; a stored state may leave both unchecked.
 void SetRadio(QRadioButton* button, bool on) {
     button->setAutoExclusive(false);
@@ -86,6 +89,7 @@ ConfigPage::ConfigPage(const TranslationTable& table, QWidget* parent) : QWidget
     m_folderLabel = MakeNamed<QLabel>(m_folderPanel, "Label5");
     // A split also writes NAME.sha256 beside its portions; off unless stored on.
     m_checksumFileBox = MakeNamed<QCheckBox>(m_destinationGroup, "chkChecksumFile");
+    createRecoveryChoice();
 
     // Self-rebuilder.
     m_selfRebuildGroup = MakeNamed<QGroupBox>(page, "GroupBox5");
@@ -260,6 +264,38 @@ void ConfigPage::fillSplitRequest(SplitRequest& request) const {
                                                     CompressionLevel::Best};
     request.level = kLevels[std::clamp(m_levelList->currentIndex(), 0, 2)];
     request.checksumFile = m_checksumFileBox->isChecked();
+    request.recovery = recoveryAmount();
+}
+
+// ---- Recovery data ----
+
+void ConfigPage::createRecoveryChoice() {
+    m_recoveryLabel = MakeNamed<QLabel>(m_destinationGroup, "lblRecoveryData");
+    m_recoveryList = MakeNamed<QComboBox>(m_destinationGroup, "cmbRecoveryData");
+    for (std::size_t i = 0; i < std::size(kRecoveryPercents); ++i) {
+        m_recoveryList->addItem(QString());
+    }
+    m_recoveryList->setCurrentIndex(0);
+    m_recoveryLabel->setBuddy(m_recoveryList);
+}
+
+void ConfigPage::applyRecoveryTexts() {
+    m_recoveryLabel->setText(T("lblRecoveryDataCap"));
+    SetHint(m_recoveryList, T("RecoveryDataHint"));
+    m_recoveryList->setItemText(0, T("RecoveryDataNone"));
+    for (std::size_t i = 1; i < std::size(kRecoveryPercents); ++i) {
+        // French puts a space before the percent sign, English does not; the table says which.
+        m_recoveryList->setItemText(static_cast<int>(i),
+                                       T("RecoveryDataPercent").arg(kRecoveryPercents[i]));
+    }
+}
+
+recovery::RecoveryAmount ConfigPage::recoveryAmount() const {
+    const int index = m_recoveryList->currentIndex();
+    if (index <= 0 || index >= static_cast<int>(std::size(kRecoveryPercents))) {
+        return {};
+    }
+    return {recovery::RecoveryAmount::Kind::Percent, kRecoveryPercents[index]};
 }
 
 std::optional<std::filesystem::path> ConfigPage::chosenDestination() const {
@@ -330,6 +366,10 @@ void ConfigPage::applyDriveSettings(const DriveSettings& drives) {
     m_compressBox->setChecked(drives.compression);
     m_onlySplittableBox->setChecked(drives.splittableOnly);
     m_checksumFileBox->setChecked(drives.checksumFile);
+    m_recoveryList->setCurrentIndex(drives.recoveryData);
+    if (m_recoveryList->currentIndex() < 0) {
+        m_recoveryList->setCurrentIndex(0);
+    }
     m_spnPortionCount->setValue(static_cast<int>(std::clamp<std::int64_t>(drives.portionCount, 2, 999999)));
     m_levelList->setCurrentIndex(drives.compressionLevel);
     if (m_levelList->currentIndex() < 0) {
@@ -360,6 +400,7 @@ void ConfigPage::fillDriveSettings(DriveSettings& drives) const {
     drives.splittableOnly = m_onlySplittableBox->isChecked();
     drives.checksumFile = m_checksumFileBox->isChecked();
     drives.portionCount = m_spnPortionCount->value();
+    drives.recoveryData = m_recoveryList->currentIndex();
 }
 
 void ConfigPage::finishCreation() {

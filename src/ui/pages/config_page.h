@@ -60,7 +60,8 @@ public:
     void setSaveOnExit(bool on);
     bool onlySplittable() const;
 
-    // The Config page's part of a split: self-rebuilder, its system, compression and level.
+    // The Config page's part of a split: self-rebuilder, its system, compression and level,
+    // the checksum file and the recovery data.
     void fillSplitRequest(SplitRequest& request) const;
     // The folder chosen for the portions, or nothing when they go beside the source.
     std::optional<std::filesystem::path> chosenDestination() const;
@@ -107,6 +108,11 @@ private:
     // The caption beside the size's editor: the custom size's, or the number of portions'.
     QString sizeCaption() const;
     void compressionClicked();
+    // The "Recovery data" choice (cmbRecoveryData): made in the destination group, captioned
+    // with the other texts, read into a split and stored with the drive settings.
+    void createRecoveryChoice();
+    void applyRecoveryTexts();
+    recovery::RecoveryAmount recoveryAmount() const;
     void sameFolderChosen();
     void otherFolderChosen();
     void destinationChanged();
@@ -156,6 +162,9 @@ private:
     QGroupBox* m_performanceGroup = nullptr;
     QCheckBox* m_splitMethodBox = nullptr;
     QCheckBox* m_checksumFileBox = nullptr;  // "Write a checksum file"
+    // "Recovery data": none, 5, 10, 20, 30, 50 %.
+    QLabel* m_recoveryLabel = nullptr;
+    QComboBox* m_recoveryList = nullptr;
     QPushButton* m_aboutButton = nullptr;
 
     // Layouts.

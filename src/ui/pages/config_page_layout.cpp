@@ -105,6 +105,7 @@ void ConfigPage::buildLayout() {
     m_outputFiles->setContentsMargins(2, 0, 0, 0);
     m_outputFiles->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     m_outputFiles->addRow(m_checksumFileBox);
+    m_outputFiles->addRow(m_recoveryLabel, m_recoveryList);
     destination->addLayout(m_outputFiles);
 
     // The right-hand column: the check-box groups top to bottom, the About button at the foot.
@@ -228,6 +229,7 @@ void ConfigPage::applyTexts() {
     m_splitMethodBox->setText(T("chkSplitMethodCap"));
     m_checksumFileBox->setText(T("chkChecksumFileCap"));
     SetHint(m_checksumFileBox, T("chkChecksumFileHint"));
+    applyRecoveryTexts();
     m_onlySplittableBox->setText(T("chkOnlySplittableFilesCap"));
     m_aboutButton->setText(T("B2Caption"));
     SetHint(m_aboutButton, T("B2Hint"));

@@ -102,6 +102,7 @@ void WindowChrome::buildMenus() {
     m_items.rebuild = AddItem(m_fileMenu, "mnuRebuild", QKeySequence(Qt::CTRL | Qt::Key_R));
     m_items.compare = AddItem(m_fileMenu, "mnuCompare", QKeySequence(Qt::CTRL | Qt::Key_C));
     m_items.verify = AddItem(m_fileMenu, "mnuVerify", QKeySequence());
+    m_items.repair = AddItem(m_fileMenu, "mnuRepair", QKeySequence());
     QAction* fileSeparator = m_fileMenu->addSeparator();
     fileSeparator->setObjectName(QStringLiteral("mnuLine1"));
     fileSeparator->setEnabled(false);
@@ -214,6 +215,7 @@ void WindowChrome::applyTexts() {
     m_items.rebuild->setText(T("mnuBuildCap"));
     m_items.compare->setText(T("mnuCompareCap"));
     m_items.verify->setText(T("mnuVerifyCap"));
+    m_items.repair->setText(T("mnuRepairCap"));
     m_items.exit->setText(T("mnuExitCap"));
     m_items.bars->setText(T("mnuBarsCap"));
     // Shown beside the item, but the shortcut itself is Compare's (see buildMenus).

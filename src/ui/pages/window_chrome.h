@@ -29,6 +29,7 @@ public:
         QAction* rebuild = nullptr;
         QAction* compare = nullptr;
         QAction* verify = nullptr;
+        QAction* repair = nullptr;
         QAction* exit = nullptr;
         QAction* cues = nullptr;
         QAction* bars = nullptr;
