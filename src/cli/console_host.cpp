@@ -23,7 +23,9 @@ bool ConsoleHost::CancelRequested() const {
 }
 
 void ConsoleHost::ClearCancel() {
-    ClearCancelSignal();
+    // Here a cancel is a signal, and it asks the whole command to stop: a step that starts
+    // afresh (a rebuild after its checks, a compare after the rebuild) must still see one
+    // that came before it.
 }
 
 void ConsoleHost::CatchInterrupt() {

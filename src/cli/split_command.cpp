@@ -209,9 +209,11 @@ int RunSplit(const CommandLine& line) {
     // The header stores the full path of the file that was split.
     options.request.source = std::filesystem::absolute(options.request.source, ec).lexically_normal();
     if (options.request.destination.empty()) {
-        options.request.destination = fromStdin ? std::filesystem::path(".") : options.request.source.parent_path();
+        options.request.destination =
+            fromStdin ? std::filesystem::path(".") : options.request.source.parent_path();
     }
-    options.request.destination = std::filesystem::absolute(options.request.destination, ec).lexically_normal();
+    options.request.destination =
+        std::filesystem::absolute(options.request.destination, ec).lexically_normal();
 
     TranslationTable table(MainTableWords());
     table.SetActiveLanguage(Language());

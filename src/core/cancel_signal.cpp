@@ -35,8 +35,4 @@ bool CancelSignalled() {
     return g_signalled != 0;
 }
 
-void ClearCancelSignal() {
-    g_signalled = 0;
-}
-
 }  // namespace zarnik

@@ -9,8 +9,7 @@ namespace zarnik {
 // the program at once. The handlers do not restart interrupted calls, so a wait on the
 // terminal (the next-disk prompt) ends too.
 void CatchCancelSignals();
-// True once one of the signals has arrived.
+// True once one of the signals has arrived; it stays true until the process ends.
 bool CancelSignalled();
-void ClearCancelSignal();
 
 }  // namespace zarnik

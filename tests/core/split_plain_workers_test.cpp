@@ -57,7 +57,7 @@ protected:
             counter = host.counter;
         };
         SplitReport report;
-        EXPECT_EQ(SplitFile(request, ctx, &report), kSplitDone);
+        EXPECT_EQ(SplitFile(request, ctx, &report), SplitOutcome::Completed);
         host.onPump = nullptr;
         EXPECT_TRUE(report.completed);
         return Portions(folder, request.source.filename().string() + ".");
@@ -158,14 +158,13 @@ TEST_F(PlainWorkers, CancelLeavesNothingBehind) {
         }
     };
     SplitReport report;
-    ASSERT_EQ(SplitFile(request, ctx, &report), kSplitDone);
+    ASSERT_EQ(SplitFile(request, ctx, &report), SplitOutcome::Cancelled);
     host.onPump = nullptr;
     EXPECT_TRUE(third);
     EXPECT_FALSE(report.completed);
     EXPECT_TRUE(std::filesystem::is_empty(Dest()));
-    ASSERT_EQ(host.Messages().size(), 1u);
-    EXPECT_EQ(host.Messages()[0].text, table.Translate("Cancelled"));
-    EXPECT_EQ(host.Messages()[0].helpTopic, 41);
+    // "Operation Cancelled" is the split command's to say.
+    EXPECT_TRUE(host.Messages().empty());
     EXPECT_TRUE(TmpEmpty());
 }
 
@@ -178,7 +177,7 @@ TEST_F(PlainWorkers, FullDiskLeavesNothingBehind) {
     SplitReport report;
     {
         const FileSizeLimit limit(250000);
-        ASSERT_EQ(SplitFile(request, ctx, &report), kSplitDone);
+        ASSERT_EQ(SplitFile(request, ctx, &report), SplitOutcome::Stopped);
     }
     EXPECT_FALSE(report.completed);
     EXPECT_TRUE(std::filesystem::is_empty(Dest()));
