@@ -92,24 +92,21 @@ struct Session {
 
 // Before a rebuild: portions that the recovery files beside the set find lost or damaged never
 // make a rebuilt file. Says what they find, and how to repair it when they can; true then.
-bool SuggestRepair(Session& s, const RebuildRequest& request, bool toStandardOutput) {
+bool SuggestRepair(Session& s, const RebuildRequest& request) {
     s.host.ClearCancel();
     const SetRecoveryStatus status = CheckSetRecovery(s.ctx, request.folder, request.entry);
     s.host.HideProgress();
     if (!status.NeedsRepair()) {
         return false;
     }
-    std::string text = RecoveryStatusText(status, s.table) + '\n';
+    std::string text = RecoveryStatusText(status, s.table);
     if (status.Repairable()) {
         const std::string portion = (request.folder / request.entry).string();
-        text += s.table.Translate("RecoverySuggestRepair") + EscapeControls(DisplayText(portion)) + ").\n";
+        text +=
+            '\n' + s.table.Translate("RecoverySuggestRepair") + EscapeControls(DisplayText(portion)) + ").";
     }
-    // Onto standard output the rebuilt data goes alone.
-    if (toStandardOutput) {
-        std::fputs(text.c_str(), stderr);
-    } else {
-        PrintResult(text);
-    }
+    // A refusal, on standard error like every other; standard output keeps the data alone.
+    ReportError(text);
     return true;
 }
 
@@ -145,7 +142,7 @@ int RunRebuild(const CommandLine& line) {
     }
     // The destination chooser's answer: the folder given, else the set's own folder.
     s.host.SetDestination(options.dest.empty() ? request.folder : fs::path(options.dest));
-    if (SuggestRepair(s, request, toStandardOutput)) {
+    if (SuggestRepair(s, request)) {
         return 1;
     }
     if (RebuildSplitFile(request, s.ctx).outcome == CommandOutcome::Done) {

@@ -28,6 +28,12 @@ bool AllDigits(std::string_view text) {
     return ParsePortionNumber(text).has_value();
 }
 
+// The numbers of a recovery volume's name, which keep their leading zeros ("vol00+01").
+bool VolumeNumber(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // "par2" or "volA+B.par2" / "volA-B.par2": a recovery file of the set.
 bool IsRecoverySuffix(std::string_view suffix) {
     if (suffix == "par2") {
@@ -38,8 +44,8 @@ bool IsRecoverySuffix(std::string_view suffix) {
     }
     suffix = suffix.substr(3, suffix.size() - 8);
     const std::size_t sign = suffix.find_first_of("+-");
-    return sign != std::string_view::npos && AllDigits(suffix.substr(0, sign)) &&
-           AllDigits(suffix.substr(sign + 1));
+    return sign != std::string_view::npos && VolumeNumber(suffix.substr(0, sign)) &&
+           VolumeNumber(suffix.substr(sign + 1));
 }
 
 // A file that replaces another is read and written by no one the older one did not let read

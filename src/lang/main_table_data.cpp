@@ -287,7 +287,7 @@ constexpr std::string_view kMainWords[] = {
     "SizeMail", "Mail 20 MB", "Courriel 20 Mo",
     "SizeParts", "Number of portions", "Nombre de morceaux",
     "PartsLabel", "Portions:", "Morceaux :",
-    "PartsHint", "The number of portions the file is cut into, all of one size but the last, which is smaller", "Le nombre de morceaux du fichier, tous de même taille sauf le dernier, plus petit",
+    "PartsHint", "Cut the file into this many portions of one size", "Couper le fichier en autant de morceaux de même taille",
     "PartsTooFew", "A file cut into one portion would be the file itself: choose 2 portions or more.", "Un fichier coupé en un seul morceau resterait le fichier lui-même : choisissez 2 morceaux ou plus.",
     "PartsTooMany1", "This file cannot be cut into that many portions: a portion holds at least 60,000 bytes, so it gives at most ", "Ce fichier ne peut pas être coupé en autant de morceaux : un morceau contient au moins 60 000 octets, il en donne donc au plus ",
     "PartsTooMany2", " portions.", " morceaux.",
@@ -299,7 +299,7 @@ constexpr std::string_view kMainWords[] = {
     "AboutCaption", "About", "À propos",
     // The recovery data choice, Repair in the window, and the repair offered before a rebuild.
     "lblRecoveryDataCap", "Recovery data:", "Données de récupération :",
-    "RecoveryDataHint", "Recovery data|Also write recovery files (NAME.par2) that can restore lost or damaged portions; any PAR2 tool reads them", "Données de récupération|Écrire aussi des fichiers de récupération (NOM.par2) qui peuvent restaurer des morceaux perdus ou endommagés ; tout outil PAR2 les lit",
+    "RecoveryDataHint", "Recovery data|Also write NAME.par2 files that restore lost portions", "Données de récupération|Écrire aussi des fichiers NOM.par2 qui restaurent les morceaux perdus",
     "RecoveryDataNone", "None", "Aucune",
     "RecoveryDataPercent", "%1%", "%1 %",
     "mnuRepairCap", "Re&pair", "Ré&parer",

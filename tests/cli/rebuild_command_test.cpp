@@ -333,7 +333,14 @@ TEST_F(RebuildCommand, InterruptCancelsAndLeavesNothingBehind) {
         ::close(pipe);
         const int status = child.WaitEnd(-1);
         EXPECT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+        // The command reads no pipe as a portion: when its refusal comes before the interrupt
+        // lands, compare calls that trouble (2); a rebuild fails either way (1).
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (std::string(command) == "compare") {
+            EXPECT_TRUE(code == 1 || code == 2) << code;
+        } else {
+            EXPECT_EQ(code, 1);
+        }
         EXPECT_TRUE(fs::is_empty(tmp.path()));
         EXPECT_FALSE(fs::exists(set / "REPORT.DOC"));
     }

@@ -114,20 +114,21 @@ TEST_F(Cli, MediaSizesByNameAndANumberOfPortions) {
     for (const char* name : {"fat32", "cd", "dvd", "dvd-dl", "bd", "mail"}) {
         const CliRun r = Exec("split " + Q(dir / "REPORT.DOC") + " --size " + name);
         EXPECT_EQ(r.code, 1) << name;
-        EXPECT_EQ(r.err, Tr("FileSmallerThanPortion") + "\n") << name;
+        EXPECT_EQ(r.err, "zarnik-cli: " + Tr("FileSmallerThanPortion") + "\n") << name;
     }
-    const std::string tooMany = Tr("PartsTooMany1") + "2" + Tr("PartsTooMany2") + "\n";
+    const std::string tooMany = "zarnik-cli: " + Tr("PartsTooMany1") + "2" + Tr("PartsTooMany2") + "\n";
     const struct {
         std::string args;
         int code;
         std::string err;  // the whole of stderr, or empty to skip
     } cases[] = {
         {" --size DVD", 2, ""},
-        {" --parts 1", 1, Tr("PartsTooFew") + "\n"},
-        {" --parts 0", 1, Tr("PartsTooFew") + "\n"},
+        {" --parts 1", 1, "zarnik-cli: " + Tr("PartsTooFew") + "\n"},
+        {" --parts 0", 1, "zarnik-cli: " + Tr("PartsTooFew") + "\n"},
         {" --parts 3", 1, tooMany},
         {" --parts 100000", 1, tooMany},
-        {" --parts 100001 --lang fr", 1, Tr("PartsTooMany1", 1) + "2" + Tr("PartsTooMany2", 1) + "\n"},
+        {" --parts 100001 --lang fr", 1,
+         "zarnik-cli: " + Tr("PartsTooMany1", 1) + "2" + Tr("PartsTooMany2", 1) + "\n"},
         {" --parts two", 2, ""},
         {" --parts -2", 2, ""},
         {" --parts 2 --size 60000", 2, ""},

@@ -116,7 +116,7 @@ TEST_F(RecoveryCommand, CancelDuringTheRecoveryFilesLeavesNothing) {
     SplitRequest request = Request();
     request.progressBars = true;
     host.onPump = [this](int) { host.cancel = host.cancel || host.heading == Tr("RecoveryHeading"); };
-    EXPECT_EQ(RunSplitCommand(request, ctx), CommandOutcome::Failed);
+    EXPECT_EQ(RunSplitCommand(request, ctx), CommandOutcome::Cancelled);
     ASSERT_EQ(host.Messages().size(), 1u);
     EXPECT_EQ(host.Messages()[0].text, Tr("Cancelled"));
     ExpectOnly(dir.path(), {});

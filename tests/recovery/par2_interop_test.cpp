@@ -138,9 +138,9 @@ TEST_F(RecoveryFromTheTerminal, RebuildOfARepairableSetSuggestsTheRepair) {
     fs::remove(dir / "set" / "DATA.BIN.exe");
     test::ProcessResult run = Cli("rebuild DATA.BIN.3 --quiet --output " + Q(dir / "out"));
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.out.find("Portion 1 is missing; the recovery files can restore it."), std::string::npos)
-        << run.out;
-    EXPECT_NE(run.out.find("zarnik-cli repair"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("Portion 1 is missing; the recovery files can restore it."), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("zarnik-cli repair"), std::string::npos) << run.err;
     run = Cli("repair DATA.BIN.3");
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("Restored: DATA.BIN.exe"), std::string::npos) << run.out;
@@ -163,8 +163,8 @@ TEST_F(RecoveryFromTheTerminal, RebuildNeverUsesAPortionTheRecoveryFilesFindDama
     test::WriteFile(dir / "set" / "DATA.BIN.3", third);
     const test::ProcessResult run = Cli("rebuild DATA.BIN.1 --quiet --output " + Q(dir / "out"));
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.out.find("Portion 3 is damaged; the recovery files can restore it."), std::string::npos)
-        << run.out;
+    EXPECT_NE(run.err.find("Portion 3 is damaged; the recovery files can restore it."), std::string::npos)
+        << run.err;
     EXPECT_FALSE(fs::exists(dir / "out"));
 }
 

@@ -128,7 +128,8 @@ private slots:
                            QString::fromStdString(settings.path().string()));
         if (stored) {
             ExitSettings exit;
-            exit.splitFolder = exit.buildFolder = exit.destFolder = exit.compareFolder = QStringLiteral("?");
+            exit.drives.splitFolder = exit.drives.buildFolder = exit.drives.destFolder =
+                exit.drives.compareFolder = QStringLiteral("?");
             exit.splitWidth = exit.buildWidth = exit.compareWidth = 150;
             exit.window = WindowPlace{place.x(), place.y(), place.width(), place.height(), 0};
             QVERIFY(SettingsStore().SaveExitSettings(exit));
@@ -156,7 +157,7 @@ private slots:
     // and shown while the refusal is.
     void commandsKeepThePage() {
         const std::pair<const char*, void (MainWindow::*)()> cases[] = {
-            {"Build", &MainWindow::onRebuildClicked},    {"Compare", &MainWindow::onCompareClicked},
+            {"Build", &MainWindow::onRebuildClicked},  {"Compare", &MainWindow::onCompareClicked},
             {"Build", &MainWindow::onVerifyClicked},   {"Compare", &MainWindow::onVerifyClicked},
             {"Config", &MainWindow::onCompareClicked},
         };

@@ -285,8 +285,7 @@ void ConfigPage::applyRecoveryTexts() {
     m_recoveryList->setItemText(0, T("RecoveryDataNone"));
     for (std::size_t i = 1; i < std::size(kRecoveryPercents); ++i) {
         // French puts a space before the percent sign, English does not; the table says which.
-        m_recoveryList->setItemText(static_cast<int>(i),
-                                       T("RecoveryDataPercent").arg(kRecoveryPercents[i]));
+        m_recoveryList->setItemText(static_cast<int>(i), T("RecoveryDataPercent").arg(kRecoveryPercents[i]));
     }
 }
 
