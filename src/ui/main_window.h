@@ -205,6 +205,8 @@ private:
     void rebuildCommand(RebuildMode mode);
     // Reads the Rebuild and Compare lists again, each keeping its chosen row.
     void refreshFileLists();
+    // Runs a command that may show the progress window: its Cancel enabled, the clock held.
+    void runWithProgress(const std::function<void(EngineContext&)>& command);
     EngineContext engineContext();
     void searchCommand(FileListPage* page);
 

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <functional>
 
 #include "catalog/drive_search.h"
 #include "commands/portion_size.h"
@@ -150,6 +151,20 @@ void MainWindow::onCompareClicked() {
     rebuildCommand(RebuildMode::Compare);
 }
 
+void MainWindow::runWithProgress(const std::function<void(EngineContext&)>& command) {
+    // The progress window's Cancel answers while the command runs; the clock waits for it.
+    if (m_progressWindow) {
+        m_progressWindow->setCancelEnabled(true);
+    }
+    m_chrome->clockTimer()->stop();
+    EngineContext ctx = engineContext();
+    command(ctx);
+    m_chrome->clockTimer()->start();
+    if (m_progressWindow) {
+        m_progressWindow->setCancelEnabled(false);
+    }
+}
+
 void MainWindow::onVerifyClicked() {
     if (!m_host) {
         return;
@@ -159,16 +174,7 @@ void MainWindow::onVerifyClicked() {
     request.folder = page->folder();
     request.entry = page->selectedEntry();
     request.progressBars = m_progressBarsOn && m_progressWindow;
-    if (m_progressWindow) {
-        m_progressWindow->setCancelEnabled(true);
-    }
-    m_chrome->clockTimer()->stop();
-    EngineContext ctx = engineContext();
-    VerifySplitSet(request, ctx);
-    m_chrome->clockTimer()->start();
-    if (m_progressWindow) {
-        m_progressWindow->setCancelEnabled(false);
-    }
+    runWithProgress([&request](EngineContext& ctx) { VerifySplitSet(request, ctx); });
     if (m_host) {
         m_host->HideProgress();
     }
@@ -184,16 +190,7 @@ void MainWindow::onRepairClicked() {
     request.folder = page->folder();
     request.entry = page->selectedEntry();
     request.progressBars = m_progressBarsOn && m_progressWindow;
-    if (m_progressWindow) {
-        m_progressWindow->setCancelEnabled(true);
-    }
-    m_chrome->clockTimer()->stop();
-    EngineContext ctx = engineContext();
-    RunRepairCommand(request, ctx);
-    m_chrome->clockTimer()->start();
-    if (m_progressWindow) {
-        m_progressWindow->setCancelEnabled(false);
-    }
+    runWithProgress([&request](EngineContext& ctx) { RunRepairCommand(request, ctx); });
     setEnabled(true);
     refreshFileLists();
 }

@@ -274,7 +274,7 @@ void MainWindow::layoutPages() {
         return;
     }
     // The window is never smaller than its pages need to show every caption whole (a larger
-    // font, longer texts), nor than its least designed size.
+    // font, longer texts), nor than 640x490, the size the pages are laid out for by default.
     setMinimumSize(QSize(640, 490).expandedTo(layout()->totalMinimumSize()));
     m_inLayout = true;
     // Painting is suspended for the pass so that the controls do not move one by one.
