@@ -14,12 +14,14 @@ File::~File() {
     Close();
 }
 
-File::File(File&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+File::File(File&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_sizeAtOpen(std::exchange(other.m_sizeAtOpen, -1)) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         Close();
         m_fd = std::exchange(other.m_fd, -1);
+        m_sizeAtOpen = std::exchange(other.m_sizeAtOpen, -1);
     }
     return *this;
 }
@@ -55,6 +57,7 @@ bool File::Open(const std::filesystem::path& path, Mode mode) {
             Close();
             return false;
         }
+        m_sizeAtOpen = st.st_size;
         // Of the flags F_SETFL changes the open set only O_NONBLOCK: clearing them all in one
         // call spares asking for them first.
         if (::fcntl(m_fd, F_SETFL, 0) != 0) {
@@ -77,6 +80,7 @@ bool File::Close() {
     }
     const int rc = ::close(m_fd);
     m_fd = -1;
+    m_sizeAtOpen = -1;
     return rc == 0;
 }
 

@@ -41,6 +41,9 @@ public:
     std::int64_t Position() const;
     // Size of the open file, or -1.
     std::int64_t Size() const;
+    // The size a Read or ReadWrite open found, without asking the system again; -1 for a file
+    // created, adopted or closed. A file may change after its open: the reads tell.
+    std::int64_t SizeAtOpen() const { return m_sizeAtOpen; }
     int Descriptor() const { return m_fd; }
     // The system's error number of the last open, read or write that failed (0 if none).
     int Error() const { return m_error; }
@@ -48,6 +51,7 @@ public:
 private:
     int m_fd = -1;
     int m_error = 0;
+    std::int64_t m_sizeAtOpen = -1;
 };
 
 }  // namespace zarnik

@@ -164,7 +164,9 @@ RebuildTransfer::Step RebuildTransfer::Deliver(const unsigned char* data, std::s
 
 RebuildTransfer::Step RebuildTransfer::CopyInKernel(bool& endReached, bool& handled) {
     handled = false;
-    const std::int64_t size = m_job.portion.Size();
+    // The size the portion's open found: a portion that changes after it is short or long
+    // where the copy or the marker's read meets it, and the reads name that.
+    const std::int64_t size = m_job.portion.SizeAtOpen();
     const std::int64_t at = m_portionDataStart + m_readFromPortion;
     const std::int64_t data = size - at;
     const std::int64_t missing = m_job.header.originalSize - m_sinkBytes;
