@@ -85,6 +85,12 @@ constexpr std::array<MessageEntry, static_cast<std::size_t>(CommandMessage::Coun
      DialogKind::Information, HelpTopic::None, Cue::None},
     {CommandMessage::PartsTooMany, "PartsTooMany1", "PartsTooMany2", MessageForm::Box, BoxCaption::ErrorText,
      BoxIcon::None, DialogKind::Information, HelpTopic::None, Cue::SplitList},
+    {CommandMessage::VerifyWhole, "", "", MessageForm::Dialog, BoxCaption::AppTitle, BoxIcon::None,
+     DialogKind::Information, HelpTopic::None, Cue::None, Buttons::Ok, true},
+    {CommandMessage::VerifyFaulty, "", "", MessageForm::Dialog, BoxCaption::AppTitle, BoxIcon::None,
+     DialogKind::Error, HelpTopic::None, Cue::None, Buttons::Ok, true},
+    {CommandMessage::RepairBeforeRebuild, "", "RebuildRepairFirst", MessageForm::Box, BoxCaption::AppTitle,
+     BoxIcon::None, DialogKind::Information, HelpTopic::None, Cue::None, Buttons::OkCancel, true},
 }};
 static_assert(RowsInOrder(kMessages), "every command message has its row, in the order of the enum");
 
@@ -94,22 +100,18 @@ const MessageEntry& EntryOf(CommandMessage id) {
     return kMessages.at(static_cast<std::size_t>(id));
 }
 
-bool ShowChecksumWayOn(EngineContext& ctx, const std::string& text, DialogKind kind, HelpTopic helpTopic,
-                       ChecksumChoice choice) {
-    const int topic = static_cast<int>(helpTopic);
-    if (choice == ChecksumChoice::Ask) {
-        const Answer answer =
-            ctx.host.MessageDialog(text + ctx.Tr("ChecksumGoOnAsk"), kind, Buttons::OkCancel, topic);
-        return answer == Answer::Ok;
-    }
-    ctx.host.MessageDialog(text + ctx.Tr("ChecksumGoOnOption"), kind, Buttons::Ok, topic);
-    return false;
-}
-
 bool ShowChecksumMessage(EngineContext& ctx, CommandMessage id, std::string_view detail,
                          ChecksumChoice choice) {
     const MessageEntry& entry = EntryOf(id);
-    return ShowChecksumWayOn(ctx, MessageText(ctx, id, detail), entry.kind, entry.helpTopic, choice);
+    const std::string text = MessageText(ctx, id, detail);
+    const int topic = static_cast<int>(entry.helpTopic);
+    if (choice == ChecksumChoice::Ask) {
+        const Answer answer =
+            ctx.host.MessageDialog(text + ctx.Tr("ChecksumGoOnAsk"), entry.kind, Buttons::OkCancel, topic);
+        return answer == Answer::Ok;
+    }
+    ctx.host.MessageDialog(text + ctx.Tr("ChecksumGoOnOption"), entry.kind, Buttons::Ok, topic);
+    return false;
 }
 
 }  // namespace zarnik

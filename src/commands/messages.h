@@ -51,6 +51,9 @@ enum class CommandMessage {
     VerifyCancelled,           // "Operation Cancelled", no icon
     PartsTooFew,               // a split into fewer than 2 portions
     PartsTooMany,              // a split into more portions than the smallest size gives, with that count
+    VerifyWhole,               // a verify's verdict on a whole set (composed: portions, verdict, recovery)
+    VerifyFaulty,              // a verify's verdict on a set with a fault (composed the same way)
+    RepairBeforeRebuild,       // the recovery files' verdict, then "Repair the set, then rebuild?"
     Count                      // not a message: the number of messages above
 };
 
@@ -70,12 +73,9 @@ enum class ChecksumChoice {
     Ignore,  // --ignore-checksum: the file is not read at all
 };
 
-// Shows `text` (a message about the checksum file, its name included) followed by the way
-// past it: with Ask a question whose OK goes on without the file and whose Cancel, the
-// default, stops; with Refuse the option that goes on. True when the command goes on.
-bool ShowChecksumWayOn(EngineContext& ctx, const std::string& text, DialogKind kind, HelpTopic helpTopic,
-                       ChecksumChoice choice);
-// The same for a message of the table.
+// Shows message `id` (about the checksum file, its name included) followed by the way past
+// it: with Ask a question whose OK goes on without the file and whose Cancel, the default,
+// stops; with Refuse the option that goes on. True when the command goes on.
 bool ShowChecksumMessage(EngineContext& ctx, CommandMessage id, std::string_view detail,
                          ChecksumChoice choice);
 

@@ -288,8 +288,7 @@ RepairOffer OfferRepairBeforeRebuild(const RepairCommandRequest& request, Engine
         ShowMessage(ctx, CommandMessage::RepairNotEnough, verdict);
         return RepairOffer::Declined;
     }
-    if (host.MessageBox(verdict + "\n\n" + ctx.Tr("RebuildRepairFirst"), kAppTitle, Buttons::OkCancel,
-                        BoxIcon::None) != Answer::Ok) {
+    if (ShowMessage(ctx, CommandMessage::RepairBeforeRebuild, verdict + "\n\n") != Answer::Ok) {
         return RepairOffer::Declined;
     }
     host.ClearCancel();

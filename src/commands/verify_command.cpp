@@ -62,8 +62,8 @@ VerifyReport VerifySplitSet(const VerifyRequest& request, EngineContext& ctx) {
     if (report.verdict == VerifyVerdict::Fault && IsChecksumFault(report.fault) && options.useChecksumFile) {
         // The verdict against the checksum file, and the way past it: the set read again as if
         // the file were not there.
-        if (!ShowChecksumWayOn(ctx, VerdictText(findings, ctx), DialogKind::Error, HelpTopic::None,
-                               request.checksum)) {
+        if (!ShowChecksumMessage(ctx, CommandMessage::VerifyFaulty, VerdictText(findings, ctx),
+                                 request.checksum)) {
             return findings.report;
         }
         options.useChecksumFile = false;
@@ -73,8 +73,8 @@ VerifyReport VerifySplitSet(const VerifyRequest& request, EngineContext& ctx) {
         ShowMessage(ctx, CommandMessage::VerifyCancelled);
         return findings.report;
     }
-    ctx.host.MessageDialog(VerdictText(findings, ctx),
-                           findings.Whole() ? DialogKind::Information : DialogKind::Error, Buttons::Ok, 0);
+    ShowMessage(ctx, findings.Whole() ? CommandMessage::VerifyWhole : CommandMessage::VerifyFaulty,
+                VerdictText(findings, ctx));
     return findings.report;
 }
 

@@ -65,10 +65,16 @@ constexpr std::array<EngineMessageEntry, static_cast<std::size_t>(M::Count)> kEn
 }};
 static_assert(RowsInOrder(kEngineMessages), "every engine message has its row, in the order of the enum");
 
+// The key of a box's caption: the main table calls it ErrorText, the destination chooser's own
+// table Error.
+std::string_view CaptionKey(BoxCaption caption) {
+    return caption == BoxCaption::ErrorText ? "ErrorText" : "Error";
+}
+
 }  // namespace
 
 std::string ComposeMessage(const TranslationTable& text, const MessageLook& look, std::string_view detail) {
-    std::string composed = text.Translate(look.key);
+    std::string composed = look.key.empty() ? std::string() : text.Translate(look.key);
     composed += detail;
     if (!look.keyAfter.empty()) {
         composed += text.Translate(look.keyAfter);
@@ -80,8 +86,9 @@ Answer PresentMessage(Host& host, const TranslationTable& text, const MessageLoo
                       std::string_view detail) {
     const std::string composed = ComposeMessage(text, look, detail);
     if (look.form == MessageForm::Box) {
-        const std::string caption =
-            look.caption == BoxCaption::ErrorText ? text.Translate("ErrorText") : kAppTitle;
+        const std::string caption = look.caption == BoxCaption::AppTitle
+                                        ? std::string(kAppTitle)
+                                        : text.Translate(CaptionKey(look.caption));
         return host.MessageBox(composed, caption, look.buttons, look.icon);
     }
     if (look.cue != Cue::None) {

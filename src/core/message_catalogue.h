@@ -33,11 +33,15 @@ enum class HelpTopic : int {
 
 enum class MessageForm { Box, Dialog };
 // Caption of a plain box: the application title or the text of ErrorText.
-enum class BoxCaption { AppTitle, ErrorText };
+// Caption of a plain box: the application title, the text of ErrorText, or the text of Error
+// (the destination chooser's own table names its caption so).
+enum class BoxCaption { AppTitle, ErrorText, Error };
 
 // One row of a message table: how one message is shown. The text is the text of `key`, then
 // the detail the caller supplies (a number, a name), then the text of `keyAfter` when there
-// is one. `Id` is the table's enum; the row at index i is the message whose value is i.
+// is one. A `composed` row has no key: the detail opens the text, put together by the caller
+// from several texts (a verify's verdict). `Id` is the table's enum; the row at index i is the
+// message whose value is i.
 template <typename Id>
 struct MessageRow {
     Id id;
@@ -50,6 +54,7 @@ struct MessageRow {
     HelpTopic helpTopic;  // dialogs only
     Cue cue;              // the control the message is about
     Buttons buttons = Buttons::Ok;
+    bool composed = false;
 };
 
 // How a message looks, whichever table holds it.
@@ -71,12 +76,13 @@ constexpr MessageLook LookOf(const MessageRow<Id>& row) {
             row.kind, row.helpTopic, row.cue,  row.buttons};
 }
 
-// True when every row of `rows` sits at the index of its own message and names a text: with
+// True when every row of `rows` sits at the index of its own message and names a text (or is
+// composed by its caller and names none): with
 // the table's size fixed by the enum's Count, a row left out or out of place fails to compile.
 template <typename Id, std::size_t N>
 constexpr bool RowsInOrder(const std::array<MessageRow<Id>, N>& rows) {
     for (std::size_t i = 0; i < N; ++i) {
-        if (rows[i].id != static_cast<Id>(i) || rows[i].key.empty()) {
+        if (rows[i].id != static_cast<Id>(i) || rows[i].key.empty() != rows[i].composed) {
             return false;
         }
     }

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "core/file.h"
+#include "core/temp_file.h"
 
 namespace zarnik {
 
@@ -24,9 +26,9 @@ FileIdentity IdentityOf(const struct stat& st);
 // cannot be looked at.
 std::optional<FileIdentity> IdentityAt(const std::filesystem::path& path);
 
-// A new file written whole before it gets its name: an unnamed file (O_TMPFILE) in the folder
-// of its final name, linked in by Place. Where the file system refuses unnamed files it is a
-// hidden named file there, renamed into place. A file never placed is gone once the object is.
+// A new file written whole before it gets its name: a temporary file (core/temp_file.h) in the
+// folder of its final name, without a name where the file system allows it, put in place by
+// Place. A file never placed is gone once the object is.
 class UnnamedFile {
 public:
     enum class Placed { Yes, NameTaken, Failed };
@@ -36,7 +38,9 @@ public:
     UnnamedFile(const UnnamedFile&) = delete;
     UnnamedFile& operator=(const UnnamedFile&) = delete;
 
-    bool Create(const std::filesystem::path& finalPath);
+    // `naming` Hidden gives the file the hidden name a file system without unnamed files gives
+    // it (tests).
+    bool Create(const std::filesystem::path& finalPath, TempNaming naming = TempNaming::UnnamedWherePossible);
     File& file() { return m_file; }
     const std::filesystem::path& FinalPath() const { return m_final; }
 
@@ -49,13 +53,12 @@ public:
     void Discard();
 
 private:
-    Placed LinkUnnamed(const std::optional<FileIdentity>& replace);
-    Placed RenameNamed(const std::optional<FileIdentity>& replace);
-    Placed RenameOver();
+    Placed TakeFreeName(const std::string& name);
+    Placed ReplaceAgreed(const std::string& name);
 
-    File m_file;
+    TempFile m_temp;
+    File m_file;  // the descriptor written to; the temporary file keeps its own
     std::filesystem::path m_final;
-    std::filesystem::path m_named;  // the hidden named file where unnamed ones are refused
 };
 
 }  // namespace zarnik

@@ -91,7 +91,10 @@ AboutBox::AboutBox(const TranslationTable& table, QWidget* parent)
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("OKButton"));
     m_ok->setDefault(true);
-    m_ok->setGeometry((kClientWidth - 75) / 2, kClientHeight - 33, 75, 25);
+    // At least the usual 75 x 25, wider where the style or the font wants it.
+    const QSize okSize = m_ok->sizeHint().expandedTo(QSize(75, 25));
+    m_ok->setGeometry((kClientWidth - okSize.width()) / 2, kClientHeight - 8 - okSize.height(),
+                      okSize.width(), okSize.height());
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 
     m_timer = new QTimer(this);

@@ -16,12 +16,31 @@
 namespace zarnik {
 namespace {
 
+// The chooser's texts come from its own table, whose caption word is "Error"; the blank line
+// between its two sentences is the detail of NoRoom.
+constexpr std::array<MessageRow<ChooserMessage>, static_cast<std::size_t>(ChooserMessage::Count)>
+    kChooserMessages = {{
+        {ChooserMessage::NoFolderSelected, "SelFolder", "", MessageForm::Box, BoxCaption::Error,
+         BoxIcon::None, DialogKind::Information, HelpTopic::None, Cue::None},
+        {ChooserMessage::NoRoom, "NotEnoughSpace", "SelOtherFolder", MessageForm::Box, BoxCaption::Error,
+         BoxIcon::None, DialogKind::Information, HelpTopic::None, Cue::None},
+        {ChooserMessage::NoSuchFolder, "NoSuchFolder", "", MessageForm::Box, BoxCaption::Error, BoxIcon::None,
+         DialogKind::Information, HelpTopic::None, Cue::None},
+        {ChooserMessage::FolderNotMade, "NewFolderFailed", "", MessageForm::Box, BoxCaption::Error,
+         BoxIcon::None, DialogKind::Information, HelpTopic::None, Cue::None},
+    }};
+static_assert(RowsInOrder(kChooserMessages), "every chooser message has its row, in the order of the enum");
+
 // Room the rebuilt file needs beyond its own size (8,096, not 8,192).
 constexpr std::int64_t kMargin = 8096;
 constexpr int kTreeWidth = 320;
 constexpr int kTreeHeight = 300;
 
 }  // namespace
+
+const MessageRow<ChooserMessage>& EntryOf(ChooserMessage id) {
+    return kChooserMessages.at(static_cast<std::size_t>(id));
+}
 
 DestChooser::DestChooser(Drives& drives, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
@@ -116,22 +135,22 @@ QString DestChooser::GetFolder() const {
     return m_tree->currentFolder();
 }
 
-void DestChooser::showMessage(const QString& text, const QString& caption) {
+void DestChooser::showMessage(ChooserMessage message, std::string_view detail) {
     if (m_host) {
-        m_host->MessageBox(text.toStdString(), caption.toStdString(), Buttons::Ok, BoxIcon::None);
+        ShowMessage(*m_host, m_table, message, detail);
     }
 }
 
 void DestChooser::onOkClicked() {
     const QString folder = m_tree->currentFolder();
     if (!m_tree->currentIndex().isValid() || folder == QStringLiteral("?")) {
-        showMessage(Tr("SelFolder"), Tr("Error"));
+        showMessage(ChooserMessage::NoFolderSelected);
         return;
     }
     // A drive that cannot be queried gives -1 and so never has room.
     const std::int64_t free = m_drives.FreeSpace(folder.toStdString());
     if (free < m_fileSize + kMargin) {
-        showMessage(Tr("NotEnoughSpace") + QStringLiteral("\n\r\n") + Tr("SelOtherFolder"), Tr("Error"));
+        showMessage(ChooserMessage::NoRoom, "\n\r\n");
         return;
     }
     m_accepted = true;
@@ -157,7 +176,7 @@ bool DestChooser::eventFilter(QObject* watched, QEvent* event) {
 void DestChooser::pathEntered() {
     const QString typed = QDir::fromNativeSeparators(m_path->text().trimmed());
     if (!m_tree->setCurrentFolder(QDir::cleanPath(typed))) {
-        showMessage(Tr("NoSuchFolder"), Tr("Error"));
+        showMessage(ChooserMessage::NoSuchFolder);
         m_path->setText(m_tree->currentFolder());
         return;
     }
@@ -167,7 +186,7 @@ void DestChooser::pathEntered() {
 void DestChooser::onNewFolderClicked() {
     const QString parent = m_tree->currentFolder();
     if (!m_tree->currentIndex().isValid() || parent == QStringLiteral("?")) {
-        showMessage(Tr("SelFolder"), Tr("Error"));
+        showMessage(ChooserMessage::NoFolderSelected);
         return;
     }
     QInputDialog ask(this);
@@ -185,7 +204,7 @@ void DestChooser::onNewFolderClicked() {
     // separator would make something else.
     if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..") ||
         name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || !QDir(parent).mkdir(name)) {
-        showMessage(Tr("NewFolderFailed"), Tr("Error"));
+        showMessage(ChooserMessage::FolderNotMade);
         return;
     }
     m_tree->setCurrentFolder(parent + name);

@@ -4,7 +4,9 @@
 #include <QDialog>
 #include <QString>
 #include <cstdint>
+#include <string_view>
 
+#include "core/message_catalogue.h"
 #include "lang/translation_table.h"
 
 class QLabel;
@@ -17,6 +19,18 @@ class Host;
 
 class DirTree;
 class Drives;
+
+// Every message the destination chooser shows, in the chooser's own table's texts.
+enum class ChooserMessage {
+    NoFolderSelected,  // OK or New Folder with no folder selected
+    NoRoom,            // the selected folder's drive cannot hold the file
+    NoSuchFolder,      // the folder typed in the path field does not exist
+    FolderNotMade,     // the new folder could not be made
+    Count              // not a message: the number of messages above
+};
+
+// The row of a message; ShowMessage (core/message_catalogue.h) takes the id.
+const MessageRow<ChooserMessage>& EntryOf(ChooserMessage id);
 
 // The destination folder chooser of a rebuild, with its own small translation
 // table. A folder is accepted only when its drive has room for the file plus 8,096 bytes.
@@ -62,7 +76,7 @@ private:
     void applyTexts();
     void layoutChooser();
     QString Tr(const char* key) const;
-    void showMessage(const QString& text, const QString& caption);
+    void showMessage(ChooserMessage message, std::string_view detail = {});
 
     Drives& m_drives;
     TranslationTable m_table;

@@ -210,8 +210,6 @@ private:
     EngineContext engineContext();
     void searchCommand(FileListPage* page);
 
-    void showBox(const QString& text, const QString& caption, BoxIcon icon);
-
     TranslationTable& m_table;
     Drives& m_drives;
     Host* m_host = nullptr;

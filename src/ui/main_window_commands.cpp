@@ -35,14 +35,9 @@
 #include "ui/progress_window.h"
 #include "ui/search_dialog.h"
 #include "ui/search_results_window.h"
+#include "ui/window_messages.h"
 
 namespace zarnik {
-
-void MainWindow::showBox(const QString& text, const QString& caption, BoxIcon icon) {
-    if (m_host) {
-        m_host->MessageBox(text.toStdString(), caption.toStdString(), Buttons::Ok, icon);
-    }
-}
 
 std::optional<QString> MainWindow::chooseDestinationFolder(const QString& fileName, std::int64_t fileSize) {
     if (!m_destChooser) {
@@ -284,7 +279,9 @@ void MainWindow::searchCommand(FileListPage* page) {
     }
     const QStringList& found = m_searchDialog->found();
     if (found.isEmpty()) {
-        showBox(T("NoFilesFound"), QString::fromLatin1(kAppTitle), BoxIcon::None);
+        if (m_host) {
+            ShowMessage(*m_host, m_table, WindowMessage::NothingFound);
+        }
     } else if (m_searchResults) {
         m_searchResults->setStubSizes(stubSizes);
         m_searchResults->setResults(found);

@@ -164,19 +164,19 @@ void SearchResultsWindow::showHeader(const QString& path) {
     m_splitFile = info.splitFile;
 }
 
-void SearchResultsWindow::showMessage(const QString& text, const QString& caption) {
+void SearchResultsWindow::showMessage(WindowMessage message) {
     if (m_host) {
-        m_host->MessageBox(text.toStdString(), caption.toStdString(), Buttons::Ok, BoxIcon::None);
+        ShowMessage(*m_host, m_table, message);
     }
 }
 
 void SearchResultsWindow::onOkClicked() {
     if (selectedPath().isEmpty()) {
-        showMessage(Tr("SelAFile"), Tr("ErrorText"));
+        showMessage(WindowMessage::NoFileChosen);
         return;
     }
     if (!m_splitFile) {
-        showMessage(Tr("UnableRebuild"), Tr("ErrorText"));
+        showMessage(WindowMessage::FoundFileNotSplit);
         return;
     }
     m_outcome = SearchOutcome::Chosen;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/format.h"
+#include "ui/window_messages.h"
 
 class QLabel;
 class QListWidget;
@@ -57,7 +58,7 @@ private:
     void layoutWindow();
     void showHeader(const QString& path);
     QString Tr(const char* key) const;
-    void showMessage(const QString& text, const QString& caption);
+    void showMessage(WindowMessage message);
 
     const TranslationTable& m_table;
     QLabel* m_introLabel;

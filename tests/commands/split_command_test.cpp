@@ -13,6 +13,7 @@
 #include "core/engine_messages.h"
 #include "fake_drives.h"
 #include "lang/translation_table.h"
+#include "message_rows.h"
 #include "scripted_host.h"
 #include "temp_dir.h"
 
@@ -40,29 +41,13 @@ struct SplitCommand : ::testing::Test {
 
 // Every message of both tables, up to the last enumerator, has its row and its texts in both
 // languages.
-template <typename Id>
-void ExpectEveryRowComplete(const char* table_name) {
-    for (const int language : {0, 1}) {
-        TranslationTable table(MainTableWords());
-        table.SetActiveLanguage(language);
-        std::set<std::string> missing;
-        table.SetNotFoundHandler([&](const std::string& key, std::string&) { missing.insert(key); });
-        for (int id = 0; id < static_cast<int>(Id::Count); ++id) {
-            const MessageRow<Id>& entry = EntryOf(static_cast<Id>(id));
-            EXPECT_EQ(static_cast<int>(entry.id), id) << table_name;
-            EXPECT_FALSE(entry.key.empty()) << table_name << " " << id;
-            table.Translate(entry.key);
-            if (!entry.keyAfter.empty()) {
-                table.Translate(entry.keyAfter);
-            }
-        }
-        EXPECT_TRUE(missing.empty()) << table_name << " " << language << ": " << *missing.begin();
-    }
-}
-
 TEST(CommandMessages, EveryRowIsCompleteInBothLanguages) {
-    ExpectEveryRowComplete<CommandMessage>("commands");
-    ExpectEveryRowComplete<EngineMessage>("engines");
+    for (const std::string& problem : IncompleteRows<CommandMessage>(MainTableWords())) {
+        ADD_FAILURE() << "commands: " << problem;
+    }
+    for (const std::string& problem : IncompleteRows<EngineMessage>(MainTableWords())) {
+        ADD_FAILURE() << "engines: " << problem;
+    }
 }
 
 // The refusals come in a fixed order, each before anything is written, each once.

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "lang/translation_table.h"
+#include "layout_checks.h"
 #include "ui/about_box.h"
 
 using namespace zarnik;
@@ -134,18 +135,19 @@ private slots:
         box.refresh();
         QCOMPARE(box.objectName(), QStringLiteral("TAboutBox"));
         QCOMPARE(box.windowTitle(), QStringLiteral("About"));
-        QCOMPARE(box.size(), QSize(304, 221));
-        QCOMPARE(box.findChild<QLabel*>(QStringLiteral("Image1"))->geometry(), QRect(2, 2, 80, 95));
-        int top = 100;
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        // The picture, then the four lines one under another, centred, then the OK button.
+        int above = box.findChild<QLabel*>(QStringLiteral("Image1"))->geometry().bottom();
         for (int i = 1; i <= 4; ++i) {
             const QLabel* label = box.findChild<QLabel*>(QStringLiteral("Label%1").arg(i));
-            QCOMPARE(label->geometry().left(), 2);
-            QCOMPARE(label->geometry().width(), 300);
-            QCOMPARE(label->geometry().top(), top);
+            QVERIFY(label->geometry().top() > above);
             QVERIFY(label->alignment() & Qt::AlignHCenter);
-            top = label->geometry().bottom() + 1 + 4;
+            above = label->geometry().bottom();
         }
-        QVERIFY(top - 4 <= box.findChild<QPushButton*>(QStringLiteral("OKButton"))->geometry().top());
+        QVERIFY(box.findChild<QPushButton*>(QStringLiteral("OKButton"))->geometry().top() > above);
+        const QStringList problems = test::LayoutProblems(&box);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral(", "))));
         QVERIFY(box.findChild<QPushButton*>(QStringLiteral("OKButton"))->isDefault());
         QCOMPARE(box.findChild<QLabel*>(QStringLiteral("ProductName"))->text(), QStringLiteral("Zarnik"));
         QCOMPARE(box.findChild<QLabel*>(QStringLiteral("Version"))->text(), QStringLiteral("Version 1.5"));

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "lang/translation_table.h"
+#include "layout_checks.h"
 #include "temp_dir.h"
 #include "ui/compare_window.h"
 
@@ -116,11 +117,8 @@ private slots:
         auto* secondPanel = window.findChild<QWidget*>(QStringLiteral("Panel2"));
         QVERIFY(firstFile->fontMetrics().horizontalAdvance(longPath) <= firstFile->width());
         QCOMPARE(firstPanel->width(), secondPanel->width());
-        QCOMPARE(window.width(), firstPanel->width() + 16);
-        const QRect box = window.findChild<QGroupBox*>(QStringLiteral("gbResult"))->geometry();
-        QCOMPARE(window.height(), box.bottom() + 1 + 16);
-        QCOMPARE(Button(window)->geometry().right(),
-                 window.findChild<QProgressBar*>(QStringLiteral("pbProgress"))->geometry().right());
+        const QStringList problems = test::LayoutProblems(&window);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral(", "))));
     }
 };
 

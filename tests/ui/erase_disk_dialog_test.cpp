@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "lang/translation_table.h"
+#include "layout_checks.h"
 #include "ui/erase_disk_dialog.h"
 
 using namespace zarnik;
@@ -43,9 +44,8 @@ private slots:
         QCOMPARE(erase->text(), Tr("btnEraseCap"));
         QCOMPARE(cont->text(), Tr("btnContinueCap"));
         QCOMPARE(cancel->text(), Tr("btnCancelCap"));
-        QCOMPARE(dialog.width(), 320);
-        QVERIFY(dialog.height() >= 150);
-        QCOMPARE(cancel->geometry().right(), dialog.width() - 1 - 8);
+        const QStringList problems = test::LayoutProblems(&dialog);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral(", "))));
     }
 
     void eachButtonAnswers() {

@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPoint>
+#include <QRect>
 #include <QStringList>
 #include <QWidget>
 
@@ -91,6 +93,27 @@ inline QStringList Overlaps(const QWidget* root) {
         }
     }
     return overlaps;
+}
+
+// The visible named controls under `root` that reach outside it: a window cuts them off.
+inline QStringList OutsideWindow(const QWidget* root) {
+    QStringList outside;
+    for (const QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || !Named(widget)) {
+            continue;
+        }
+        const QRect place(widget->mapTo(root, QPoint(0, 0)), widget->size());
+        if (!root->rect().contains(place)) {
+            outside << widget->objectName();
+        }
+    }
+    return outside;
+}
+
+// Every check at once, each problem named: a caption cut, two controls covering each other, a
+// control outside the window.
+inline QStringList LayoutProblems(const QWidget* root) {
+    return CutCaptions(root) + Overlaps(root) + OutsideWindow(root);
 }
 
 }  // namespace zarnik::test

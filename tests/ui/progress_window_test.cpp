@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "lang/translation_table.h"
+#include "layout_checks.h"
 #include "ui/progress_window.h"
 
 using namespace zarnik;
@@ -127,23 +128,22 @@ private slots:
         window.setHeading(QStringLiteral("Splitting file ..."));
         window.setPortionLine(QStringLiteral("Portions processed: 1"));
         window.layoutProgress();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         const auto geometry = [&window](const char* name) {
             return window.findChild<QWidget*>(QString::fromLatin1(name))->geometry();
         };
         QCOMPARE(window.windowTitle(), Tr("InProgress"));
-        QCOMPARE(geometry("Label6").topLeft(), QPoint(2, 2));
         QVERIFY(geometry("ProgressBar1").top() > geometry("Label6").bottom());
         QVERIFY(geometry("ProgressBar2").top() > geometry("ProgressBar1").bottom());
-        QCOMPARE(geometry("Button1").right(), geometry("ProgressBar2").right());
-        QCOMPARE(geometry("Button1").top(), geometry("ProgressBar2").bottom() + 1 + 4);
-        QCOMPARE(geometry("Label3").top(), geometry("Button1").top());
+        // The Cancel button under the bars, beside the counter line; the portion line below
+        // that, and the percent and time-left line last.
+        QVERIFY(geometry("Button1").top() > geometry("ProgressBar2").bottom());
+        QVERIFY(geometry("Label3").top() > geometry("ProgressBar2").bottom());
         QVERIFY(geometry("Label1").top() > geometry("Label3").bottom());
-        QVERIFY(!geometry("Label3").intersects(geometry("Button1")));
-        // The percent and time-left line comes last, under the portion line.
         QVERIFY(geometry("LabelEstimate").top() > geometry("Label1").bottom());
-        QVERIFY(!geometry("LabelEstimate").intersects(geometry("Button1")));
-        QCOMPARE(window.height(),
-                 std::max(geometry("Button1").bottom(), geometry("LabelEstimate").bottom()) + 1 + 8);
+        const QStringList problems = test::LayoutProblems(&window);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral(", "))));
     }
 };
 

@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: MIT
+// The main window's life: what it does once created (the stored options applied), where it
+// is placed when first shown, and what it saves when it closes.
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QToolButton>
+#include <algorithm>
+
+#include "ui/help_window.h"
+#include "ui/main_window.h"
+#include "ui/pages/config_page.h"
+#include "ui/pages/split_page.h"
+#include "ui/pages/window_chrome.h"
+
+namespace zarnik {
+
+void MainWindow::finishCreation() {
+    m_config->setCustomSize(kSmallestPortion);
+    move(0, 0);
+    resize(640, 480);
+    layoutPages();
+    m_languageName = QStringLiteral("English");
+    const LoadedOptions stored = LoadSettings();
+    // The help file follows the language in force and the help folder, whichever of the two
+    // was read last (and on a first start, when neither was stored).
+    m_helpFile = HelpFilePath(m_helpFolder, m_languageName == QStringLiteral("French"));
+
+    const WindowChrome::MenuItems& items = m_chrome->items();
+    if (!items.english->isChecked() && !items.french->isChecked()) {
+        // No language stored: the one in force is ticked all the same, and its button is the
+        // one that cannot be pressed.
+        const bool french = m_languageName == QStringLiteral("French");
+        (french ? items.french : items.english)->setChecked(true);
+        m_chrome->tools().english->setEnabled(french);
+        m_chrome->tools().french->setEnabled(!french);
+        m_config->showLanguage(french);
+    }
+    const bool toolBarChanged = m_config->toolBarOn() != stored.toolBarOn;
+    m_config->setToolBarOn(stored.toolBarOn);
+    items.toolBarVisible->setChecked(stored.toolBarOn);
+    if (toolBarChanged) {
+        onToolBarClicked(false);
+    }
+    const bool wallpaperChanged = m_config->wallpaperOn() != stored.wallpaperOn;
+    m_config->setWallpaperOn(stored.wallpaperOn);
+    items.toolBarWallpaper->setChecked(stored.wallpaperOn);
+    if (wallpaperChanged) {
+        onWallpaperClicked(false);
+    }
+    m_chrome->applyWallpaper(stored.wallpaperOn);
+    m_config->finishCreation();
+    ApplyTexts();
+    layoutPages();
+    // Until the mouse reaches a control, the hint panel shows the window's banner.
+    DisplayHint(this);
+    m_created = true;
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (event->spontaneous()) {
+        return;
+    }
+    onShown();
+    if (!m_centred) {
+        m_centred = true;
+        // The place of the last run when its title bar is on a screen today; centred otherwise
+        // (a first start, or a screen that has gone since).
+        const auto onSomeScreen = [](const QPoint& topLeft) {
+            const QRect titleBar(topLeft, QSize(120, 24));
+            for (const QScreen* s : QGuiApplication::screens()) {
+                if (s->availableGeometry().intersected(titleBar).width() >= 60) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        // The first showing opens on the page of the last run.
+        if (m_storedPlace && m_storedPlace->page >= 0 && m_storedPlace->page < m_pages->count()) {
+            m_pages->setCurrentIndex(m_storedPlace->page);
+        }
+        const bool storedOnScreen =
+            m_storedPlace && onSomeScreen(QPoint(m_storedPlace->left, m_storedPlace->top));
+        if (const QScreen* s = screen()) {
+            placeOnScreen(s->availableGeometry(), storedOnScreen);
+        } else if (storedOnScreen) {
+            move(m_storedPlace->left, m_storedPlace->top);
+        }
+    }
+}
+
+void MainWindow::placeOnScreen(const QRect& area, bool atStoredPlace) {
+    // The frame (title bar and borders) must fit as well as the window: at a large scale the
+    // stored size, or even the usual smallest size, can be more than the screen holds.
+    const QSize extra = frameGeometry().size() - geometry().size();
+    const QSize room = area.size() - extra;
+    setMinimumSize(std::min(kSmallestWidth, room.width()), std::min(kSmallestHeight, room.height()));
+    resize(size().boundedTo(room));
+    QRect frame = frameGeometry();
+    if (atStoredPlace) {
+        frame.moveTopLeft(QPoint(m_storedPlace->left, m_storedPlace->top));
+    } else {
+        frame.moveCenter(area.center());
+    }
+    // Moved, if need be, so that the whole frame is on the screen, its title bar first.
+    frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width())));
+    frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height())));
+    move(frame.topLeft());
+}
+
+void MainWindow::onShown() {
+    if (m_splash) {
+        m_splash->hide();
+        delete m_splash;
+        m_splash = nullptr;
+    }
+    ApplyTexts();
+    // Only the first showing opens on a page of its own choosing; the window shown again after
+    // a progress window stood in for it stays on the page the user was on.
+    if (!m_centred) {
+        const QSignalBlocker quiet(m_pages);
+        m_pages->setCurrentWidget(m_split);
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    onClosing();
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::onClosing() {
+    if (m_config->saveOnExit()) {
+        SaveExitSettings();
+    }
+    if (m_host) {
+        m_host->StopProgressTimer();
+    }
+    emit closed();
+}
+
+void MainWindow::onExitClicked() {
+    close();
+}
+
+}  // namespace zarnik
