@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <system_error>
 
 #include "commands/messages.h"
 #include "core/format.h"
@@ -173,6 +174,21 @@ std::string RecoveryBaseOf(std::string_view entryName) {
         return std::string(name);
     }
     return PortionBaseName(entryName);
+}
+
+std::string FirstPortionEntry(const fs::path& folder, std::string_view entry) {
+    if (!entry.ends_with(".par2")) {
+        return std::string(entry);
+    }
+    const std::string base = RecoveryBaseOf(entry);
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (PortionNumberOf(name, base) == 1 && it->is_regular_file(ec)) {
+            return name;
+        }
+    }
+    return std::string(entry);
 }
 
 SetRecoveryStatus CheckSetRecovery(EngineContext& ctx, const fs::path& folder, std::string_view entryName) {

@@ -50,6 +50,11 @@ private:
 // NAME.exe, NAME.par2 or one of its volumes.
 std::string RecoveryBaseOf(std::string_view entryName);
 
+// The set's first portion as it lies in `folder` now, when `entry` is one of the set's recovery
+// files (the list row of a set whose first portion was lost, which a repair may since have
+// restored); `entry` itself otherwise, or when no first portion is there.
+std::string FirstPortionEntry(const std::filesystem::path& folder, std::string_view entry);
+
 // What the recovery files of a set can do for it.
 struct SetRecoveryStatus {
     recovery::RecoveryLoad load = recovery::RecoveryLoad::None;
