@@ -12,6 +12,7 @@
 #include "core/recovery/md5.h"
 #include "core/recovery/par2_packets.h"
 #include "core/recovery/pending_file.h"
+#include "core/recovery/recovery_layout.h"
 #include "core/recovery/recovery_volumes.h"
 #include "core/recovery/slice_work.h"
 
@@ -20,20 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kFirstBytes = 16384;
 constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 constexpr std::size_t kInputBatch = 64;
-
-struct InputFile {
-    std::string name;
-    std::uint64_t length = 0;
-    Md5Digest md5{};
-    Md5Digest md5First16k{};
-    Md5Digest id{};
-    std::vector<SliceCheck> slices;
-    std::uint32_t firstSlice = 0;
-    std::size_t reader = 0;  // index in the InputReader
-};
 
 // Feeds a file's bytes to a SliceHasher and keeps what it finds in the file's entry.
 class FileHasher {
@@ -65,13 +54,13 @@ private:
     }
     RecoveryWriteResult ReadFirstBytes();
     RecoveryWriteResult HashFiles();
-    std::string Description();
+    std::string Description() { return DescriptionOf(m_files, m_layout, m_request.creator, m_setId); }
     RecoveryWriteResult ComputeSlices(bool hashAlong);
 
     const RecoveryWriteRequest& m_request;
     RecoveryWriteReport& m_report;
-    std::vector<InputFile> m_files;    // in portion order
-    std::vector<std::size_t> m_order;  // indices into m_files in main-packet order
+    std::vector<InputFile> m_files;  // in portion order
+    RecoveryLayout m_layout;
     std::uint64_t m_sliceSize = 0;
     std::size_t m_batch = 1;  // input slices multiplied in at a time
     std::int64_t m_done = 0;
@@ -97,7 +86,6 @@ RecoveryWriteResult RecoveryJob::ReadFirstBytes() {
             return RecoveryWriteResult::ReadFailed;
         }
         file.md5First16k = Md5::Of(std::string_view(reinterpret_cast<const char*>(first.data()), want));
-        file.id = FileIdOf(file.md5First16k, file.length, file.name);
     }
     return RecoveryWriteResult::Written;
 }
@@ -127,24 +115,6 @@ RecoveryWriteResult RecoveryJob::HashFiles() {
     return RecoveryWriteResult::Written;
 }
 
-std::string RecoveryJob::Description() {
-    std::vector<Md5Digest> ids;
-    for (const std::size_t i : m_order) {
-        ids.push_back(m_files[i].id);
-    }
-    const std::string main = MainBody(m_sliceSize, ids);
-    m_setId = Md5::Of(main);
-    std::string packets = MakePacket(m_setId, kMainType, main);
-    for (const std::size_t i : m_order) {
-        const InputFile& file = m_files[i];
-        packets += MakePacket(m_setId, kFileDescType,
-                              FileDescBody(file.id, file.md5, file.md5First16k, file.length, file.name));
-        packets += MakePacket(m_setId, kSliceChecksumType, SliceChecksumBody(file.id, file.slices));
-    }
-    packets += MakePacket(m_setId, kCreatorType, m_request.creator);
-    return packets;
-}
-
 RecoveryWriteResult RecoveryJob::ComputeSlices(bool hashAlong) {
     const Gf16& field = Gf16::Get();
     const std::uint32_t count = m_report.recoverySlices;
@@ -153,29 +123,12 @@ RecoveryWriteResult RecoveryJob::ComputeSlices(bool hashAlong) {
     AlignedBuffer outputs(width * count);
     AlignedBuffer inputs(width * batch);
     std::vector<unsigned char*> outputList;
-    std::vector<Md5> packetMd5(count);
+    std::vector<Md5> packetMd5;
     for (std::uint32_t r = 0; r < count; ++r) {
         outputList.push_back(outputs.data() + r * width);
-        packetMd5[r].Update(m_setId.data(), m_setId.size());
-        packetMd5[r].Update(kRecoverySliceType);
-        std::string exponent;
-        PutLe32(exponent, r);
-        packetMd5[r].Update(exponent);
+        packetMd5.push_back(BeginSlicePacket(m_setId, r));
     }
-    // Input slice g (in main-packet order): its file and index there.
-    struct Slice {
-        std::size_t file;
-        std::uint32_t index;
-        std::uint32_t constantLog;
-    };
-    std::vector<Slice> slices;
-    for (const std::size_t i : m_order) {
-        const std::uint64_t n = SlicesOf(m_files[i].length, m_sliceSize);
-        for (std::uint64_t k = 0; k < n; ++k) {
-            slices.push_back({i, static_cast<std::uint32_t>(k),
-                              InputConstantLog(static_cast<std::uint32_t>(slices.size()))});
-        }
-    }
+    const std::vector<InputSlice> slices = InputSlices(m_files, m_layout);
     std::vector<fs::path> paths;
     for (const InputFile& file : m_files) {
         paths.push_back(m_request.folder / file.name);
@@ -235,9 +188,7 @@ RecoveryWriteResult RecoveryJob::ComputeSlices(bool hashAlong) {
         }
     }
     for (std::uint32_t r = 0; r < count; ++r) {
-        std::string header =
-            MakePacketHeader(4 + m_sliceSize, packetMd5[r].Final(), m_setId, kRecoverySliceType);
-        PutLe32(header, r);
+        const std::string header = SlicePacketHead(m_sliceSize, packetMd5[r].Final(), m_setId, r);
         if (!m_volumes.WriteSliceHeader(r, header)) {
             return RecoveryWriteResult::WriteFailed;
         }
@@ -246,39 +197,22 @@ RecoveryWriteResult RecoveryJob::ComputeSlices(bool hashAlong) {
 }
 
 RecoveryWriteResult RecoveryJob::Run() {
-    const std::size_t count = m_request.names.size();
-    if (count == 0 || count > kMaxInputSlices / kMinSlicesPerPortion) {
-        return RecoveryWriteResult::TooManyPortions;
-    }
     for (const std::string& name : m_request.names) {
-        m_files.push_back({name, 0, {}, {}, {}, {}, 0, 0});
+        m_files.push_back({name, 0, {}, {}, {}, {}});
+    }
+    if (m_files.empty() || m_files.size() > kMaxInputSlices / kMinSlicesPerPortion) {
+        return RecoveryWriteResult::TooManyPortions;
     }
     if (const RecoveryWriteResult result = ReadFirstBytes(); result != RecoveryWriteResult::Written) {
         return result;
     }
-    std::uint64_t largest = 0;
-    for (const InputFile& file : m_files) {
-        largest = std::max(largest, file.length);
+    if (const RecoveryWriteResult result = PlanRecovery(m_request, m_files, m_layout, m_report);
+        result != RecoveryWriteResult::Written || m_report.recoverySlices == 0) {
+        return result;
     }
-    const std::uint32_t perPortion = SlicesPerPortion(count);
-    m_sliceSize = SliceSizeFor(std::max<std::uint64_t>(largest, 1), perPortion);
-    std::uint64_t inputSlices = 0;
-    for (const InputFile& file : m_files) {
-        inputSlices += SlicesOf(file.length, m_sliceSize);
-    }
-    m_report.sliceSize = m_sliceSize;
-    m_report.slicesPerPortion = static_cast<std::uint32_t>(SlicesOf(largest, m_sliceSize));
-    m_report.inputSlices = static_cast<std::uint32_t>(inputSlices);
-    m_report.recoverySlices =
-        RecoverySliceCount(m_request.amount, m_report.inputSlices, m_report.slicesPerPortion);
-    if (m_report.recoverySlices == 0) {
-        return RecoveryWriteResult::Written;
-    }
-    m_order.resize(count);
-    std::iota(m_order.begin(), m_order.end(), std::size_t{0});
-    std::stable_sort(m_order.begin(), m_order.end(),
-                     [&](std::size_t a, std::size_t b) { return FileIdLess(m_files[a].id, m_files[b].id); });
-
+    m_sliceSize = m_layout.sliceSize;
+    m_setId = m_layout.setId;
+    const std::uint64_t inputSlices = m_report.inputSlices;
     m_batch = std::min<std::size_t>(kInputBatch, m_report.inputSlices);
     // One stripe covers whole slices: the slices come in file order, and the checksums are
     // taken as they pass. Else they need a read of their own first. Fewer input slices at a
@@ -299,24 +233,7 @@ RecoveryWriteResult RecoveryJob::Run() {
             return result;
         }
     }
-    // The description is written only once every checksum is known; its size is known before
-    // (every packet has a fixed size), so the volumes can be laid out now.
-    if (oneStripe) {
-        for (InputFile& file : m_files) {
-            file.slices.assign(SlicesOf(file.length, m_sliceSize), SliceCheck{});
-        }
-    }
-    const std::size_t descriptionSize = Description().size();
-    if (m_request.maxFileSize <= descriptionSize) {
-        return RecoveryWriteResult::TooManyPortions;
-    }
-    const std::uint64_t fit =
-        (m_request.maxFileSize - descriptionSize) / (SlicePacketOverhead() + m_sliceSize);
-    if (fit == 0) {
-        return RecoveryWriteResult::TooManyPortions;
-    }
-    m_report.slicesPerFile =
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(fit, m_report.recoverySlices));
+    const std::size_t descriptionSize = m_layout.descriptionSize;
     if (!m_volumes.Create(m_request.folder, m_request.base, m_request.mode, m_report.recoverySlices,
                           m_report.slicesPerFile, m_sliceSize)) {
         return RecoveryWriteResult::WriteFailed;
