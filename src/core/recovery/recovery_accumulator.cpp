@@ -90,8 +90,10 @@ void RecoveryAccumulator::Flush(std::size_t file) {
     const std::uint64_t start = stream.received - stream.filled;
     const std::uint32_t slice = m_firstSlice[file] + static_cast<std::uint32_t>(start / sliceSize);
     const std::size_t at = static_cast<std::size_t>(start % sliceSize);
-    // Words of two bytes; past a file's end its last slice is zeros, which the staging holds.
+    // Whole words; past a file's end its last slice is zeros. What the staging holds beyond
+    // the piece is left over from the one before and is not multiplied in.
     const std::size_t bytes = (stream.filled + 3) / 4 * 4;
+    std::memset(stream.staging.data() + stream.filled, 0, bytes - stream.filled);
     const std::uint32_t constantLog = InputConstantLog(slice);
     const Gf16& field = Gf16::Get();
     std::vector<unsigned char*> outputs;
@@ -105,7 +107,6 @@ void RecoveryAccumulator::Flush(std::size_t file) {
             [&](std::size_t r, std::size_t) { return field.PowerOfTwo(std::uint64_t{constantLog} * r); },
             bytes);
     }
-    std::memset(stream.staging.data(), 0, bytes);
     stream.filled = 0;
 }
 
