@@ -1,19 +1,40 @@
 // SPDX-License-Identifier: MIT
 #include "catalog/split_file_list.h"
 
+#include <algorithm>
+
 #include "catalog/folder_listing.h"
 #include "catalog/header_probe.h"
 #include "core/file.h"
 #include "core/format.h"
 #include "core/numbers.h"
+#include "core/recovery/recovery_set.h"
+#include "core/split_outputs.h"
 #include "lang/translation_table.h"
 
 namespace zarnik {
 namespace {
 
+// An index file is read whole to learn which files it describes; one of our sets, even of
+// 32,768 slices, has an index far below this, so a larger file is passed over unread.
+constexpr std::int64_t kMaxIndexRead = std::int64_t{8} << 20;
+
+const char* StatusKey(SplitFileRow::Kind kind) {
+    switch (kind) {
+        case SplitFileRow::Kind::NotZarnikFile:
+            return "NotZarnikFile";
+        case SplitFileRow::Kind::FirstPortionMissing:
+            return "FirstPortionMissing";
+        case SplitFileRow::Kind::SplitFile:
+        case SplitFileRow::Kind::ReadError:
+            break;
+    }
+    return "ReadError";
+}
+
 SplitFileRow StatusRow(SplitFileRow row, SplitFileRow::Kind kind, const TranslationTable& text) {
     row.kind = kind;
-    row.originalName = text.Translate(kind == SplitFileRow::Kind::ReadError ? "ReadError" : "NotZarnikFile");
+    row.originalName = text.Translate(StatusKey(kind));
     row.originalSize.reset();
     row.sizeDigits.clear();
     return row;
@@ -45,6 +66,33 @@ SplitFileRow NewRow(const FolderEntry& entry) {
     row.name = entry.name;
     row.modifiedTime = entry.modifiedTime;
     return row;
+}
+
+// The base of a recovery index name ("NAME." of "NAME.par2"), or empty for any other name.
+std::string IndexBase(std::string_view name) {
+    if (!name.ends_with(".par2") || name.size() == 5) {
+        return {};
+    }
+    const std::string base(name.substr(0, name.size() - 4));
+    // A volume's name ("NAME.vol00+01.par2") belongs to the set of NAME.; it is no index.
+    if (IsSetFileSuffix(name.substr(PortionBaseName(base.substr(0, base.size() - 1)).size()))) {
+        return {};
+    }
+    return base;
+}
+
+// Whether the index file describes the first portion of its own base: a set of ours, not
+// some other recovery set that happens to share the name.
+bool DescribesFirstPortion(File& file, const std::string& base) {
+    if (file.Size() > kMaxIndexRead) {
+        return false;
+    }
+    for (const std::string& name : recovery::DescribedFileNames(file)) {
+        if (ParsePortionName(name, base) == std::optional<std::int64_t>{1}) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -91,6 +139,24 @@ std::vector<SplitFileRow> ListSplitFiles(const std::filesystem::path& folder,
             continue;
         }
         rows.push_back(RowFromProbe(std::move(row), ProbeHeader(file), text));
+    }
+
+    // Third pass: a set whose first portion is lost (or no longer recognised) is otherwise
+    // out of reach of the window; its index file stands for it, so that Repair can be offered.
+    std::vector<std::string> listedBases;
+    for (const SplitFileRow& row : rows) {
+        listedBases.push_back(PortionBaseName(row.name));
+    }
+    for (const FolderEntry& entry : entries) {
+        const std::string base = IndexBase(entry.name);
+        if (entry.kind == FolderEntry::Kind::Folder || base.empty() ||
+            std::find(listedBases.begin(), listedBases.end(), base) != listedBases.end()) {
+            continue;
+        }
+        File file;
+        if (OpenRegularFile(folder / entry.name, file) && DescribesFirstPortion(file, base)) {
+            rows.push_back(StatusRow(NewRow(entry), SplitFileRow::Kind::FirstPortionMissing, text));
+        }
     }
     return rows;
 }

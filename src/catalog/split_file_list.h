@@ -17,6 +17,9 @@ struct SplitFileRow {
         SplitFile,      // all four columns
         ReadError,      // status row: the candidate could not be opened or its header is cut short
         NotZarnikFile,  // status row: a ".1" file that does not start with a format marker
+        // status row: a set's recovery index (NAME.par2) whose set has no first portion listed,
+        // so that the set can still be chosen for Repair
+        FirstPortionMissing,
     };
     Kind kind = Kind::SplitFile;
     std::string name;               // Name: the file name as listed, without folder (bytes)
@@ -33,9 +36,10 @@ struct SplitFileRow {
 
 // The rows of the Build and Compare lists for `folder` (the folder tree's current folder; "?"
 // or an empty path gives no rows): first the "*.1" candidates, then the self-rebuilding
-// "*.exe" first portions found behind one of the stub sizes of the program in `stubFolder`, each
-// pass in the order of the names' bytes. Reads only what recognition needs and shows no
-// message. Texts come from `text` in its active language.
+// "*.exe" first portions found behind one of the stub sizes of the program in `stubFolder`, then
+// the recovery index files (NAME.par2) that describe a first portion NAME.1 or NAME.exe of
+// their own base when no row was listed for that base, each pass in the order of the names' bytes. Reads only
+// what recognition needs and shows no message. Texts come from `text` in its active language.
 std::vector<SplitFileRow> ListSplitFiles(const std::filesystem::path& folder,
                                          const std::filesystem::path& stubFolder,
                                          const TranslationTable& text);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <system_error>
 
 #include "commands/messages.h"
 #include "core/format.h"
@@ -56,21 +57,6 @@ std::int64_t PortionNumberOf(std::string_view name, std::string_view base) {
     return ParsePortionName(name, base).value_or(0);
 }
 
-// A callback for the recovery engines that drives the progress display and reads Cancel.
-std::function<bool(std::int64_t, std::int64_t)> ProgressOf(EngineContext& ctx) {
-    return [&ctx, range = std::int64_t{-1}](std::int64_t done, std::int64_t total) mutable {
-        Host& host = ctx.host;
-        if (total != range) {
-            host.SetBarRange(Bar::First, total);
-            range = total;
-        }
-        host.SetBarPosition(Bar::First, done);
-        host.SetProgressCounter(done);
-        host.Pump();
-        return !host.CancelRequested();
-    };
-}
-
 std::string Capitalised(std::string text) {
     if (!text.empty()) {
         text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
@@ -85,6 +71,20 @@ CommandOutcome RepairChecked(const RepairCommandRequest& request, const SetRecov
 
 }  // namespace
 
+std::function<bool(std::int64_t, std::int64_t)> RecoveryProgressOf(EngineContext& ctx) {
+    return [&ctx, range = std::int64_t{-1}](std::int64_t done, std::int64_t total) mutable {
+        Host& host = ctx.host;
+        if (total != range) {
+            host.SetBarRange(Bar::First, total);
+            range = total;
+        }
+        host.SetBarPosition(Bar::First, done);
+        host.SetProgressCounter(done);
+        host.Pump();
+        return !host.CancelRequested();
+    };
+}
+
 bool RefuseRecovery(const SplitRequest& request, DriveType destinationType, EngineContext& ctx) {
     if (!request.recovery.Wanted()) {
         return false;
@@ -94,72 +94,6 @@ bool RefuseRecovery(const SplitRequest& request, DriveType destinationType, Engi
         return true;
     }
     return false;
-}
-
-SetCompanion::Result RecoveryCompanion::Write(const fs::path& folder, const std::vector<std::string>& names,
-                                              SplitOutputs& outputs) {
-    RecoveryWriteRequest job;
-    job.folder = folder;
-    job.base = SplitBaseName(m_request.NamedSource());
-    job.names = names;
-    job.maxFileSize = static_cast<std::uint64_t>(m_request.portionSize);
-    job.amount = m_request.recovery;
-    job.mode = outputs.PortionModeAt(folder / IndexFileName(job.base));
-    job.progress = ProgressOf(m_ctx);
-    job.place = [&](PendingFile& file, const std::string& name) {
-        const fs::path path = folder / name;
-        const std::optional<zarnik::FileIdentity> agreed = outputs.AgreedAt(path);
-        recovery::FileIdentity expected;
-        if (agreed) {
-            expected = {agreed->device, agreed->inode};
-        }
-        if (file.Place(name, false, agreed ? &expected : nullptr, agreed.has_value())) {
-            outputs.RecordCreated(path, file.Descriptor());
-            return RecoveryWriteRequest::Placed::Yes;
-        }
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0) {
-            return RecoveryWriteRequest::Placed::Failed;
-        }
-        m_taken = path;
-        return RecoveryWriteRequest::Placed::NameTaken;
-    };
-    Host& host = m_ctx.host;
-    if (m_request.progressBars) {
-        host.SetProgressHeading(m_ctx.Tr("RecoveryHeading"));
-    }
-    m_result = WriteRecoveryFiles(job, m_written);
-    switch (m_result) {
-        case RecoveryWriteResult::Written:
-            return Result::Written;
-        case RecoveryWriteResult::Cancelled:
-            return Result::Cancelled;
-        case RecoveryWriteResult::NameTaken:
-            // Shown here, as the split shows a portion's name found taken.
-            ShowNameTaken(m_ctx, m_taken);
-            return Result::Failed;
-        case RecoveryWriteResult::TooManyPortions:
-        case RecoveryWriteResult::ReadFailed:
-        case RecoveryWriteResult::WriteFailed:
-            break;
-    }
-    return Result::Failed;
-}
-
-void RecoveryCompanion::ShowFailure() const {
-    switch (m_result) {
-        case RecoveryWriteResult::Written:
-        case RecoveryWriteResult::Cancelled:
-        case RecoveryWriteResult::NameTaken:
-            return;
-        case RecoveryWriteResult::TooManyPortions:
-            ShowMessage(m_ctx, CommandMessage::RecoveryTooManyPortions);
-            return;
-        case RecoveryWriteResult::ReadFailed:
-        case RecoveryWriteResult::WriteFailed:
-            break;
-    }
-    ShowMessage(m_ctx, CommandMessage::RecoveryNotWritten);
 }
 
 std::string RecoveryBaseOf(std::string_view entryName) {
@@ -175,6 +109,21 @@ std::string RecoveryBaseOf(std::string_view entryName) {
     return PortionBaseName(entryName);
 }
 
+std::string FirstPortionEntry(const fs::path& folder, std::string_view entry) {
+    if (!entry.ends_with(".par2")) {
+        return std::string(entry);
+    }
+    const std::string base = RecoveryBaseOf(entry);
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (PortionNumberOf(name, base) == 1 && it->is_regular_file(ec)) {
+            return name;
+        }
+    }
+    return std::string(entry);
+}
+
 SetRecoveryStatus CheckSetRecovery(EngineContext& ctx, const fs::path& folder, std::string_view entryName) {
     SetRecoveryStatus status;
     status.base = RecoveryBaseOf(entryName);
@@ -182,7 +131,7 @@ SetRecoveryStatus CheckSetRecovery(EngineContext& ctx, const fs::path& folder, s
     if (status.load != RecoveryLoad::Ok) {
         return status;
     }
-    if (!CheckProtectedFiles(status.set, folder, status.check, ProgressOf(ctx))) {
+    if (!CheckProtectedFiles(status.set, folder, status.check, RecoveryProgressOf(ctx))) {
         status.cancelled = true;
         return status;
     }
@@ -334,7 +283,7 @@ CommandOutcome RepairChecked(const RepairCommandRequest& request, const SetRecov
     repair.folder = request.folder;
     const std::string base = status.base;
     repair.mayWrite = [&base](std::string_view name) { return PortionNumberOf(name, base) > 0; };
-    repair.progress = ProgressOf(ctx);
+    repair.progress = RecoveryProgressOf(ctx);
     // A restored portion gets the rights its intact siblings have; NAME.exe may also be run by
     // whoever may read it, as the split made it.
     mode_t siblingMode = 0644;

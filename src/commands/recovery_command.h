@@ -3,16 +3,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "commands/command_outcome.h"
+#include "commands/recovery_companion.h"
 #include "core/engine_context.h"
 #include "core/recovery/recovery_check.h"
 #include "core/recovery/recovery_set.h"
-#include "core/recovery/recovery_writer.h"
-#include "core/set_companion.h"
 #include "core/split_request.h"
 
 namespace zarnik {
@@ -25,30 +25,17 @@ namespace zarnik {
 // True (and the message shown) when the split must not start.
 bool RefuseRecovery(const SplitRequest& request, DriveType destinationType, EngineContext& ctx);
 
-// The recovery files as members of the split's set: made from the portions once they are all
-// written, before the split announces success, each named by the set's rules (a free name only
-// while free, an older file only while it is the one the person agreed to replace), and taken
-// away with the set when the split fails.
-class RecoveryCompanion : public SetCompanion {
-public:
-    RecoveryCompanion(const SplitRequest& request, EngineContext& ctx) : m_request(request), m_ctx(ctx) {}
-    Result Write(const std::filesystem::path& folder, const std::vector<std::string>& names,
-                 SplitOutputs& outputs) override;
-    // After Failed: error 33 or 34, shown by the split command.
-    void ShowFailure() const;
-    const recovery::RecoveryWriteReport& Written() const { return m_written; }
-
-private:
-    const SplitRequest& m_request;
-    EngineContext& m_ctx;
-    recovery::RecoveryWriteResult m_result = recovery::RecoveryWriteResult::Written;
-    recovery::RecoveryWriteReport m_written;
-    std::filesystem::path m_taken;  // a name saved meanwhile, with NameTaken
-};
+// A callback for the recovery engines that drives the progress display and reads Cancel.
+std::function<bool(std::int64_t, std::int64_t)> RecoveryProgressOf(EngineContext& ctx);
 
 // The portion base name (ending with a dot) of the set that `entryName` belongs to: a portion,
 // NAME.exe, NAME.par2 or one of its volumes.
 std::string RecoveryBaseOf(std::string_view entryName);
+
+// The set's first portion as it lies in `folder` now, when `entry` is one of the set's recovery
+// files (the list row of a set whose first portion was lost, which a repair may since have
+// restored); `entry` itself otherwise, or when no first portion is there.
+std::string FirstPortionEntry(const std::filesystem::path& folder, std::string_view entry);
 
 // What the recovery files of a set can do for it.
 struct SetRecoveryStatus {

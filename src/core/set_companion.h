@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "core/file.h"
 
 #include "core/split_outputs.h"
 
@@ -22,6 +25,35 @@ public:
     // keeps what went wrong for the split command to show; a name found taken has been shown.
     virtual Result Write(const std::filesystem::path& folder, const std::vector<std::string>& names,
                          SplitOutputs& outputs) = 0;
+
+    // Where a portion's bytes come from, when a split knows it before its first data byte (a
+    // plain split into portions of a fixed size): `prefix` (the first portion's stub and
+    // header), then `sourceCount` bytes of the source from `sourceOffset`, then `suffix` (the
+    // last portion's end marker).
+    struct PortionSource {
+        std::string name;
+        std::string prefix;
+        std::int64_t sourceOffset = 0;
+        std::int64_t sourceCount = 0;
+        std::string suffix;
+    };
+    // Told before the first data byte of such a split. A companion that makes its files from
+    // the bytes as they are written says true, and is then told of every range of the source
+    // once it is in its portion; Write need not read the portions again.
+    virtual bool Follow(File& source, const std::vector<PortionSource>& portions) {
+        (void)source;
+        (void)portions;
+        return false;
+    }
+    // Source bytes [offset, offset + count) of portion `index` (0-based) are written. The
+    // ranges of one portion come in order, one after another; those of different portions may
+    // come from different threads at once. False when the companion could not take them.
+    virtual bool Written(std::size_t index, std::int64_t offset, std::int64_t count) {
+        (void)index;
+        (void)offset;
+        (void)count;
+        return true;
+    }
 };
 
 }  // namespace zarnik

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -46,9 +47,13 @@ public:
         std::int64_t offset = 0;
         std::int64_t count = 0;
         bool last = false;
+        std::size_t index = 0;  // the portion's, from 0
     };
+    // Told of each range once it is copied (SplitWriter::TellWritten); false fails the copy.
+    using Written = std::function<bool(std::size_t index, std::int64_t offset, std::int64_t count)>;
 
-    PortionCopyPool(File& source, int workers, std::size_t bufferSize) : m_source(source) {
+    PortionCopyPool(File& source, int workers, std::size_t bufferSize, Written written)
+        : m_source(source), m_written(std::move(written)) {
         // The workers block the signals sent to the process (Ctrl+C, termination), so that
         // they reach the driver thread, which turns them into a cancel; they inherit the mask.
         sigset_t block;
@@ -149,6 +154,9 @@ private:
             while (done < task.count && !m_halt) {
                 const std::int64_t n = std::min(task.count - done, kWorkerStep);
                 status = copier.Copy(m_source, task.offset + done, task.out, n);
+                if (status == CopyStatus::Ok && !m_written(task.index, task.offset + done, n)) {
+                    status = CopyStatus::ReadFailed;
+                }
                 if (status != CopyStatus::Ok) {
                     break;
                 }
@@ -175,6 +183,7 @@ private:
     }
 
     File& m_source;
+    Written m_written;
     std::vector<RangeCopier> m_copiers;
     std::vector<std::thread> m_workers;
     std::mutex m_mutex;
@@ -223,7 +232,10 @@ bool SplitWriter::WritePlainParallel(int workers) {
     Ending ending = Ending::Copied;
     CopyStatus failure = CopyStatus::Ok;
     {
-        PortionCopyPool pool(m_job.source, workers, m_job.request.ioChunk);
+        PortionCopyPool pool(m_job.source, workers, m_job.request.ioChunk,
+                             [this](std::size_t index, std::int64_t offset, std::int64_t count) {
+                                 return TellWritten(index, offset, count);
+                             });
         if (pool.Workers() == 0) {
             return false;
         }
@@ -242,7 +254,8 @@ bool SplitWriter::WritePlainParallel(int workers) {
         for (;;) {
             const CutDecision cut = DecideCut(total - cursor, room, CutWriter::Plain);
             const std::int64_t take = cut.last ? total - cursor : cut.take;
-            pool.Add({std::move(m_job.portion), cursor, take, cut.last});
+            pool.Add({std::move(m_job.portion), cursor, take, cut.last,
+                      static_cast<std::size_t>(m_job.portionNumber - 1)});
             cursor += take;
             if (!serve()) {
                 ending = Ending::Cancelled;

@@ -104,6 +104,7 @@ void SplitWriter::StopAtPrompt() {
 }
 
 void SplitWriter::WritePlain() {
+    FollowPortions();
     const int workers = PlainWorkers();
     if (workers <= 1 || !WritePlainParallel(workers)) {
         ::posix_fadvise(m_job.source.Descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -168,6 +169,10 @@ bool SplitWriter::CopyData(File& data, std::int64_t total, std::int64_t& cursor,
         }
         if (status == CopyStatus::WriteFailed) {
             FailToWrite();
+            return false;
+        }
+        if (!TellWritten(static_cast<std::size_t>(m_job.portionNumber - 1), cursor, n)) {
+            Fail(EngineMessage::SourceEndedEarly);
             return false;
         }
         cursor += n;

@@ -62,6 +62,11 @@ private:
     // The companion's files beside the last portion; false when they were not made, and the
     // split's files are gone (a cancel shown here, a failure left for the command).
     bool WriteCompanion();
+    // Tells the companion, if it can take them, where the portions' bytes come from
+    // (split_follow.cpp); TellWritten then passes on each range once it is in its portion,
+    // false when the companion could not take it.
+    void FollowPortions();
+    bool TellWritten(std::size_t index, std::int64_t offset, std::int64_t count);
     void StopAtPrompt();
     void CancelPortion();
     // Removes every file this split wrote, then shows the failure `id`.
@@ -74,6 +79,7 @@ private:
 
     SplitJob& m_job;
     RangeCopier m_copier;
+    bool m_following = false;
 };
 
 }  // namespace zarnik

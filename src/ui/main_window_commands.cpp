@@ -220,6 +220,8 @@ void MainWindow::rebuildCommand(RebuildMode mode) {
         const RepairOffer offer = OfferRepairBeforeRebuild(
             RepairCommandRequest{request.folder, request.entry, request.progressBars}, ctx);
         if (offer != RepairOffer::Declined) {
+            // A set chosen by its recovery index is rebuilt from its first portion, restored.
+            request.entry = FirstPortionEntry(request.folder, request.entry);
             RebuildSplitFile(request, ctx);
         }
     }

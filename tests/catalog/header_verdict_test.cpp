@@ -71,6 +71,7 @@ protected:
             case SplitFileRow::Kind::NotZarnikFile:
                 return Verdict::NotSplitFile;
             case SplitFileRow::Kind::ReadError:
+            case SplitFileRow::Kind::FirstPortionMissing:
                 break;
         }
         return Verdict::Damaged;

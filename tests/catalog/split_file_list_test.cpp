@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/format.h"
+#include "core/recovery/par2_packets.h"
 #include "lang/translation_table.h"
 #include "temp_dir.h"
 
@@ -168,6 +169,35 @@ TEST_F(SplitFileListTest, TimeIsTruncatedToAnEvenSecond) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].modifiedTime, 1000000000);
     EXPECT_EQ(rows[1].modifiedTime, 1000000002);
+}
+
+// A recovery index whose file descriptions name `names`.
+std::string IndexDescribing(const std::vector<std::string>& names) {
+    std::string packets;
+    for (const std::string& name : names) {
+        packets +=
+            recovery::MakePacket({}, recovery::kFileDescType, recovery::FileDescBody({}, {}, {}, 1, name));
+    }
+    return packets;
+}
+
+// A set whose first portion is gone is listed by its recovery index, marked, as long as that
+// index describes the first portion of its own base: never a volume, another kind of recovery
+// set, or a set already listed by its first portion.
+TEST_F(SplitFileListTest, RecoveryIndexStandsForASetWithoutItsFirstPortion) {
+    WriteFile(m_dir / "LOST.DOC.par2", IndexDescribing({"LOST.DOC.2", "LOST.DOC.1"}));
+    WriteFile(m_dir / "PROG.par2", IndexDescribing({"PROG.EXE", "PROG.2"}));
+    WriteFile(m_dir / "KEPT.DOC.1", MakeSplitHeader("C:\\KEPT.DOC", 100000, false));
+    WriteFile(m_dir / "KEPT.DOC.par2", IndexDescribing({"KEPT.DOC.1"}));
+    WriteFile(m_dir / "movie.par2", IndexDescribing({"movie.mkv"}));
+    WriteFile(m_dir / "Case.par2", IndexDescribing({"case.1"}));
+    WriteFile(m_dir / "VOL.DOC.vol00+01.par2", IndexDescribing({"VOL.DOC.1"}));
+    WriteFile(m_dir / "TEXT.par2", "TEXT.1 is not a packet");
+    const std::vector<SplitFileRow> rows = List();
+    ASSERT_EQ(Names(rows), (std::vector<std::string>{"KEPT.DOC.1", "LOST.DOC.par2", "PROG.par2"}));
+    EXPECT_EQ(rows[1].kind, SplitFileRow::Kind::FirstPortionMissing);
+    EXPECT_EQ(rows[1].originalName, m_text.Translate("FirstPortionMissing"));
+    EXPECT_FALSE(rows[1].originalSize.has_value());
 }
 
 TEST_F(SplitFileListTest, NoFolderGivesNoRows) {

@@ -203,6 +203,30 @@ TEST_F(DiskFaults, SplitOntoAFullDisk) {
     }
 }
 
+// Out of room while the portions are written and their recovery data is taken along with
+// them: nothing of the set is left either.
+TEST_F(DiskFaults, SplitWithRecoveryDataOntoAFullDisk) {
+    for (const Variant& v : kVariants) {
+        SCOPED_TRACE(v.name);
+        auto disk = PrivateMount::Tmpfs(128 * 1024);
+        ASSERT_TRUE(disk.Mounted());
+        WriteFile(disk / "KEEP", "a file of the user's own");
+        std::vector<std::string> words = {"split",      (src / "SRC").string(),
+                                          "--dest",     disk.path().string(),
+                                          "--size",     "60000",
+                                          "--recovery", "1p",
+                                          "--quiet"};
+        words.insert(words.end(), v.options.begin(), v.options.end());
+        const ProcessResult r = Cli(words, tmp.path());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(Tr("Cancelled")), std::string::npos) << r.err;
+        EXPECT_TRUE(fs::is_empty(tmp.path()));
+        for (const auto& [name, bytes] : Files(disk.path())) {
+            EXPECT_EQ(name, "KEEP");
+        }
+    }
+}
+
 // Room for the portions but not for the recovery files: the split is undone as a whole, and
 // the disk holds what it held before.
 TEST_F(DiskFaults, RecoveryFilesOntoAFullDisk) {

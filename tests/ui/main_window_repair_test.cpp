@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -102,6 +103,44 @@ private slots:
         QCOMPARE(r.messages[0].text.toStdString(), r.tr("RepairNoRecoveryFiles"));
         QCOMPARE(r.messages[0].helpTopic, 270);
         QVERIFY(r.onBuildPage());
+    }
+
+    // A set whose first portion is lost has no NAME.1 row; its recovery index stands for it,
+    // marked, so that Repair (menu) or Rebuild (with the real question answered) can reach it.
+    // Restored, the set is listed by its first portion again.
+    void setWithoutItsFirstPortionIsListedByItsIndexAndRepaired() {
+        for (const bool byRebuild : {false, true}) {
+            RepairFixture r;
+            std::filesystem::remove(r.sets / "REPORT.DOC.1");
+            r.f.find<QPushButton>("btnBuildRefresh")->click();
+            auto* list = r.f.find<QTreeWidget>("lvBuild");
+            QVERIFY(!CommandFixture::SelectRow(list, QStringLiteral("REPORT.DOC.1")));
+            QVERIFY(CommandFixture::SelectRow(list, QStringLiteral("REPORT.DOC.par2")));
+            QCOMPARE(list->selectedItems().first()->text(2).toStdString(), r.tr("FirstPortionMissing"));
+            QCOMPARE(list->topLevelItemCount(), 1);
+            if (byRebuild) {
+                QtHost real(r.f.table, r.f.window.get(), &r.progress, nullptr, nullptr, nullptr, {});
+                r.f.window->setHost(&real);
+                DialogAnswers answers;
+                answers.expect<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::Ok)->click(); });
+                answers.expect<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::Ok)->click(); });
+                ChooseDestination(answers, r.out.path());
+                answers.expect<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::Ok)->click(); });
+                r.f.window->onRebuildClicked();
+                r.f.window->setHost(&r.host);
+                QVERIFY(answers.allAnswered());
+                QVERIFY(ReadFile(r.out / "REPORT.DOC") == r.data);
+            } else {
+                r.f.find<QAction>("mnuRepair")->trigger();
+                QCOMPARE(int(r.messages.size()), 1);
+                QCOMPARE(r.messages[0].text.toStdString(), r.tr("RepairDone") + "REPORT.DOC.1");
+            }
+            QVERIFY(std::filesystem::exists(r.sets / "REPORT.DOC.1"));
+            r.f.find<QPushButton>("btnBuildRefresh")->click();
+            QCOMPARE(list->topLevelItemCount(), 1);
+            QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("REPORT.DOC.1"));
+            QVERIFY(r.restored());
+        }
     }
 
     // A rebuild of a set whose recovery files find a portion lost asks, in a real box

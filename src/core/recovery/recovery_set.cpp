@@ -97,6 +97,18 @@ bool IsBareName(std::string_view name) {
            name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
+std::vector<std::string> DescribedFileNames(File& file) {
+    std::vector<std::string> names;
+    FileSource source(file);
+    for (const FoundPacket& packet : ScanPackets(source)) {
+        // The name follows the file's id, its MD5s and its length.
+        if (packet.kind == PacketKind::FileDesc && packet.body.size() > 56) {
+            names.push_back(NameOf(packet.body, 56));
+        }
+    }
+    return names;
+}
+
 std::vector<fs::path> FindRecoveryFiles(const fs::path& folder, std::string_view base) {
     std::vector<fs::path> found;
     std::error_code ec;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/file.h"
 #include "core/recovery/md5.h"
 #include "core/recovery/par2_packets.h"
 
@@ -59,6 +60,11 @@ std::vector<std::filesystem::path> FindRecoveryFiles(const std::filesystem::path
 // A description is usable only when every file of the main packet has its description and
 // slice checksums, the slice counts fit the lengths and the set has at most 32,768 slices.
 RecoveryLoad LoadRecoverySet(const std::filesystem::path& folder, std::string_view base, RecoverySet& set);
+
+// The names of the files one recovery file describes (its intact file description packets),
+// read from that file alone: enough to tell which set an index file belongs to without
+// reading the set's volumes.
+std::vector<std::string> DescribedFileNames(File& file);
 
 // The same from packets already found (the fuzzer's way in); `file` is where they lie.
 struct PacketsOfFile {

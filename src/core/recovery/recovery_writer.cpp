@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
-#include <system_error>
 
 #include "core/file.h"
 #include "core/recovery/gf16.h"
 #include "core/recovery/md5.h"
 #include "core/recovery/par2_packets.h"
 #include "core/recovery/pending_file.h"
-#include "core/recovery/recovery_set.h"
+#include "core/recovery/recovery_layout.h"
+#include "core/recovery/recovery_volumes.h"
 #include "core/recovery/slice_work.h"
 
 namespace zarnik::recovery {
@@ -21,27 +21,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kFirstBytes = 16384;
 constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 constexpr std::size_t kInputBatch = 64;
-constexpr std::uint64_t kSlicePacketOverhead = kPacketHeaderSize + 4;
-
-struct InputFile {
-    std::string name;
-    std::uint64_t length = 0;
-    Md5Digest md5{};
-    Md5Digest md5First16k{};
-    Md5Digest id{};
-    std::vector<SliceCheck> slices;
-    std::uint32_t firstSlice = 0;
-    std::size_t reader = 0;  // index in the InputReader
-};
 
 // Feeds a file's bytes to a SliceHasher and keeps what it finds in the file's entry.
 class FileHasher {
 public:
     FileHasher(InputFile& file, std::uint64_t sliceSize) : m_file(file), m_hasher(sliceSize) {}
     void Add(const unsigned char* data, std::size_t size) { m_hasher.Add(data, size); }
+    SliceHasher* Hasher() { return &m_hasher; }
     void Finish() {
         m_hasher.Finish();
         m_file.md5 = m_hasher.FileMd5();
@@ -66,29 +54,19 @@ private:
     }
     RecoveryWriteResult ReadFirstBytes();
     RecoveryWriteResult HashFiles();
-    std::string Description();
-    RecoveryWriteResult MakeVolumes(const std::string& description);
+    std::string Description() { return DescriptionOf(m_files, m_layout, m_request.creator, m_setId); }
     RecoveryWriteResult ComputeSlices(bool hashAlong);
-    RecoveryWriteResult Place();
 
     const RecoveryWriteRequest& m_request;
     RecoveryWriteReport& m_report;
-    std::vector<InputFile> m_files;    // in portion order
-    std::vector<std::size_t> m_order;  // indices into m_files in main-packet order
+    std::vector<InputFile> m_files;  // in portion order
+    RecoveryLayout m_layout;
     std::uint64_t m_sliceSize = 0;
     std::size_t m_batch = 1;  // input slices multiplied in at a time
     std::int64_t m_done = 0;
     std::int64_t m_total = 0;
     Md5Digest m_setId{};
-
-    struct Volume {
-        PendingFile file;
-        std::string name;
-    };
-    std::vector<Volume> m_volumes;  // the index file first
-    // For recovery slice r: its volume and where its packet starts there.
-    std::vector<std::size_t> m_sliceVolume;
-    std::vector<std::int64_t> m_sliceOffset;
+    RecoveryVolumes m_volumes;
 };
 
 RecoveryWriteResult RecoveryJob::ReadFirstBytes() {
@@ -108,7 +86,6 @@ RecoveryWriteResult RecoveryJob::ReadFirstBytes() {
             return RecoveryWriteResult::ReadFailed;
         }
         file.md5First16k = Md5::Of(std::string_view(reinterpret_cast<const char*>(first.data()), want));
-        file.id = FileIdOf(file.md5First16k, file.length, file.name);
     }
     return RecoveryWriteResult::Written;
 }
@@ -138,58 +115,6 @@ RecoveryWriteResult RecoveryJob::HashFiles() {
     return RecoveryWriteResult::Written;
 }
 
-std::string RecoveryJob::Description() {
-    std::vector<Md5Digest> ids;
-    for (const std::size_t i : m_order) {
-        ids.push_back(m_files[i].id);
-    }
-    const std::string main = MainBody(m_sliceSize, ids);
-    m_setId = Md5::Of(main);
-    std::string packets = MakePacket(m_setId, kMainType, main);
-    for (const std::size_t i : m_order) {
-        const InputFile& file = m_files[i];
-        packets += MakePacket(m_setId, kFileDescType,
-                              FileDescBody(file.id, file.md5, file.md5First16k, file.length, file.name));
-        packets += MakePacket(m_setId, kSliceChecksumType, SliceChecksumBody(file.id, file.slices));
-    }
-    packets += MakePacket(m_setId, kCreatorType, m_request.creator);
-    return packets;
-}
-
-RecoveryWriteResult RecoveryJob::MakeVolumes(const std::string& description) {
-    const std::uint32_t count = m_report.recoverySlices;
-    const std::uint32_t perFile = m_report.slicesPerFile;
-    const std::uint32_t volumes = (count + perFile - 1) / perFile;
-    int digits = 2;
-    for (std::uint32_t n = count; n >= 100; n /= 10) {
-        ++digits;
-    }
-    m_volumes.resize(volumes + 1);
-    m_volumes[0].name = IndexFileName(m_request.base);
-    for (std::uint32_t v = 0; v < volumes; ++v) {
-        const std::uint32_t first = v * perFile;
-        const std::uint32_t here = std::min(perFile, count - first);
-        m_volumes[v + 1].name = VolumeFileName(m_request.base, first, here, digits);
-        for (std::uint32_t k = 0; k < here; ++k) {
-            m_sliceVolume.push_back(v + 1);
-            m_sliceOffset.push_back(static_cast<std::int64_t>(k * (kSlicePacketOverhead + m_sliceSize)));
-        }
-    }
-    for (std::uint32_t v = 0; v <= volumes; ++v) {
-        Volume& volume = m_volumes[v];
-        if (!volume.file.Create(m_request.folder, m_request.mode)) {
-            return RecoveryWriteResult::WriteFailed;
-        }
-        // The description follows the slices of a volume.
-        const std::uint32_t here = v == 0 ? 0 : std::min(perFile, count - (v - 1) * perFile);
-        const std::int64_t at = static_cast<std::int64_t>(here * (kSlicePacketOverhead + m_sliceSize));
-        if (!volume.file.WriteAt(description.data(), description.size(), at)) {
-            return RecoveryWriteResult::WriteFailed;
-        }
-    }
-    return RecoveryWriteResult::Written;
-}
-
 RecoveryWriteResult RecoveryJob::ComputeSlices(bool hashAlong) {
     const Gf16& field = Gf16::Get();
     const std::uint32_t count = m_report.recoverySlices;
@@ -198,29 +123,12 @@ RecoveryWriteResult RecoveryJob::ComputeSlices(bool hashAlong) {
     AlignedBuffer outputs(width * count);
     AlignedBuffer inputs(width * batch);
     std::vector<unsigned char*> outputList;
-    std::vector<Md5> packetMd5(count);
+    std::vector<Md5> packetMd5;
     for (std::uint32_t r = 0; r < count; ++r) {
         outputList.push_back(outputs.data() + r * width);
-        packetMd5[r].Update(m_setId.data(), m_setId.size());
-        packetMd5[r].Update(kRecoverySliceType);
-        std::string exponent;
-        PutLe32(exponent, r);
-        packetMd5[r].Update(exponent);
+        packetMd5.push_back(BeginSlicePacket(m_setId, r));
     }
-    // Input slice g (in main-packet order): its file and index there.
-    struct Slice {
-        std::size_t file;
-        std::uint32_t index;
-        std::uint32_t constantLog;
-    };
-    std::vector<Slice> slices;
-    for (const std::size_t i : m_order) {
-        const std::uint64_t n = SlicesOf(m_files[i].length, m_sliceSize);
-        for (std::uint64_t k = 0; k < n; ++k) {
-            slices.push_back({i, static_cast<std::uint32_t>(k),
-                              InputConstantLog(static_cast<std::uint32_t>(slices.size()))});
-        }
-    }
+    const std::vector<InputSlice> slices = InputSlices(m_files, m_layout);
     std::vector<fs::path> paths;
     for (const InputFile& file : m_files) {
         paths.push_back(m_request.folder / file.name);
@@ -238,6 +146,7 @@ RecoveryWriteResult RecoveryJob::ComputeSlices(bool hashAlong) {
         for (std::size_t from = 0; from < slices.size(); from += batch) {
             const std::size_t to = std::min(slices.size(), from + batch);
             std::vector<const unsigned char*> inputList;
+            std::vector<HashPiece> pieces;
             for (std::size_t g = from; g < to; ++g) {
                 unsigned char* buffer = inputs.data() + (g - from) * width;
                 const InputFile& file = m_files[slices[g].file];
@@ -247,25 +156,28 @@ RecoveryWriteResult RecoveryJob::ComputeSlices(bool hashAlong) {
                 }
                 if (hashAlong) {
                     const std::uint64_t real = std::min<std::uint64_t>(size, file.length - offset);
-                    hashers[slices[g].file].Add(buffer, static_cast<std::size_t>(real));
+                    pieces.push_back(
+                        {hashers[slices[g].file].Hasher(), buffer, static_cast<std::size_t>(real)});
                 }
                 inputList.push_back(buffer);
             }
-            MultiplyAccumulate(
-                outputList, inputList,
-                [&](std::size_t r, std::size_t b) {
-                    return field.PowerOfTwo(std::uint64_t{slices[from + b].constantLog} * r);
-                },
-                size);
+            // The checksums take as long as the arithmetic: they run beside it on the same
+            // buffers, which nothing writes meanwhile.
+            HashBeside(pieces, [&] {
+                MultiplyAccumulate(
+                    outputList, inputList,
+                    [&](std::size_t r, std::size_t b) {
+                        return field.PowerOfTwo(std::uint64_t{slices[from + b].constantLog} * r);
+                    },
+                    size);
+            });
             if (!Step(static_cast<std::int64_t>(size * (to - from)))) {
                 return RecoveryWriteResult::Cancelled;
             }
         }
         for (std::uint32_t r = 0; r < count; ++r) {
             packetMd5[r].Update(outputList[r], size);
-            const std::int64_t where =
-                m_sliceOffset[r] + static_cast<std::int64_t>(kSlicePacketOverhead + at);
-            if (!m_volumes[m_sliceVolume[r]].file.WriteAt(outputList[r], size, where)) {
+            if (!m_volumes.WriteSliceData(r, at, outputList[r], size)) {
                 return RecoveryWriteResult::WriteFailed;
             }
         }
@@ -276,83 +188,31 @@ RecoveryWriteResult RecoveryJob::ComputeSlices(bool hashAlong) {
         }
     }
     for (std::uint32_t r = 0; r < count; ++r) {
-        std::string header =
-            MakePacketHeader(4 + m_sliceSize, packetMd5[r].Final(), m_setId, kRecoverySliceType);
-        PutLe32(header, r);
-        if (!m_volumes[m_sliceVolume[r]].file.WriteAt(header.data(), header.size(), m_sliceOffset[r])) {
+        const std::string header = SlicePacketHead(m_sliceSize, packetMd5[r].Final(), m_setId, r);
+        if (!m_volumes.WriteSliceHeader(r, header)) {
             return RecoveryWriteResult::WriteFailed;
         }
     }
-    return RecoveryWriteResult::Written;
-}
-
-RecoveryWriteResult RecoveryJob::Place() {
-    std::vector<std::string> names;
-    for (Volume& volume : m_volumes) {
-        if (m_request.place) {
-            switch (m_request.place(volume.file, volume.name)) {
-                case RecoveryWriteRequest::Placed::Yes:
-                    break;
-                case RecoveryWriteRequest::Placed::NameTaken:
-                    return RecoveryWriteResult::NameTaken;
-                case RecoveryWriteRequest::Placed::Failed:
-                    return RecoveryWriteResult::WriteFailed;
-            }
-        } else if (!volume.file.Place(volume.name, true)) {
-            return RecoveryWriteResult::WriteFailed;
-        }
-        names.push_back(volume.name);
-    }
-    if (m_request.place) {
-        m_report.files = std::move(names);
-        return RecoveryWriteResult::Written;
-    }
-    // Recovery files of an earlier set under this base name would describe portions that are
-    // gone.
-    for (const fs::path& path : FindRecoveryFiles(m_request.folder, m_request.base)) {
-        if (std::find(names.begin(), names.end(), path.filename().string()) == names.end()) {
-            std::error_code ec;
-            fs::remove(path, ec);
-        }
-    }
-    m_report.files = std::move(names);
     return RecoveryWriteResult::Written;
 }
 
 RecoveryWriteResult RecoveryJob::Run() {
-    const std::size_t count = m_request.names.size();
-    if (count == 0 || count > kMaxInputSlices / kMinSlicesPerPortion) {
-        return RecoveryWriteResult::TooManyPortions;
-    }
     for (const std::string& name : m_request.names) {
-        m_files.push_back({name, 0, {}, {}, {}, {}, 0, 0});
+        m_files.push_back({name, 0, {}, {}, {}, {}});
+    }
+    if (m_files.empty() || m_files.size() > kMaxInputSlices / kMinSlicesPerPortion) {
+        return RecoveryWriteResult::TooManyPortions;
     }
     if (const RecoveryWriteResult result = ReadFirstBytes(); result != RecoveryWriteResult::Written) {
         return result;
     }
-    std::uint64_t largest = 0;
-    for (const InputFile& file : m_files) {
-        largest = std::max(largest, file.length);
+    if (const RecoveryWriteResult result = PlanRecovery(m_request, m_files, m_layout, m_report);
+        result != RecoveryWriteResult::Written || m_report.recoverySlices == 0) {
+        return result;
     }
-    const std::uint32_t perPortion = SlicesPerPortion(count);
-    m_sliceSize = SliceSizeFor(std::max<std::uint64_t>(largest, 1), perPortion);
-    std::uint64_t inputSlices = 0;
-    for (const InputFile& file : m_files) {
-        inputSlices += SlicesOf(file.length, m_sliceSize);
-    }
-    m_report.sliceSize = m_sliceSize;
-    m_report.slicesPerPortion = static_cast<std::uint32_t>(SlicesOf(largest, m_sliceSize));
-    m_report.inputSlices = static_cast<std::uint32_t>(inputSlices);
-    m_report.recoverySlices =
-        RecoverySliceCount(m_request.amount, m_report.inputSlices, m_report.slicesPerPortion);
-    if (m_report.recoverySlices == 0) {
-        return RecoveryWriteResult::Written;
-    }
-    m_order.resize(count);
-    std::iota(m_order.begin(), m_order.end(), std::size_t{0});
-    std::stable_sort(m_order.begin(), m_order.end(),
-                     [&](std::size_t a, std::size_t b) { return FileIdLess(m_files[a].id, m_files[b].id); });
-
+    m_sliceSize = m_layout.sliceSize;
+    m_setId = m_layout.setId;
+    const std::uint64_t inputSlices = m_report.inputSlices;
     m_batch = std::min<std::size_t>(kInputBatch, m_report.inputSlices);
     // One stripe covers whole slices: the slices come in file order, and the checksums are
     // taken as they pass. Else they need a read of their own first. Fewer input slices at a
@@ -373,58 +233,33 @@ RecoveryWriteResult RecoveryJob::Run() {
             return result;
         }
     }
-    // The description is written only once every checksum is known; its size is known before
-    // (every packet has a fixed size), so the volumes can be laid out now.
-    if (oneStripe) {
-        for (InputFile& file : m_files) {
-            file.slices.assign(SlicesOf(file.length, m_sliceSize), SliceCheck{});
-        }
+    const std::size_t descriptionSize = m_layout.descriptionSize;
+    if (!m_volumes.Create(m_request.folder, m_request.base, m_request.mode, m_report.recoverySlices,
+                          m_report.slicesPerFile, m_sliceSize)) {
+        return RecoveryWriteResult::WriteFailed;
     }
-    const std::size_t descriptionSize = Description().size();
-    if (m_request.maxFileSize <= descriptionSize) {
-        return RecoveryWriteResult::TooManyPortions;
-    }
-    const std::uint64_t fit =
-        (m_request.maxFileSize - descriptionSize) / (kSlicePacketOverhead + m_sliceSize);
-    if (fit == 0) {
-        return RecoveryWriteResult::TooManyPortions;
-    }
-    m_report.slicesPerFile =
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(fit, m_report.recoverySlices));
+    // The description goes in first, so that the files take their room before the long work:
+    // placeholders where the checksums are taken along with the recovery data.
     if (oneStripe) {
         for (InputFile& file : m_files) {
             file.slices.clear();
         }
-        // Placeholders until the checksums are known; rewritten below.
-        if (const RecoveryWriteResult result = MakeVolumes(std::string(descriptionSize, '\0'));
-            result != RecoveryWriteResult::Written) {
-            return result;
-        }
-        if (const RecoveryWriteResult result = ComputeSlices(true); result != RecoveryWriteResult::Written) {
-            return result;
-        }
-        const std::string description = Description();
-        for (std::size_t v = 0; v < m_volumes.size(); ++v) {
-            const std::uint32_t perFile = m_report.slicesPerFile;
-            const std::uint32_t here =
-                v == 0 ? 0
-                       : std::min(perFile,
-                                  m_report.recoverySlices - static_cast<std::uint32_t>(v - 1) * perFile);
-            const std::int64_t at = static_cast<std::int64_t>(here * (kSlicePacketOverhead + m_sliceSize));
-            if (!m_volumes[v].file.WriteAt(description.data(), description.size(), at)) {
-                return RecoveryWriteResult::WriteFailed;
-            }
-        }
-    } else {
-        if (const RecoveryWriteResult result = MakeVolumes(Description());
-            result != RecoveryWriteResult::Written) {
-            return result;
-        }
-        if (const RecoveryWriteResult result = ComputeSlices(false); result != RecoveryWriteResult::Written) {
-            return result;
-        }
     }
-    return Place();
+    if (!m_volumes.WriteDescription(oneStripe ? std::string(descriptionSize, '\0') : Description())) {
+        return RecoveryWriteResult::WriteFailed;
+    }
+    if (const RecoveryWriteResult result = ComputeSlices(oneStripe); result != RecoveryWriteResult::Written) {
+        return result;
+    }
+    if (oneStripe && !m_volumes.WriteDescription(Description())) {
+        return RecoveryWriteResult::WriteFailed;
+    }
+    std::vector<std::string> names;
+    const RecoveryWriteResult placed = m_volumes.Place(m_request, names);
+    if (placed == RecoveryWriteResult::Written) {
+        m_report.files = std::move(names);
+    }
+    return placed;
 }
 
 }  // namespace

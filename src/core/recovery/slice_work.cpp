@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include "core/recovery/gf16.h"
@@ -67,8 +68,7 @@ bool InputReader::Read(std::size_t index, std::uint64_t offset, std::uint64_t le
     return true;
 }
 
-void SliceHasher::Add(const unsigned char* data, std::size_t size) {
-    m_whole.Update(data, size);
+void SliceHasher::AddSlices(const unsigned char* data, std::size_t size) {
     while (size > 0) {
         const std::size_t n =
             static_cast<std::size_t>(std::min<std::uint64_t>(size, m_sliceSize - m_inSlice));
@@ -102,6 +102,39 @@ void SliceHasher::EndSlice() {
     m_slices.push_back({m_slice.Final(), m_crc});
     m_crc = 0;
     m_inSlice = 0;
+}
+
+void HashBeside(const std::vector<HashPiece>& pieces, const std::function<void()>& work) {
+    const auto whole = [&] {
+        for (const HashPiece& piece : pieces) {
+            piece.hasher->AddWhole(piece.data, piece.size);
+        }
+    };
+    const auto sliced = [&] {
+        for (const HashPiece& piece : pieces) {
+            piece.hasher->AddSlices(piece.data, piece.size);
+        }
+    };
+    if (pieces.empty()) {
+        work();
+        return;
+    }
+    std::vector<std::thread> helpers;
+    try {
+        helpers.emplace_back(whole);
+        helpers.emplace_back(sliced);
+    } catch (const std::system_error&) {
+    }
+    work();
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    if (helpers.size() < 1) {
+        whole();
+    }
+    if (helpers.size() < 2) {
+        sliced();
+    }
 }
 
 void MultiplyAccumulate(const std::vector<unsigned char*>& outputs,

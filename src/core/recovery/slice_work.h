@@ -44,7 +44,14 @@ private:
 class SliceHasher {
 public:
     explicit SliceHasher(std::uint64_t sliceSize) : m_sliceSize(sliceSize) {}
-    void Add(const unsigned char* data, std::size_t size);
+    void Add(const unsigned char* data, std::size_t size) {
+        AddWhole(data, size);
+        AddSlices(data, size);
+    }
+    // The two halves of Add, which touch nothing in common: the whole file's MD5, and the
+    // slices' MD5 and CRC. Two threads may run them side by side on the same bytes.
+    void AddWhole(const unsigned char* data, std::size_t size) { m_whole.Update(data, size); }
+    void AddSlices(const unsigned char* data, std::size_t size);
     // Ends the file (pads its last slice).
     void Finish();
     const std::vector<SliceCheck>& Slices() const { return m_slices; }
@@ -60,6 +67,17 @@ private:
     std::vector<SliceCheck> m_slices;
     Md5Digest m_fileMd5{};
 };
+
+// Input bytes on their way to their file's checksums.
+struct HashPiece {
+    SliceHasher* hasher;
+    const unsigned char* data;
+    std::size_t size;
+};
+
+// Runs `work` while two threads hash `pieces` in order: one the files' MD5, the other their
+// slices' MD5 and CRC. Where no thread can be started, the hashing follows the work.
+void HashBeside(const std::vector<HashPiece>& pieces, const std::function<void()>& work);
 
 // outputs[r] ^= sum over b of factor(r, b) * inputs[b], each region `bytes` bytes, the outputs
 // shared out among the machine's cores.

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/engine_context.h"
+#include "core/recovery/recovery_accumulator.h"
+#include "core/recovery/recovery_writer.h"
+#include "core/set_companion.h"
+#include "core/split_request.h"
+
+namespace zarnik {
+
+// The recovery files as members of the split's set: made before the split announces success,
+// each named by the set's rules (a free name only while free, an older file only while it is
+// the one the person agreed to replace), and taken away with the set when the split fails.
+// Where the split says in advance which bytes each portion holds, the recovery data is made
+// from them as they are written; else from the portions once they are all written.
+class RecoveryCompanion : public SetCompanion {
+public:
+    RecoveryCompanion(const SplitRequest& request, EngineContext& ctx) : m_request(request), m_ctx(ctx) {}
+    Result Write(const std::filesystem::path& folder, const std::vector<std::string>& names,
+                 SplitOutputs& outputs) override;
+    bool Follow(File& source, const std::vector<PortionSource>& portions) override;
+    bool Written(std::size_t index, std::int64_t offset, std::int64_t count) override;
+    // After Failed: error 33 or 34, shown by the split command.
+    void ShowFailure() const;
+    // Whether the recovery data was made as the portions were written (no second read).
+    bool MadeInOnePass() const { return m_onePass; }
+
+private:
+    const SplitRequest& m_request;
+    EngineContext& m_ctx;
+    recovery::RecoveryWriteResult m_result = recovery::RecoveryWriteResult::Written;
+    recovery::RecoveryWriteReport m_written;
+    std::filesystem::path m_taken;  // a name saved meanwhile, with NameTaken
+    File* m_source = nullptr;
+    std::vector<PortionSource> m_portions;
+    std::unique_ptr<recovery::RecoveryAccumulator> m_accumulator;
+    bool m_onePass = false;
+};
+
+}  // namespace zarnik
