@@ -85,6 +85,8 @@ constexpr std::array<MessageEntry, static_cast<std::size_t>(CommandMessage::Coun
      DialogKind::Information, HelpTopic::None, Cue::None},
     {CommandMessage::PartsTooMany, "PartsTooMany1", "PartsTooMany2", MessageForm::Box, BoxCaption::ErrorText,
      BoxIcon::None, DialogKind::Information, HelpTopic::None, Cue::SplitList},
+    {CommandMessage::StrayPortions, "VerifyStray", "", MessageForm::Dialog, BoxCaption::AppTitle,
+     BoxIcon::None, DialogKind::Error, HelpTopic::NextPortionMissing, Cue::None},
 }};
 static_assert(RowsInOrder(kMessages), "every command message has its row, in the order of the enum");
 

@@ -51,6 +51,7 @@ enum class CommandMessage {
     VerifyCancelled,           // "Operation Cancelled", no icon
     PartsTooFew,               // a split into fewer than 2 portions
     PartsTooMany,              // a split into more portions than the smallest size gives, with that count
+    StrayPortions,             // error 22 of a rebuild: portions numbered after the last, with their numbers
     Count                      // not a message: the number of messages above
 };
 
