@@ -14,6 +14,13 @@
 #include "ui/search_animation.h"
 
 namespace zarnik {
+namespace {
+
+// The original's name gives up its width before the portion's, which is the one clicked.
+const QList<int> kNameColumns{2, 0};
+constexpr int kDateColumn = 1;
+
+}  // namespace
 
 const FileListPage::Setup FileListPage::kRebuild = {
     .page = "Build",
@@ -94,7 +101,7 @@ void FileListPage::refresh() {
         }
         list->addTopLevelItem(item);
     }
-    FitColumns(list, false);
+    FitColumns(list, false, kNameColumns, kDateColumn);
     list->setUpdatesEnabled(true);
     m_chooser.tree->update();
 }
@@ -181,7 +188,7 @@ void FileListPage::applyTexts() {
     SetListColumns(m_chooser.list, m_table, kColumns);
     // The captions of the other language may be wider than the columns: a list not refreshed
     // since (a page not on show) must not cut them.
-    FitColumns(m_chooser.list, false);
+    FitColumns(m_chooser.list, false, kNameColumns, kDateColumn);
 }
 
 void FileListPage::layoutPage() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QLocale>
 
 // Parts shared by the pages that choose a file (Split, Rebuild, Compare): the group box with a
@@ -84,8 +85,10 @@ std::filesystem::path NativeFolder(const DirTree* tree);
 std::string SelectedEntry(const QTreeWidget* list);
 
 // Each column as wide as its widest text (caption included) plus 12 pixels; with
-// `emptyAsSixty`, a column with nothing to measure is 60 before the 12 are added.
-void FitColumns(QTreeWidget* list, bool emptyAsSixty);
+// `emptyAsSixty`, a column with nothing to measure is 60 before the 12 are added. Where the
+// list is too narrow for them all, `nameColumns` and then `dateColumn` give up width down to
+// their captions' (ColumnFit), and keep doing so as the list's width changes.
+void FitColumns(QTreeWidget* list, bool emptyAsSixty, const QList<int>& nameColumns, int dateColumn);
 // The column titles from the table's keys.
 void SetListColumns(QTreeWidget* list, const TranslationTable& table, const char* const keys[4]);
 // Makes the row named exactly `name` current and selected; false when none is. Names here are

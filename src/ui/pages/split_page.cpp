@@ -54,7 +54,7 @@ void SplitPage::refresh(std::int64_t portionSize, bool onlySplittable) {
         }
         list->addTopLevelItem(item);
     }
-    FitColumns(list, true);
+    FitColumns(list, true, {0}, 2);
     list->setUpdatesEnabled(true);
     m_chooser.tree->update();
 }
