@@ -16,6 +16,8 @@ bool NoStrayPortions(const RebuildJob& job, bool removable, EngineContext& ctx) 
     if (strays.empty()) {
         return true;
     }
+    // The rebuild is over before its verdict: no progress window stands behind the box.
+    ctx.host.HideProgress();
     ResetProgress(ctx.host, ctx.text, 0, 0, 0, 0, 0);
     ShowMessage(ctx, CommandMessage::StrayPortions, PortionNumbersText(strays, ctx.text));
     return false;
