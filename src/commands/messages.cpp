@@ -91,6 +91,8 @@ constexpr std::array<MessageEntry, static_cast<std::size_t>(CommandMessage::Coun
      DialogKind::Error, HelpTopic::None, Cue::None, Buttons::Ok, true},
     {CommandMessage::RepairBeforeRebuild, "", "RebuildRepairFirst", MessageForm::Box, BoxCaption::AppTitle,
      BoxIcon::None, DialogKind::Information, HelpTopic::None, Cue::None, Buttons::OkCancel, true},
+    {CommandMessage::StrayPortions, "VerifyStray", "", MessageForm::Dialog, BoxCaption::AppTitle,
+     BoxIcon::None, DialogKind::Error, HelpTopic::NextPortionMissing, Cue::None},
 }};
 static_assert(RowsInOrder(kMessages), "every command message has its row, in the order of the enum");
 

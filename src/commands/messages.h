@@ -54,6 +54,7 @@ enum class CommandMessage {
     VerifyWhole,               // a verify's verdict on a whole set (composed: portions, verdict, recovery)
     VerifyFaulty,              // a verify's verdict on a set with a fault (composed the same way)
     RepairBeforeRebuild,       // the recovery files' verdict, then "Repair the set, then rebuild?"
+    StrayPortions,             // error 22 of a rebuild: portions numbered after the last, with their numbers
     Count                      // not a message: the number of messages above
 };
 

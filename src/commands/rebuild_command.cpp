@@ -12,6 +12,7 @@
 #include "commands/messages.h"
 #include "commands/output_checks.h"
 #include "commands/pending_output.h"
+#include "commands/stray_portions.h"
 #include "core/checksum_file.h"
 #include "core/drive_utils.h"
 #include "core/format.h"
@@ -214,9 +215,11 @@ CommandOutcome OutcomeOf(RebuildOutcome outcome) {
 }
 
 // After a Build's transfer: the checksum file (found only now across removable disks) held
-// against the rebuilt data. False, with its message shown, when the data may not be used.
+// against the rebuilt data, then, as a verify orders them, the portions after the end. False,
+// with its message shown, when the data may not be used.
 bool ChecksAfterTransfer(const RebuildRequest& request, const RebuildJob& job,
-                         std::optional<SetChecksum>& checksum, bool checkLater, EngineContext& ctx) {
+                         std::optional<SetChecksum>& checksum, bool removable, EngineContext& ctx) {
+    const bool checkLater = removable && request.checksum != ChecksumChoice::Ignore;
     if (checkLater) {
         ResetProgress(ctx.host, ctx.text, 0, 0, 0, 0, 0);
         if (!TakeChecksum(request, job, ctx, checksum)) {
@@ -229,7 +232,7 @@ bool ChecksAfterTransfer(const RebuildRequest& request, const RebuildJob& job,
             return false;
         }
     }
-    return true;
+    return NoStrayPortions(job, removable, ctx);
 }
 
 // A Build onto an open descriptor: no name to choose, make or put in place.
@@ -254,7 +257,7 @@ RebuildReport Stream(const RebuildRequest& request, RebuildJob& job, std::option
     if (outcome != RebuildOutcome::RebuildCompleted) {
         return Ended(OutcomeOf(outcome));
     }
-    if (!ChecksAfterTransfer(request, job, checksum, checkLater, ctx)) {
+    if (!ChecksAfterTransfer(request, job, checksum, removable, ctx)) {
         return Ended(CommandOutcome::Failed);
     }
     ShowMessage(ctx, CommandMessage::RebuildDone);
@@ -310,7 +313,7 @@ RebuildReport Build(const RebuildRequest& request, RebuildJob& job, std::optiona
     if (outcome != RebuildOutcome::RebuildCompleted) {
         return Ended(OutcomeOf(outcome));
     }
-    if (!ChecksAfterTransfer(request, job, checksum, checkLater, ctx)) {
+    if (!ChecksAfterTransfer(request, job, checksum, removable, ctx)) {
         return Ended(CommandOutcome::Failed);
     }
     const PlaceOutcome placed = pending.Commit(mode);
@@ -339,7 +342,7 @@ RebuildReport Build(const RebuildRequest& request, RebuildJob& job, std::optiona
     return report;
 }
 
-RebuildReport Compare(const RebuildRequest& request, RebuildJob& job, EngineContext& ctx) {
+RebuildReport Compare(const RebuildRequest& request, RebuildJob& job, bool removable, EngineContext& ctx) {
     // The copy is only for the comparison: it has no name where the system allows it, and it
     // goes whatever the outcome, with this object or with the process.
     TempFile copy;
@@ -353,6 +356,9 @@ RebuildReport Compare(const RebuildRequest& request, RebuildJob& job, EngineCont
     const RebuildOutcome outcome = Transfer(request, job, copy.Duplicate(), ctx);
     if (outcome != RebuildOutcome::RebuildCompleted) {
         return Ended(OutcomeOf(outcome));
+    }
+    if (!NoStrayPortions(job, removable, ctx)) {
+        return Ended(CommandOutcome::Failed);
     }
     // The rebuilt copy is only a step: the comparison's verdict is what a compare says.
     ResetProgress(ctx.host, ctx.text, 0, 0, 0, 0, 0);
@@ -384,8 +390,8 @@ RebuildReport RebuildSplitFile(const RebuildRequest& request, EngineContext& ctx
     if (!removable && !TakeChecksum(request, *job, ctx, checksum)) {
         return Ended(CommandOutcome::Refused);
     }
-    RebuildReport report =
-        build ? Build(request, *job, std::move(checksum), removable, ctx) : Compare(request, *job, ctx);
+    RebuildReport report = build ? Build(request, *job, std::move(checksum), removable, ctx)
+                                 : Compare(request, *job, removable, ctx);
     ctx.tempFile.RemoveLeftover();
     return report;
 }

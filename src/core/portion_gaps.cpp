@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Which portions a set lacks (declared in core/verify_engine.h): said alike by a verify and by
-// a rebuild that cannot find its next portion.
+// Which portions a set lacks, and which follow its end (declared in core/verify_engine.h): said
+// alike by a verify and by a rebuild.
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
 #include <set>
 #include <string_view>
+#include <system_error>
 
 #include "core/format.h"
 #include "core/verify_engine.h"
@@ -48,6 +49,25 @@ PortionNumbers GapAt(const fs::path& folder, std::string_view base, const std::s
         }
     }
     return MissingBetween(present, n, end);
+}
+
+PortionNumbers StraysAfter(const fs::path& folder, std::string_view base, std::int64_t last, bool removable) {
+    PortionNumbers strays;
+    if (removable) {
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(PortionName(folder, base, last + 1), ec))) {
+            strays = {{last + 1}, 1};
+        }
+        return strays;
+    }
+    const std::set<std::int64_t> present = ListPortionNumbers(folder, base);
+    for (auto it = present.upper_bound(last); it != present.end(); ++it) {
+        if (strays.shown.size() < kNumbersShown) {
+            strays.shown.push_back(*it);
+        }
+        ++strays.count;
+    }
+    return strays;
 }
 
 }  // namespace zarnik

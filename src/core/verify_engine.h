@@ -55,6 +55,11 @@ PortionNumbers MissingBetween(const std::set<std::int64_t>& present, std::int64_
 // end marker (numbers past it are strays, not missing), else up to the highest there.
 PortionNumbers GapAt(const std::filesystem::path& folder, std::string_view base,
                      const std::set<std::int64_t>& present, std::int64_t n);
+// The portions numbered after `last`, the one holding the end marker, in the set named after
+// `base` in `folder`: they are no part of the set. On a removable drive only the disk in the
+// drive is there to see, so only `last + 1` is looked for; anything under that name counts.
+PortionNumbers StraysAfter(const std::filesystem::path& folder, std::string_view base, std::int64_t last,
+                           bool removable);
 // "2, 3, 4" or "2, 3, ... 11 and 85 more" in the table's active language.
 std::string PortionNumbersText(const PortionNumbers& numbers, const TranslationTable& table);
 

@@ -9,8 +9,25 @@
 #include <algorithm>
 
 namespace zarnik {
+namespace {
 
-DirTree::DirTree(QWidget* parent) : QTreeView(parent), m_model(new QFileSystemModel(this)) {
+// The folders of the file system; a folder's tooltip is its whole name, for a name wider than
+// the panel.
+class FolderModel : public QFileSystemModel {
+public:
+    using QFileSystemModel::QFileSystemModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == Qt::ToolTipRole && index.isValid() && index.column() == 0) {
+            return fileName(index);
+        }
+        return QFileSystemModel::data(index, role);
+    }
+};
+
+}  // namespace
+
+DirTree::DirTree(QWidget* parent) : QTreeView(parent), m_model(new FolderModel(this)) {
     m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives | QDir::Hidden);
     m_model->setReadOnly(true);
     m_model->setRootPath(QDir::rootPath());

@@ -153,6 +153,10 @@ TEST_F(Terminal, FailuresNameTheFileAndTheSystemsReason) {
     fs::create_directory(dir / "gap");
     ASSERT_EQ(Exec("split REPORT.DOC --size 60000 --dest gap --quiet").code, 0);
     fs::remove(dir / "gap/REPORT.DOC.2");
+    // A portion left after the end of the set, from an older, longer one.
+    fs::create_directory(dir / "stray");
+    ASSERT_EQ(Exec("split REPORT.DOC --size 60000 --dest stray --quiet").code, 0);
+    fs::copy_file(dir / "stray/REPORT.DOC.2", dir / "stray/REPORT.DOC.4");
     const std::string missing = std::strerror(ENOENT);
     const struct {
         std::string args;
@@ -173,6 +177,11 @@ TEST_F(Terminal, FailuresNameTheFileAndTheSystemsReason) {
          "zarnik-cli: " + Tr("VerifyNoEnd") + "gap/REPORT.DOC.1\n"},
         {"rebuild gap/REPORT.DOC.1 --output rebuilt --quiet --lang fr",
          "zarnik-cli: " + Tr("VerifyNoEnd", 1) + "gap/REPORT.DOC.1\n"},
+        // Portions after the one that ends the set are named as a verify names them, and the
+        // rebuilt data is not used: the set may really be longer.
+        {"rebuild stray/REPORT.DOC.1 --output rebuilt --quiet", "zarnik-cli: " + Tr("VerifyStray") + "4\n"},
+        {"rebuild stray/REPORT.DOC.4 --output rebuilt --quiet --lang fr",
+         "zarnik-cli: " + Tr("VerifyStray", 1) + "4\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
@@ -182,6 +191,15 @@ TEST_F(Terminal, FailuresNameTheFileAndTheSystemsReason) {
         EXPECT_EQ(r.err, c.err);
     }
     EXPECT_FALSE(fs::exists(dir / "rebuilt"));
+    // A verify says the same of the set; a compare cannot compare it, which is trouble (2).
+    const CliRun verify = Exec("verify stray/REPORT.DOC.1");
+    EXPECT_EQ(verify.code, 1);
+    EXPECT_TRUE(verify.out.ends_with("\n" + Tr("VerifyStray") + "4\n")) << verify.out;
+    const CliRun compare = Exec("compare stray/REPORT.DOC.1");
+    EXPECT_EQ(compare.code, 2);
+    EXPECT_EQ(compare.err, "zarnik-cli: " + Tr("VerifyStray") + "4\n");
+    EXPECT_EQ(ReadFile(dir / "stray/REPORT.DOC.4"), ReadFile(dir / "stray/REPORT.DOC.2"));
+    EXPECT_EQ(fs::file_size(dir / "stray/REPORT.DOC.1"), 60000u);
 }
 
 // A result that cannot be written fails its command, as a lost result should: stdout on a full

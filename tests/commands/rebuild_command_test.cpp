@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 
 #include "core/checksum_file.h"
 #include "core/format.h"
@@ -609,6 +610,102 @@ TEST_F(RebuildCommand, AChecksumFileThatCannotBeUsedIsNamedWithTheWayOn) {
         } else {
             EXPECT_TRUE(host.comparisons.empty());
         }
+        EXPECT_TRUE(fs::is_empty(tmp.path()));
+    }
+}
+
+// Portions numbered after the one that holds the end marker: left from an older, longer set,
+// or the set is really longer and the portion that seems to end it is another set's. Neither a
+// Build nor a Compare uses the rebuilt data then, whatever a checksum file says; the portions
+// are named as a verify names them, as an error, and every file stays as it was. On a
+// removable drive only the next number is there to see.
+TEST_F(RebuildCommand, PortionsAfterTheEndAreStraysAndNothingIsWritten) {
+    const TemporaryFolder tmp;
+    const struct {
+        const char* name;
+        RebuildMode mode;
+        bool removable;
+        bool checksum;
+        std::vector<std::string> strays;
+        std::string numbers;  // after the text of VerifyStray; none: the rebuild is done
+    } cases[] = {
+        {"one stray after a gap", RebuildMode::Build, false, false, {"REPORT.DOC.4"}, "4"},
+        {"strays next and later", RebuildMode::Build, false, false, {"REPORT.DOC.3", "REPORT.DOC.5"}, "3, 5"},
+        {"a checksum file that matches", RebuildMode::Build, false, true, {"REPORT.DOC.3"}, "3"},
+        {"compare", RebuildMode::Compare, false, false, {"REPORT.DOC.3"}, "3"},
+        {"removable, the next number",
+         RebuildMode::Build,
+         true,
+         false,
+         {"REPORT.DOC.3", "REPORT.DOC.5"},
+         "3"},
+        {"removable, a later number is on no disk in sight",
+         RebuildMode::Build,
+         true,
+         false,
+         {"REPORT.DOC.4"},
+         ""},
+        {"another set's name in another case", RebuildMode::Build, false, false, {"report.doc.3"}, ""},
+    };
+    const std::string mine = "the user's own file";
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path set = sets / ("set" + std::to_string(index++));
+        fs::create_directories(set);
+        WriteStoredSet(set, "REPORT.DOC", (out / "original").string(), original, {40000});
+        WriteFile(out / "original", original);
+        if (c.checksum) {
+            ChecksumList list;
+            for (const char* name : {"REPORT.DOC.1", "REPORT.DOC.2"}) {
+                list.portions.push_back({Sha256::Of(ReadFile(set / name)), name});
+            }
+            list.original = ChecksumEntry{Sha256::Of(original), "REPORT.DOC"};
+            ASSERT_TRUE(zarnik::WriteChecksumFile(set / "REPORT.DOC.sha256", list));
+        }
+        if (c.removable) {
+            drives.Add(set, DriveType::Removable, 1457664);
+        }
+        for (const std::string& stray : c.strays) {
+            fs::copy_file(set / "REPORT.DOC.2", set / stray);
+        }
+        std::map<std::string, std::string> before;
+        for (const auto& entry : fs::directory_iterator(set)) {
+            before[entry.path().filename().string()] = ReadFile(entry.path());
+        }
+        host = ScriptedHost();
+        // The next-disk question, on a removable drive.
+        host.answers = {Answer::Ok};
+        host.fileExistsAnswers = {FileExistsAnswer::Overwrite};
+        WriteFile(out / "REPORT.DOC", mine);
+        RebuildRequest request = Request(c.mode);
+        request.folder = set;
+        request.outputFile = out / "REPORT.DOC";
+
+        const RebuildReport report = RebuildSplitFile(request, ctx);
+        const auto messages = host.Messages();
+        ASSERT_FALSE(messages.empty());
+        if (c.numbers.empty()) {
+            EXPECT_EQ(report.outcome, CommandOutcome::Done);
+            EXPECT_EQ(messages.back().text, Tr("RebuildOK"));
+            EXPECT_TRUE(ReadFile(out / "REPORT.DOC") == original);
+            continue;
+        }
+        EXPECT_EQ(report.outcome, CommandOutcome::Failed);
+        EXPECT_EQ(messages.back().text, Tr("VerifyStray") + c.numbers);
+        EXPECT_EQ(messages.back().kind, ScriptedHost::Kind::Dialog);
+        EXPECT_EQ(messages.back().dialogKind, DialogKind::Error);
+        EXPECT_EQ(messages.back().helpTopic, 45);
+        // Nothing before it but the next-disk question.
+        EXPECT_EQ(messages.size(), c.removable ? 2u : 1u);
+        EXPECT_TRUE(host.comparisons.empty());
+        EXPECT_EQ(ReadFile(out / "REPORT.DOC"), mine);
+        EXPECT_EQ(OutNames(), (std::vector<std::string>{"REPORT.DOC", "original"}));
+        std::map<std::string, std::string> after;
+        for (const auto& entry : fs::directory_iterator(set)) {
+            after[entry.path().filename().string()] = ReadFile(entry.path());
+        }
+        EXPECT_TRUE(after == before);
         EXPECT_TRUE(fs::is_empty(tmp.path()));
     }
 }

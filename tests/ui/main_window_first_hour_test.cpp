@@ -5,8 +5,10 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,6 +19,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QToolTip>
+#include <QTreeWidget>
 #include <QtTest>
 #include <map>
 
@@ -283,6 +287,132 @@ private slots:
             }
             QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("\n"))));
         }
+    }
+
+    // A folder whose name is wider than the panel: the tree scrolls sideways far enough to read
+    // it to its end, and its tooltip gives it whole.
+    void aLongFolderNameReadsWhole() {
+        TempDir scratch;
+        const std::filesystem::path home = scratch.path() / "home";
+        std::string longName =
+            "Quarterly reports of the northern region sales office, with every scanned receipt ";
+        longName.resize(120, 'x');
+        std::filesystem::create_directories(home / longName);
+        // Enough short names before it that its row is out of view until the person scrolls.
+        for (int n = 10; n < 70; ++n) {
+            std::filesystem::create_directories(home / ("folder " + std::to_string(n)));
+        }
+        HomeFolder homeFolder(home);
+        WindowFixture f;
+        auto* tree = f.find<DirTree>("DirectoryOutline1");
+        QTRY_VERIFY(NameReadsWhole(tree));
+        auto* model = qobject_cast<QFileSystemModel*>(tree->model());
+        QVERIFY(model);
+        const QModelIndex row = model->index(QString::fromStdString((home / longName).string()));
+        QVERIFY(row.isValid());
+        // The person opens the home folder from the keyboard; the tree no longer follows its
+        // folder by itself then.
+        QCOMPARE(tree->currentIndex(), row.parent());
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Right);
+        QTRY_VERIFY(tree->isExpanded(row.parent()));
+        QTRY_VERIFY(tree->visualRect(row).isValid());
+        // Scrolled to it as the person does it, a step of the scroll bar at a time.
+        tree->horizontalScrollBar()->setValue(0);
+        QScrollBar* down = tree->verticalScrollBar();
+        const auto inView = [&] {
+            const QRect place = tree->visualRect(row);
+            return place.top() >= 0 && place.bottom() <= tree->viewport()->height();
+        };
+        const int direction = tree->visualRect(row).top() < 0 ? -1 : 1;
+        for (int step = 0; step < 1000 && !inView(); ++step) {
+            down->triggerAction(direction < 0 ? QAbstractSlider::SliderSingleStepSub
+                                              : QAbstractSlider::SliderSingleStepAdd);
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(inView());
+        const QString name = QString::fromStdString(longName);
+        // Where the name's text ends, measured from the tree's left edge.
+        const auto nameEnd = [&] {
+            const QRect place = tree->visualRect(row);
+            return place.left() + tree->horizontalScrollBar()->value() + tree->sizeHintForIndex(row).width();
+        };
+        QTRY_VERIFY(tree->visualRect(row).isValid());
+        QVERIFY(tree->fontMetrics().horizontalAdvance(name) > tree->viewport()->width());
+        QTRY_VERIFY2(tree->columnWidth(0) >= nameEnd(),
+                     qPrintable(QStringLiteral("%1 < %2").arg(tree->columnWidth(0)).arg(nameEnd())));
+        QTRY_VERIFY(tree->horizontalScrollBar()->maximum() + tree->viewport()->width() >= nameEnd());
+        // Scrolled to its end, the name's last letters are in view.
+        tree->horizontalScrollBar()->setValue(tree->horizontalScrollBar()->maximum());
+        QVERIFY(tree->visualRect(row).left() + tree->sizeHintForIndex(row).width() <=
+                tree->viewport()->width());
+        QCOMPARE(tree->model()->data(row, Qt::ToolTipRole).toString(), name);
+        // A real tooltip event shows the same text.
+        QHelpEvent help(QEvent::ToolTip, tree->visualRect(row).center(),
+                        tree->viewport()->mapToGlobal(tree->visualRect(row).center()));
+        QCoreApplication::sendEvent(tree->viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), name);
+        QToolTip::hideText();
+    }
+
+    // At the window's first size, in either language, each list shows every column's caption
+    // whole within its width, also when the folder's names are long: the name columns give way
+    // (a name cut short reads whole in its tooltip), not the captions after them.
+    void columnsFitTheirCaptionsAtTheFirstSize_data() {
+        QTest::addColumn<bool>("french");
+        QTest::newRow("English") << false;
+        QTest::newRow("French") << true;
+    }
+    void columnsFitTheirCaptionsAtTheFirstSize() {
+        QFETCH(bool, french);
+        TempDir scratch;
+        const std::filesystem::path home = scratch.path() / "home";
+        HomeFolder homeFolder(home);
+        const std::string longName = "quarterly-report-of-the-northern-region-2026-final.pdf";
+        WriteFile(home / "holiday-video.mp4", std::string(300000, 'v'));
+        WriteFile(home / longName, std::string(150000, 'r'));
+        // First portions of split sets, as the Rebuild and Compare lists show them.
+        const auto firstPortion = [](const std::string& stored, const std::string& size) {
+            return std::string(1, '\xED') + stored + '\x1A' + size + '\x1A' + '0';
+        };
+        WriteFile(home / (longName + ".1"), firstPortion((home / longName).string(), "150000"));
+        WriteFile(home / "holiday-video.mp4.1", firstPortion("/x/holiday-video.mp4", "300000"));
+        WindowFixture f;
+        if (french) {
+            f.window->onFrenchChosen();
+        }
+        QCOMPARE(f.window->size(), QSize(640, 490));
+        auto* pages = f.find<QTabWidget>("PageControl1");
+        for (const char* page : {"Split", "Build", "Compare"}) {
+            pages->setCurrentWidget(f.find<QWidget>(page));
+            auto* list = pages->currentWidget()->findChild<QTreeWidget*>();
+            QTRY_VERIFY2(list->topLevelItemCount() >= 2, page);
+            QCoreApplication::processEvents();
+            const int room = list->viewport()->width();
+            for (int column = 0; column < list->columnCount(); ++column) {
+                const QString caption = list->headerItem()->text(column);
+                const int left = list->header()->sectionViewportPosition(column);
+                const int width = list->columnWidth(column);
+                QVERIFY2(
+                    width >= list->header()->sectionSizeHint(column) && left >= 0 && left + width <= room,
+                    qPrintable(QStringLiteral("%1 %2: %3 + %4 in %5, needs %6")
+                                   .arg(QLatin1String(page), caption)
+                                   .arg(left)
+                                   .arg(width)
+                                   .arg(room)
+                                   .arg(list->header()->sectionSizeHint(column))));
+            }
+            for (int row = 0; row < list->topLevelItemCount(); ++row) {
+                QTreeWidgetItem* item = list->topLevelItem(row);
+                QCOMPARE(item->toolTip(0), item->text(0));
+            }
+        }
+        // Wider, the names have their whole width again.
+        f.window->resize(1200, 700);
+        pages->setCurrentWidget(f.find<QWidget>("Split"));
+        auto* list = f.find<QTreeWidget>("ListView1");
+        QTRY_VERIFY(list->columnWidth(0) >=
+                    list->fontMetrics().horizontalAdvance(QString::fromStdString(longName)));
     }
 
     // French captions and dates: columns as wide as their captions, months in French.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/pages/file_list_page.h"
 
+#include <QDateTime>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
@@ -14,6 +15,14 @@
 #include "ui/search_animation.h"
 
 namespace zarnik {
+namespace {
+
+// Where the list is narrow, the original's name gives up its width first, then the time, and
+// last the portion's name, which is the one clicked.
+const QList<int> kYielding{2, 1, 0};
+const QList<int> kNameColumns{0, 2};
+
+}  // namespace
 
 const FileListPage::Setup FileListPage::kRebuild = {
     .page = "Build",
@@ -88,13 +97,16 @@ void FileListPage::refresh() {
         item->setText(0, QString::fromStdString(row.name));
         item->setData(0, kNativeNameRole, QByteArray::fromStdString(row.name));
         item->setText(1, DateTimeText(row.modifiedTime, m_table.ActiveLanguage()));
+        item->setData(1, kShortTextRole,
+                      DateText(QDateTime::fromSecsSinceEpoch(row.modifiedTime).date(),
+                               LanguageLocale(m_table.ActiveLanguage())));
         item->setText(2, QString::fromStdString(row.originalName));
         if (row.originalSize) {
             item->setText(3, QString::fromStdString(*row.originalSize));
         }
         list->addTopLevelItem(item);
     }
-    FitColumns(list, false);
+    FitColumns(list, false, kYielding, kNameColumns);
     list->setUpdatesEnabled(true);
     m_chooser.tree->update();
 }
@@ -181,7 +193,7 @@ void FileListPage::applyTexts() {
     SetListColumns(m_chooser.list, m_table, kColumns);
     // The captions of the other language may be wider than the columns: a list not refreshed
     // since (a page not on show) must not cut them.
-    FitColumns(m_chooser.list, false);
+    FitColumns(m_chooser.list, false, kYielding, kNameColumns);
 }
 
 void FileListPage::layoutPage() {

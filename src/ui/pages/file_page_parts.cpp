@@ -18,6 +18,7 @@
 #include "lang/translation_table.h"
 #include "ui/dir_tree.h"
 #include "ui/named_widget.h"
+#include "ui/pages/column_fit.h"
 
 namespace zarnik {
 namespace {
@@ -119,21 +120,35 @@ std::string SelectedEntry(const QTreeWidget* list) {
     return selected.isEmpty() ? std::string() : NativeName(selected.first());
 }
 
-void FitColumns(QTreeWidget* list, bool emptyAsSixty) {
+void FitColumns(QTreeWidget* list, bool emptyAsSixty, const QList<int>& yielding,
+                const QList<int>& nameColumns) {
     const QFontMetrics metrics(list->font());
+    QList<int> natural;
+    QList<int> shortened;
+    QList<int> least;
     for (int column = 0; column < list->columnCount(); ++column) {
         // The caption's room as the header draws it (its font, margins and sort mark), so that
         // a longer caption in another language is never cut.
-        int width = std::max(metrics.horizontalAdvance(list->headerItem()->text(column)),
-                             list->header()->sectionSizeHint(column) - 12);
+        const int caption = std::max(metrics.horizontalAdvance(list->headerItem()->text(column)),
+                                     list->header()->sectionSizeHint(column) - 12);
+        int width = caption;
+        int shortWidth = caption;
         for (int row = 0; row < list->topLevelItemCount(); ++row) {
-            width = std::max(width, metrics.horizontalAdvance(list->topLevelItem(row)->text(column)));
+            const QTreeWidgetItem* item = list->topLevelItem(row);
+            const int full = metrics.horizontalAdvance(item->text(column));
+            const QVariant shortText = item->data(column, kShortTextRole);
+            width = std::max(width, full);
+            shortWidth = std::max(
+                shortWidth, shortText.isValid() ? metrics.horizontalAdvance(shortText.toString()) : full);
         }
         if (width == 0 && emptyAsSixty) {
-            width = 60;
+            width = shortWidth = 60;
         }
-        list->setColumnWidth(column, width + 12);
+        natural << width + 12;
+        shortened << shortWidth + 12;
+        least << std::max(caption, 1) + 12;
     }
+    ColumnFit::Of(list, yielding, nameColumns)->setWidths(natural, shortened, least);
 }
 
 void SetListColumns(QTreeWidget* list, const TranslationTable& table, const char* const keys[4]) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QLocale>
 
 // Parts shared by the pages that choose a file (Split, Rebuild, Compare): the group box with a
@@ -77,6 +78,9 @@ private:
 
 // A list row's file name as the file system spells it (the row's text is for display).
 inline constexpr int kNativeNameRole = Qt::UserRole + 1;
+// A cell's text in short (a date without its time): as narrow as a column gives up width
+// before the names do.
+inline constexpr int kShortTextRole = Qt::UserRole + 2;
 std::string NativeName(const QTreeWidgetItem* item);
 // The folder a tree shows, as the file system spells it.
 std::filesystem::path NativeFolder(const DirTree* tree);
@@ -84,8 +88,12 @@ std::filesystem::path NativeFolder(const DirTree* tree);
 std::string SelectedEntry(const QTreeWidget* list);
 
 // Each column as wide as its widest text (caption included) plus 12 pixels; with
-// `emptyAsSixty`, a column with nothing to measure is 60 before the 12 are added.
-void FitColumns(QTreeWidget* list, bool emptyAsSixty);
+// `emptyAsSixty`, a column with nothing to measure is 60 before the 12 are added. Where the
+// list is too narrow for them all, the `yielding` columns give up width in turn, first down to
+// their short texts (kShortTextRole), then down to their captions' (ColumnFit), and keep doing
+// so as the list's width changes; `nameColumns` hold file names, which are cut in their middle.
+void FitColumns(QTreeWidget* list, bool emptyAsSixty, const QList<int>& yielding,
+                const QList<int>& nameColumns);
 // The column titles from the table's keys.
 void SetListColumns(QTreeWidget* list, const TranslationTable& table, const char* const keys[4]);
 // Makes the row named exactly `name` current and selected; false when none is. Names here are

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/pages/split_page.h"
 
+#include <QDateTime>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
@@ -49,12 +50,16 @@ void SplitPage::refresh(std::int64_t portionSize, bool onlySplittable) {
         item->setData(0, kNativeNameRole, QByteArray::fromStdString(row.name));
         item->setText(1, QString::fromStdString(row.sizeText));
         item->setText(2, DateTimeText(row.modifiedTime, m_table.ActiveLanguage()));
+        item->setData(2, kShortTextRole,
+                      DateText(QDateTime::fromSecsSinceEpoch(row.modifiedTime).date(),
+                               LanguageLocale(m_table.ActiveLanguage())));
         if (row.portionsText) {
             item->setText(3, QString::fromStdString(*row.portionsText));
         }
         list->addTopLevelItem(item);
     }
-    FitColumns(list, true);
+    // The time goes before the names, which say which file is which.
+    FitColumns(list, true, {2, 0}, {0});
     list->setUpdatesEnabled(true);
     m_chooser.tree->update();
 }
