@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,10 @@
 #include "core/sha256.h"
 
 namespace zarnik {
+
+// True when the bytes end with the start of the end marker (at least its first byte), as a
+// last portion cut short does.
+bool EndsWithCutMarker(const unsigned char* bytes, std::size_t size);
 
 // The transfer of one rebuild: reads the data of every portion in turn into the output.
 // A stored set is copied inside the kernel where the system allows it; a compressed set is
