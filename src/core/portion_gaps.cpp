@@ -60,14 +60,18 @@ PortionNumbers StraysAfter(const fs::path& folder, std::string_view base, std::i
         }
         return strays;
     }
-    const std::set<std::int64_t> present = ListPortionNumbers(folder, base);
+    return NumbersAfter(ListPortionNumbers(folder, base), last);
+}
+
+PortionNumbers NumbersAfter(const std::set<std::int64_t>& present, std::int64_t last) {
+    PortionNumbers after;
     for (auto it = present.upper_bound(last); it != present.end(); ++it) {
-        if (strays.shown.size() < kNumbersShown) {
-            strays.shown.push_back(*it);
+        if (after.shown.size() < kNumbersShown) {
+            after.shown.push_back(*it);
         }
-        ++strays.count;
+        ++after.count;
     }
-    return strays;
+    return after;
 }
 
 }  // namespace zarnik

@@ -42,19 +42,8 @@ bool VerifyScan::Finish(std::int64_t last) {
             return Fail(VerifyFault::RebuiltMismatch, last);
         }
     }
-    if (m_removable) {
-        std::error_code ec;
-        if (fs::exists(fs::symlink_status(PortionName(m_folder, m_report.baseName, last + 1), ec))) {
-            m_report.strays = {{last + 1}, 1};
-        }
-    } else {
-        for (auto it = m_listed.upper_bound(last); it != m_listed.end(); ++it) {
-            if (m_report.strays.shown.size() < kNumbersShown) {
-                m_report.strays.shown.push_back(*it);
-            }
-            ++m_report.strays.count;
-        }
-    }
+    m_report.strays =
+        m_removable ? StraysAfter(m_folder, m_report.baseName, last, true) : NumbersAfter(m_listed, last);
     if (!m_report.strays.empty()) {
         return Fail(VerifyFault::Stray, m_report.strays.shown.front());
     }

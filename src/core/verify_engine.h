@@ -60,6 +60,8 @@ PortionNumbers GapAt(const std::filesystem::path& folder, std::string_view base,
 // drive is there to see, so only `last + 1` is looked for; anything under that name counts.
 PortionNumbers StraysAfter(const std::filesystem::path& folder, std::string_view base, std::int64_t last,
                            bool removable);
+// The same from the numbers already listed in the folder (a fixed drive).
+PortionNumbers NumbersAfter(const std::set<std::int64_t>& present, std::int64_t last);
 // "2, 3, 4" or "2, 3, ... 11 and 85 more" in the table's active language.
 std::string PortionNumbersText(const PortionNumbers& numbers, const TranslationTable& table);
 
