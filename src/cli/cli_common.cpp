@@ -155,6 +155,12 @@ void SetLanguage(int language) {
     g_language = language;
 }
 
+TranslationTable MessageTable() {
+    TranslationTable table(MainTableWords());
+    table.SetActiveLanguage(g_language);
+    return table;
+}
+
 bool Quiet() {
     return g_quiet;
 }

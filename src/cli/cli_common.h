@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cli/cli_options.h"
+#include "lang/translation_table.h"
 
 namespace zarnik::cli {
 
@@ -35,6 +36,8 @@ int Language();
 void SetLanguage(int language);
 bool Quiet();
 void SetQuiet(bool quiet);
+// The texts of the program's messages, in the run's language.
+TranslationTable MessageTable();
 
 // Prints "zarnik-cli: <text>" and the line that points to `command`'s help to stderr;
 // returns the bad-usage exit code 2.

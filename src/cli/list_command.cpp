@@ -79,8 +79,7 @@ int RunList(const CommandLine& line) {
     if (!IsFolder(folderArgs.folder)) {
         return 1;
     }
-    TranslationTable text(MainTableWords());
-    text.SetActiveLanguage(Language());
+    TranslationTable text = MessageTable();
     for (const SplitFileRow& row : ListSplitFiles(folderArgs.folder, ProgramFolder(), text)) {
         // Columns as the list shows them; a status row has no fourth value.
         std::string line = EscapeControls(row.name) + '\t' + LocalTimeText(row.modifiedTime) + '\t' +
@@ -101,8 +100,7 @@ int RunSearch(const CommandLine& line) {
     if (!IsFolder(folderArgs.folder)) {
         return 1;
     }
-    TranslationTable text(MainTableWords());
-    text.SetActiveLanguage(Language());
+    TranslationTable text = MessageTable();
     const std::filesystem::path root = FullPath(folderArgs.folder);
     std::int64_t found = 0;
     SearchForSplitSets(

@@ -19,8 +19,7 @@ int RunRepair(const CommandLine& line) {
     if (int exit = 2; !OneOperand(line, "PORTION", portion, exit)) {
         return exit;
     }
-    TranslationTable table(MainTableWords());
-    table.SetActiveLanguage(Language());
+    TranslationTable table = MessageTable();
     ConsoleHost host(false);
     host.SetTexts(&table);
     host.SetProgressLine(!Quiet());

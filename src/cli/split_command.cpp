@@ -215,8 +215,7 @@ int RunSplit(const CommandLine& line) {
     options.request.destination =
         std::filesystem::absolute(options.request.destination, ec).lexically_normal();
 
-    TranslationTable table(MainTableWords());
-    table.SetActiveLanguage(Language());
+    TranslationTable table = MessageTable();
     ConsoleHost host(options.overwrite);
     host.SetTexts(&table);
     host.SetProgressLine(!Quiet());
@@ -274,8 +273,7 @@ int RunInfo(const CommandLine& line) {
         return exit;
     }
 
-    TranslationTable table(MainTableWords());
-    table.SetActiveLanguage(Language());
+    TranslationTable table = MessageTable();
     ConsoleHost host(false);
     host.SetTexts(&table);
     File in;

@@ -30,8 +30,7 @@ int RunVerify(const CommandLine& line) {
     const bool ignoreChecksum = std::any_of(line.options.begin(), line.options.end(),
                                             [](const GivenOption& o) { return o.id == kOptIgnoreChecksum; });
 
-    TranslationTable table(MainTableWords());
-    table.SetActiveLanguage(Language());
+    TranslationTable table = MessageTable();
     ConsoleHost host(false);
     host.SetTexts(&table);
     host.SetProgressLine(!Quiet());
