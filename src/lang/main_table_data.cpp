@@ -305,7 +305,7 @@ constexpr std::string_view kMainWords[] = {
     "mnuRepairCap", "Re&pair", "Ré&parer",
     "RebuildRepairFirst", "Repair the set, then rebuild?", "Réparer le fichier scindé, puis le reconstruire ?",
     // A list row for a set whose first portion is lost but whose recovery files are there.
-    "FirstPortionMissing", "First portion missing: Repair restores it", "Premier morceau manquant : Réparer le restaure",
+    "FirstPortionMissing", "First portion missing: try Repair", "Premier morceau manquant : essayez Réparer",
     // clang-format on
 };
 
