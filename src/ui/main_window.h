@@ -120,6 +120,11 @@ public:
     static QString ShortHint(const QString& hint);
     static QString LongHint(const QString& hint);
 
+    // Fits the window into `area` (the screen's available part), at its stored place when
+    // that is on a screen, centred otherwise. The smallest size stays within `area` from then
+    // on, whatever the pages ask for later.
+    void placeOnScreen(const QRect& area, bool atStoredPlace);
+
 signals:
     // The window was closed: the program ends.
     void closed();
@@ -191,9 +196,6 @@ private:
     // `store`: the choice is kept in the settings (not for the locale's language at a first start).
     void setLanguage(bool french, bool store = true);
     void showPageQuietly(QWidget* page);
-    // Fits the window into `area` (the screen's available part), at its stored place when
-    // that is on a screen, centred otherwise.
-    void placeOnScreen(const QRect& area, bool atStoredPlace);
     // The window's usual smallest size; smaller only on a screen that cannot hold it.
     static constexpr int kSmallestWidth = 640;
     static constexpr int kSmallestHeight = 490;
@@ -248,6 +250,9 @@ private:
     bool m_panelShown[3] = {};
     bool m_centred = false;
     bool m_inResize = false;
+    // What the screen holds of the window without its frame, once it has been placed; the
+    // smallest size never exceeds it.
+    QSize m_room;
     bool m_inLayout = false;
     // The order the Rebuild and Compare lists share.
     ListOrder m_fileOrder;

@@ -274,8 +274,13 @@ void MainWindow::layoutPages() {
         return;
     }
     // The window is never smaller than its pages need to show every caption whole (a larger
-    // font, longer texts), nor than 640x490, the size the pages are laid out for by default.
-    setMinimumSize(QSize(640, 490).expandedTo(layout()->totalMinimumSize()));
+    // font, longer texts), nor than 640x490, the size the pages are laid out for by default;
+    // but never larger than its screen holds, where the pages make do with less.
+    QSize smallest = QSize(kSmallestWidth, kSmallestHeight).expandedTo(layout()->totalMinimumSize());
+    if (m_room.isValid()) {
+        smallest = smallest.boundedTo(m_room);
+    }
+    setMinimumSize(smallest);
     m_inLayout = true;
     // Painting is suspended for the pass so that the controls do not move one by one.
     setUpdatesEnabled(false);

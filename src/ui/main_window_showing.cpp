@@ -99,9 +99,9 @@ void MainWindow::placeOnScreen(const QRect& area, bool atStoredPlace) {
     // The frame (title bar and borders) must fit as well as the window: at a large scale the
     // stored size, or even the usual smallest size, can be more than the screen holds.
     const QSize extra = frameGeometry().size() - geometry().size();
-    const QSize room = area.size() - extra;
-    setMinimumSize(std::min(kSmallestWidth, room.width()), std::min(kSmallestHeight, room.height()));
-    resize(size().boundedTo(room));
+    m_room = area.size() - extra;
+    setMinimumSize(minimumSize().boundedTo(m_room));
+    resize(size().boundedTo(m_room));
     QRect frame = frameGeometry();
     if (atStoredPlace) {
         frame.moveTopLeft(QPoint(m_storedPlace->left, m_storedPlace->top));

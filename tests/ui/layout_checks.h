@@ -2,12 +2,16 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPoint>
 #include <QRect>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QWidget>
+#include <algorithm>
 
 namespace zarnik::test {
 
@@ -19,7 +23,7 @@ inline bool Named(const QWidget* widget) {
 }
 
 // A caption is a text the program gives a control: a label's (unless it wraps, or shows data
-// it may cut, such as a folder), a button's or a group's title.
+// it may cut, such as a folder), a button's, a group's title or a list's chosen item.
 inline bool HasCaption(const QWidget* widget) {
     if (const auto* label = qobject_cast<const QLabel*>(widget)) {
         return !label->text().isEmpty() && !label->wordWrap() &&
@@ -31,6 +35,10 @@ inline bool HasCaption(const QWidget* widget) {
     if (const auto* group = qobject_cast<const QGroupBox*>(widget)) {
         return !group->title().isEmpty();
     }
+    // A list's chosen item is a caption too, unless the user types it (a folder, say).
+    if (const auto* list = qobject_cast<const QComboBox*>(widget)) {
+        return !list->isEditable() && !list->currentText().isEmpty();
+    }
     return false;
 }
 
@@ -41,7 +49,31 @@ inline QString CaptionOf(const QWidget* widget) {
     if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
         return button->text();
     }
+    if (const auto* list = qobject_cast<const QComboBox*>(widget)) {
+        return list->currentText();
+    }
     return static_cast<const QGroupBox*>(widget)->title();
+}
+
+// What a closed list needs to show its chosen item whole: the text as the font measures it,
+// with the frame and arrow the style puts around it. Measured here rather than taken from the
+// list's size hint, which a list may keep from texts it showed before.
+inline QSize ComboBoxNeeds(const QComboBox* list) {
+    // The fields the list itself fills in before asking its style (its own filling is not
+    // open to callers).
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.editable = list->isEditable();
+    option.frame = list->hasFrame();
+    option.currentText = list->currentText();
+    option.currentIcon = list->itemIcon(list->currentIndex());
+    option.iconSize = list->iconSize();
+    const QFontMetrics metrics = list->fontMetrics();
+    QSize text(metrics.boundingRect(list->currentText()).width(), std::max(metrics.height(), 14) + 2);
+    if (!list->itemIcon(list->currentIndex()).isNull()) {
+        text.rwidth() += list->iconSize().width() + 4;
+    }
+    return list->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, list);
 }
 
 // The visible controls under `root` whose caption is cut: the control is narrower or lower
@@ -53,8 +85,12 @@ inline QStringList CutCaptions(const QWidget* root) {
             continue;
         }
         // A group's own size hint is its contents' wish; its title needs its least size.
-        const QSize needed =
-            qobject_cast<const QGroupBox*>(widget) ? widget->minimumSizeHint() : widget->sizeHint();
+        QSize needed = widget->sizeHint();
+        if (qobject_cast<const QGroupBox*>(widget)) {
+            needed = widget->minimumSizeHint();
+        } else if (const auto* list = qobject_cast<const QComboBox*>(widget)) {
+            needed = ComboBoxNeeds(list);
+        }
         const bool cutShort = widget->width() < needed.width() || widget->height() < needed.height();
         const bool outside = !widget->parentWidget()->rect().contains(widget->geometry());
         const bool elided = CaptionOf(widget).contains(QChar(0x2026));

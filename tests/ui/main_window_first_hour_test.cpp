@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -154,6 +155,48 @@ private slots:
         if (!stored) {
             QVERIFY(qAbs(window.frameGeometry().center().x() - area.center().x()) <= 1);
             QVERIFY(qAbs(window.frameGeometry().center().y() - area.center().y()) <= 1);
+        }
+    }
+
+    // A screen smaller than the window's usual smallest size (such as 1280x900 at twice the
+    // scale): the window is shrunk to it and stays within it after the pages are laid out
+    // again (here for a language switch), its status bar and page buttons in the window.
+    void aSmallScreenHoldsTheWholeWindow_data() {
+        QTest::addColumn<QRect>("area");
+        QTest::newRow("lower than the smallest height") << QRect(0, 0, 640, 450);
+        QTest::newRow("narrower and lower, away from the corner") << QRect(30, 20, 560, 400);
+    }
+    void aSmallScreenHoldsTheWholeWindow() {
+        QFETCH(QRect, area);
+        WindowFixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        f.window->placeOnScreen(area, false);
+        QCoreApplication::processEvents();
+        f.window->onFrenchChosen();
+        QCoreApplication::processEvents();
+        const QRect frame = f.window->frameGeometry();
+        const QString where = QStringLiteral("%1,%2 %3x%4")
+                                  .arg(frame.x())
+                                  .arg(frame.y())
+                                  .arg(frame.width())
+                                  .arg(frame.height());
+        QVERIFY2(f.window->minimumHeight() <= area.height() && f.window->minimumWidth() <= area.width(),
+                 qPrintable(where));
+        QVERIFY2(area.contains(f.window->frameGeometry()), qPrintable(where));
+        const QRect window = f.window->rect();
+        const QWidget* bar = f.window->statusBar();
+        QVERIFY(window.contains(QRect(bar->mapTo(f.window.get(), QPoint(0, 0)), bar->size())));
+        auto* pages = f.find<QTabWidget>("PageControl1");
+        for (int index = 0; index < pages->count(); ++index) {
+            pages->setCurrentIndex(index);
+            QCoreApplication::processEvents();
+            for (const QPushButton* button : pages->currentWidget()->findChildren<QPushButton*>()) {
+                if (button->isVisible()) {
+                    QVERIFY2(
+                        window.contains(QRect(button->mapTo(f.window.get(), QPoint(0, 0)), button->size())),
+                        qPrintable(button->objectName()));
+                }
+            }
         }
     }
 

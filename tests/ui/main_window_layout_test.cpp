@@ -109,6 +109,24 @@ private slots:
         checkPages(f);
     }
 
+    // The language switched while the Config page is in view, as its tool button does: the
+    // page is laid out again for the French captions and list items, with no other page shown
+    // in between to do it.
+    void switchedToFrenchOnTheConfigPage() {
+        WindowFixture f;
+        auto* pages = f.find<QTabWidget>("PageControl1");
+        pages->setCurrentWidget(f.find<QWidget>("Config"));
+        QCoreApplication::processEvents();
+        f.window->onFrenchChosen();
+        QCoreApplication::processEvents();
+        const QStringList cut = CutCaptions(pages->currentWidget());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", ")));
+        f.window->onEnglishChosen();
+        QCoreApplication::processEvents();
+        QVERIFY2(CutCaptions(pages->currentWidget()).isEmpty(),
+                 qPrintable(CutCaptions(pages->currentWidget()).join(u", ")));
+    }
+
     void inFrenchAndLarger() {
         WindowFixture f;
         f.window->onFrenchChosen();
@@ -133,6 +151,8 @@ private slots:
         QApplication::setFont(large);
         {
             WindowFixture f;
+            // On a screen that holds the larger window: a smaller one would shrink it.
+            f.window->placeOnScreen(QRect(0, 0, 1600, 1200), false);
             if (french) {
                 f.window->onFrenchChosen();
             }

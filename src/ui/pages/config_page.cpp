@@ -130,6 +130,12 @@ ConfigPage::ConfigPage(const TranslationTable& table, QWidget* parent) : QWidget
     connect(m_destinationTree, &DirTree::folderChanged, this, &ConfigPage::destinationChanged);
     connect(m_sizeList, &QComboBox::activated, this, &ConfigPage::sizeChosen);
     connect(m_customSizeEdit, &QSpinBox::editingFinished, this, &ConfigPage::customSizeEdited);
+
+    // The lists' items change with the language: each list takes the width of its longest
+    // item in the language in force, not of the items it first showed.
+    for (QComboBox* list : {m_sizeList, m_stubSystemList, m_levelList, m_recoveryList}) {
+        list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    }
 }
 
 QString ConfigPage::T(const char* key) const {

@@ -174,9 +174,13 @@ void ConfigPage::resizeEvent(QResizeEvent* event) {
 }
 
 void ConfigPage::layoutPage() {
-    placeSideColumn();
     // A page that is not on show gets no resize events: its layouts are settled here so
-    // that it is placed like the page on show.
+    // that it is placed like the page on show. After new texts (a language switch with this
+    // page in view) the layouts still hold what the old captions needed: they are all
+    // worked out again before the side column chooses its place from them.
+    m_grid->invalidate();
+    m_grid->activate();
+    placeSideColumn();
     m_grid->activate();
     for (QGroupBox* group : findChildren<QGroupBox*>()) {
         group->layout()->activate();
