@@ -38,7 +38,7 @@ enum class CommandMessage {
     ChecksumFileDamaged,       // error 27: the set's checksum file cannot be used
     ChecksumOtherSet,          // error 28: the checksum file beside the set describes another set
     ChecksumNotWritten,        // error 31: the split's checksum file could not be written
-    RecoveryNeedsOneFolder,    // error 32: recovery files with free-space portions or a removable drive
+    RecoverySourceChanged,     // error 32: the source could not give the portions' bytes again
     RecoveryTooManyPortions,   // error 33: the description does not fit a recovery file of this size
     RecoveryNotWritten,        // error 34: the recovery files could not be written
     RepairNoRecoveryFiles,     // error 35: no recovery files beside the set

@@ -85,17 +85,6 @@ std::function<bool(std::int64_t, std::int64_t)> RecoveryProgressOf(EngineContext
     };
 }
 
-bool RefuseRecovery(const SplitRequest& request, DriveType destinationType, EngineContext& ctx) {
-    if (!request.recovery.Wanted()) {
-        return false;
-    }
-    if (request.portionSize == kFreeSpacePortion || destinationType == DriveType::Removable) {
-        ShowMessage(ctx, CommandMessage::RecoveryNeedsOneFolder);
-        return true;
-    }
-    return false;
-}
-
 std::string RecoveryBaseOf(std::string_view entryName) {
     std::string_view name = entryName;
     if (name.ends_with(".par2")) {

@@ -20,11 +20,6 @@ namespace zarnik {
 // The recovery files of a split set (NAME.par2 and NAME.volA+B.par2 beside its last portion):
 // how a split makes them, how verify and rebuild speak of them, and the repair command.
 
-// The refusal before a split: recovery files are made from the finished portions, which must
-// all lie in one folder, so "Use free disk space" and removable drives are refused for now.
-// True (and the message shown) when the split must not start.
-bool RefuseRecovery(const SplitRequest& request, DriveType destinationType, EngineContext& ctx);
-
 // A callback for the recovery engines that drives the progress display and reads Cancel.
 std::function<bool(std::int64_t, std::int64_t)> RecoveryProgressOf(EngineContext& ctx);
 

@@ -91,12 +91,9 @@ bool RecoveryCompanion::Written(std::size_t index, std::int64_t offset, std::int
     return true;
 }
 
-SetCompanion::Result RecoveryCompanion::Write(const fs::path& folder, const std::vector<std::string>& names,
-                                              SplitOutputs& outputs) {
-    RecoveryWriteRequest job = BaseRequest(m_request, folder, names);
-    job.mode = outputs.PortionModeAt(folder / IndexFileName(job.base));
-    job.progress = RecoveryProgressOf(m_ctx);
-    job.place = [&](PendingFile& file, const std::string& name) {
+std::function<RecoveryWriteRequest::Placed(PendingFile&, const std::string&)> RecoveryCompanion::PlaceIn(
+    const fs::path& folder, SplitOutputs& outputs) {
+    return [this, folder, &outputs](PendingFile& file, const std::string& name) {
         const fs::path path = folder / name;
         const std::optional<zarnik::FileIdentity> agreed = outputs.AgreedAt(path);
         recovery::FileIdentity expected;
@@ -114,9 +111,16 @@ SetCompanion::Result RecoveryCompanion::Write(const fs::path& folder, const std:
         m_taken = path;
         return RecoveryWriteRequest::Placed::NameTaken;
     };
-    Host& host = m_ctx.host;
+}
+
+SetCompanion::Result RecoveryCompanion::Write(const fs::path& folder, const std::vector<std::string>& names,
+                                              SplitOutputs& outputs) {
+    RecoveryWriteRequest job = BaseRequest(m_request, folder, names);
+    job.mode = outputs.PortionModeAt(folder / IndexFileName(job.base));
+    job.progress = RecoveryProgressOf(m_ctx);
+    job.place = PlaceIn(folder, outputs);
     if (m_request.progressBars) {
-        host.SetProgressHeading(m_ctx.Tr("RecoveryHeading"));
+        m_ctx.host.SetProgressHeading(m_ctx.Tr("RecoveryHeading"));
     }
     std::vector<std::string> followed;
     for (const PortionSource& portion : m_portions) {
@@ -125,6 +129,96 @@ SetCompanion::Result RecoveryCompanion::Write(const fs::path& folder, const std:
     m_onePass = m_accumulator && m_accumulator->Complete() && followed == names;
     m_result = m_onePass ? m_accumulator->Write(job, m_written) : WriteRecoveryFiles(job, m_written);
     m_accumulator.reset();
+    return Outcome();
+}
+
+SetCompanion::Result RecoveryCompanion::WriteSpanning(const fs::path& folder, const SpanningSet& set,
+                                                      SplitOutputs& outputs) {
+    std::vector<std::string> names;
+    std::vector<RecoveryAccumulator::Input> inputs;
+    std::int64_t streamTotal = 0;
+    for (const PortionSource& portion : set.portions) {
+        RecoveryAccumulator::Input input;
+        input.name = portion.name;
+        input.length =
+            portion.prefix.size() + static_cast<std::uint64_t>(portion.sourceCount) + portion.suffix.size();
+        input.md5First16k = Md5::Of(portion.firstBytes);
+        names.push_back(portion.name);
+        inputs.push_back(std::move(input));
+        streamTotal += portion.sourceCount;
+    }
+    RecoveryWriteRequest job = BaseRequest(m_request, folder, names);
+    job.maxFileSize = static_cast<std::uint64_t>(std::max<std::int64_t>(set.maxFileSize, 0));
+    job.mode = outputs.PortionModeAt(folder / IndexFileName(job.base));
+    job.place = PlaceIn(folder, outputs);
+    job.roomFor = [&set](const std::string& name, std::uint64_t size) {
+        return set.roomFor(name, static_cast<std::int64_t>(size));
+    };
+    if (m_request.progressBars) {
+        m_ctx.host.SetProgressHeading(m_ctx.Tr("RecoveryHeading"));
+    }
+    RecoveryAccumulator accumulator;
+    if (!accumulator.StartInWindows(job, inputs)) {
+        m_result = RecoveryWriteResult::TooManyPortions;
+        return Outcome();
+    }
+    // Every window of the recovery slices takes the whole stream once more.
+    const std::int64_t work = streamTotal * accumulator.Windows();
+    const auto progress = RecoveryProgressOf(m_ctx);
+    for (std::int64_t done = 0;; done += streamTotal) {
+        std::size_t index = 0;
+        std::int64_t at = 0;  // in the stream
+        std::int64_t shown = 0;
+        const auto addWhole = [&](const std::string& bytes) {
+            accumulator.Add(index, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        };
+        // A portion's bytes are its prefix, its stream range and its suffix; the portions
+        // follow one another in the stream.
+        const auto settle = [&] {
+            while (index < set.portions.size() &&
+                   at == set.portions[index].sourceOffset + set.portions[index].sourceCount) {
+                addWhole(set.portions[index].suffix);
+                if (++index < set.portions.size()) {
+                    addWhole(set.portions[index].prefix);
+                }
+            }
+        };
+        addWhole(set.portions.front().prefix);
+        settle();
+        const ByteSink sink = [&](const unsigned char* data, std::size_t size) {
+            while (size > 0) {
+                if (index >= set.portions.size()) {
+                    return false;  // more stream than the portions hold
+                }
+                const PortionSource& portion = set.portions[index];
+                const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(
+                    portion.sourceOffset + portion.sourceCount - at, static_cast<std::int64_t>(size)));
+                accumulator.Add(index, data, n);
+                at += static_cast<std::int64_t>(n);
+                data += n;
+                size -= n;
+                settle();
+            }
+            if (at - shown >= static_cast<std::int64_t>(kFollowChunk * 4) || at == streamTotal) {
+                shown = at;
+                return progress(done + at, work);
+            }
+            return true;
+        };
+        if (!set.replay(sink) || !accumulator.Complete()) {
+            m_sourceChanged = !m_ctx.host.CancelRequested();
+            m_result = m_sourceChanged ? RecoveryWriteResult::ReadFailed : RecoveryWriteResult::Cancelled;
+            break;
+        }
+        m_result = accumulator.WriteWindow(job, m_written);
+        if (m_result != RecoveryWriteResult::Written || !accumulator.NextWindow()) {
+            break;
+        }
+    }
+    return Outcome();
+}
+
+SetCompanion::Result RecoveryCompanion::Outcome() {
     switch (m_result) {
         case RecoveryWriteResult::Written:
             return Result::Written;
@@ -155,7 +249,8 @@ void RecoveryCompanion::ShowFailure() const {
         case RecoveryWriteResult::WriteFailed:
             break;
     }
-    ShowMessage(m_ctx, CommandMessage::RecoveryNotWritten);
+    ShowMessage(m_ctx,
+                m_sourceChanged ? CommandMessage::RecoverySourceChanged : CommandMessage::RecoveryNotWritten);
 }
 
 }  // namespace zarnik

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,12 +27,19 @@ public:
                  SplitOutputs& outputs) override;
     bool Follow(File& source, const std::vector<PortionSource>& portions) override;
     bool Written(std::size_t index, std::int64_t offset, std::int64_t count) override;
+    Result WriteSpanning(const std::filesystem::path& folder, const SpanningSet& set,
+                         SplitOutputs& outputs) override;
     // After Failed: error 33 or 34, shown by the split command.
     void ShowFailure() const;
     // Whether the recovery data was made as the portions were written (no second read).
     bool MadeInOnePass() const { return m_onePass; }
 
 private:
+    // Names a recovery file in `folder` by the set's rules (see Write).
+    std::function<recovery::RecoveryWriteRequest::Placed(recovery::PendingFile&, const std::string&)> PlaceIn(
+        const std::filesystem::path& folder, SplitOutputs& outputs);
+    Result Outcome();
+
     const SplitRequest& m_request;
     EngineContext& m_ctx;
     recovery::RecoveryWriteResult m_result = recovery::RecoveryWriteResult::Written;
@@ -41,6 +49,7 @@ private:
     std::vector<PortionSource> m_portions;
     std::unique_ptr<recovery::RecoveryAccumulator> m_accumulator;
     bool m_onePass = false;
+    bool m_sourceChanged = false;  // a spanning split's source could not give its bytes again
 };
 
 }  // namespace zarnik

@@ -30,9 +30,6 @@ CommandOutcome RunSplitCommand(const SplitRequest& request, EngineContext& ctx) 
         ShowMessage(ctx, CommandMessage::ReadOnlyDestination, DriveTypeName(type));
         return CommandOutcome::Refused;
     }
-    if (RefuseRecovery(request, type, ctx)) {
-        return CommandOutcome::Refused;
-    }
 
     SplitReport report;
     SplitOutcome outcome = SplitOutcome::Cancelled;

@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/deflate_stream.h"
 #include "core/file.h"
 
 #include "core/split_outputs.h"
@@ -36,6 +38,8 @@ public:
         std::int64_t sourceOffset = 0;
         std::int64_t sourceCount = 0;
         std::string suffix;
+        // The portion file's first bytes, up to 16 KiB: given with a SpanningSet only.
+        std::string firstBytes;
     };
     // Told before the first data byte of such a split. A companion that makes its files from
     // the bytes as they are written says true, and is then told of every range of the source
@@ -53,6 +57,33 @@ public:
         (void)offset;
         (void)count;
         return true;
+    }
+
+    // A split whose portions went on several disks, or into the room each disk had, cannot
+    // read its portions back once they are written: it says what each holds, offsets and
+    // counts counted in its data stream (the source, or its deflated form), and gives that
+    // stream again from the source.
+    struct SpanningSet {
+        std::vector<PortionSource> portions;
+        // No file of the companion's is larger: the portion size, or the first disk's room.
+        std::int64_t maxFileSize = 0;
+        // Gives the data stream from its start, in order, to `sink`; false when it stopped
+        // (the sink said false, or the source could not be read) or the stream was not the
+        // one the portions hold (the source changed since).
+        std::function<bool(const ByteSink& sink)> replay;
+        // Makes room for a file of `size` bytes named `name` in the destination folder: on
+        // the disk in the drive, else on the next one the person puts in, asked for as for a
+        // portion. False when the person cancelled.
+        std::function<bool(const std::string& name, std::int64_t size)> roomFor;
+    };
+    // Writes the companion's files into `folder` (the last portion's), each named through
+    // `outputs`, from what `set` says. A companion that cannot says Failed.
+    virtual Result WriteSpanning(const std::filesystem::path& folder, const SpanningSet& set,
+                                 SplitOutputs& outputs) {
+        (void)folder;
+        (void)set;
+        (void)outputs;
+        return Result::Failed;
     }
 };
 

@@ -82,6 +82,7 @@ private:
         if (m_job.digests) {
             m_job.digests->AddPortionBytes(data, size);
         }
+        m_writer.SpanBytes(data, size);
         return true;
     }
 
@@ -154,6 +155,7 @@ private:
 void SplitWriter::WriteCompressed() {
     EngineContext& ctx = m_job.ctx;
     const SplitRequest& request = m_job.request;
+    BeginSpan();
     CompressedSink out(*this);
     const ByteSink sink = [&out](const unsigned char* data, std::size_t size) { return out.Put(data, size); };
     const int threads = request.threads > 0 ? request.threads : DefaultDeflateThreads();
@@ -215,7 +217,9 @@ void SplitWriter::WriteCompressed() {
     // The worker threads end here, before anything is shown.
     one.reset();
     blocks.reset();
-    m_job.source.Close();
+    if (!m_job.spanning) {
+        m_job.source.Close();  // else the companion's files are made from it again
+    }
     buffer = {};
 
     // Whatever stops the split removes every file it wrote on this disk.

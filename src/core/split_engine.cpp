@@ -88,6 +88,8 @@ SplitOutcome RunSplit(SplitJob& job) {
     // before the first byte is written and settled with one question, about the first of them.
     struct stat sourceInfo {};
     ::fstat(job.source.Descriptor(), &sourceInfo);
+    job.sourceInfo = sourceInfo;
+    job.spanning = job.companion != nullptr && (job.freeSpaceMode || job.removable);
     job.outputs.TakeModes(sourceInfo.st_mode);
     job.outputs.Survey(job.destination, job.base, stubBytes > 0 ? "exe" : "1");
     if (!job.outputs.Older().empty()) {

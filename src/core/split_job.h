@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -62,6 +64,16 @@ struct SplitJob {
     ChecksumList checksums;
     // Writes the set's files made from its finished portions (the recovery files), if any.
     SetCompanion* companion = nullptr;
+    // With a companion, where the portions may go on several disks or into the room each
+    // disk has: what each portion holds is kept as it is written (split_spanning.cpp), and
+    // of a compressed split the deflated stream's length and CRC-32, against which it is
+    // made again.
+    bool spanning = false;
+    std::vector<SetCompanion::PortionSource> spans;
+    std::int64_t streamLength = 0;
+    std::uint32_t streamCrc = 0;
+    // The source as it was opened: a source changed since cannot give the portions' bytes again.
+    struct stat sourceInfo {};
 
     // The portion file being written.
     std::filesystem::path PortionPath() const {

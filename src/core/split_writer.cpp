@@ -29,8 +29,12 @@ bool Exists(const std::filesystem::path& path) {
 }  // namespace
 
 bool MakeRoom(SplitJob& job) {
+    return MakeRoom(job, job.portionSize);
+}
+
+bool MakeRoom(SplitJob& job, std::int64_t size) {
     EngineContext& ctx = job.ctx;
-    while (ctx.drives.FreeSpace(job.destination) < job.portionSize) {
+    while (ctx.drives.FreeSpace(job.destination) < size) {
         // Erase Disk is offered on removable drives only: wiping a fixed disk because a
         // portion did not fit would be data loss. Where it is not offered, the text does not
         // speak of it.
@@ -104,6 +108,7 @@ void SplitWriter::StopAtPrompt() {
 }
 
 void SplitWriter::WritePlain() {
+    BeginSpan();
     FollowPortions();
     const int workers = PlainWorkers();
     if (workers <= 1 || !WritePlainParallel(workers)) {
@@ -118,6 +123,7 @@ void SplitWriter::Cut(File& data, std::int64_t total, CutWriter writer, Phase ph
     std::int64_t room = m_job.portionSize - m_job.firstPortionBytes;
     for (;;) {
         const CutDecision cut = DecideCut(total - cursor, room, writer);
+        SpanRange(cursor, cut.last ? total - cursor : cut.take);
         if (!CopyData(data, total, cursor, cut.last ? total - cursor : cut.take, phase)) {
             return;
         }
@@ -225,7 +231,7 @@ void SplitWriter::EndPortionDigest() {
 bool SplitWriter::SettleLaterDiskClash(const std::filesystem::path& path) {
     // Each portion goes on another disk, which the check of the whole set before the first
     // byte could not see: a clash there is asked about as it comes, unless the answer was All.
-    if (!m_job.removable || !Exists(path)) {
+    if (!m_job.removable || !Exists(path) || m_job.outputs.AgreedAt(path)) {
         return true;
     }
     if (m_job.askOnClash) {
@@ -271,6 +277,7 @@ bool SplitWriter::StartNextPortion() {
             return false;
     }
     ctx.host.SetPortionLine(ctx.Tr("PortionsProcessed") + std::to_string(m_job.portionNumber));
+    BeginSpan();
     return true;
 }
 
@@ -341,11 +348,17 @@ bool SplitWriter::WriteChecksums() {
 }
 
 bool SplitWriter::WriteCompanion() {
-    std::vector<std::string> names;
-    for (std::int64_t n = 1; n <= m_job.portionNumber; ++n) {
-        names.push_back(PortionFileName(m_job.base, n, m_job.selfRebuildingFirst));
+    SetCompanion::Result result;
+    if (m_job.spanning) {
+        result = WriteSpanningCompanion();
+    } else {
+        std::vector<std::string> names;
+        for (std::int64_t n = 1; n <= m_job.portionNumber; ++n) {
+            names.push_back(PortionFileName(m_job.base, n, m_job.selfRebuildingFirst));
+        }
+        result = m_job.companion->Write(m_job.destination, names, m_job.outputs);
     }
-    switch (m_job.companion->Write(m_job.destination, names, m_job.outputs)) {
+    switch (result) {
         case SetCompanion::Result::Written:
             return true;
         case SetCompanion::Result::Cancelled:

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "core/deflate_stream.h"
 #include "core/engine_messages.h"
 #include "core/split_cut.h"
 #include "core/split_io.h"
@@ -14,6 +15,8 @@ namespace zarnik {
 // free space than the portion size, ask (Continue, Cancel, and Erase Disk on removable drives
 // only). False when the user cancelled.
 bool MakeRoom(SplitJob& job);
+// The same for a file of `size` bytes.
+bool MakeRoom(SplitJob& job, std::int64_t size);
 
 // Closes the portion and removes every file this split created (on this disk) that is still
 // the same file.
@@ -67,6 +70,16 @@ private:
     // false when the companion could not take it.
     void FollowPortions();
     bool TellWritten(std::size_t index, std::int64_t offset, std::int64_t count);
+    // Of a spanning split (split_spanning.cpp): the portion just begun, once; the source
+    // range a plain portion takes; the bytes of the deflated stream a compressed one takes.
+    void BeginSpan();
+    void SpanRange(std::int64_t offset, std::int64_t count);
+    void SpanBytes(const unsigned char* data, std::size_t size);
+    // The companion's files of a spanning split, made from the source again.
+    SetCompanion::Result WriteSpanningCompanion();
+    bool ReplayStream(const ByteSink& sink);
+    bool SourceUnchanged() const;
+    bool RoomForCompanionFile(const std::string& name, std::int64_t size);
     void StopAtPrompt();
     void CancelPortion();
     // Removes every file this split wrote, then shows the failure `id`.

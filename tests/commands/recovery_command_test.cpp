@@ -51,26 +51,6 @@ struct RecoveryCommand : ::testing::Test {
     std::string Tr(const char* key) const { return table.Translate(key); }
 };
 
-TEST_F(RecoveryCommand, RefusedWhereThePortionsDoNotShareAFolder) {
-    fs::create_directories(dir / "floppy");
-    drives.Add(dir / "floppy", DriveType::Removable, 1457664);
-    for (const bool freeSpace : {true, false}) {
-        SCOPED_TRACE(freeSpace ? "free space" : "removable");
-        host.events.clear();
-        SplitRequest request = Request();
-        if (freeSpace) {
-            request.portionSize = kFreeSpacePortion;
-        } else {
-            request.destination = dir / "floppy";
-        }
-        EXPECT_EQ(RunSplitCommand(request, ctx), CommandOutcome::Refused);
-        ASSERT_EQ(host.Messages().size(), 1u);
-        EXPECT_EQ(host.Messages()[0].text, Tr("RecoveryNeedsOneFolder"));
-        EXPECT_EQ(host.Messages()[0].cue, Cue::Destination);
-        EXPECT_FALSE(fs::exists(request.destination / "REPORT.DOC.1"));
-    }
-}
-
 // The split ends with its own message; the recovery files follow it without one.
 TEST_F(RecoveryCommand, ACompletedSplitGetsItsRecoveryFiles) {
     EXPECT_EQ(RunSplitCommand(Request(), ctx), CommandOutcome::Done);

@@ -186,12 +186,8 @@ TEST_F(RecoveryFromTheTerminal, ASetWithRecoveryFilesListsAndRebuildsAsBefore) {
     EXPECT_EQ(test::ReadFile(dir / "out"), original);
 }
 
-TEST_F(RecoveryFromTheTerminal, RecoveryNeedsPortionsOfAFixedSizeAndAValidAmount) {
-    test::ProcessResult run = Cli("split DATA.BIN --quiet --size free --recovery 10");
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE((run.out + run.err).find("Zarnik Error 32"), std::string::npos) << run.out << run.err;
-    EXPECT_FALSE(fs::exists(dir / "set" / "DATA.BIN.1"));
-    run = Cli("split DATA.BIN --quiet --recovery 150");
+TEST_F(RecoveryFromTheTerminal, RecoveryNeedsAValidAmountAndRecoveryFilesToRepair) {
+    test::ProcessResult run = Cli("split DATA.BIN --quiet --recovery 150");
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find("--recovery"), std::string::npos);
     run = Cli("repair DATA.BIN --quiet");

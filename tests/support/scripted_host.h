@@ -49,6 +49,9 @@ public:
     int saveNameQuestions = 0;
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> comparisons;
 
+    // Called with every message box as it is shown, before it is answered: a test may swap
+    // the disk in the drive there, or change a file.
+    std::function<void(const Event&)> onMessage;
     // Called at every pump with the pump's number (0 first); may set `cancel`.
     std::function<void(int)> onPump;
     int pumps = 0;
@@ -69,6 +72,9 @@ public:
         e.buttons = buttons;
         e.icon = icon;
         events.push_back(e);
+        if (onMessage) {
+            onMessage(e);
+        }
         return Next(buttons);
     }
     Answer MessageDialog(const std::string& text, DialogKind kind, Buttons buttons, int helpTopic) override {

@@ -15,8 +15,8 @@ constexpr std::size_t kPiece = std::size_t{1} << 20;
 
 }  // namespace
 
-bool RecoveryAccumulator::Start(const RecoveryWriteRequest& request, const std::vector<Input>& inputs) {
-    if (!request.amount.Wanted() || inputs.size() != request.names.size()) {
+bool RecoveryAccumulator::Lay(const RecoveryWriteRequest& request, const std::vector<Input>& inputs) {
+    if (!request.amount.Wanted() || inputs.size() != request.names.size() || !m_files.empty()) {
         return false;
     }
     for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -31,11 +31,7 @@ bool RecoveryAccumulator::Start(const RecoveryWriteRequest& request, const std::
     }
     const std::uint64_t sliceSize = m_layout.sliceSize;
     m_row = static_cast<std::size_t>((sliceSize + 63) / 64 * 64);
-    if (m_row > kMemory / m_report.recoverySlices) {
-        return false;
-    }
     m_piece = std::min(kPiece, m_row);
-    m_outputs = AlignedBuffer(m_row * m_report.recoverySlices);
     m_firstSlice.assign(m_files.size(), 0);
     std::uint32_t next = 0;
     for (const std::size_t i : m_layout.order) {
@@ -49,14 +45,61 @@ bool RecoveryAccumulator::Start(const RecoveryWriteRequest& request, const std::
     return true;
 }
 
+bool RecoveryAccumulator::Start(const RecoveryWriteRequest& request, const std::vector<Input>& inputs) {
+    if (!Lay(request, inputs) || m_row > kMemory / m_report.recoverySlices) {
+        return false;
+    }
+    m_windowSize = m_report.recoverySlices;
+    BeginWindow();
+    return true;
+}
+
+bool RecoveryAccumulator::StartInWindows(const RecoveryWriteRequest& request,
+                                         const std::vector<Input>& inputs, std::size_t memory) {
+    if (!Lay(request, inputs)) {
+        return false;
+    }
+    m_windowSize =
+        static_cast<std::uint32_t>(std::clamp<std::size_t>(memory / m_row, 1, m_report.recoverySlices));
+    BeginWindow();
+    return true;
+}
+
+void RecoveryAccumulator::BeginWindow() {
+    m_windowCount = std::min(m_windowSize, m_report.recoverySlices - m_windowFirst);
+    m_outputs = AlignedBuffer();
+    m_outputs = AlignedBuffer(m_row * m_windowCount);
+    for (Stream& stream : m_streams) {
+        stream.staging = AlignedBuffer();
+        stream.filled = 0;
+        stream.received = 0;
+    }
+    m_complete = 0;
+}
+
+bool RecoveryAccumulator::NextWindow() {
+    if (m_windowFirst + m_windowCount >= m_report.recoverySlices) {
+        return false;
+    }
+    m_windowFirst += m_windowCount;
+    BeginWindow();
+    return true;
+}
+
+std::uint32_t RecoveryAccumulator::Windows() const {
+    return m_windowSize == 0 ? 0 : (m_report.recoverySlices + m_windowSize - 1) / m_windowSize;
+}
+
 void RecoveryAccumulator::Add(std::size_t file, const unsigned char* data, std::size_t size) {
     Stream& stream = m_streams[file];
-    if (!stream.hasher) {
+    const std::uint64_t length = m_files[file].length;
+    if (stream.received >= length) {
         return;  // the file is complete
     }
-    const std::uint64_t length = m_files[file].length;
     size = static_cast<std::size_t>(std::min<std::uint64_t>(size, length - stream.received));
-    stream.hasher->Add(data, size);
+    if (stream.hasher) {
+        stream.hasher->Add(data, size);
+    }
     const std::uint64_t sliceSize = m_layout.sliceSize;
     while (size > 0) {
         if (stream.staging.size() == 0) {
@@ -76,10 +119,12 @@ void RecoveryAccumulator::Add(std::size_t file, const unsigned char* data, std::
     }
     if (stream.received == length) {
         stream.staging = AlignedBuffer();
-        stream.hasher->Finish();
-        m_files[file].md5 = stream.hasher->FileMd5();
-        m_files[file].slices = stream.hasher->Slices();
-        stream.hasher.reset();
+        if (stream.hasher) {
+            stream.hasher->Finish();
+            m_files[file].md5 = stream.hasher->FileMd5();
+            m_files[file].slices = stream.hasher->Slices();
+            stream.hasher.reset();
+        }
         ++m_complete;
     }
 }
@@ -97,14 +142,16 @@ void RecoveryAccumulator::Flush(std::size_t file) {
     const std::uint32_t constantLog = InputConstantLog(slice);
     const Gf16& field = Gf16::Get();
     std::vector<unsigned char*> outputs;
-    for (std::uint32_t r = 0; r < m_report.recoverySlices; ++r) {
+    for (std::uint32_t r = 0; r < m_windowCount; ++r) {
         outputs.push_back(m_outputs.data() + r * m_row + at);
     }
     {
         std::lock_guard<std::mutex> lock(m_outputsMutex);
         MultiplyAccumulate(
             outputs, {stream.staging.data()},
-            [&](std::size_t r, std::size_t) { return field.PowerOfTwo(std::uint64_t{constantLog} * r); },
+            [&](std::size_t r, std::size_t) {
+                return field.PowerOfTwo(std::uint64_t{constantLog} * (m_windowFirst + r));
+            },
             bytes);
     }
     stream.filled = 0;
@@ -113,7 +160,7 @@ void RecoveryAccumulator::Flush(std::size_t file) {
 RecoveryWriteResult RecoveryAccumulator::Write(const RecoveryWriteRequest& request,
                                                RecoveryWriteReport& report) {
     report = {};
-    if (!Complete()) {
+    if (!Complete() || m_windowCount != m_report.recoverySlices) {
         return RecoveryWriteResult::ReadFailed;
     }
     Md5Digest setId{};
@@ -144,6 +191,24 @@ RecoveryWriteResult RecoveryAccumulator::Write(const RecoveryWriteRequest& reque
         report.files = std::move(names);
     }
     return placed;
+}
+
+RecoveryWriteResult RecoveryAccumulator::WriteWindow(const RecoveryWriteRequest& request,
+                                                     RecoveryWriteReport& report) {
+    if (!Complete()) {
+        return RecoveryWriteResult::ReadFailed;
+    }
+    if (m_windowFirst == 0) {
+        m_description = DescriptionOf(m_files, m_layout, request.creator, m_setId);
+        m_volumes.Lay(request.base, m_report.recoverySlices, m_report.slicesPerFile, m_layout.sliceSize);
+        report = m_report;
+        report.files.clear();
+    }
+    const auto slice = [&](std::uint32_t r) {
+        return m_outputs.data() + static_cast<std::size_t>(r - m_windowFirst) * m_row;
+    };
+    return m_volumes.WriteInTurn(request, m_description, m_windowFirst, m_windowCount, slice, m_setId,
+                                 report.files);
 }
 
 }  // namespace zarnik::recovery

@@ -11,6 +11,7 @@
 
 #include "core/recovery/gf16.h"
 #include "core/recovery/recovery_layout.h"
+#include "core/recovery/recovery_volumes.h"
 #include "core/recovery/recovery_writer.h"
 #include "core/recovery/slice_work.h"
 
@@ -46,6 +47,21 @@ public:
     // place); only once Complete.
     RecoveryWriteResult Write(const RecoveryWriteRequest& request, RecoveryWriteReport& report);
 
+    // For files whose bytes can be given again from their start, however large the recovery
+    // data: Start's layout, without its memory limit, and a window of the recovery slices at a
+    // time, as many as fit `memory` (one at least). Every file's bytes are given once for
+    // each window; the checksums are taken the first time.
+    bool StartInWindows(const RecoveryWriteRequest& request, const std::vector<Input>& inputs,
+                        std::size_t memory = kMemory);
+    // Writes the window's recovery files, or their part, file by file (WriteInTurn): the index
+    // file and the description with the first window. Only once Complete. The names of the
+    // files placed are added to report.files.
+    RecoveryWriteResult WriteWindow(const RecoveryWriteRequest& request, RecoveryWriteReport& report);
+    // Moves on to the next window, when there is one: every file's bytes are then to be given
+    // again.
+    bool NextWindow();
+    std::uint32_t Windows() const;
+
 private:
     struct Stream {
         std::unique_ptr<SliceHasher> hasher;
@@ -54,6 +70,8 @@ private:
         std::uint64_t received = 0;
     };
     void Flush(std::size_t file);
+    bool Lay(const RecoveryWriteRequest& request, const std::vector<Input>& inputs);
+    void BeginWindow();
 
     std::vector<InputFile> m_files;
     RecoveryLayout m_layout;
@@ -65,6 +83,14 @@ private:
     AlignedBuffer m_outputs;
     std::mutex m_outputsMutex;
     std::atomic<std::size_t> m_complete{0};
+    // The recovery slices m_outputs holds: [m_windowFirst, m_windowFirst + m_windowCount).
+    std::uint32_t m_windowFirst = 0;
+    std::uint32_t m_windowCount = 0;
+    std::uint32_t m_windowSize = 0;
+    // Taken with the first window, for those after it.
+    std::string m_description;
+    Md5Digest m_setId{};
+    RecoveryVolumes m_volumes;
 };
 
 }  // namespace zarnik::recovery

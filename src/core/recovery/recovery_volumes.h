@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/recovery/md5.h"
 #include "core/recovery/pending_file.h"
 #include "core/recovery/recovery_writer.h"
 
@@ -22,6 +24,9 @@ public:
     // creates the files unnamed in `folder`.
     bool Create(const std::filesystem::path& folder, const std::string& base, mode_t mode,
                 std::uint32_t count, std::uint32_t perFile, std::uint64_t sliceSize);
+    // Lays the files out as Create does, but creates none: a set written file by file
+    // (WriteInTurn) may need another disk for each.
+    void Lay(const std::string& base, std::uint32_t count, std::uint32_t perFile, std::uint64_t sliceSize);
     // The description, behind the slices of every file (its size as laid out).
     bool WriteDescription(const std::string& description);
     // `size` bytes of recovery slice r's data from `at` within the slice.
@@ -33,12 +38,28 @@ public:
     // file first, go to `names`.
     RecoveryWriteResult Place(const RecoveryWriteRequest& request, std::vector<std::string>& names);
 
+    // File by file, for recovery slices [first, first + count) whose data `slice` gives: each
+    // file is made room for through the request's `roomFor` just before it is created, written
+    // whole and named through `place`, and let go before the next is begun. A file whose
+    // slices run on past `count` stays open for the next call. The index file comes first,
+    // with the call for slice 0. Names placed go to `names`.
+    RecoveryWriteResult WriteInTurn(const RecoveryWriteRequest& request, const std::string& description,
+                                    std::uint32_t first, std::uint32_t count,
+                                    const std::function<const unsigned char*(std::uint32_t r)>& slice,
+                                    const Md5Digest& setId, std::vector<std::string>& names);
+
 private:
     struct Volume {
         PendingFile file;
         std::string name;
         std::int64_t descriptionAt = 0;
+        std::uint32_t lastSlice = 0;  // of a volume: the exponent of its last slice
     };
+    RecoveryWriteResult PlaceOne(Volume& volume, const RecoveryWriteRequest& request);
+    // Makes room for volume v, creates it and writes the description behind its slices.
+    RecoveryWriteResult Open(std::size_t v, const RecoveryWriteRequest& request,
+                             const std::string& description);
+
     std::vector<Volume> m_volumes;  // the index file first
     std::uint64_t m_packetSize = 0;
     // For recovery slice r: its volume and where its packet starts there.

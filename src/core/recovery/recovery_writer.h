@@ -30,6 +30,10 @@ struct RecoveryWriteRequest {
     // stale recovery files are removed.
     enum class Placed { Yes, NameTaken, Failed };
     std::function<Placed(PendingFile& file, const std::string& name)> place;
+    // For files written one after another (RecoveryVolumes::WriteInTurn): makes room for
+    // `name` of `size` bytes in `folder` before it is created, perhaps on another disk; false
+    // when the person cancelled.
+    std::function<bool(const std::string& name, std::uint64_t size)> roomFor;
 };
 
 enum class RecoveryWriteResult { Written, Cancelled, TooManyPortions, ReadFailed, WriteFailed, NameTaken };
