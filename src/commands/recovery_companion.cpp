@@ -157,6 +157,18 @@ SetCompanion::Result RecoveryCompanion::WriteSpanning(const fs::path& folder, co
     if (m_request.progressBars) {
         m_ctx.host.SetProgressHeading(m_ctx.Tr("RecoveryHeading"));
     }
+    // Portions of a fixed size on removable disks were taken as they were written.
+    m_onePass = m_accumulator && m_accumulator->Complete() && m_portions.size() == names.size() &&
+                std::equal(names.begin(), names.end(), m_portions.begin(),
+                           [](const std::string& name, const PortionSource& portion) {
+                               return name == portion.name;
+                           });
+    if (m_onePass) {
+        m_result = m_accumulator->WriteWindow(job, m_written);
+        m_accumulator.reset();
+        return Outcome();
+    }
+    m_accumulator.reset();
     RecoveryAccumulator accumulator;
     if (!accumulator.StartInWindows(job, inputs)) {
         m_result = RecoveryWriteResult::TooManyPortions;

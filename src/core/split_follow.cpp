@@ -14,7 +14,7 @@ namespace zarnik {
 
 void SplitWriter::FollowPortions() {
     m_following = false;
-    if (m_job.companion == nullptr || m_job.freeSpaceMode || m_job.removable) {
+    if (m_job.companion == nullptr || m_job.freeSpaceMode) {
         return;
     }
     // The first portion's stub and header are in its file already. (The room they take,

@@ -68,8 +68,8 @@ void SplitWriter::SpanRange(std::int64_t offset, std::int64_t count) {
     SetCompanion::PortionSource& span = m_job.spans.back();
     span.sourceOffset = offset;
     span.sourceCount = count;
-    const std::size_t want = std::min<std::size_t>(kFirstBytes - std::min(kFirstBytes, span.firstBytes.size()),
-                                                   static_cast<std::size_t>(count));
+    const std::size_t want = std::min<std::size_t>(
+        kFirstBytes - std::min(kFirstBytes, span.firstBytes.size()), static_cast<std::size_t>(count));
     std::string bytes(want, '\0');
     if (ReadFullAt(m_job.source.Descriptor(), bytes.data(), want, offset)) {
         AppendFirst(span.firstBytes, bytes.data(), want);
@@ -164,9 +164,10 @@ bool SplitWriter::RoomForCompanionFile(const std::string& name, std::int64_t siz
 SetCompanion::Result SplitWriter::WriteSpanningCompanion() {
     SetCompanion::SpanningSet set;
     set.portions = m_job.spans;
-    const bool whole = !set.portions.empty() &&
-                       std::none_of(set.portions.begin(), set.portions.end(),
-                                    [](const SetCompanion::PortionSource& span) { return span.name.empty(); });
+    const bool whole = !set.portions.empty() && std::none_of(set.portions.begin(), set.portions.end(),
+                                                             [](const SetCompanion::PortionSource& span) {
+                                                                 return span.name.empty();
+                                                             });
     if (!whole || static_cast<std::int64_t>(set.portions.size()) != m_job.portionNumber) {
         return SetCompanion::Result::Failed;
     }
@@ -175,7 +176,9 @@ SetCompanion::Result SplitWriter::WriteSpanningCompanion() {
     AppendFirst(last.firstBytes, last.suffix.data(), last.suffix.size());
     set.maxFileSize = m_job.portionSize;
     set.replay = [this](const ByteSink& sink) { return ReplayStream(sink); };
-    set.roomFor = [this](const std::string& name, std::int64_t size) { return RoomForCompanionFile(name, size); };
+    set.roomFor = [this](const std::string& name, std::int64_t size) {
+        return RoomForCompanionFile(name, size);
+    };
     return m_job.companion->WriteSpanning(m_job.destination, set, m_job.outputs);
 }
 

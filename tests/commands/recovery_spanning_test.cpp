@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "commands/recovery_command.h"
+#include "commands/recovery_companion.h"
 #include "commands/split_command.h"
 #include "core/format.h"
 #include "core/recovery/recovery_set.h"
+#include "core/split_engine.h"
 #include "fake_drives.h"
 #include "lang/translation_table.h"
 #include "process_runner.h"
@@ -128,7 +130,12 @@ TEST_F(SpanningSplit, RecoveryFilesFollowTheLastPortionOntoTheNextDisks) {
         request.selfRebuilding = c.selfRebuilding;
         request.threads = c.threads;
         host.answers.assign(40, Answer::Ok);
-        ASSERT_EQ(RunSplitCommand(request, ctx), CommandOutcome::Done) << host.Messages().back().text;
+        RecoveryCompanion companion(request, ctx);
+        ASSERT_EQ(SplitFile(request, ctx, nullptr, &companion), SplitOutcome::Completed)
+            << host.Messages().back().text;
+        // Plain portions of a fixed size are taken as they are written; the others are made
+        // from the source again.
+        EXPECT_EQ(companion.MadeInOnePass(), c.portionSize != kFreeSpacePortion && !c.compressed);
         TakeOutDisk();
 
         // Every disk within its capacity; the portions first, then the recovery files from the
@@ -178,14 +185,14 @@ TEST_F(SpanningSplit, RecoveryFilesFollowTheLastPortionOntoTheNextDisks) {
 // file describes other bytes than the portions hold.
 TEST_F(SpanningSplit, ASourceChangedMeanwhileStopsTheRecoveryFiles) {
     for (const bool compressed : {false, true}) {
-        SCOPED_TRACE(compressed ? "compressed" : "plain");
+        SCOPED_TRACE(compressed ? "compressed" : "plain, each disk's free space");
         fs::remove_all(dir.path());
         fs::create_directories(Drive());
         disks.clear();
         host.events.clear();
-        drives.Add(Drive(), DriveType::Removable, 1 << 20);
+        drives.Add(Drive(), DriveType::Removable, 60000);
         WriteFile(dir / "DATA.BIN", Varied(200000, 4));
-        SplitRequest request = Request(60000);
+        SplitRequest request = Request(compressed ? 60000 : kFreeSpacePortion);
         request.compressed = compressed;
         int prompts = 0;
         host.onMessage = [&](const ScriptedHost::Event& event) {

@@ -67,7 +67,8 @@ TEST(RecoveryWindows, GiveTheFilesMadeFromTheFinishedPortions) {
             inputs.push_back({name, bytes.size(), Md5::Of(bytes.substr(0, kFirstBytes))});
         }
         RecoveryAccumulator accumulator;
-        ASSERT_TRUE(accumulator.StartInWindows(request, inputs, c.rowsInMemory * ((40000 / 16 + 63) / 64 * 64)));
+        ASSERT_TRUE(
+            accumulator.StartInWindows(request, inputs, c.rowsInMemory * ((40000 / 16 + 63) / 64 * 64)));
         RecoveryWriteReport report;
         std::uint32_t windowsMade = 0;
         do {
