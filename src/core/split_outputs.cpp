@@ -139,6 +139,16 @@ bool SplitOutputs::CreatedHere(const std::filesystem::path& path) const {
                        [&path](const Entry& e) { return e.path == path; });
 }
 
+bool SplitOutputs::Holds(const std::filesystem::path& path) const {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        return false;
+    }
+    const FileIdentity identity = IdentityOf(st);
+    return std::any_of(m_created.begin(), m_created.end(),
+                       [&](const Entry& e) { return e.path == path && e.identity == identity; });
+}
+
 void SplitOutputs::Record(const std::filesystem::path& path, int fd) {
     struct stat st {};
     if (::fstat(fd, &st) == 0) {

@@ -67,6 +67,8 @@ public:
     mode_t PortionModeAt(const std::filesystem::path& path) const;
     void RecordCreated(const std::filesystem::path& path, int fd) { Record(path, fd); }
 
+    // Whether `path` still holds the file this split created there.
+    bool Holds(const std::filesystem::path& path) const;
     // The split failed: removes every file it created that is still the same file.
     void RemoveCreated();
     // The split completed: removes the older files it did not replace (higher portions of a

@@ -373,14 +373,16 @@ bool SplitWriter::WriteCompanion() {
 }
 
 // Reads the first portion's header back as a reader would (behind the stub, found by the
-// stub sizes). A set whose first disk is no longer in the drive cannot be read back here;
-// its header bytes were built from the same checked path.
+// stub sizes). A set whose first disk is no longer in the drive, or whose first portion the
+// person moved away to make room for the next, cannot be read back here; its header bytes
+// were built from the same checked path.
 bool SplitWriter::HeaderReadsBack() {
-    if (m_job.removable && m_job.portionNumber > 1) {
-        return true;
-    }
     const std::filesystem::path first =
         PortionName(m_job.destination, m_job.base, 1, m_job.selfRebuildingFirst);
+    if (m_job.portionNumber > 1 &&
+        (m_job.removable || (m_job.freeSpaceMode && !m_job.outputs.Holds(first)))) {
+        return true;
+    }
     File in;
     if (!in.Open(first, File::Mode::Read)) {
         return false;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/rebuild_command.h"
 #include "commands/recovery_command.h"
 #include "commands/recovery_companion.h"
 #include "commands/split_command.h"
@@ -179,6 +180,41 @@ TEST_F(SpanningSplit, RecoveryFilesFollowTheLastPortionOntoTheNextDisks) {
         EXPECT_TRUE(ReadFile(all / first) == firstBytes);
         EXPECT_TRUE(ReadFile(all / "DATA.BIN.2") == second);
     }
+}
+
+// On a fixed disk each portion takes the free space, and the person makes room for the next by
+// moving the portions away: the split still completes (the first portion's header is not
+// looked for where it was), and the recovery files are made from the source.
+TEST_F(SpanningSplit, FreeSpaceOnAFixedDiskWhereThePersonMakesRoom) {
+    drives.Add(Drive(), DriveType::Fixed, 70000);
+    const std::string original = Varied(200000, 6);
+    WriteFile(dir / "DATA.BIN", original);
+    host.onMessage = [this](const ScriptedHost::Event& event) {
+        if (event.kind == ScriptedHost::Kind::EraseDisk) {
+            EXPECT_EQ(event.text, table.Translate("InsufficientSpaceNoErase"));
+            TakeOutDisk();
+        }
+    };
+    host.eraseAnswers.assign(10, EraseAnswer::Continue);
+    ASSERT_EQ(RunSplitCommand(Request(kFreeSpacePortion), ctx), CommandOutcome::Done)
+        << host.Messages().back().text;
+    EXPECT_EQ(host.Messages().back().text, table.Translate("SplitOK"));
+    TakeOutDisk();
+    const fs::path all = Gathered();
+    ASSERT_TRUE(fs::exists(all / "DATA.BIN.par2"));
+    fs::remove(all / "DATA.BIN.1");
+    RepairCommandRequest repair;
+    repair.folder = all;
+    repair.entry = "DATA.BIN.2";
+    repair.progressBars = false;
+    EXPECT_EQ(RunRepairCommand(repair, ctx), CommandOutcome::Done);
+    RebuildRequest rebuild;
+    rebuild.folder = all;
+    rebuild.entry = "DATA.BIN.1";
+    rebuild.outputFile = dir / "rebuilt";
+    rebuild.progressBars = false;
+    EXPECT_EQ(RebuildSplitFile(rebuild, ctx).outcome, CommandOutcome::Done);
+    EXPECT_TRUE(ReadFile(dir / "rebuilt") == original);
 }
 
 // A source changed once its portions were written cannot give their bytes again: no recovery

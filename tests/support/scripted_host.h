@@ -49,8 +49,8 @@ public:
     int saveNameQuestions = 0;
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> comparisons;
 
-    // Called with every message box as it is shown, before it is answered: a test may swap
-    // the disk in the drive there, or change a file.
+    // Called with every message box and every erase-disk question as it is shown, before it
+    // is answered: a test may swap the disk in the drive there, make room, or change a file.
     std::function<void(const Event&)> onMessage;
     // Called at every pump with the pump's number (0 first); may set `cancel`.
     std::function<void(int)> onPump;
@@ -102,6 +102,9 @@ public:
         e.continueVisible = continueVisible;
         e.eraseOffered = eraseOffered;
         events.push_back(e);
+        if (onMessage) {
+            onMessage(e);
+        }
         if (eraseAnswers.empty()) {
             return EraseAnswer::Cancel;
         }
