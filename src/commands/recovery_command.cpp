@@ -153,7 +153,7 @@ std::string RecoveryStatusText(const SetRecoveryStatus& status, const Translatio
         return table.Translate("RecoveryUnusable");
     }
     if (!status.NeedsRepair()) {
-        return Fill(table, "RecoveryReady",
+        return Fill(table, status.portionsCovered == 1 ? "RecoveryReadyOne" : "RecoveryReady",
                     {std::to_string(status.set.slices.size()), std::to_string(status.set.sliceSize),
                      std::to_string(status.portionsCovered)});
     }
@@ -179,7 +179,7 @@ std::string RecoveryStatusText(const SetRecoveryStatus& status, const Translatio
     } else {
         const std::uint32_t needed = status.check.badSlices;
         const std::uint32_t have = status.check.recoverySlices;
-        text += Fill(table, "RecoveryShort",
+        text += Fill(table, lost == 1 ? "RecoveryShortOne" : "RecoveryShort",
                      {std::to_string(needed), std::to_string(have), std::to_string(needed - have)});
     }
     return text;

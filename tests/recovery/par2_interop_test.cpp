@@ -108,8 +108,8 @@ TEST_F(RecoveryFromTheTerminal, ZarnikRepairsFromRecoveryFilesPar2Made) {
 TEST_F(RecoveryFromTheTerminal, VerifyNamesWhatIsLostAndWhatItCosts) {
     Split("--recovery 1p");
     EXPECT_NE(Cli("verify DATA.BIN.1")
-                  .out.find("Recovery files: 16 recovery slices of 91104 bytes; they can restore any 1 "
-                            "missing portions."),
+                  .out.find("Recovery files: 16 recovery slices of 91104 bytes; they can restore any one "
+                            "missing portion."),
               std::string::npos);
     fs::remove(dir / "set" / "DATA.BIN.2");
     fs::remove(dir / "set" / "DATA.BIN.3");
@@ -131,6 +131,14 @@ TEST_F(RecoveryFromTheTerminal, VerifyNamesWhatIsLostAndWhatItCosts) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE((run.out + run.err).find("Zarnik Error 37"), std::string::npos) << run.out;
     EXPECT_TRUE(test::Snapshot(dir / "set") == before) << "the folder changed";
+
+    // One portion beyond the recovery files is spoken of as one.
+    test::WriteFile(dir / "set" / "DATA.BIN", original);
+    Split("--recovery 5 --overwrite");
+    fs::remove(dir / "set" / "DATA.BIN.2");
+    run = Cli("verify DATA.BIN.1 --quiet");
+    EXPECT_NE(run.out.find("Portion 2 is missing; the recovery files cannot restore it: "), std::string::npos)
+        << run.out;
 }
 
 TEST_F(RecoveryFromTheTerminal, RebuildOfARepairableSetSuggestsTheRepair) {
