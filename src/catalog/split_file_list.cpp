@@ -99,7 +99,7 @@ bool DescribesFirstPortion(File& file, const std::string& base) {
 
 std::vector<SplitFileRow> ListSplitFiles(const std::filesystem::path& folder,
                                          const std::filesystem::path& stubFolder,
-                                         const TranslationTable& text) {
+                                         const TranslationTable& text, bool lostFirstPortions) {
     std::vector<SplitFileRow> rows;
     if (folder.empty() || folder == "?") {
         return rows;
@@ -143,6 +143,9 @@ std::vector<SplitFileRow> ListSplitFiles(const std::filesystem::path& folder,
 
     // Third pass: a set whose first portion is lost (or no longer recognised) is otherwise
     // out of reach of the window; its index file stands for it, so that Repair can be offered.
+    if (!lostFirstPortions) {
+        return rows;
+    }
     std::vector<std::string> listedBases;
     for (const SplitFileRow& row : rows) {
         listedBases.push_back(PortionBaseName(row.name));

@@ -17,6 +17,7 @@
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
 #include "core/format.h"
+#include "core/system_drives.h"
 #include "lang/translation_table.h"
 
 namespace zarnik::cli {
@@ -80,7 +81,9 @@ int RunList(const CommandLine& line) {
         return 1;
     }
     TranslationTable text = MessageTable();
-    for (const SplitFileRow& row : ListSplitFiles(folderArgs.folder, ProgramFolder(), text)) {
+    SystemDrives drives;
+    const bool removable = drives.Type(folderArgs.folder) == DriveType::Removable;
+    for (const SplitFileRow& row : ListSplitFiles(folderArgs.folder, ProgramFolder(), text, !removable)) {
         // Columns as the list shows them; a status row has no fourth value.
         std::string line = EscapeControls(row.name) + '\t' + LocalTimeText(row.modifiedTime) + '\t' +
                            EscapeControls(row.originalName);

@@ -68,6 +68,8 @@ MainWindow::MainWindow(TranslationTable& table, Drives& drives, QWidget* parent)
     m_split = new SplitPage(m_table);
     m_rebuild = new FileListPage(FileListPage::kRebuild, m_table, m_fileOrder);
     m_compare = new FileListPage(FileListPage::kCompare, m_table, m_fileOrder);
+    m_rebuild->setDrives(&m_drives);
+    m_compare->setDrives(&m_drives);
     m_config = new ConfigPage(m_table);
     for (QWidget* page : std::initializer_list<QWidget*>{m_split, m_rebuild, m_compare, m_config}) {
         m_pages->addTab(page, QString());

@@ -198,6 +198,9 @@ TEST_F(SplitFileListTest, RecoveryIndexStandsForASetWithoutItsFirstPortion) {
     EXPECT_EQ(rows[1].kind, SplitFileRow::Kind::FirstPortionMissing);
     EXPECT_EQ(rows[1].originalName, m_text.Translate("FirstPortionMissing"));
     EXPECT_FALSE(rows[1].originalSize.has_value());
+    // Where the first portion lies on another disk by design, no index stands for it.
+    EXPECT_EQ(Names(ListSplitFiles(m_dir.path(), m_stubs.path(), m_text, false)),
+              std::vector<std::string>{"KEPT.DOC.1"});
 }
 
 TEST_F(SplitFileListTest, NoFolderGivesNoRows) {

@@ -143,6 +143,16 @@ private slots:
         }
     }
 
+    // On a removable disk the first portion is on another disk by design, and the set's last
+    // disk holds its recovery files: no row says the first portion is missing there.
+    void lastDiskOfARemovableSetShowsNoMissingFirstPortion() {
+        RepairFixture r;
+        std::filesystem::remove(r.sets / "REPORT.DOC.1");
+        r.f.drives.Add(r.sets.path(), DriveType::Removable, std::int64_t{1} << 32);
+        r.f.find<QPushButton>("btnBuildRefresh")->click();
+        QCOMPARE(r.f.find<QTreeWidget>("lvBuild")->topLevelItemCount(), 0);
+    }
+
     // A rebuild of a set whose recovery files find a portion lost asks, in a real box
     // answered as the user does, whether to repair first. OK repairs and rebuilds; Cancel
     // changes nothing and writes nothing.

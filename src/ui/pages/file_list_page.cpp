@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+#include "core/drives.h"
 #include "lang/translation_table.h"
 #include "ui/dir_tree.h"
 #include "ui/named_widget.h"
@@ -91,7 +92,10 @@ void FileListPage::refresh() {
     QTreeWidget* list = m_chooser.list;
     list->setUpdatesEnabled(false);
     list->clear();
-    const auto rows = ListSplitFiles(NativeFolder(m_chooser.tree), m_programFolder.toStdString(), m_table);
+    const std::filesystem::path folder = NativeFolder(m_chooser.tree);
+    const bool removable = m_drives != nullptr && !folder.empty() && folder != "?" &&
+                           m_drives->Type(folder) == DriveType::Removable;
+    const auto rows = ListSplitFiles(folder, m_programFolder.toStdString(), m_table, !removable);
     for (const SplitFileRow& row : rows) {
         auto* item = new RowItem(row, &m_order.code);
         item->setText(0, QString::fromStdString(row.name));

@@ -15,6 +15,7 @@ class QTreeWidget;
 namespace zarnik {
 
 class DirTree;
+class Drives;
 class SearchAnimation;
 class TranslationTable;
 
@@ -54,6 +55,8 @@ public:
 
     // The program's folder, whose own files the list leaves out.
     void setProgramFolder(const QString& folder) { m_programFolder = folder; }
+    // The drives, whose types decide whether a set without its first portion is listed.
+    void setDrives(Drives* drives) { m_drives = drives; }
     // Fills the list from the tree's folder.
     void refresh();
     // The tree's folder and the selected row's file, as the file system spells them.
@@ -91,6 +94,7 @@ private:
     QPushButton* m_search;
     SearchAnimation* m_animation;
     QString m_programFolder;
+    Drives* m_drives = nullptr;
 };
 
 }  // namespace zarnik
