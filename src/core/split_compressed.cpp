@@ -159,6 +159,7 @@ void SplitWriter::WriteCompressed() {
     CompressedSink out(*this);
     const ByteSink sink = [&out](const unsigned char* data, std::size_t size) { return out.Put(data, size); };
     const int threads = request.threads > 0 ? request.threads : DefaultDeflateThreads();
+    m_job.deflateThreads = threads;
     // One thread: the one deflate stream over the whole source, fed without flushing.
     std::unique_ptr<DeflateStream> one;
     std::unique_ptr<BlockDeflate> blocks;

@@ -72,6 +72,7 @@ struct SplitJob {
     std::vector<SetCompanion::PortionSource> spans;
     std::int64_t streamLength = 0;
     std::uint32_t streamCrc = 0;
+    int deflateThreads = 1;  // one thread's stream differs from several threads' stream
     // The source as it was opened: a source changed since cannot give the portions' bytes again.
     struct stat sourceInfo {};
 

@@ -123,7 +123,7 @@ bool SplitWriter::ReplayStream(const ByteSink& sink) {
         return sink(data, size);
     };
     const SplitRequest& request = m_job.request;
-    const int threads = request.threads > 0 ? request.threads : DefaultDeflateThreads();
+    const int threads = m_job.deflateThreads;
     std::unique_ptr<DeflateStream> one;
     std::unique_ptr<BlockDeflate> blocks;
     if (threads <= 1) {
