@@ -4,7 +4,8 @@
 // drive, and on one disk the person may have moved the portions away to make room. The
 // companion's files (the recovery files) are made from the source again instead. Here the
 // writer keeps what each portion holds as it writes it, gives the data stream again, and
-// makes room for each of the companion's files as for a portion.
+// makes room for each of the companion's files as for a portion. Where the portions all lie
+// in one folder, the companion is simply told their names.
 
 #include <sys/stat.h>
 #include <zlib.h>
@@ -159,6 +160,31 @@ bool SplitWriter::RoomForCompanionFile(const std::string& name, std::int64_t siz
         }
     }
     return SettleLaterDiskClash(m_job.destination / name) && MakeRoom(m_job, size);
+}
+
+bool SplitWriter::WriteCompanion() {
+    SetCompanion::Result result;
+    if (m_job.spanning) {
+        result = WriteSpanningCompanion();
+    } else {
+        std::vector<std::string> names;
+        for (std::int64_t n = 1; n <= m_job.portionNumber; ++n) {
+            names.push_back(PortionFileName(m_job.base, n, m_job.selfRebuildingFirst));
+        }
+        result = m_job.companion->Write(m_job.destination, names, m_job.outputs);
+    }
+    switch (result) {
+        case SetCompanion::Result::Written:
+            return true;
+        case SetCompanion::Result::Cancelled:
+            CancelPortion();
+            return false;
+        case SetCompanion::Result::Failed:
+            break;
+    }
+    RemoveCreatedPortions(m_job);
+    m_job.outcome = SplitOutcome::CompanionFailed;
+    return false;
 }
 
 SetCompanion::Result SplitWriter::WriteSpanningCompanion() {

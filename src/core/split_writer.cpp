@@ -311,8 +311,11 @@ void SplitWriter::FinishSplit() {
     // and then success is announced.
     m_job.outputs.RemoveOlderLeft();
     m_job.completed = true;
-    host.SetBarPosition(Bar::First, 100);
-    host.SetBarPosition(Bar::Second, 100);
+    for (const Bar bar : {Bar::First, Bar::Second}) {
+        // The recovery files' progress counted in units of its own: the bars end full, in percent.
+        host.SetBarRange(bar, 100);
+        host.SetBarPosition(bar, 100);
+    }
     host.StopProgressTimer();
     m_job.outcome = SplitOutcome::Completed;
     ShowMessage(m_job.ctx, EngineMessage::SplitDone);
@@ -344,31 +347,6 @@ bool SplitWriter::WriteChecksums() {
         // Error 31 is the split command's to show.
         m_job.outcome = SplitOutcome::ChecksumNotWritten;
     }
-    return false;
-}
-
-bool SplitWriter::WriteCompanion() {
-    SetCompanion::Result result;
-    if (m_job.spanning) {
-        result = WriteSpanningCompanion();
-    } else {
-        std::vector<std::string> names;
-        for (std::int64_t n = 1; n <= m_job.portionNumber; ++n) {
-            names.push_back(PortionFileName(m_job.base, n, m_job.selfRebuildingFirst));
-        }
-        result = m_job.companion->Write(m_job.destination, names, m_job.outputs);
-    }
-    switch (result) {
-        case SetCompanion::Result::Written:
-            return true;
-        case SetCompanion::Result::Cancelled:
-            CancelPortion();
-            return false;
-        case SetCompanion::Result::Failed:
-            break;
-    }
-    RemoveCreatedPortions(m_job);
-    m_job.outcome = SplitOutcome::CompanionFailed;
     return false;
 }
 

@@ -56,6 +56,11 @@ TEST_F(RecoveryCommand, ACompletedSplitGetsItsRecoveryFiles) {
     EXPECT_EQ(RunSplitCommand(Request(), ctx), CommandOutcome::Done);
     ASSERT_EQ(host.Messages().size(), 1u);
     EXPECT_EQ(host.Messages()[0].text, Tr("SplitOK"));
+    // The bars end full, whatever units the recovery files' progress counted in.
+    for (const int bar : {0, 1}) {
+        EXPECT_EQ(host.barMax[bar], 100);
+        EXPECT_EQ(host.barPos[bar], 100);
+    }
     EXPECT_TRUE(fs::exists(dir / "REPORT.DOC.par2"));
     const SetRecoveryStatus status = CheckSetRecovery(ctx, dir.path(), "REPORT.DOC.2");
     EXPECT_TRUE(status.Usable());
