@@ -17,13 +17,13 @@
 #include "core/block_deflate.h"
 #include "core/format.h"
 #include "core/positioned_io.h"
+#include "core/recovery/recovery_plan.h"
 #include "core/split_writer.h"
 
 namespace zarnik {
 namespace {
 
-// A portion's first bytes, which the recovery files take its id over.
-constexpr std::size_t kFirstBytes = 16384;
+using recovery::kFirstBytes;  // a portion's first bytes, which the recovery files take its id over
 // The source is read again in pieces of this size.
 constexpr std::size_t kReplayChunk = std::size_t{4} << 20;
 

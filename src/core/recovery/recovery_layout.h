@@ -12,9 +12,6 @@
 
 namespace zarnik::recovery {
 
-// A file's id is taken over its first bytes, this many at most.
-inline constexpr std::size_t kFirstBytes = 16384;
-
 // A file the recovery data protects, while its recovery files are made.
 struct InputFile {
     std::string name;

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace zarnik::recovery {
+
+// A file's id is taken over its first bytes, this many at most.
+inline constexpr std::size_t kFirstBytes = 16384;
 
 // How much recovery data a split writes: none, a percentage of the set's slices, or enough to
 // rebuild any N lost portions.
