@@ -271,4 +271,20 @@ BlockDeflate::Status BlockDeflate::Emit(Job& job) {
     return Status::Ok;
 }
 
+SplitDeflate::SplitDeflate(CompressionLevel level, int threads, std::size_t blockSize, ByteSink sink) {
+    if (threads <= 1) {
+        m_one = std::make_unique<DeflateStream>(level, std::move(sink));
+    } else {
+        m_blocks = std::make_unique<BlockDeflate>(level, threads, blockSize, std::move(sink));
+    }
+}
+
+SplitDeflate::Status SplitDeflate::Feed(const unsigned char* data, std::size_t size) {
+    return m_one ? m_one->Feed(data, size) : m_blocks->Feed(data, size);
+}
+
+SplitDeflate::Status SplitDeflate::Finish() {
+    return m_one ? m_one->Finish() : m_blocks->Finish();
+}
+
 }  // namespace zarnik

@@ -80,4 +80,19 @@ private:
     std::vector<std::thread> m_workers;
 };
 
+// The split's deflater for `threads`: on one thread the one zlib stream over the whole source,
+// fed without flushing; on several, BlockDeflate. Destroying it ends the worker threads.
+class SplitDeflate {
+public:
+    using Status = DeflateStream::Status;
+
+    SplitDeflate(CompressionLevel level, int threads, std::size_t blockSize, ByteSink sink);
+    Status Feed(const unsigned char* data, std::size_t size);
+    Status Finish();
+
+private:
+    std::unique_ptr<DeflateStream> m_one;
+    std::unique_ptr<BlockDeflate> m_blocks;
+};
+
 }  // namespace zarnik

@@ -160,17 +160,7 @@ void SplitWriter::WriteCompressed() {
     const ByteSink sink = [&out](const unsigned char* data, std::size_t size) { return out.Put(data, size); };
     const int threads = request.threads > 0 ? request.threads : DefaultDeflateThreads();
     m_job.deflateThreads = threads;
-    // One thread: the one deflate stream over the whole source, fed without flushing.
-    std::unique_ptr<DeflateStream> one;
-    std::unique_ptr<BlockDeflate> blocks;
-    if (threads <= 1) {
-        one = std::make_unique<DeflateStream>(request.level, sink);
-    } else {
-        blocks = std::make_unique<BlockDeflate>(request.level, threads, request.deflateBlock, sink);
-    }
-    const auto feed = [&](const unsigned char* data, std::size_t size) {
-        return one ? one->Feed(data, size) : blocks->Feed(data, size);
-    };
+    auto deflate = std::make_unique<SplitDeflate>(request.level, threads, request.deflateBlock, sink);
 
     enum class Ending { Source, Cancelled, ReadFailed, Compressor };
     Ending ending = Ending::Source;
@@ -200,7 +190,7 @@ void SplitWriter::WriteCompressed() {
             break;
         }
         read += n;
-        status = feed(data, static_cast<std::size_t>(n));
+        status = deflate->Feed(data, static_cast<std::size_t>(n));
         if (status != DeflateStream::Status::Ok) {
             ending = Ending::Compressor;
             break;
@@ -210,14 +200,13 @@ void SplitWriter::WriteCompressed() {
         ctx.host.Pump();
     }
     if (ending == Ending::Source) {
-        status = one ? one->Finish() : blocks->Finish();
+        status = deflate->Finish();
         if (status != DeflateStream::Status::Ok) {
             ending = Ending::Compressor;
         }
     }
     // The worker threads end here, before anything is shown.
-    one.reset();
-    blocks.reset();
+    deflate.reset();
     if (!m_job.spanning) {
         m_job.source.Close();  // else the companion's files are made from it again
     }

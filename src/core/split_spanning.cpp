@@ -124,28 +124,21 @@ bool SplitWriter::ReplayStream(const ByteSink& sink) {
         return sink(data, size);
     };
     const SplitRequest& request = m_job.request;
-    const int threads = m_job.deflateThreads;
-    std::unique_ptr<DeflateStream> one;
-    std::unique_ptr<BlockDeflate> blocks;
-    if (threads <= 1) {
-        one = std::make_unique<DeflateStream>(request.level, checked);
-    } else {
-        blocks = std::make_unique<BlockDeflate>(request.level, threads, request.deflateBlock, checked);
-    }
+    auto deflate =
+        std::make_unique<SplitDeflate>(request.level, m_job.deflateThreads, request.deflateBlock, checked);
     DeflateStream::Status status = DeflateStream::Status::Ok;
     for (std::int64_t at = 0; at < total && status == DeflateStream::Status::Ok;) {
         const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(total - at, kReplayChunk));
         if (!ReadFullAt(fd, buffer.data(), n, at)) {
             return false;
         }
-        status = one ? one->Feed(buffer.data(), n) : blocks->Feed(buffer.data(), n);
+        status = deflate->Feed(buffer.data(), n);
         at += static_cast<std::int64_t>(n);
     }
     if (status == DeflateStream::Status::Ok) {
-        status = one ? one->Finish() : blocks->Finish();
+        status = deflate->Finish();
     }
-    one.reset();
-    blocks.reset();
+    deflate.reset();
     return status == DeflateStream::Status::Ok && crc == m_job.streamCrc && length == m_job.streamLength &&
            SourceUnchanged();
 }
