@@ -122,31 +122,22 @@ SetCompanion::Result RecoveryCompanion::Write(const fs::path& folder, const std:
     if (m_request.progressBars) {
         m_ctx.host.SetProgressHeading(m_ctx.Tr("RecoveryHeading"));
     }
-    std::vector<std::string> followed;
-    for (const PortionSource& portion : m_portions) {
-        followed.push_back(portion.name);
-    }
-    m_onePass = m_accumulator && m_accumulator->Complete() && followed == names;
+    m_onePass = FollowedWhole(names);
     m_result = m_onePass ? m_accumulator->Write(job, m_written) : WriteRecoveryFiles(job, m_written);
     m_accumulator.reset();
     return Outcome();
 }
 
-SetCompanion::Result RecoveryCompanion::WriteSpanning(const fs::path& folder, const SpanningSet& set,
-                                                      SplitOutputs& outputs) {
-    std::vector<std::string> names;
-    std::vector<RecoveryAccumulator::Input> inputs;
-    std::int64_t streamTotal = 0;
-    for (const PortionSource& portion : set.portions) {
-        RecoveryAccumulator::Input input;
-        input.name = portion.name;
-        input.length =
-            portion.prefix.size() + static_cast<std::uint64_t>(portion.sourceCount) + portion.suffix.size();
-        input.md5First16k = Md5::Of(portion.firstBytes);
-        names.push_back(portion.name);
-        inputs.push_back(std::move(input));
-        streamTotal += portion.sourceCount;
-    }
+bool RecoveryCompanion::FollowedWhole(const std::vector<std::string>& names) const {
+    return m_accumulator && m_accumulator->Complete() && m_portions.size() == names.size() &&
+           std::equal(
+               names.begin(), names.end(), m_portions.begin(),
+               [](const std::string& name, const PortionSource& portion) { return name == portion.name; });
+}
+
+SetCompanion::Result RecoveryCompanion::WriteSpanning(const fs::path& folder,
+                                                      const std::vector<std::string>& names,
+                                                      const SpanningSet& set, SplitOutputs& outputs) {
     RecoveryWriteRequest job = BaseRequest(m_request, folder, names);
     job.maxFileSize = static_cast<std::uint64_t>(std::max<std::int64_t>(set.maxFileSize, 0));
     job.mode = outputs.PortionModeAt(folder / IndexFileName(job.base));
@@ -158,17 +149,28 @@ SetCompanion::Result RecoveryCompanion::WriteSpanning(const fs::path& folder, co
         m_ctx.host.SetProgressHeading(m_ctx.Tr("RecoveryHeading"));
     }
     // Portions of a fixed size on removable disks were taken as they were written.
-    m_onePass = m_accumulator && m_accumulator->Complete() && m_portions.size() == names.size() &&
-                std::equal(names.begin(), names.end(), m_portions.begin(),
-                           [](const std::string& name, const PortionSource& portion) {
-                               return name == portion.name;
-                           });
+    m_onePass = FollowedWhole(names);
     if (m_onePass) {
         m_result = m_accumulator->WriteWindow(job, m_written);
         m_accumulator.reset();
         return Outcome();
     }
     m_accumulator.reset();
+    if (set.portions.size() != names.size()) {
+        m_result = RecoveryWriteResult::ReadFailed;  // the bytes were neither taken nor described
+        return Outcome();
+    }
+    std::vector<RecoveryAccumulator::Input> inputs;
+    std::int64_t streamTotal = 0;
+    for (const PortionSource& portion : set.portions) {
+        RecoveryAccumulator::Input input;
+        input.name = portion.name;
+        input.length =
+            portion.prefix.size() + static_cast<std::uint64_t>(portion.sourceCount) + portion.suffix.size();
+        input.md5First16k = Md5::Of(portion.firstBytes);
+        inputs.push_back(std::move(input));
+        streamTotal += portion.sourceCount;
+    }
     RecoveryAccumulator accumulator;
     if (!accumulator.StartInWindows(job, inputs)) {
         m_result = RecoveryWriteResult::TooManyPortions;

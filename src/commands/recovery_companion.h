@@ -27,8 +27,8 @@ public:
                  SplitOutputs& outputs) override;
     bool Follow(File& source, const std::vector<PortionSource>& portions) override;
     bool Written(std::size_t index, std::int64_t offset, std::int64_t count) override;
-    Result WriteSpanning(const std::filesystem::path& folder, const SpanningSet& set,
-                         SplitOutputs& outputs) override;
+    Result WriteSpanning(const std::filesystem::path& folder, const std::vector<std::string>& names,
+                         const SpanningSet& set, SplitOutputs& outputs) override;
     // After Failed: error 33 or 34, shown by the split command.
     void ShowFailure() const;
     // Whether the recovery data was made as the portions were written (no second read).
@@ -39,6 +39,8 @@ private:
     std::function<recovery::RecoveryWriteRequest::Placed(recovery::PendingFile&, const std::string&)> PlaceIn(
         const std::filesystem::path& folder, SplitOutputs& outputs);
     Result Outcome();
+    // Whether the recovery data was taken as the portions `names` were written, and is whole.
+    bool FollowedWhole(const std::vector<std::string>& names) const;
 
     const SplitRequest& m_request;
     EngineContext& m_ctx;

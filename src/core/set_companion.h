@@ -64,6 +64,7 @@ public:
     // counts counted in its data stream (the source, or its deflated form), and gives that
     // stream again from the source.
     struct SpanningSet {
+        // Empty where the companion followed the writes (Follow said true).
         std::vector<PortionSource> portions;
         // No file of the companion's is larger: the portion size, or the first disk's room.
         std::int64_t maxFileSize = 0;
@@ -76,11 +77,13 @@ public:
         // portion. False when the person cancelled.
         std::function<bool(const std::string& name, std::int64_t size)> roomFor;
     };
-    // Writes the companion's files into `folder` (the last portion's), each named through
-    // `outputs`, from what `set` says. A companion that cannot says Failed.
-    virtual Result WriteSpanning(const std::filesystem::path& folder, const SpanningSet& set,
-                                 SplitOutputs& outputs) {
+    // Writes the companion's files into `folder` (the last portion's) for the portions
+    // `names`, each named through `outputs`, from what `set` says. A companion that cannot
+    // says Failed.
+    virtual Result WriteSpanning(const std::filesystem::path& folder, const std::vector<std::string>& names,
+                                 const SpanningSet& set, SplitOutputs& outputs) {
         (void)folder;
+        (void)names;
         (void)set;
         (void)outputs;
         return Result::Failed;

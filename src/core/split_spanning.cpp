@@ -40,7 +40,8 @@ bool SameTime(const timespec& a, const timespec& b) {
 }  // namespace
 
 void SplitWriter::BeginSpan() {
-    if (!m_job.spanning || static_cast<std::int64_t>(m_job.spans.size()) >= m_job.portionNumber) {
+    if (!m_job.spanning || m_following ||
+        static_cast<std::int64_t>(m_job.spans.size()) >= m_job.portionNumber) {
         return;
     }
     SetCompanion::PortionSource span;
@@ -63,7 +64,7 @@ void SplitWriter::BeginSpan() {
 }
 
 void SplitWriter::SpanRange(std::int64_t offset, std::int64_t count) {
-    if (!m_job.spanning || m_job.spans.empty()) {
+    if (!m_job.spanning || m_following || m_job.spans.empty()) {
         return;
     }
     SetCompanion::PortionSource& span = m_job.spans.back();
@@ -156,16 +157,13 @@ bool SplitWriter::RoomForCompanionFile(const std::string& name, std::int64_t siz
 }
 
 bool SplitWriter::WriteCompanion() {
-    SetCompanion::Result result;
-    if (m_job.spanning) {
-        result = WriteSpanningCompanion();
-    } else {
-        std::vector<std::string> names;
-        for (std::int64_t n = 1; n <= m_job.portionNumber; ++n) {
-            names.push_back(PortionFileName(m_job.base, n, m_job.selfRebuildingFirst));
-        }
-        result = m_job.companion->Write(m_job.destination, names, m_job.outputs);
+    std::vector<std::string> names;
+    for (std::int64_t n = 1; n <= m_job.portionNumber; ++n) {
+        names.push_back(PortionFileName(m_job.base, n, m_job.selfRebuildingFirst));
     }
+    const SetCompanion::Result result = m_job.spanning
+                                            ? WriteSpanningCompanion(names)
+                                            : m_job.companion->Write(m_job.destination, names, m_job.outputs);
     switch (result) {
         case SetCompanion::Result::Written:
             return true;
@@ -180,25 +178,27 @@ bool SplitWriter::WriteCompanion() {
     return false;
 }
 
-SetCompanion::Result SplitWriter::WriteSpanningCompanion() {
+SetCompanion::Result SplitWriter::WriteSpanningCompanion(const std::vector<std::string>& names) {
     SetCompanion::SpanningSet set;
-    set.portions = m_job.spans;
-    const bool whole = !set.portions.empty() && std::none_of(set.portions.begin(), set.portions.end(),
-                                                             [](const SetCompanion::PortionSource& span) {
-                                                                 return span.name.empty();
-                                                             });
-    if (!whole || static_cast<std::int64_t>(set.portions.size()) != m_job.portionNumber) {
-        return SetCompanion::Result::Failed;
+    // A companion that took the bytes as they were written needs no description of them.
+    if (!m_following) {
+        set.portions = m_job.spans;
+        const bool whole =
+            std::none_of(set.portions.begin(), set.portions.end(),
+                         [](const SetCompanion::PortionSource& span) { return span.name.empty(); });
+        if (!whole || set.portions.size() != names.size()) {
+            return SetCompanion::Result::Failed;
+        }
+        SetCompanion::PortionSource& last = set.portions.back();
+        last.suffix = std::string(kEndMarker);
+        AppendFirst(last.firstBytes, last.suffix.data(), last.suffix.size());
     }
-    SetCompanion::PortionSource& last = set.portions.back();
-    last.suffix = std::string(kEndMarker);
-    AppendFirst(last.firstBytes, last.suffix.data(), last.suffix.size());
     set.maxFileSize = m_job.portionSize;
     set.replay = [this](const ByteSink& sink) { return ReplayStream(sink); };
     set.roomFor = [this](const std::string& name, std::int64_t size) {
         return RoomForCompanionFile(name, size);
     };
-    return m_job.companion->WriteSpanning(m_job.destination, set, m_job.outputs);
+    return m_job.companion->WriteSpanning(m_job.destination, names, set, m_job.outputs);
 }
 
 }  // namespace zarnik

@@ -108,8 +108,8 @@ void SplitWriter::StopAtPrompt() {
 }
 
 void SplitWriter::WritePlain() {
-    BeginSpan();
     FollowPortions();
+    BeginSpan();
     const int workers = PlainWorkers();
     if (workers <= 1 || !WritePlainParallel(workers)) {
         ::posix_fadvise(m_job.source.Descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);

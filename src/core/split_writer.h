@@ -70,13 +70,14 @@ private:
     // false when the companion could not take it.
     void FollowPortions();
     bool TellWritten(std::size_t index, std::int64_t offset, std::int64_t count);
-    // Of a spanning split (split_spanning.cpp): the portion just begun, once; the source
-    // range a plain portion takes; the bytes of the deflated stream a compressed one takes.
+    // Of a spanning split whose companion does not follow the writes (split_spanning.cpp):
+    // the portion just begun, once; the source range a plain portion takes; the bytes of the
+    // deflated stream a compressed one takes.
     void BeginSpan();
     void SpanRange(std::int64_t offset, std::int64_t count);
     void SpanBytes(const unsigned char* data, std::size_t size);
     // The companion's files of a spanning split, made from the source again.
-    SetCompanion::Result WriteSpanningCompanion();
+    SetCompanion::Result WriteSpanningCompanion(const std::vector<std::string>& names);
     bool ReplayStream(const ByteSink& sink);
     bool SourceUnchanged() const;
     bool RoomForCompanionFile(const std::string& name, std::int64_t size);
