@@ -5,6 +5,7 @@
 
 #include "catalog/folder_listing.h"
 #include "catalog/header_probe.h"
+#include "core/drives.h"
 #include "core/file.h"
 #include "core/format.h"
 #include "core/numbers.h"
@@ -99,7 +100,7 @@ bool DescribesFirstPortion(File& file, const std::string& base) {
 
 std::vector<SplitFileRow> ListSplitFiles(const std::filesystem::path& folder,
                                          const std::filesystem::path& stubFolder,
-                                         const TranslationTable& text, bool lostFirstPortions) {
+                                         const TranslationTable& text, Drives* drives) {
     std::vector<SplitFileRow> rows;
     if (folder.empty() || folder == "?") {
         return rows;
@@ -143,7 +144,7 @@ std::vector<SplitFileRow> ListSplitFiles(const std::filesystem::path& folder,
 
     // Third pass: a set whose first portion is lost (or no longer recognised) is otherwise
     // out of reach of the window; its index file stands for it, so that Repair can be offered.
-    if (!lostFirstPortions) {
+    if (drives != nullptr && drives->Type(folder) == DriveType::Removable) {
         return rows;
     }
     std::vector<std::string> listedBases;

@@ -9,6 +9,7 @@
 
 namespace zarnik {
 
+class Drives;
 class TranslationTable;
 
 // One row of the Build or Compare list.
@@ -40,10 +41,11 @@ struct SplitFileRow {
 // the recovery index files (NAME.par2) that describe a first portion NAME.1 or NAME.exe of
 // their own base when no row was listed for that base, each pass in the order of the names' bytes. Reads only
 // what recognition needs and shows no message. Texts come from `text` in its active language.
-// `lostFirstPortions` false leaves the index files out: on a removable disk the first portion
-// is on another disk by design, and the set's last disk holds its recovery files.
+// On a removable disk (as `drives` tell; without them none is) the index files are left out:
+// there the first portion is on another disk by design, and a set's last disk holds its
+// recovery files.
 std::vector<SplitFileRow> ListSplitFiles(const std::filesystem::path& folder,
                                          const std::filesystem::path& stubFolder,
-                                         const TranslationTable& text, bool lostFirstPortions = true);
+                                         const TranslationTable& text, Drives* drives = nullptr);
 
 }  // namespace zarnik

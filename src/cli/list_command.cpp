@@ -82,8 +82,7 @@ int RunList(const CommandLine& line) {
     }
     TranslationTable text = MessageTable();
     SystemDrives drives;
-    const bool removable = drives.Type(folderArgs.folder) == DriveType::Removable;
-    for (const SplitFileRow& row : ListSplitFiles(folderArgs.folder, ProgramFolder(), text, !removable)) {
+    for (const SplitFileRow& row : ListSplitFiles(folderArgs.folder, ProgramFolder(), text, &drives)) {
         // Columns as the list shows them; a status row has no fourth value.
         std::string line = EscapeControls(row.name) + '\t' + LocalTimeText(row.modifiedTime) + '\t' +
                            EscapeControls(row.originalName);

@@ -11,6 +11,7 @@
 
 #include "core/format.h"
 #include "core/recovery/par2_packets.h"
+#include "fake_drives.h"
 #include "lang/translation_table.h"
 #include "temp_dir.h"
 
@@ -199,7 +200,9 @@ TEST_F(SplitFileListTest, RecoveryIndexStandsForASetWithoutItsFirstPortion) {
     EXPECT_EQ(rows[1].originalName, m_text.Translate("FirstPortionMissing"));
     EXPECT_FALSE(rows[1].originalSize.has_value());
     // Where the first portion lies on another disk by design, no index stands for it.
-    EXPECT_EQ(Names(ListSplitFiles(m_dir.path(), m_stubs.path(), m_text, false)),
+    test::FakeDrives drives;
+    drives.Add(m_dir.path(), DriveType::Removable, 1457664);
+    EXPECT_EQ(Names(ListSplitFiles(m_dir.path(), m_stubs.path(), m_text, &drives)),
               std::vector<std::string>{"KEPT.DOC.1"});
 }
 

@@ -8,7 +8,6 @@
 #include <QTreeWidget>
 #include <algorithm>
 
-#include "core/drives.h"
 #include "lang/translation_table.h"
 #include "ui/dir_tree.h"
 #include "ui/named_widget.h"
@@ -92,10 +91,8 @@ void FileListPage::refresh() {
     QTreeWidget* list = m_chooser.list;
     list->setUpdatesEnabled(false);
     list->clear();
-    const std::filesystem::path folder = NativeFolder(m_chooser.tree);
-    const bool removable = m_drives != nullptr && !folder.empty() && folder != "?" &&
-                           m_drives->Type(folder) == DriveType::Removable;
-    const auto rows = ListSplitFiles(folder, m_programFolder.toStdString(), m_table, !removable);
+    const auto rows =
+        ListSplitFiles(NativeFolder(m_chooser.tree), m_programFolder.toStdString(), m_table, m_drives);
     for (const SplitFileRow& row : rows) {
         auto* item = new RowItem(row, &m_order.code);
         item->setText(0, QString::fromStdString(row.name));
