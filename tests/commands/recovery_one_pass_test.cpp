@@ -14,6 +14,7 @@
 #include "core/split_engine.h"
 #include "fake_drives.h"
 #include "lang/translation_table.h"
+#include "noise.h"
 #include "process_runner.h"
 #include "scripted_host.h"
 #include "temp_dir.h"
@@ -23,15 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using recovery::RecoveryAmount;
-
-std::string Varied(std::size_t size, std::uint32_t seed) {
-    std::string text(size, '\0');
-    for (char& c : text) {
-        seed = seed * 1664525u + 1013904223u;
-        c = static_cast<char>(seed >> 24);
-    }
-    return text;
-}
 
 std::vector<std::string> NamesIn(const fs::path& folder) {
     std::vector<std::string> names;
@@ -74,7 +66,7 @@ TEST(RecoveryOnePass, GivesTheFilesTheFinishedPortionsGive) {
     for (const OnePassCase& c : kCases) {
         SCOPED_TRACE(c.name);
         TempDir src, set, again;
-        WriteFile(src / "DATA.BIN", Varied(c.size, static_cast<std::uint32_t>(c.size)));
+        WriteFile(src / "DATA.BIN", Noise(c.size, static_cast<std::uint32_t>(c.size)));
         ScriptedHost host;
         FakeDrives drives;
         drives.Add(set.path(), DriveType::Fixed, std::int64_t{1} << 32);
@@ -134,7 +126,7 @@ TEST(RecoveryOnePass, ACancelWhileThePortionsAreWrittenLeavesNothing) {
     for (const int threads : {1, 3}) {
         SCOPED_TRACE(threads);
         TempDir src, set;
-        WriteFile(src / "DATA.BIN", Varied(600000, 5));
+        WriteFile(src / "DATA.BIN", Noise(600000, 5));
         ScriptedHost host;
         FakeDrives drives;
         drives.Add(set.path(), DriveType::Fixed, std::int64_t{1} << 32);

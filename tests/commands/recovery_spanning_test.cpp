@@ -21,6 +21,7 @@
 #include "core/split_engine.h"
 #include "fake_drives.h"
 #include "lang/translation_table.h"
+#include "noise.h"
 #include "process_runner.h"
 #include "scripted_host.h"
 #include "temp_dir.h"
@@ -30,15 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using recovery::RecoveryAmount;
-
-std::string Varied(std::size_t size, std::uint32_t seed) {
-    std::string text(size, '\0');
-    for (char& c : text) {
-        seed = seed * 1664525u + 1013904223u;
-        c = static_cast<char>(seed >> 24);
-    }
-    return text;
-}
 
 std::int64_t BytesIn(const fs::path& folder) {
     std::int64_t total = 0;
@@ -87,6 +79,20 @@ struct SpanningSplit : ::testing::Test {
         request.recovery = {RecoveryAmount::Kind::Portions, 2};
         return request;
     }
+    // An empty drive and no disk taken out, for the next case of a table.
+    void Fresh() {
+        fs::remove_all(dir.path());
+        fs::create_directories(Drive());
+        disks.clear();
+        host.events.clear();
+    }
+    CommandOutcome Repair(const fs::path& folder, const std::string& entry) {
+        RepairCommandRequest repair;
+        repair.folder = folder;
+        repair.entry = entry;
+        repair.progressBars = false;
+        return RunRepairCommand(repair, ctx);
+    }
     // Every disk's files in one folder, as a person copying the disks back would have them.
     fs::path Gathered() {
         const fs::path all = dir / "all";
@@ -118,13 +124,10 @@ const SpanningCase kSpanningCases[] = {
 TEST_F(SpanningSplit, RecoveryFilesFollowTheLastPortionOntoTheNextDisks) {
     for (const SpanningCase& c : kSpanningCases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(dir.path());
-        fs::create_directories(Drive());
-        disks.clear();
-        host.events.clear();
+        Fresh();
         const std::int64_t capacity = 60000;
         drives.Add(Drive(), DriveType::Removable, capacity);
-        const std::string original = Varied(300000, 3);
+        const std::string original = Noise(300000, 3);
         WriteFile(dir / "DATA.BIN", original);
         SplitRequest request = Request(c.portionSize);
         request.compressed = c.compressed;
@@ -172,11 +175,7 @@ TEST_F(SpanningSplit, RecoveryFilesFollowTheLastPortionOntoTheNextDisks) {
         const std::string second = ReadFile(all / "DATA.BIN.2");
         fs::remove(all / first);
         fs::remove(all / "DATA.BIN.2");
-        RepairCommandRequest repair;
-        repair.folder = all;
-        repair.entry = "DATA.BIN.3";
-        repair.progressBars = false;
-        EXPECT_EQ(RunRepairCommand(repair, ctx), CommandOutcome::Done);
+        EXPECT_EQ(Repair(all, "DATA.BIN.3"), CommandOutcome::Done);
         EXPECT_TRUE(ReadFile(all / first) == firstBytes);
         EXPECT_TRUE(ReadFile(all / "DATA.BIN.2") == second);
     }
@@ -187,7 +186,7 @@ TEST_F(SpanningSplit, RecoveryFilesFollowTheLastPortionOntoTheNextDisks) {
 // looked for where it was), and the recovery files are made from the source.
 TEST_F(SpanningSplit, FreeSpaceOnAFixedDiskWhereThePersonMakesRoom) {
     drives.Add(Drive(), DriveType::Fixed, 70000);
-    const std::string original = Varied(200000, 6);
+    const std::string original = Noise(200000, 6);
     WriteFile(dir / "DATA.BIN", original);
     host.onMessage = [this](const ScriptedHost::Event& event) {
         if (event.kind == ScriptedHost::Kind::EraseDisk) {
@@ -203,11 +202,7 @@ TEST_F(SpanningSplit, FreeSpaceOnAFixedDiskWhereThePersonMakesRoom) {
     const fs::path all = Gathered();
     ASSERT_TRUE(fs::exists(all / "DATA.BIN.par2"));
     fs::remove(all / "DATA.BIN.1");
-    RepairCommandRequest repair;
-    repair.folder = all;
-    repair.entry = "DATA.BIN.2";
-    repair.progressBars = false;
-    EXPECT_EQ(RunRepairCommand(repair, ctx), CommandOutcome::Done);
+    EXPECT_EQ(Repair(all, "DATA.BIN.2"), CommandOutcome::Done);
     RebuildRequest rebuild;
     rebuild.folder = all;
     rebuild.entry = "DATA.BIN.1";
@@ -222,12 +217,9 @@ TEST_F(SpanningSplit, FreeSpaceOnAFixedDiskWhereThePersonMakesRoom) {
 TEST_F(SpanningSplit, ASourceChangedMeanwhileStopsTheRecoveryFiles) {
     for (const bool compressed : {false, true}) {
         SCOPED_TRACE(compressed ? "compressed" : "plain, each disk's free space");
-        fs::remove_all(dir.path());
-        fs::create_directories(Drive());
-        disks.clear();
-        host.events.clear();
+        Fresh();
         drives.Add(Drive(), DriveType::Removable, 60000);
-        WriteFile(dir / "DATA.BIN", Varied(200000, 4));
+        WriteFile(dir / "DATA.BIN", Noise(200000, 4));
         SplitRequest request = Request(compressed ? 60000 : kFreeSpacePortion);
         request.compressed = compressed;
         int prompts = 0;
@@ -260,7 +252,7 @@ TEST_F(SpanningSplit, ASourceChangedMeanwhileStopsTheRecoveryFiles) {
 // drive keeps nothing of it.
 TEST_F(SpanningSplit, CancelAtTheRecoveryFilesDiskCancels) {
     drives.Add(Drive(), DriveType::Removable, 60000);
-    WriteFile(dir / "DATA.BIN", Varied(130000, 5));
+    WriteFile(dir / "DATA.BIN", Noise(130000, 5));
     int prompts = 0;
     host.onMessage = [&](const ScriptedHost::Event& event) {
         if (event.text == table.Translate("NextDisk")) {

@@ -14,19 +14,10 @@
 #include "core/recovery/recovery_repair.h"
 #include "core/recovery/recovery_set.h"
 #include "core/recovery/recovery_writer.h"
+#include "noise.h"
 #include "temp_dir.h"
 
 namespace zarnik::test {
-
-// Bytes that differ everywhere, the same for the same seed.
-inline std::string Noise(std::size_t size, std::uint32_t seed) {
-    std::string bytes(size, '\0');
-    for (char& c : bytes) {
-        seed = seed * 1664525u + 1013904223u;
-        c = static_cast<char>(seed >> 24);
-    }
-    return bytes;
-}
 
 // One byte of a file changed in place.
 inline void DamageByte(const std::filesystem::path& path, std::size_t at) {
