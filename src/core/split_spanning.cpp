@@ -70,13 +70,12 @@ void SplitWriter::SpanRange(std::int64_t offset, std::int64_t count) {
     SetCompanion::PortionSource& span = m_job.spans.back();
     span.sourceOffset = offset;
     span.sourceCount = count;
-    const std::size_t want = std::min<std::size_t>(
-        kFirstBytes - std::min(kFirstBytes, span.firstBytes.size()), static_cast<std::size_t>(count));
-    std::string bytes(want, '\0');
-    if (ReadFullAt(m_job.source.Descriptor(), bytes.data(), want, offset)) {
-        AppendFirst(span.firstBytes, bytes.data(), want);
-    } else {
-        span.name.clear();
+    const std::size_t have = span.firstBytes.size();
+    const std::size_t want =
+        std::min<std::size_t>(kFirstBytes - std::min(kFirstBytes, have), static_cast<std::size_t>(count));
+    span.firstBytes.resize(have + want);
+    if (!ReadFullAt(m_job.source.Descriptor(), span.firstBytes.data() + have, want, offset)) {
+        span.name.clear();  // the companion will refuse the set
     }
 }
 
