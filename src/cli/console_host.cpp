@@ -70,6 +70,7 @@ bool ConsoleHost::IsSuccessNotice(const std::string& text) const {
     return m_table != nullptr &&
            (text == m_table->Translate("SplitOK") || text == m_table->Translate("RebuildOK") ||
             text == m_table->Translate("RepairNothingToDo") ||
+            text.ends_with(m_table->Translate("RepairSetWhole")) ||
             text.starts_with(m_table->Translate("RepairDone")));
 }
 

@@ -96,10 +96,15 @@ bool SuggestRepair(Session& s, const RebuildRequest& request) {
     s.host.ClearCancel();
     const SetRecoveryStatus status = CheckSetRecovery(s.ctx, request.folder, request.entry);
     s.host.HideProgress();
+    // Recovery files that are not the set's own are said to be so, once, and the rebuild goes on
+    // from the portions.
+    if (status.NotUsed()) {
+        ReportError(EscapeControls(RecoveryStatusText(status, s.table)));
+    }
     if (!status.NeedsRepair()) {
         return false;
     }
-    std::string text = RecoveryStatusText(status, s.table);
+    std::string text = EscapeControls(RecoveryStatusText(status, s.table));
     if (status.Repairable()) {
         const std::string portion = (request.folder / request.entry).string();
         text +=

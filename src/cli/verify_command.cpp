@@ -45,7 +45,7 @@ int RunVerify(const CommandLine& line) {
     options.useChecksumFile = !ignoreChecksum;
     const VerifyReport report = VerifySet(ctx, folder, path.filename().string(), options);
     host.HideProgress();
-    const SetRecoveryStatus recovery = CheckSetRecovery(ctx, folder, path.filename().string());
+    const SetRecoveryStatus recovery = CheckSetRecovery(ctx, folder, path.filename().string(), &report);
     host.HideProgress();
     const bool whole = report.IsWhole() && !recovery.NeedsRepair();
     // Under --quiet a whole set is told by the exit status alone.

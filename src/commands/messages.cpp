@@ -92,6 +92,14 @@ constexpr std::array<MessageEntry, static_cast<std::size_t>(CommandMessage::Coun
      BoxIcon::None, DialogKind::Information, HelpTopic::None, Cue::None, Buttons::OkCancel, true},
     {CommandMessage::StrayPortions, "VerifyStray", "", MessageForm::Dialog, BoxCaption::AppTitle,
      BoxIcon::None, DialogKind::Error, HelpTopic::NextPortionMissing, Cue::None},
+    {CommandMessage::RepairNothingToRestore, "", "RepairSetWhole", MessageForm::Box, BoxCaption::AppTitle,
+     BoxIcon::Information, DialogKind::Information, HelpTopic::None, Cue::None, Buttons::Ok, true},
+    {CommandMessage::RepairCannotMend, "RepairCannotMend", "RepairNothingChanged", MessageForm::Dialog,
+     BoxCaption::AppTitle, BoxIcon::None, DialogKind::Error, HelpTopic::RecoveryFiles, Cue::None},
+    {CommandMessage::RepairNotWhole, "RepairNotWhole", "", MessageForm::Dialog, BoxCaption::AppTitle,
+     BoxIcon::None, DialogKind::Error, HelpTopic::RecoveryFiles, Cue::None},
+    {CommandMessage::RecoveryNotUsed, "", "", MessageForm::Box, BoxCaption::AppTitle, BoxIcon::Information,
+     DialogKind::Information, HelpTopic::None, Cue::None, Buttons::Ok, true},
 }};
 static_assert(RowsInOrder(kMessages), "every command message has its row, in the order of the enum");
 

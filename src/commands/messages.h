@@ -55,6 +55,10 @@ enum class CommandMessage {
     VerifyFaulty,              // a verify's verdict on a set with a fault (composed the same way)
     RepairBeforeRebuild,       // the recovery files' verdict, then "Repair the set, then rebuild?"
     StrayPortions,             // error 22 of a rebuild: portions numbered after the last, with their numbers
+    RepairNothingToRestore,    // the set is whole; its recovery files are not its own or stale (the detail)
+    RepairCannotMend,          // error 40: the set is not whole and its recovery files cannot mend it
+    RepairNotWhole,            // error 41: restored as described, but the set's own checks still fail
+    RecoveryNotUsed,           // before a rebuild: the recovery files beside the set are not its own or stale
     Count                      // not a message: the number of messages above
 };
 

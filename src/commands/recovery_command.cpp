@@ -5,11 +5,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <set>
 #include <system_error>
 
 #include "commands/messages.h"
+#include "core/checksum_file.h"
+#include "core/data_files.h"
+#include "core/file.h"
 #include "core/format.h"
+#include "core/positioned_io.h"
 #include "core/recovery/recovery_repair.h"
+#include "core/sha256.h"
 
 namespace zarnik {
 namespace {
@@ -64,6 +71,147 @@ std::string Capitalised(std::string text) {
     return text;
 }
 
+// Whether the names the recovery files describe are the members of this set: base + 1 … M
+// once each (base + "exe" for the first of a self-rebuilding set), the first spelled as the
+// folder spells it, and M the set's own last portion where the folder shows it (the first
+// portion there that ends with the end marker). Names of other files: NotOwn; this set's names
+// in another shape: Stale, another split of the file.
+RecoveryStanding StandingByNames(const fs::path& folder, SetRecoveryStatus& status) {
+    std::set<std::int64_t> described;
+    bool exeFirst = false;
+    bool numberedFirst = false;
+    for (const ProtectedFile& file : status.set.files) {
+        const std::optional<std::int64_t> n = ParsePortionName(file.name, status.base);
+        if (!n || !described.insert(*n).second) {
+            return RecoveryStanding::NotOwn;
+        }
+        if (*n == 1) {
+            (HasExeExtension(file.name) ? exeFirst : numberedFirst) = true;
+        }
+    }
+    // Numbers from 1 without a gap: as many as the highest.
+    if (described.empty() || *described.rbegin() != static_cast<std::int64_t>(described.size())) {
+        return RecoveryStanding::NotOwn;
+    }
+    status.lastPortion = *described.rbegin();
+    status.selfRebuilding = exeFirst;
+    const FirstPortionLocation first = LocateFirstPortion(folder, PortionFileName(status.base, 1));
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(first.path, ec)) && first.selfRebuilding != exeFirst) {
+        return RecoveryStanding::Stale;
+    }
+    const std::set<std::int64_t> present = ListPortionNumbers(folder, status.base);
+    for (const std::int64_t n : present) {
+        if (PortionEndsWithMarker(PortionName(folder, status.base, n, n == 1 && first.selfRebuilding))) {
+            return n == status.lastPortion ? RecoveryStanding::Own : RecoveryStanding::Stale;
+        }
+    }
+    return !present.empty() && *present.rbegin() > status.lastPortion ? RecoveryStanding::Stale
+                                                                      : RecoveryStanding::Own;
+}
+
+// The SHA-256 of a regular file, empty when it cannot be read.
+std::string Sha256OfFile(const fs::path& path) {
+    File in;
+    if (!in.Open(path, File::Mode::Read)) {
+        return {};
+    }
+    Sha256 sha;
+    std::vector<unsigned char> buffer(std::size_t{1} << 20);
+    for (;;) {
+        const std::int64_t got = in.Read(buffer.data(), buffer.size());
+        if (got < 0) {
+            return {};
+        }
+        if (got == 0) {
+            return sha.Final();
+        }
+        sha.Update(buffer.data(), static_cast<std::size_t>(got));
+    }
+}
+
+// The recovery files find portions lost or damaged: what the set's own evidence says of that.
+// A checksum file of the set judges each portion the recovery files call damaged: one that
+// matches its line contradicts them. Without one, a set that its own checks find whole (a
+// compressed stream with its check value) contradicts them; a stored set that is complete is
+// contradicted by a portion whose size is not the described one, and otherwise cannot tell.
+void JudgeByOwnEvidence(EngineContext& ctx, const fs::path& folder, std::string_view entryName,
+                        const VerifyReport* own, SetRecoveryStatus& status) {
+    const std::string firstName = FirstPortionEntry(folder, entryName);
+    const SetChecksum checksum = LoadSetChecksum(
+        folder, status.base,
+        PortionBaseName(firstName) == status.base ? firstName : PortionFileName(status.base, 1));
+    if (checksum.Usable()) {
+        for (std::size_t f = 0; f < status.set.files.size(); ++f) {
+            if (status.check.files[f].state != FileCheck::State::Damaged) {
+                continue;
+            }
+            const ChecksumEntry* line = checksum.list.Find(status.set.files[f].name);
+            if (line != nullptr && Sha256OfFile(folder / status.set.files[f].name) == line->sha256) {
+                status.standing = RecoveryStanding::Stale;
+                return;
+            }
+        }
+        return;
+    }
+    VerifyReport verified;
+    // A verdict against a checksum file that does not describe the set says nothing of the set.
+    if (own == nullptr || IsChecksumFault(own->fault)) {
+        VerifyOptions options;
+        options.useChecksumFile = false;
+        verified = VerifySet(ctx, folder, firstName, options);
+        own = &verified;
+    }
+    switch (own->verdict) {
+        case VerifyVerdict::Cancelled:
+            status.cancelled = true;
+            return;
+        case VerifyVerdict::Whole:
+            status.standing = RecoveryStanding::Stale;
+            return;
+        case VerifyVerdict::WholeUnchecked:
+            break;
+        case VerifyVerdict::Fault:
+            return;
+    }
+    for (std::size_t f = 0; f < status.set.files.size(); ++f) {
+        struct stat st {};
+        if (status.check.files[f].state == FileCheck::State::Damaged &&
+            ::stat((folder / status.set.files[f].name).c_str(), &st) == 0 &&
+            static_cast<std::uint64_t>(st.st_size) != status.set.files[f].length) {
+            status.standing = RecoveryStanding::Stale;
+            return;
+        }
+    }
+    status.standing = RecoveryStanding::Undecided;
+}
+
+// Whether the file open at `descriptor` starts with one of the program's own self-rebuilders
+// (its stub data files in `stubFolder`), byte for byte.
+bool HoldsOwnStub(int descriptor, const fs::path& stubFolder) {
+    struct stat st {};
+    if (::fstat(descriptor, &st) != 0) {
+        return false;
+    }
+    for (const std::string_view stubName : kStubFileNames) {
+        File stub;
+        if (!stub.Open(DataFilePath(stubFolder, stubName), File::Mode::Read)) {
+            continue;
+        }
+        const std::int64_t size = stub.Size();
+        if (size <= 0 || size >= st.st_size) {
+            continue;
+        }
+        std::string ours(static_cast<std::size_t>(size), '\0');
+        std::string theirs(ours.size(), '\0');
+        if (stub.ReadFull(ours.data(), ours.size()) == size &&
+            ReadFullAt(descriptor, theirs.data(), theirs.size(), 0) && ours == theirs) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The repair once the set has been checked: restores what `status` found lost, shows the
 // outcome, ends the progress display and the busy state.
 CommandOutcome RepairChecked(const RepairCommandRequest& request, const SetRecoveryStatus& status,
@@ -113,11 +261,16 @@ std::string FirstPortionEntry(const fs::path& folder, std::string_view entry) {
     return std::string(entry);
 }
 
-SetRecoveryStatus CheckSetRecovery(EngineContext& ctx, const fs::path& folder, std::string_view entryName) {
+SetRecoveryStatus CheckSetRecovery(EngineContext& ctx, const fs::path& folder, std::string_view entryName,
+                                   const VerifyReport* own) {
     SetRecoveryStatus status;
     status.base = RecoveryBaseOf(entryName);
     status.load = LoadRecoverySet(folder, status.base, status.set);
     if (status.load != RecoveryLoad::Ok) {
+        return status;
+    }
+    status.standing = StandingByNames(folder, status);
+    if (status.NotUsed()) {
         return status;
     }
     if (!CheckProtectedFiles(status.set, folder, status.check, RecoveryProgressOf(ctx))) {
@@ -142,12 +295,19 @@ SetRecoveryStatus CheckSetRecovery(EngineContext& ctx, const fs::path& folder, s
     std::sort(status.missing.begin(), status.missing.end());
     std::sort(status.damaged.begin(), status.damaged.end());
     status.portionsCovered = static_cast<std::uint32_t>(status.set.slices.size() / largest);
+    if (!status.check.AllIntact()) {
+        JudgeByOwnEvidence(ctx, folder, entryName, own, status);
+    }
     return status;
 }
 
 std::string RecoveryStatusText(const SetRecoveryStatus& status, const TranslationTable& table) {
     if (!status.Present() || status.cancelled) {
         return {};
+    }
+    if (status.NotUsed()) {
+        return table.Translate(status.standing == RecoveryStanding::Stale ? "RecoveryStale"
+                                                                          : "RecoveryNotOwn");
     }
     if (!status.Usable()) {
         return table.Translate("RecoveryUnusable");
@@ -171,7 +331,11 @@ std::string RecoveryStatusText(const SetRecoveryStatus& status, const Translatio
     for (const std::string& name : status.otherDamaged) {
         clauses.push_back(Fill(table, "RecoveryNamedDamaged", {name}));
     }
-    std::string text = Capitalised(JoinList(clauses, table));
+    // A clause that starts with a file's name keeps the name as it is spelled.
+    std::string text = JoinList(clauses, table);
+    if (!status.missing.empty() || !status.damaged.empty()) {
+        text = Capitalised(std::move(text));
+    }
     const std::size_t lost = status.missing.size() + status.damaged.size() + status.otherMissing.size() +
                              status.otherDamaged.size();
     if (status.check.Repairable()) {
@@ -181,6 +345,9 @@ std::string RecoveryStatusText(const SetRecoveryStatus& status, const Translatio
         const std::uint32_t have = status.check.recoverySlices;
         text += Fill(table, lost == 1 ? "RecoveryShortOne" : "RecoveryShort",
                      {std::to_string(needed), std::to_string(have), std::to_string(needed - have)});
+    }
+    if (status.standing == RecoveryStanding::Undecided) {
+        text += table.Translate("RecoveryUndecided");
     }
     return text;
 }
@@ -216,7 +383,11 @@ RepairOffer OfferRepairBeforeRebuild(const RepairCommandRequest& request, Engine
         ShowMessage(ctx, CommandMessage::RebuildCancelled);
         return RepairOffer::Declined;
     }
-    // Recovery files that cannot be used leave the set's own checks to the rebuild.
+    // Recovery files that cannot be used leave the set's own checks to the rebuild; ones that
+    // are not the set's own are said to be so, once.
+    if (status.NotUsed()) {
+        ShowMessage(ctx, CommandMessage::RecoveryNotUsed, RecoveryStatusText(status, ctx.text));
+    }
     if (!status.NeedsRepair()) {
         return RepairOffer::Proceed;
     }
@@ -261,8 +432,22 @@ CommandOutcome RepairChecked(const RepairCommandRequest& request, const SetRecov
         case RecoveryLoad::Ok:
             break;
     }
-    if (!status.NeedsRepair()) {
-        return finish(CommandMessage::RepairNothingToDo, {}, CommandOutcome::Done);
+    // Nothing to restore is said only of a set that its own checks find whole.
+    if (status.NotUsed() || !status.NeedsRepair()) {
+        const VerifyReport own =
+            VerifySet(ctx, request.folder, FirstPortionEntry(request.folder, request.entry));
+        if (own.verdict == VerifyVerdict::Cancelled) {
+            return finish(CommandMessage::RepairCancelled, {}, CommandOutcome::Cancelled);
+        }
+        const std::string notice =
+            status.NotUsed() ? RecoveryStatusText(status, ctx.text) + "  " : std::string();
+        if (own.IsWhole()) {
+            return status.NotUsed()
+                       ? finish(CommandMessage::RepairNothingToRestore, notice, CommandOutcome::Done)
+                       : finish(CommandMessage::RepairNothingToDo, {}, CommandOutcome::Done);
+        }
+        return finish(CommandMessage::RepairCannotMend, notice + VerifyMessage(own, ctx.text),
+                      CommandOutcome::Failed);
     }
     const std::string shortText = RecoveryStatusText(status, ctx.text);
     if (!status.Repairable()) {
@@ -271,10 +456,16 @@ CommandOutcome RepairChecked(const RepairCommandRequest& request, const SetRecov
     RepairRequest repair;
     repair.folder = request.folder;
     const std::string base = status.base;
-    repair.mayWrite = [&base](std::string_view name) { return PortionNumberOf(name, base) > 0; };
+    // Only the set's own members: portions 1 to its last, the first as NAME.exe only in a
+    // self-rebuilding set.
+    repair.mayWrite = [&status, &base](std::string_view name) {
+        const std::int64_t n = PortionNumberOf(name, base);
+        return n > 0 && n <= status.lastPortion && HasExeExtension(name) == (n == 1 && status.selfRebuilding);
+    };
     repair.progress = RecoveryProgressOf(ctx);
-    // A restored portion gets the rights its intact siblings have; NAME.exe may also be run by
-    // whoever may read it, as the split made it.
+    // A restored portion gets the rights its intact siblings have. NAME.exe may also be run by
+    // whoever may read it, as the split made it, but only when what stands before its header
+    // is one of this program's own self-rebuilders byte for byte.
     mode_t siblingMode = 0644;
     for (std::size_t f = 0; f < status.set.files.size(); ++f) {
         if (status.check.files[f].state == FileCheck::State::Intact) {
@@ -285,11 +476,13 @@ CommandOutcome RepairChecked(const RepairCommandRequest& request, const SetRecov
             }
         }
     }
-    repair.modeFor = [siblingMode](std::string_view name) -> mode_t {
-        return HasExeExtension(name) ? siblingMode | ((siblingMode & 0444) >> 2) : siblingMode;
+    repair.modeFor = [siblingMode](std::string_view) -> mode_t { return siblingMode; };
+    repair.mayRun = [&ctx](std::string_view name, int descriptor) {
+        return HasExeExtension(name) && HoldsOwnStub(descriptor, ctx.stubFolder);
     };
     RepairReport report;
-    switch (RepairProtectedFiles(status.set, status.check, repair, report)) {
+    const RepairResult result = RepairProtectedFiles(status.set, status.check, repair, report);
+    switch (result) {
         case RepairResult::Repaired:
         case RepairResult::NothingToDo:
             break;
@@ -313,7 +506,15 @@ CommandOutcome RepairChecked(const RepairCommandRequest& request, const SetRecov
     for (const std::size_t f : restored) {
         names.push_back(DisplayText(status.set.files[f].name));
     }
-    return finish(CommandMessage::RepairDone, JoinList(names, ctx.text), CommandOutcome::Done);
+    const std::string restoredText = JoinList(names, ctx.text);
+    // Restored as described is not yet whole: the set's own checks have the last word.
+    const VerifyReport after =
+        VerifySet(ctx, request.folder, FirstPortionEntry(request.folder, request.entry));
+    if (after.verdict == VerifyVerdict::Fault) {
+        return finish(CommandMessage::RepairNotWhole, restoredText + ".  " + VerifyMessage(after, ctx.text),
+                      CommandOutcome::Failed);
+    }
+    return finish(CommandMessage::RepairDone, restoredText, CommandOutcome::Done);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/recovery/recovery_check.h"
 #include "core/recovery/recovery_set.h"
 #include "core/split_request.h"
+#include "core/verify_engine.h"
 
 namespace zarnik {
 
@@ -32,6 +33,18 @@ std::string RecoveryBaseOf(std::string_view entryName);
 // restored); `entry` itself otherwise, or when no first portion is there.
 std::string FirstPortionEntry(const std::filesystem::path& folder, std::string_view entry);
 
+// How far the recovery files beside a set are its own. The set's own evidence (its header, end
+// marker, the stream's check value and its checksum file) ranks above them: they are believed
+// only where they agree with it.
+enum class RecoveryStanding {
+    Own,        // they describe this set, and nothing of the set contradicts them
+    NotOwn,     // they describe other files: names that are no portions of this set
+    Stale,      // they describe another split of this file: the set's own evidence contradicts them
+    Undecided,  // a stored set without a checksum file, complete and of the described sizes, that
+                // the recovery files find damaged: nothing of the set can tell damage from a newer
+                // split, so they are believed, and the verdict says so
+};
+
 // What the recovery files of a set can do for it.
 struct SetRecoveryStatus {
     recovery::RecoveryLoad load = recovery::RecoveryLoad::None;
@@ -44,17 +57,27 @@ struct SetRecoveryStatus {
     std::vector<std::string> otherMissing;  // protected files that are not portions
     std::vector<std::string> otherDamaged;
     std::uint32_t portionsCovered = 0;  // any this many lost portions can be restored
+    RecoveryStanding standing = RecoveryStanding::Own;
+    std::int64_t lastPortion = 0;  // the set's last portion as the recovery files describe it
+    bool selfRebuilding = false;   // they describe NAME.exe as the first portion
 
     bool Present() const { return load != recovery::RecoveryLoad::None; }
-    bool Usable() const { return load == recovery::RecoveryLoad::Ok && !cancelled; }
+    // Recovery files that describe something else than this set as it stands: never used.
+    bool NotUsed() const {
+        return load == recovery::RecoveryLoad::Ok && !cancelled &&
+               (standing == RecoveryStanding::NotOwn || standing == RecoveryStanding::Stale);
+    }
+    bool Usable() const { return load == recovery::RecoveryLoad::Ok && !cancelled && !NotUsed(); }
     bool NeedsRepair() const { return Usable() && !check.AllIntact(); }
     bool Repairable() const { return NeedsRepair() && check.Repairable(); }
 };
 
 // Reads the recovery files of the set and checks every portion against them; writes nothing.
-// Progress goes to the host; Cancel stops it (cancelled).
+// Where they find portions lost or damaged, the set's own evidence is asked first: `own` when
+// the caller has verified the set already, else the set is verified here. Progress goes to the
+// host; Cancel stops it (cancelled).
 SetRecoveryStatus CheckSetRecovery(EngineContext& ctx, const std::filesystem::path& folder,
-                                   std::string_view entryName);
+                                   std::string_view entryName, const VerifyReport* own = nullptr);
 
 // The verdict in the active language ("Portions 3 and 17 are missing; the recovery files can
 // restore them."); empty when the set has no recovery files.

@@ -26,7 +26,7 @@ Findings Run(const VerifyRequest& request, const VerifyOptions& options, EngineC
     Findings findings;
     findings.report = VerifySet(ctx, request.folder, request.entry, options);
     if (findings.report.verdict != VerifyVerdict::Cancelled) {
-        findings.recovery = CheckSetRecovery(ctx, request.folder, request.entry);
+        findings.recovery = CheckSetRecovery(ctx, request.folder, request.entry, &findings.report);
     }
     host.HideProgress();
     host.SetMainWindowBusy(false);

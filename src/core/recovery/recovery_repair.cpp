@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/recovery/recovery_repair.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -329,6 +331,16 @@ RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& c
     for (std::size_t f = 0; f < set.files.size(); ++f) {
         if (writing[f] && !HasMd5(outputs[f], set.files[f])) {
             return RepairResult::Mismatch;
+        }
+    }
+    for (std::size_t f = 0; f < set.files.size(); ++f) {
+        if (!writing[f] || !request.mayRun || !request.mayRun(set.files[f].name, outputs[f].Descriptor())) {
+            continue;
+        }
+        struct stat st {};
+        if (::fstat(outputs[f].Descriptor(), &st) != 0 ||
+            ::fchmod(outputs[f].Descriptor(), (st.st_mode & 07777) | ((st.st_mode & 0444) >> 2)) != 0) {
+            return RepairResult::WriteFailed;
         }
     }
     for (std::size_t f = 0; f < set.files.size(); ++f) {

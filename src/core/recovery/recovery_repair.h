@@ -36,6 +36,9 @@ struct RepairRequest {
     // The mode a missing file of this name is made with (a damaged one keeps its own); 0644
     // when not given.
     std::function<mode_t(std::string_view name)> modeFor;
+    // Whether the restored file of this name, whole and as described, may be run: it then gets
+    // the run bit wherever its mode lets it be read. Never when not given.
+    std::function<bool(std::string_view name, int descriptor)> mayRun;
 };
 
 struct RepairReport {
