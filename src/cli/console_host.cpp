@@ -68,7 +68,7 @@ void ConsoleHost::Print(const std::string& text, bool result, bool ends) {
 // or a question.
 bool ConsoleHost::IsSuccessNotice(const std::string& text) const {
     return m_table != nullptr &&
-           (text == m_table->Translate("SplitOK") || text == m_table->Translate("RebuildOK") ||
+           (text.starts_with(m_table->Translate("SplitOK")) || text == m_table->Translate("RebuildOK") ||
             text == m_table->Translate("RepairNothingToDo") ||
             text.ends_with(m_table->Translate("RepairSetWhole")) ||
             text.starts_with(m_table->Translate("RepairDone")));

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "commands/messages.h"
+#include "commands/recovery_promise.h"
 #include "core/checksum_file.h"
 #include "core/data_files.h"
 #include "core/file.h"
@@ -23,20 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace recovery;
-
-// The text of `key` with %1, %2, %3 replaced by `values`.
-std::string Fill(const TranslationTable& table, std::string_view key,
-                 const std::vector<std::string>& values) {
-    std::string text = table.Translate(key);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const std::string mark = "%" + std::to_string(i + 1);
-        for (std::size_t at = text.find(mark); at != std::string::npos;
-             at = text.find(mark, at + values[i].size())) {
-            text.replace(at, mark.size(), values[i]);
-        }
-    }
-    return text;
-}
 
 // "3", "3 and 17", "3, 5 and 17".
 std::string JoinList(const std::vector<std::string>& items, const TranslationTable& table) {
@@ -294,7 +281,8 @@ SetRecoveryStatus CheckSetRecovery(EngineContext& ctx, const fs::path& folder, s
     }
     std::sort(status.missing.begin(), status.missing.end());
     std::sort(status.damaged.begin(), status.damaged.end());
-    status.portionsCovered = static_cast<std::uint32_t>(status.set.slices.size() / largest);
+    status.portionsCovered = LostPortionsCovered(static_cast<std::uint32_t>(status.set.slices.size()),
+                                                 static_cast<std::uint32_t>(largest));
     if (!status.check.AllIntact()) {
         JudgeByOwnEvidence(ctx, folder, entryName, own, status);
     }
@@ -313,23 +301,26 @@ std::string RecoveryStatusText(const SetRecoveryStatus& status, const Translatio
         return table.Translate("RecoveryUnusable");
     }
     if (!status.NeedsRepair()) {
-        return Fill(table, status.portionsCovered == 1 ? "RecoveryReadyOne" : "RecoveryReady",
-                    {std::to_string(status.set.slices.size()), std::to_string(status.set.sliceSize),
-                     std::to_string(status.portionsCovered)});
+        const std::string_view key = status.portionsCovered == 0   ? "RecoveryReadySectors"
+                                     : status.portionsCovered == 1 ? "RecoveryReadyOne"
+                                                                   : "RecoveryReady";
+        return FillText(table, key,
+                        {std::to_string(status.set.slices.size()), std::to_string(status.set.sliceSize),
+                         std::to_string(status.portionsCovered)});
     }
     std::vector<std::string> clauses;
     const auto add = [&](const std::vector<std::string>& items, std::string_view one, std::string_view many) {
         if (!items.empty()) {
-            clauses.push_back(Fill(table, items.size() == 1 ? one : many, {JoinList(items, table)}));
+            clauses.push_back(FillText(table, items.size() == 1 ? one : many, {JoinList(items, table)}));
         }
     };
     add(Texts(status.missing), "RecoveryPortionMissing", "RecoveryPortionsMissing");
     add(Texts(status.damaged), "RecoveryPortionDamaged", "RecoveryPortionsDamaged");
     for (const std::string& name : status.otherMissing) {
-        clauses.push_back(Fill(table, "RecoveryNamedMissing", {name}));
+        clauses.push_back(FillText(table, "RecoveryNamedMissing", {name}));
     }
     for (const std::string& name : status.otherDamaged) {
-        clauses.push_back(Fill(table, "RecoveryNamedDamaged", {name}));
+        clauses.push_back(FillText(table, "RecoveryNamedDamaged", {name}));
     }
     // A clause that starts with a file's name keeps the name as it is spelled.
     std::string text = JoinList(clauses, table);
@@ -343,8 +334,8 @@ std::string RecoveryStatusText(const SetRecoveryStatus& status, const Translatio
     } else {
         const std::uint32_t needed = status.check.badSlices;
         const std::uint32_t have = status.check.recoverySlices;
-        text += Fill(table, lost == 1 ? "RecoveryShortOne" : "RecoveryShort",
-                     {std::to_string(needed), std::to_string(have), std::to_string(needed - have)});
+        text += FillText(table, lost == 1 ? "RecoveryShortOne" : "RecoveryShort",
+                         {std::to_string(needed), std::to_string(have), std::to_string(needed - have)});
     }
     if (status.standing == RecoveryStanding::Undecided) {
         text += table.Translate("RecoveryUndecided");

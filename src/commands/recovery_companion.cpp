@@ -8,6 +8,7 @@
 
 #include "commands/messages.h"
 #include "commands/recovery_command.h"
+#include "commands/recovery_promise.h"
 #include "core/format.h"
 #include "core/positioned_io.h"
 #include "core/recovery/md5.h"
@@ -265,6 +266,11 @@ void RecoveryCompanion::ShowFailure() const {
     }
     ShowMessage(m_ctx,
                 m_sourceChanged ? CommandMessage::RecoverySourceChanged : CommandMessage::RecoveryNotWritten);
+}
+
+std::string RecoveryCompanion::SuccessNote() const {
+    return SurvivalText(recovery::LostPortionsCovered(m_written.recoverySlices, m_written.slicesPerPortion),
+                        m_ctx.text);
 }
 
 }  // namespace zarnik

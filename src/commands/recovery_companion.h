@@ -29,6 +29,8 @@ public:
     bool Written(std::size_t index, std::int64_t offset, std::int64_t count) override;
     Result WriteSpanning(const std::filesystem::path& folder, const std::vector<std::string>& names,
                          const SpanningSet& set, SplitOutputs& outputs) override;
+    // What the recovery files written can rebuild, in lost portions.
+    std::string SuccessNote() const override;
     // After Failed: error 33 or 34, shown by the split command.
     void ShowFailure() const;
     // Whether the recovery data was made as the portions were written (no second read).

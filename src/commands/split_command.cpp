@@ -5,6 +5,7 @@
 
 #include "commands/messages.h"
 #include "commands/recovery_command.h"
+#include "commands/recovery_promise.h"
 #include "core/drive_utils.h"
 #include "core/split_engine.h"
 
@@ -31,6 +32,18 @@ CommandOutcome RunSplitCommand(const SplitRequest& request, EngineContext& ctx) 
         return CommandOutcome::Refused;
     }
 
+    // Recovery files that could not describe the set are refused before anything is written. A
+    // compressed split's portions are known only once made: the recovery files say it then.
+    if (request.recovery.Wanted() && !request.compressed) {
+        const std::vector<std::uint64_t> lengths = PlannedPortionLengths(request, ctx);
+        if (!lengths.empty() &&
+            !PromiseFor(request.recovery, SplitBaseName(request.NamedSource()), lengths,
+                        request.selfRebuilding, static_cast<std::uint64_t>(request.portionSize))
+                 .fits) {
+            ShowMessage(ctx, CommandMessage::RecoveryTooManyPortions);
+            return CommandOutcome::Refused;
+        }
+    }
     SplitReport report;
     SplitOutcome outcome = SplitOutcome::Cancelled;
     RecoveryCompanion recovery(request, ctx);

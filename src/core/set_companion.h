@@ -77,6 +77,10 @@ public:
         // portion. False when the person cancelled.
         std::function<bool(const std::string& name, std::int64_t size)> roomFor;
     };
+    // Said after the split's success, once the companion's files are written: what they give
+    // the set. Empty for nothing.
+    virtual std::string SuccessNote() const { return {}; }
+
     // Writes the companion's files into `folder` (the last portion's) for the portions
     // `names`, each named through `outputs`, from what `set` says. A companion that cannot
     // says Failed.

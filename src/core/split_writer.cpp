@@ -318,7 +318,12 @@ void SplitWriter::FinishSplit() {
     }
     host.StopProgressTimer();
     m_job.outcome = SplitOutcome::Completed;
-    ShowMessage(m_job.ctx, EngineMessage::SplitDone);
+    std::string note = m_job.companion != nullptr ? m_job.companion->SuccessNote() : std::string();
+    if (!note.empty()) {
+        // The note is a sentence of its own after the notice.
+        note = (m_job.ctx.Tr("SplitOK").ends_with('.') ? "  " : ".  ") + note;
+    }
+    ShowMessage(m_job.ctx, EngineMessage::SplitDone, note);
     host.HideProgress();
     host.SetMainWindowBusy(false);
     host.SetBarPosition(Bar::First, 100);

@@ -176,7 +176,7 @@ const DriveField kDriveFields[] = {
     {stored::kSplittableOnly, &DriveSettings::splittableOnly},
     {stored::kChecksumFile, &DriveSettings::checksumFile},
     {stored::kPortionCount, &DriveSettings::portionCount},
-    {stored::kRecoveryData, &DriveSettings::recoveryData, 6},
+    {stored::kRecoveryData, &DriveSettings::recoveryData},
 };
 
 template <typename... F>
@@ -204,6 +204,9 @@ DriveSettings ReadDriveSettings(QSettings& settings) {
             field.member);
     }
     drives.portionCount = std::max<std::int64_t>(2, drives.portionCount);
+    if (!stored::IsRecoveryDataValue(drives.recoveryData)) {
+        drives.recoveryData = 0;
+    }
     return drives;
 }
 

@@ -57,7 +57,7 @@ struct DriveSettings {
     bool checksumFile = stored::DefaultBoolean(stored::kChecksumFile);  // "Write a checksum file"
     // "Number of portions"; a stored count below 2 reads as 2.
     std::int64_t portionCount = stored::DefaultInteger(stored::kPortionCount);
-    // 0..5 as in the recovery data list; read, an index outside it is 0.
+    // The recovery data choice (stored::RecoveryDataValue); read, any other value is 0.
     int recoveryData = stored::DefaultInt32(stored::kRecoveryData);
 
     bool operator==(const DriveSettings&) const = default;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string_view>
 
@@ -74,9 +75,29 @@ inline constexpr StoredValue kDiskSize{StoreKey::Drives, "Options", "DiskSize", 
 // The "Write a checksum file" option: a split also writes NAME.sha256 beside its portions.
 inline constexpr StoredValue kChecksumFile{StoreKey::Drives, "Options", "ChecksumFile", ValueType::Boolean,
                                            "0"};
-// The "Recovery data" choice: 0 none, then 5, 10, 20, 30 and 50 % of the set as recovery files.
+// The "Recovery data" choice: 0 none; 1 to 5 for 5, 10, 20, 30 and 50 % of the set, as older
+// versions store them; 101 to 103 for any 1 to 3 lost portions (older versions read them as none).
 inline constexpr StoredValue kRecoveryData{StoreKey::Drives, "Options", "RecoveryData", ValueType::Integer,
                                            "0"};
+inline constexpr int kRecoveryPercentValues[] = {5, 10, 20, 30, 50};
+inline constexpr int kRecoveryPortionsBase = 100;
+inline constexpr int kRecoveryMostPortions = 3;
+// The stored value of a choice of `percent` % or `portions` lost portions (one of them 0).
+constexpr int RecoveryDataValue(int percent, int portions) {
+    if (portions > 0) {
+        return kRecoveryPortionsBase + portions;
+    }
+    for (int i = 0; i < static_cast<int>(std::size(kRecoveryPercentValues)); ++i) {
+        if (kRecoveryPercentValues[i] == percent) {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+constexpr bool IsRecoveryDataValue(int value) {
+    return (value >= 0 && value <= static_cast<int>(std::size(kRecoveryPercentValues))) ||
+           (value > kRecoveryPortionsBase && value <= kRecoveryPortionsBase + kRecoveryMostPortions);
+}
 // The count of the size list's "Number of portions" choice.
 inline constexpr StoredValue kPortionCount{StoreKey::Drives, "Options", "PortionCount", ValueType::Integer,
                                            "2"};

@@ -55,7 +55,7 @@ struct RecoveryCommand : ::testing::Test {
 TEST_F(RecoveryCommand, ACompletedSplitGetsItsRecoveryFiles) {
     EXPECT_EQ(RunSplitCommand(Request(), ctx), CommandOutcome::Done);
     ASSERT_EQ(host.Messages().size(), 1u);
-    EXPECT_EQ(host.Messages()[0].text, Tr("SplitOK"));
+    EXPECT_EQ(host.Messages()[0].text, Tr("SplitOK") + ".  " + Tr("RecoverySurvivesOne"));
     // The bars end full, whatever units the recovery files' progress counted in.
     for (const int bar : {0, 1}) {
         EXPECT_EQ(host.barMax[bar], 100);
@@ -94,7 +94,7 @@ TEST_F(RecoveryCommand, RecoveryFilesAreWrittenBeforeSuccess) {
     EXPECT_EQ(RunSplitCommand(request, ctx), CommandOutcome::Done);
     EXPECT_TRUE(recoveryBeforeSuccess);
     ASSERT_EQ(host.Messages().size(), 1u);
-    EXPECT_EQ(host.Messages()[0].text, Tr("SplitOK"));
+    EXPECT_TRUE(host.Messages()[0].text.starts_with(Tr("SplitOK"))) << host.Messages()[0].text;
 }
 
 TEST_F(RecoveryCommand, CancelDuringTheRecoveryFilesLeavesNothing) {

@@ -197,7 +197,8 @@ TEST_F(SpanningSplit, FreeSpaceOnAFixedDiskWhereThePersonMakesRoom) {
     host.eraseAnswers.assign(10, EraseAnswer::Continue);
     ASSERT_EQ(RunSplitCommand(Request(kFreeSpacePortion), ctx), CommandOutcome::Done)
         << host.Messages().back().text;
-    EXPECT_EQ(host.Messages().back().text, table.Translate("SplitOK"));
+    EXPECT_TRUE(host.Messages().back().text.starts_with(table.Translate("SplitOK")))
+        << host.Messages().back().text;
     TakeOutDisk();
     const fs::path all = Gathered();
     ASSERT_TRUE(fs::exists(all / "DATA.BIN.par2"));

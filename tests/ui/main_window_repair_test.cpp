@@ -201,25 +201,54 @@ private slots:
         QVERIFY(std::filesystem::is_empty(r.out.path()));
     }
 
-    // The Recovery data choice goes into the split request, in both languages' words.
+    // The Recovery data choice goes into the split request, in both languages' words: first the
+    // lost portions any of which can be rebuilt, then the percentages for scattered damage.
     void recoveryDataChoiceFillsTheRequest() {
         WindowFixture f;
         auto* choice = f.find<QComboBox>("cmbRecoveryData");
-        QCOMPARE(choice->count(), 6);
+        QCOMPARE(choice->count(), 9);
         QCOMPARE(choice->itemText(0), QStringLiteral("None"));
-        QCOMPARE(choice->itemText(2), QStringLiteral("10%"));
+        QCOMPARE(choice->itemText(1), QStringLiteral("Any 1 lost portion"));
+        QCOMPARE(choice->itemText(3), QStringLiteral("Any 3 lost portions"));
+        QCOMPARE(choice->itemText(5), QStringLiteral("10%"));
         auto* config = f.find<ConfigPage>("Config");
         SplitRequest request;
         config->fillSplitRequest(request);
         QVERIFY(!request.recovery.Wanted());
-        choice->setCurrentIndex(5);
+        choice->setCurrentIndex(2);
+        config->fillSplitRequest(request);
+        QCOMPARE(int(request.recovery.kind), int(recovery::RecoveryAmount::Kind::Portions));
+        QCOMPARE(request.recovery.value, 2u);
+        choice->setCurrentIndex(8);
         config->fillSplitRequest(request);
         QCOMPARE(int(request.recovery.kind), int(recovery::RecoveryAmount::Kind::Percent));
         QCOMPARE(request.recovery.value, 50u);
         f.window->onFrenchChosen();
         QCOMPARE(choice->itemText(0), QStringLiteral("Aucune"));
-        QCOMPARE(choice->itemText(3), QStringLiteral("20 %"));
-        QCOMPARE(choice->currentIndex(), 5);
+        QCOMPARE(choice->itemText(1), QStringLiteral("1 morceau perdu"));
+        QCOMPARE(choice->itemText(6), QStringLiteral("20 %"));
+        QCOMPARE(choice->currentIndex(), 8);
+    }
+
+    // The choice is kept as what it is: a percentage as older versions stored it (they read
+    // the list by the same numbers), a number of lost portions as a value they read as none.
+    void recoveryDataChoiceIsStoredAsItsValue() {
+        WindowFixture f;
+        auto* choice = f.find<QComboBox>("cmbRecoveryData");
+        auto* config = f.find<ConfigPage>("Config");
+        const struct {
+            int index;
+            int stored;
+        } cases[] = {{0, 0}, {1, 101}, {3, 103}, {4, 1}, {5, 2}, {8, 5}};
+        for (const auto& c : cases) {
+            choice->setCurrentIndex(c.index);
+            DriveSettings drives;
+            config->fillDriveSettings(drives);
+            QCOMPARE(drives.recoveryData, c.stored);
+            choice->setCurrentIndex(0);
+            config->applyDriveSettings(drives);
+            QCOMPARE(choice->currentIndex(), c.index);
+        }
     }
 };
 

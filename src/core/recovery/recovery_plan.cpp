@@ -63,6 +63,10 @@ std::uint32_t RecoverySliceCount(const RecoveryAmount& amount, std::uint32_t inp
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(count, inputSlices));
 }
 
+std::uint32_t LostPortionsCovered(std::uint32_t recoverySlices, std::uint32_t slicesPerPortion) {
+    return recoverySlices / std::max<std::uint32_t>(slicesPerPortion, 1);
+}
+
 std::string VolumeFileName(std::string_view base, std::uint32_t first, std::uint32_t count, int digits) {
     auto padded = [digits](std::uint32_t n) {
         std::string text = std::to_string(n);

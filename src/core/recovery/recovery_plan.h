@@ -46,6 +46,11 @@ std::uint64_t SlicesOf(std::uint64_t length, std::uint64_t sliceSize);
 std::uint32_t RecoverySliceCount(const RecoveryAmount& amount, std::uint32_t inputSlices,
                                  std::uint32_t slicesOfLargestPortion);
 
+// How many lost portions `recoverySlices` recovery slices rebuild, whichever they are, when the
+// largest portion has `slicesPerPortion` slices: every portion has at most that many, and any
+// that many lost slices can be solved.
+std::uint32_t LostPortionsCovered(std::uint32_t recoverySlices, std::uint32_t slicesPerPortion);
+
 // The name of the recovery file holding the slices with exponents first .. first+count-1:
 // base + "vol" + first + "+" + count + ".par2", both numbers with `digits` digits.
 std::string VolumeFileName(std::string_view base, std::uint32_t first, std::uint32_t count, int digits);

@@ -25,8 +25,32 @@
 namespace zarnik {
 namespace {
 
-// The percentages of the "Recovery data" list, in its order; 0 is none.
-constexpr std::uint32_t kRecoveryPercents[6] = {0, 5, 10, 20, 30, 50};
+// The "Recovery data" list, in its order: none, the lost portions any of which can be rebuilt,
+// then the percentages for scattered damage.
+struct RecoveryChoice {
+    recovery::RecoveryAmount::Kind kind;
+    std::uint32_t value;
+};
+constexpr RecoveryChoice kRecoveryChoices[] = {
+    {recovery::RecoveryAmount::Kind::None, 0},     {recovery::RecoveryAmount::Kind::Portions, 1},
+    {recovery::RecoveryAmount::Kind::Portions, 2}, {recovery::RecoveryAmount::Kind::Portions, 3},
+    {recovery::RecoveryAmount::Kind::Percent, 5},  {recovery::RecoveryAmount::Kind::Percent, 10},
+    {recovery::RecoveryAmount::Kind::Percent, 20}, {recovery::RecoveryAmount::Kind::Percent, 30},
+    {recovery::RecoveryAmount::Kind::Percent, 50},
+};
+
+int StoredValueOf(const RecoveryChoice& choice) {
+    const int value = static_cast<int>(choice.value);
+    switch (choice.kind) {
+        case recovery::RecoveryAmount::Kind::None:
+            return 0;
+        case recovery::RecoveryAmount::Kind::Percent:
+            return stored::RecoveryDataValue(value, 0);
+        case recovery::RecoveryAmount::Kind::Portions:
+            return stored::RecoveryDataValue(0, value);
+    }
+    return 0;
+}
 
 // Checks or unchecks a radio button of a pair; a stored state may leave both unchecked.
 void SetRadio(QRadioButton* button, bool on) {
@@ -55,7 +79,7 @@ void ConfigPage::fillSplitRequest(SplitRequest& request) const {
 void ConfigPage::createRecoveryChoice() {
     m_recoveryLabel = MakeNamed<QLabel>(m_destinationGroup, "lblRecoveryData");
     m_recoveryList = MakeNamed<QComboBox>(m_destinationGroup, "cmbRecoveryData");
-    for (std::size_t i = 0; i < std::size(kRecoveryPercents); ++i) {
+    for (std::size_t i = 0; i < std::size(kRecoveryChoices); ++i) {
         m_recoveryList->addItem(QString());
     }
     m_recoveryList->setCurrentIndex(0);
@@ -65,19 +89,32 @@ void ConfigPage::createRecoveryChoice() {
 void ConfigPage::applyRecoveryTexts() {
     m_recoveryLabel->setText(T("lblRecoveryDataCap"));
     SetHint(m_recoveryList, T("RecoveryDataHint"));
-    m_recoveryList->setItemText(0, T("RecoveryDataNone"));
-    for (std::size_t i = 1; i < std::size(kRecoveryPercents); ++i) {
-        // French puts a space before the percent sign, English does not; the table says which.
-        m_recoveryList->setItemText(static_cast<int>(i), T("RecoveryDataPercent").arg(kRecoveryPercents[i]));
+    for (std::size_t i = 0; i < std::size(kRecoveryChoices); ++i) {
+        const RecoveryChoice& choice = kRecoveryChoices[i];
+        QString text;
+        switch (choice.kind) {
+            case recovery::RecoveryAmount::Kind::None:
+                text = T("RecoveryDataNone");
+                break;
+            case recovery::RecoveryAmount::Kind::Portions:
+                text = choice.value == 1 ? T("RecoveryDataPortionOne")
+                                         : T("RecoveryDataPortions").arg(choice.value);
+                break;
+            case recovery::RecoveryAmount::Kind::Percent:
+                // French puts a space before the percent sign, English does not; the table says which.
+                text = T("RecoveryDataPercent").arg(choice.value);
+                break;
+        }
+        m_recoveryList->setItemText(static_cast<int>(i), text);
     }
 }
 
 recovery::RecoveryAmount ConfigPage::recoveryAmount() const {
     const int index = m_recoveryList->currentIndex();
-    if (index <= 0 || index >= static_cast<int>(std::size(kRecoveryPercents))) {
+    if (index <= 0 || index >= static_cast<int>(std::size(kRecoveryChoices))) {
         return {};
     }
-    return {recovery::RecoveryAmount::Kind::Percent, kRecoveryPercents[index]};
+    return {kRecoveryChoices[index].kind, kRecoveryChoices[index].value};
 }
 
 std::optional<std::filesystem::path> ConfigPage::chosenDestination() const {
@@ -122,10 +159,13 @@ void ConfigPage::applyDriveSettings(const DriveSettings& drives) {
     m_compressBox->setChecked(drives.compression);
     m_onlySplittableBox->setChecked(drives.splittableOnly);
     m_checksumFileBox->setChecked(drives.checksumFile);
-    m_recoveryList->setCurrentIndex(drives.recoveryData);
-    if (m_recoveryList->currentIndex() < 0) {
-        m_recoveryList->setCurrentIndex(0);
+    int recoveryIndex = 0;
+    for (std::size_t i = 0; i < std::size(kRecoveryChoices); ++i) {
+        if (StoredValueOf(kRecoveryChoices[i]) == drives.recoveryData) {
+            recoveryIndex = static_cast<int>(i);
+        }
     }
+    m_recoveryList->setCurrentIndex(recoveryIndex);
     m_spnPortionCount->setValue(static_cast<int>(std::clamp<std::int64_t>(drives.portionCount, 2, 999999)));
     m_levelList->setCurrentIndex(drives.compressionLevel);
     if (m_levelList->currentIndex() < 0) {
@@ -156,7 +196,10 @@ void ConfigPage::fillDriveSettings(DriveSettings& drives) const {
     drives.splittableOnly = m_onlySplittableBox->isChecked();
     drives.checksumFile = m_checksumFileBox->isChecked();
     drives.portionCount = m_spnPortionCount->value();
-    drives.recoveryData = m_recoveryList->currentIndex();
+    const int recoveryIndex = m_recoveryList->currentIndex();
+    drives.recoveryData = recoveryIndex > 0 && recoveryIndex < static_cast<int>(std::size(kRecoveryChoices))
+                              ? StoredValueOf(kRecoveryChoices[recoveryIndex])
+                              : 0;
 }
 
 }  // namespace zarnik
