@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "core/recovery/recovery_repair.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "core/file.h"
 #include "core/recovery/gf16.h"
+#include "core/recovery/pending_file.h"
 #include "core/recovery/slice_work.h"
 
 namespace zarnik::recovery {
@@ -63,6 +68,17 @@ bool CopyGoodSlices(const RecoverySet& set, std::size_t index, const FileCheck& 
         }
     }
     return true;
+}
+
+// The hidden files of runs into the folder that were killed before they named them (a repair
+// or a split with recovery data), once their process is gone: a repair that finds nothing to
+// do still leaves none behind.
+void RemoveLeftoversIn(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        RemoveDeadLeftovers(fd);
+        ::close(fd);
+    }
 }
 
 bool HasMd5(const PendingFile& file, const ProtectedFile& description) {
@@ -157,6 +173,7 @@ RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& c
                                   const RepairRequest& request, RepairReport& report) {
     report = {};
     report.usable = static_cast<std::uint32_t>(set.slices.size());
+    RemoveLeftoversIn(request.folder);
     if (check.files.size() != set.files.size()) {
         return RepairResult::ReadFailed;
     }
@@ -336,10 +353,12 @@ RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& c
             continue;
         }
         const FileCheck& file = check.files[f];
-        const bool placed = file.state == FileCheck::State::Missing
-                                ? outputs[f].Place(set.files[f].name, false, nullptr, true)
-                                : outputs[f].Place(set.files[f].name, true, &file.identity, true);
-        if (!placed) {
+        // A missing file's name only while it is free, a damaged file only while its name still
+        // holds the file that was checked.
+        const std::optional<FileIdentity> checked = file.state == FileCheck::State::Missing
+                                                        ? std::nullopt
+                                                        : std::optional<FileIdentity>(file.identity);
+        if (outputs[f].Place(set.files[f].name, checked, true) != PlaceResult::Yes) {
             return RepairResult::WriteFailed;
         }
         report.restored.push_back(f);
