@@ -10,6 +10,7 @@
 #include "commands/messages.h"
 #include "core/format.h"
 #include "core/recovery/recovery_repair.h"
+#include "core/temp_file.h"
 
 namespace zarnik {
 namespace {
@@ -243,6 +244,8 @@ namespace {
 
 CommandOutcome RepairChecked(const RepairCommandRequest& request, const SetRecoveryStatus& status,
                              EngineContext& ctx) {
+    // What killed runs left in the folder goes, whatever this one finds to do.
+    RemoveDeadLeftovers(request.folder);
     Host& host = ctx.host;
     const auto finish = [&](CommandMessage message, std::string_view detail, CommandOutcome outcome) {
         host.HideProgress();

@@ -244,6 +244,14 @@ void RemoveDeadLeftovers(int folder) {
     ::closedir(dir);
 }
 
+void RemoveDeadLeftovers(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        RemoveDeadLeftovers(fd);
+        ::close(fd);
+    }
+}
+
 bool LinkDescriptor(int fd, int folder, const std::string& name) {
     const std::string self = std::string(kDescriptorFolder) + std::to_string(fd);
     if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {

@@ -83,6 +83,9 @@ private:
 // and which nobody holds locked. Cheap: one pass over the folder's names, and only the names
 // of temporary files are looked at further.
 void RemoveDeadLeftovers(int folder);
+// The same for the folder at `folder`, for a run that may end without making a file there (a
+// repair that finds nothing to do still leaves no leftover behind).
+void RemoveDeadLeftovers(const std::filesystem::path& folder);
 
 // Links the open file `fd` under `name` in `folder`; fails with EEXIST when the name is taken.
 // Works for a file without a name (O_TMPFILE) as for any other.

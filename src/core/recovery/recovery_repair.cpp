@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/recovery/recovery_repair.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -68,17 +65,6 @@ bool CopyGoodSlices(const RecoverySet& set, std::size_t index, const FileCheck& 
         }
     }
     return true;
-}
-
-// The hidden files of runs into the folder that were killed before they named them (a repair
-// or a split with recovery data), once their process is gone: a repair that finds nothing to
-// do still leaves none behind.
-void RemoveLeftoversIn(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        RemoveDeadLeftovers(fd);
-        ::close(fd);
-    }
 }
 
 bool HasMd5(const PendingFile& file, const ProtectedFile& description) {
@@ -173,7 +159,6 @@ RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& c
                                   const RepairRequest& request, RepairReport& report) {
     report = {};
     report.usable = static_cast<std::uint32_t>(set.slices.size());
-    RemoveLeftoversIn(request.folder);
     if (check.files.size() != set.files.size()) {
         return RepairResult::ReadFailed;
     }
