@@ -30,10 +30,10 @@ PlaceResult TakeFreeName(TempFile& temp, const std::string& name) {
         }
         return errno == EEXIST ? PlaceResult::NameTaken : PlaceResult::Failed;
     }
-    const int renamed =
-        ::renameat2(folder, temp.HiddenName().c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0 ? 0
-                                                                                                    : errno;
-    return TakeFreeNameAfterRename(temp, name, renamed);
+    if (::renameat2(folder, temp.HiddenName().c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) {
+        return TakeFreeNameAfterRename(temp, name, 0);
+    }
+    return TakeFreeNameAfterRename(temp, name, errno);
 }
 
 PlaceResult ReplaceAgreed(TempFile& temp, const std::string& name, const FileIdentity& replace) {
