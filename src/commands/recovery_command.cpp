@@ -18,6 +18,7 @@
 #include "core/positioned_io.h"
 #include "core/recovery/recovery_repair.h"
 #include "core/sha256.h"
+#include "core/temp_file.h"
 
 namespace zarnik {
 namespace {
@@ -405,6 +406,8 @@ namespace {
 
 CommandOutcome RepairChecked(const RepairCommandRequest& request, const SetRecoveryStatus& status,
                              EngineContext& ctx) {
+    // What killed runs left in the folder goes, whatever this one finds to do.
+    RemoveDeadLeftovers(request.folder);
     Host& host = ctx.host;
     const auto finish = [&](CommandMessage message, std::string_view detail, CommandOutcome outcome) {
         host.HideProgress();

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "commands/recovery_companion.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <optional>
 
@@ -97,20 +95,14 @@ std::function<RecoveryWriteRequest::Placed(PendingFile&, const std::string&)> Re
     return [this, folder, &outputs](PendingFile& file, const std::string& name) {
         const fs::path path = folder / name;
         const std::optional<zarnik::FileIdentity> agreed = outputs.AgreedAt(path);
-        recovery::FileIdentity expected;
-        if (agreed) {
-            expected = {agreed->device, agreed->inode};
-        }
-        if (file.Place(name, false, agreed ? &expected : nullptr, agreed.has_value())) {
+        // A file that takes the place of one the person had reaches the disk first.
+        const PlaceResult placed = file.Place(name, agreed, agreed.has_value());
+        if (placed == PlaceResult::Yes) {
             outputs.RecordCreated(path, file.Descriptor());
-            return RecoveryWriteRequest::Placed::Yes;
+        } else if (placed == PlaceResult::NameTaken) {
+            m_taken = path;
         }
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0) {
-            return RecoveryWriteRequest::Placed::Failed;
-        }
-        m_taken = path;
-        return RecoveryWriteRequest::Placed::NameTaken;
+        return placed;
     };
 }
 

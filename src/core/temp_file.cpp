@@ -20,6 +20,7 @@ namespace zarnik {
 namespace {
 
 constexpr std::string_view kTempPrefix = ".ZAR";
+constexpr std::string_view kRecoveryPrefix = ".zarnik-recovery-";
 constexpr std::size_t kTagLength = 6;
 constexpr std::string_view kDescriptorFolder = "/proc/self/fd/";
 
@@ -27,8 +28,12 @@ bool SameInode(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// ".ZAR<pid>-" and six letters or digits, fresh for each try.
-std::string NewTemporaryName() {
+std::string_view PrefixOf(TempLabel label) {
+    return label == TempLabel::Recovery ? kRecoveryPrefix : kTempPrefix;
+}
+
+// The prefix, the pid, "-" and six letters or digits, fresh for each try.
+std::string NewTemporaryName(TempLabel label) {
     static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char random[kTagLength] = {};
     if (::getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
@@ -42,7 +47,7 @@ std::string NewTemporaryName() {
             c = static_cast<unsigned char>(x >> 56);
         }
     }
-    std::string name(kTempPrefix);
+    std::string name(PrefixOf(label));
     name += std::to_string(::getpid());
     name += '-';
     for (const unsigned char c : random) {
@@ -67,10 +72,15 @@ std::filesystem::path TempFolder() {
 
 bool IsTemporaryName(const std::string& name, long& pid) {
     const std::string_view text(name);
-    if (text.substr(0, kTempPrefix.size()) != kTempPrefix) {
+    std::size_t at = 0;
+    for (const TempLabel label : {TempLabel::Plain, TempLabel::Recovery}) {
+        if (text.starts_with(PrefixOf(label))) {
+            at = PrefixOf(label).size();
+        }
+    }
+    if (at == 0) {
         return false;
     }
-    std::size_t at = kTempPrefix.size();
     long value = 0;
     std::size_t digits = 0;
     // A process number has at most ten digits; more is no name of ours.
@@ -96,9 +106,10 @@ TempFile::~TempFile() {
     Discard();
 }
 
-bool TempFile::Create(const std::filesystem::path& folder, TempNaming naming) {
+bool TempFile::Create(const std::filesystem::path& folder, TempNaming naming, TempLabel label) {
     Discard();
     m_error = 0;
+    m_label = label;
     m_folderPath = folder;
     // O_PATH: a folder the process may write in but not list still takes the file.
     m_folder = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -121,7 +132,7 @@ bool TempFile::Create(const std::filesystem::path& folder, TempNaming naming) {
         }
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = NewTemporaryName();
+        const std::string name = NewTemporaryName(m_label);
         const int fd =
             ::openat(m_folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
@@ -162,7 +173,7 @@ bool TempFile::Name() {
         return true;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = NewTemporaryName();
+        const std::string name = NewTemporaryName(m_label);
         if (LinkDescriptor(m_fd, m_folder, name)) {
             m_name = name;
             ::flock(m_fd, LOCK_EX | LOCK_NB);
@@ -175,7 +186,7 @@ bool TempFile::Name() {
     return false;
 }
 
-void TempFile::Discard() {
+void TempFile::DropName() {
     if (!m_name.empty() && m_fd >= 0) {
         // Only while the name still leads to this very file.
         struct stat st {};
@@ -184,6 +195,10 @@ void TempFile::Discard() {
         }
     }
     m_name.clear();
+}
+
+void TempFile::Discard() {
+    DropName();
     for (int* fd : {&m_fd, &m_folder}) {
         if (*fd >= 0) {
             ::close(*fd);
@@ -227,6 +242,14 @@ void RemoveDeadLeftovers(int folder) {
         ::close(fd);
     }
     ::closedir(dir);
+}
+
+void RemoveDeadLeftovers(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        RemoveDeadLeftovers(fd);
+        ::close(fd);
+    }
 }
 
 bool LinkDescriptor(int fd, int folder, const std::string& name) {

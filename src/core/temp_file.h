@@ -21,8 +21,14 @@ enum class TempNaming {
     Hidden,
 };
 
-// The name a hidden temporary file of process `pid` may get: ".ZAR<pid>-" and six letters or
-// digits. `pid` tells a later run whether the file's maker is still there.
+// What a hidden temporary file's name begins with: ".ZAR", or ".zarnik-recovery-" for a recovery
+// file or a repaired portion, which may be as large as a portion and which a person who finds
+// one should know for what it is.
+enum class TempLabel { Plain, Recovery };
+
+// The name a hidden temporary file of process `pid` may get: ".ZAR<pid>-" (or
+// ".zarnik-recovery-<pid>-") and six letters or digits. `pid` tells a later run whether the
+// file's maker is still there.
 bool IsTemporaryName(const std::string& name, long& pid);
 
 // A new, empty file in a folder, open for reading and writing, that goes away with its process
@@ -39,7 +45,8 @@ public:
 
     // Creates the file in `folder`, first removing the hidden files of dead runs there. False
     // with Error() set when the folder cannot take a new file.
-    bool Create(const std::filesystem::path& folder, TempNaming naming = TempNaming::UnnamedWherePossible);
+    bool Create(const std::filesystem::path& folder, TempNaming naming = TempNaming::UnnamedWherePossible,
+                TempLabel label = TempLabel::Plain);
     int Error() const { return m_error; }
 
     int Descriptor() const { return m_fd; }
@@ -57,6 +64,9 @@ public:
     // The hidden name now belongs to someone else (the file was renamed or exchanged away):
     // it is forgotten, never removed.
     void ForgetName() { m_name.clear(); }
+    // Removes the hidden name while it still leads to this file; the file stays open (and,
+    // when it has another name by now, under that one).
+    void DropName();
     // Removes the hidden name, if any, and closes the file.
     void Discard();
 
@@ -66,12 +76,16 @@ private:
     int m_fd = -1;
     int m_error = 0;
     std::string m_name;
+    TempLabel m_label = TempLabel::Plain;
 };
 
 // Removes from the folder open as `folder` the hidden temporary files whose process is gone
 // and which nobody holds locked. Cheap: one pass over the folder's names, and only the names
 // of temporary files are looked at further.
 void RemoveDeadLeftovers(int folder);
+// The same for the folder at `folder`, for a run that may end without making a file there (a
+// repair that finds nothing to do still leaves no leftover behind).
+void RemoveDeadLeftovers(const std::filesystem::path& folder);
 
 // Links the open file `fd` under `name` in `folder`; fails with EEXIST when the name is taken.
 // Works for a file without a name (O_TMPFILE) as for any other.

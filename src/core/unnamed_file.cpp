@@ -16,6 +16,47 @@ std::filesystem::path FolderOf(const std::filesystem::path& path) {
     return path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
 }
 
+// The file system has no such flag of renameat2 (or the kernel no renameat2).
+bool FlagRefused(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+PlaceResult TakeFreeName(TempFile& temp, const std::string& name) {
+    const int folder = temp.FolderDescriptor();
+    if (temp.HiddenName().empty()) {
+        // A link fails when the name is taken, so it only ever takes a free name.
+        if (LinkDescriptor(temp.Descriptor(), folder, name)) {
+            return PlaceResult::Yes;
+        }
+        return errno == EEXIST ? PlaceResult::NameTaken : PlaceResult::Failed;
+    }
+    if (::renameat2(folder, temp.HiddenName().c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) {
+        return TakeFreeNameAfterRename(temp, name, 0);
+    }
+    return TakeFreeNameAfterRename(temp, name, errno);
+}
+
+PlaceResult ReplaceAgreed(TempFile& temp, const std::string& name, const FileIdentity& replace) {
+    // Given a hidden name first and renamed over the file agreed to go: the name holds the
+    // old file or the new one, never neither. The name is looked at again just before.
+    if (!temp.Name()) {
+        return PlaceResult::Failed;
+    }
+    const int folder = temp.FolderDescriptor();
+    struct stat there {};
+    if (::fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT ? TakeFreeName(temp, name) : PlaceResult::Failed;
+    }
+    if (!(IdentityOf(there) == replace)) {
+        return PlaceResult::NameTaken;
+    }
+    if (::renameat(folder, temp.HiddenName().c_str(), folder, name.c_str()) != 0) {
+        return PlaceResult::Failed;
+    }
+    temp.ForgetName();
+    return PlaceResult::Yes;
+}
+
 }  // namespace
 
 FileIdentity IdentityOf(const struct stat& st) {
@@ -61,61 +102,57 @@ UnnamedFile::Placed UnnamedFile::Place(const std::optional<FileIdentity>& replac
         Discard();
         return Placed::Failed;
     }
-    const std::string name = m_final.filename().string();
-    Placed placed = Placed::Failed;
-    struct stat there {};
-    if (::fstatat(m_temp.FolderDescriptor(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
-        placed = replace && IdentityOf(there) == *replace ? ReplaceAgreed(name) : Placed::NameTaken;
-    } else if (errno == ENOENT) {
-        placed = TakeFreeName(name);
-    }
+    const Placed placed = PlaceTemporary(m_temp, m_final.filename().string(), replace);
     Discard();
     return placed;
 }
 
-UnnamedFile::Placed UnnamedFile::TakeFreeName(const std::string& name) {
-    const int folder = m_temp.FolderDescriptor();
-    if (m_temp.HiddenName().empty()) {
-        if (LinkDescriptor(m_temp.Descriptor(), folder, name)) {
-            return Placed::Yes;
-        }
-        return errno == EEXIST ? Placed::NameTaken : Placed::Failed;
+PlaceResult PlaceTemporary(TempFile& temp, const std::string& name,
+                           const std::optional<FileIdentity>& replace) {
+    if (temp.Descriptor() < 0) {
+        return PlaceResult::Failed;
     }
-    const std::string& hidden = m_temp.HiddenName();
-    if (::renameat2(folder, hidden.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) {
-        m_temp.ForgetName();
-        return Placed::Yes;
+    struct stat there {};
+    if (::fstatat(temp.FolderDescriptor(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+        return replace && IdentityOf(there) == *replace ? ReplaceAgreed(temp, name, *replace)
+                                                        : PlaceResult::NameTaken;
     }
-    if (errno == EEXIST) {
-        return Placed::NameTaken;
-    }
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-        return Placed::Failed;
-    }
-    // No exclusive rename here: a second link takes the name only while it is free (Discard
-    // then removes the hidden one).
-    if (::linkat(folder, hidden.c_str(), folder, name.c_str(), 0) == 0) {
-        return Placed::Yes;
-    }
-    if (errno == EEXIST) {
-        return Placed::NameTaken;
-    }
-    // Nor links (FAT): the name was free a moment ago.
-    return ReplaceAgreed(name);
+    return errno == ENOENT ? TakeFreeName(temp, name) : PlaceResult::Failed;
 }
 
-UnnamedFile::Placed UnnamedFile::ReplaceAgreed(const std::string& name) {
-    // Given a hidden name first and renamed over the file agreed to go: the name holds the
-    // old file or the new one, never neither.
-    if (!m_temp.Name()) {
-        return Placed::Failed;
+PlaceResult TakeFreeNameAfterRename(TempFile& temp, const std::string& name, int renameError) {
+    if (renameError == 0) {
+        temp.ForgetName();
+        return PlaceResult::Yes;
     }
-    const int folder = m_temp.FolderDescriptor();
-    if (::renameat(folder, m_temp.HiddenName().c_str(), folder, name.c_str()) != 0) {
-        return Placed::Failed;
+    if (renameError == EEXIST) {
+        return PlaceResult::NameTaken;
     }
-    m_temp.ForgetName();
-    return Placed::Yes;
+    if (!FlagRefused(renameError)) {
+        return PlaceResult::Failed;
+    }
+    // No exclusive rename here: a second link takes the name only while it is free, and the
+    // hidden one goes at once. A run killed in between leaves the hidden name, which the next
+    // run into the folder removes once this process is gone.
+    const int folder = temp.FolderDescriptor();
+    if (::linkat(folder, temp.HiddenName().c_str(), folder, name.c_str(), 0) == 0) {
+        temp.DropName();
+        return PlaceResult::Yes;
+    }
+    if (errno == EEXIST) {
+        return PlaceResult::NameTaken;
+    }
+    // Nor links (FAT): the name is looked at just before the rename, the narrowest the system
+    // allows.
+    struct stat st {};
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        return PlaceResult::NameTaken;
+    }
+    if (errno != ENOENT || ::renameat(folder, temp.HiddenName().c_str(), folder, name.c_str()) != 0) {
+        return PlaceResult::Failed;
+    }
+    temp.ForgetName();
+    return PlaceResult::Yes;
 }
 
 }  // namespace zarnik

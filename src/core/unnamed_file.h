@@ -26,12 +26,31 @@ FileIdentity IdentityOf(const struct stat& st);
 // cannot be looked at.
 std::optional<FileIdentity> IdentityAt(const std::filesystem::path& path);
 
+// How a temporary file came to its final name.
+enum class PlaceResult { Yes, NameTaken, Failed };
+
+// Puts the temporary file `temp` under `name` in its folder, by the rule every output of a set
+// follows (portions, checksum and recovery files, repaired portions). A free name is taken
+// only while it is still free: a file saved there meanwhile is NameTaken and stays as it is.
+// A name that holds `replace` is replaced at once by the new file; a name holding anything
+// else is NameTaken. Where the file system refuses the exclusive rename (FUSE, NFS, SMB) a
+// second link takes the name, which fails on a taken one; where it has no links either (FAT)
+// the name is looked at just before a plain rename. The temporary file keeps no second name
+// once placed; its descriptor stays open.
+PlaceResult PlaceTemporary(TempFile& temp, const std::string& name,
+                           const std::optional<FileIdentity>& replace);
+
+// The free-name step of PlaceTemporary for a file under a hidden name, once
+// renameat2(RENAME_NOREPLACE) of that name to `name` has given `renameError` (0: renamed).
+// Apart so that what follows a refused rename can be tried on any file system.
+PlaceResult TakeFreeNameAfterRename(TempFile& temp, const std::string& name, int renameError);
+
 // A new file written whole before it gets its name: a temporary file (core/temp_file.h) in the
 // folder of its final name, without a name where the file system allows it, put in place by
 // Place. A file never placed is gone once the object is.
 class UnnamedFile {
 public:
-    enum class Placed { Yes, NameTaken, Failed };
+    using Placed = PlaceResult;
 
     UnnamedFile() = default;
     ~UnnamedFile();
@@ -44,18 +63,12 @@ public:
     File& file() { return m_file; }
     const std::filesystem::path& FinalPath() const { return m_final; }
 
-    // Closes the file and puts it under its final name. A free name is taken only while it is
-    // still free: a file saved there meanwhile is NameTaken and stays as it is. A name that
-    // holds `replace` is replaced at once by the new file; a name holding anything else is
-    // NameTaken.
+    // Closes the file and puts it under its final name (PlaceTemporary).
     Placed Place(const std::optional<FileIdentity>& replace);
     // Removes the file without placing it.
     void Discard();
 
 private:
-    Placed TakeFreeName(const std::string& name);
-    Placed ReplaceAgreed(const std::string& name);
-
     TempFile m_temp;
     File m_file;  // the descriptor written to; the temporary file keeps its own
     std::filesystem::path m_final;

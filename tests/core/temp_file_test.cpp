@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "temp_dir.h"
@@ -56,23 +57,29 @@ TEST(TempFile, WithoutANameNothingIsEverInTheFolder) {
     EXPECT_TRUE(Names(dir.path()).empty());
 }
 
+// A recovery file or a repaired portion waits under a name that says what it is.
 TEST(TempFile, AHiddenNameTellsItsProcessAndGoesWithTheObject) {
-    TempDir dir;
-    {
-        TempFile file;
-        ASSERT_TRUE(file.Create(dir.path(), TempNaming::Hidden));
-        long pid = 0;
-        ASSERT_TRUE(IsTemporaryName(file.HiddenName(), pid)) << file.HiddenName();
-        EXPECT_EQ(pid, ::getpid());
-        EXPECT_EQ(file.Path(), dir / file.HiddenName());
-        EXPECT_EQ(Names(dir.path()), std::vector<std::string>{file.HiddenName()});
-        // Locked while it is open, so that no other run takes it for a leftover.
-        const int other = ::open(file.Path().c_str(), O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(other, 0);
-        EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
-        ::close(other);
+    for (const auto& [label, prefix] :
+         {std::pair{TempLabel::Plain, ".ZAR"}, std::pair{TempLabel::Recovery, ".zarnik-recovery-"}}) {
+        SCOPED_TRACE(prefix);
+        TempDir dir;
+        {
+            TempFile file;
+            ASSERT_TRUE(file.Create(dir.path(), TempNaming::Hidden, label));
+            EXPECT_EQ(file.HiddenName().rfind(prefix, 0), 0u) << file.HiddenName();
+            long pid = 0;
+            ASSERT_TRUE(IsTemporaryName(file.HiddenName(), pid)) << file.HiddenName();
+            EXPECT_EQ(pid, ::getpid());
+            EXPECT_EQ(file.Path(), dir / file.HiddenName());
+            EXPECT_EQ(Names(dir.path()), std::vector<std::string>{file.HiddenName()});
+            // Locked while it is open, so that no other run takes it for a leftover.
+            const int other = ::open(file.Path().c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(other, 0);
+            EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+            ::close(other);
+        }
+        EXPECT_TRUE(Names(dir.path()).empty());
     }
-    EXPECT_TRUE(Names(dir.path()).empty());
 }
 
 TEST(TempFile, NamesOfTemporaryFiles) {
@@ -93,6 +100,14 @@ TEST(TempFile, NamesOfTemporaryFiles) {
         {".ZAR123_abcdef", false, 0},
         {".ZAR123-abc.ef", false, 0},
         {".ZAR12345678901-abcdef", false, 0},
+        {".zarnik-recovery-123-abcDE9", true, 123},
+        {".zarnik-recovery-4194304-000100", true, 4194304},
+        {".zarnik-recovery-q1w2e3r4t5", false, 0},  // an older run's, which no pid names
+        {".zarnik-recovery-1234567890", false, 0},
+        {".zarnik-recovery123-abcdef", false, 0},
+        {".zarnik-recovery--abcdef", false, 0},
+        {".ZARNIK-RECOVERY-123-abcdef", false, 0},
+        {"zarnik-recovery-123-abcdef", false, 0},
     };
     for (const Row& row : rows) {
         long pid = 0;
@@ -113,7 +128,10 @@ TEST(TempFile, ACreationRemovesTheLeftoversOfDeadRuns) {
     const std::string deadFolder = ".ZAR" + std::to_string(EndedProcess()) + "-folder";
     const std::string alive = ".ZAR" + std::to_string(::getppid()) + "-abcdef";
     const std::string old = ".ZARq1w2e3";
-    for (const std::string& name : {dead, deadLocked, alive, old, std::string("REPORT.DOC")}) {
+    const std::string deadRecovery = ".zarnik-recovery-" + std::to_string(EndedProcess()) + "-abcdef";
+    const std::string aliveRecovery = ".zarnik-recovery-" + std::to_string(::getppid()) + "-abcdef";
+    for (const std::string& name :
+         {dead, deadLocked, alive, old, deadRecovery, aliveRecovery, std::string("REPORT.DOC")}) {
         WriteFile(dir / name, "x");
     }
     fs::create_directory(dir / deadFolder);
@@ -123,7 +141,7 @@ TEST(TempFile, ACreationRemovesTheLeftoversOfDeadRuns) {
 
     TempFile file;
     ASSERT_TRUE(file.Create(dir.path()));
-    std::vector<std::string> kept = {deadLocked, deadFolder, alive, old, "REPORT.DOC"};
+    std::vector<std::string> kept = {deadLocked, deadFolder, alive, old, aliveRecovery, "REPORT.DOC"};
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(Names(dir.path()), kept);
     ::close(lock);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <utility>
@@ -97,6 +98,49 @@ TEST(UnnamedFile, WaitsUnderAHiddenTemporaryName) {
     long pid = 0;
     EXPECT_TRUE(IsTemporaryName(names[0], pid));
     EXPECT_EQ(pid, static_cast<long>(::getpid()));
+}
+
+// Where the file system refuses the exclusive rename (FUSE, NFS, SMB say so with EINVAL, an old
+// kernel with ENOSYS), the hidden file takes the name by a second link: only while the name is
+// free, never over a file saved there meanwhile, and its hidden name goes at once once placed.
+// Any other refusal is a failure that leaves the name as it was.
+TEST(UnnamedFile, WhereTheExclusiveRenameIsRefusedALinkTakesOnlyAFreeName) {
+    struct Row {
+        const char* name;
+        int renameError;
+        bool savedMeanwhile;  // another file came under the name first
+        PlaceResult placed;
+        const char* left;  // the final name's bytes afterwards; empty: no file
+    };
+    const Row rows[] = {
+        {"refused flag, free name", EINVAL, false, PlaceResult::Yes, "new"},
+        {"no renameat2, free name", ENOSYS, false, PlaceResult::Yes, "new"},
+        {"unsupported flag, free name", EOPNOTSUPP, false, PlaceResult::Yes, "new"},
+        {"refused flag, a file saved meanwhile", EINVAL, true, PlaceResult::NameTaken, "saved"},
+        {"the rename found the name taken", EEXIST, true, PlaceResult::NameTaken, "saved"},
+        {"a failing disk", EIO, false, PlaceResult::Failed, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TempDir dir;
+        TempFile temp;
+        ASSERT_TRUE(temp.Create(dir.path(), TempNaming::Hidden, TempLabel::Recovery));
+        ASSERT_EQ(::write(temp.Descriptor(), "new", 3), 3);
+        const std::string hidden = temp.HiddenName();
+        ASSERT_FALSE(hidden.empty());
+        if (row.savedMeanwhile) {
+            WriteFile(dir / "SET.par2", "saved");
+        }
+        EXPECT_EQ(TakeFreeNameAfterRename(temp, "SET.par2", row.renameError), row.placed);
+        EXPECT_EQ(std::filesystem::exists(dir / "SET.par2"), *row.left != '\0');
+        EXPECT_EQ(ReadFile(dir / "SET.par2"), row.left);
+        // Placed: no second name is left, even before the temporary file goes; the file
+        // stays open for whoever records it.
+        EXPECT_EQ(std::filesystem::exists(dir / hidden), row.placed != PlaceResult::Yes);
+        EXPECT_GE(temp.Descriptor(), 0);
+        temp.Discard();
+        EXPECT_FALSE(std::filesystem::exists(dir / hidden));
+    }
 }
 
 }  // namespace

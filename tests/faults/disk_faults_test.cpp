@@ -7,7 +7,6 @@
 // own, seen only by it and the programs it runs; the tests skip where no such namespace can be
 // made (not root, or a container that forbids it).
 
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "lang/translation_table.h"
+#include "mount_namespace.h"
 #include "process_runner.h"
 #include "temp_dir.h"
 
@@ -32,24 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kCli = std::string(ZARNIK_BIN_DIR) + "/zarnik-cli";
-
-// Why this program cannot have a mount namespace of its own; empty once it has one.
-const std::string& NamespaceRefusal() {
-    static const std::string refusal = []() -> std::string {
-        if (::geteuid() != 0) {
-            return "a private mount namespace needs root";
-        }
-        if (::unshare(CLONE_NEWNS) != 0) {
-            return std::string("unshare(CLONE_NEWNS) refused: ") + std::strerror(errno);
-        }
-        // Mounts made from here on stay in this namespace.
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-            return std::string("cannot make the mounts private: ") + std::strerror(errno);
-        }
-        return {};
-    }();
-    return refusal;
-}
 
 // A mount on a new, empty folder in /tmp, seen only by this program and the programs it runs;
 // unmounted and the folder removed at the end. /tmp is used whatever TMPDIR says: every user
@@ -156,8 +138,8 @@ const Variant kVariants[] = {
 class DiskFaults : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!NamespaceRefusal().empty()) {
-            GTEST_SKIP() << NamespaceRefusal();
+        if (!MountNamespaceRefusal().empty()) {
+            GTEST_SKIP() << MountNamespaceRefusal();
         }
         WriteFile(src / "SRC", original);
     }

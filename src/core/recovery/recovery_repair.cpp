@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "core/file.h"
 #include "core/recovery/gf16.h"
+#include "core/recovery/pending_file.h"
 #include "core/recovery/slice_work.h"
 
 namespace zarnik::recovery {
@@ -348,10 +350,12 @@ RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& c
             continue;
         }
         const FileCheck& file = check.files[f];
-        const bool placed = file.state == FileCheck::State::Missing
-                                ? outputs[f].Place(set.files[f].name, false, nullptr, true)
-                                : outputs[f].Place(set.files[f].name, true, &file.identity, true);
-        if (!placed) {
+        // A missing file's name only while it is free, a damaged file only while its name still
+        // holds the file that was checked.
+        const std::optional<FileIdentity> checked = file.state == FileCheck::State::Missing
+                                                        ? std::nullopt
+                                                        : std::optional<FileIdentity>(file.identity);
+        if (outputs[f].Place(set.files[f].name, checked, true) != PlaceResult::Yes) {
             return RepairResult::WriteFailed;
         }
         report.restored.push_back(f);

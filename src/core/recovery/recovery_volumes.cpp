@@ -68,11 +68,11 @@ bool RecoveryVolumes::WriteSliceHeader(std::uint32_t r, const std::string& heade
 }
 
 RecoveryWriteResult RecoveryVolumes::PlaceOne(Volume& volume, const RecoveryWriteRequest& request) {
-    if (!request.place) {
-        return volume.file.Place(volume.name, true) ? RecoveryWriteResult::Written
-                                                    : RecoveryWriteResult::WriteFailed;
-    }
-    switch (request.place(volume.file, volume.name)) {
+    // Without rules of the caller's, whatever is under the name now is replaced.
+    const RecoveryWriteRequest::Placed placed =
+        request.place ? request.place(volume.file, volume.name)
+                      : volume.file.Place(volume.name, IdentityAt(request.folder / volume.name));
+    switch (placed) {
         case RecoveryWriteRequest::Placed::Yes:
             return RecoveryWriteResult::Written;
         case RecoveryWriteRequest::Placed::NameTaken:

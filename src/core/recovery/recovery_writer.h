@@ -28,7 +28,7 @@ struct RecoveryWriteRequest {
     // Names a whole recovery file (`name` in `folder`) for a caller that keeps the rules of
     // its own set of files; without it a file under the name is replaced and the base's
     // stale recovery files are removed.
-    enum class Placed { Yes, NameTaken, Failed };
+    using Placed = PlaceResult;
     std::function<Placed(PendingFile& file, const std::string& name)> place;
     // For files written one after another (RecoveryVolumes::WriteInTurn): makes room for
     // `name` of `size` bytes in `folder` before it is created, perhaps on another disk; false
