@@ -310,13 +310,21 @@ std::string RecoveryStatusText(const SetRecoveryStatus& status, const Translatio
                          std::to_string(status.portionsCovered)});
     }
     std::vector<std::string> clauses;
-    const auto add = [&](const std::vector<std::string>& items, std::string_view one, std::string_view many) {
-        if (!items.empty()) {
-            clauses.push_back(FillText(table, items.size() == 1 ? one : many, {JoinList(items, table)}));
+    // One portion is named by its number and its file's name, several by their numbers.
+    const auto add = [&](const std::vector<std::int64_t>& numbers, std::string_view one,
+                         std::string_view many) {
+        if (numbers.size() == 1) {
+            const std::int64_t n = numbers.front();
+            clauses.push_back(
+                FillText(table, one,
+                         {std::to_string(n),
+                          DisplayText(PortionFileName(status.base, n, n == 1 && status.selfRebuilding))}));
+        } else if (!numbers.empty()) {
+            clauses.push_back(FillText(table, many, {JoinList(Texts(numbers), table)}));
         }
     };
-    add(Texts(status.missing), "RecoveryPortionMissing", "RecoveryPortionsMissing");
-    add(Texts(status.damaged), "RecoveryPortionDamaged", "RecoveryPortionsDamaged");
+    add(status.missing, "RecoveryPortionMissing", "RecoveryPortionsMissing");
+    add(status.damaged, "RecoveryPortionDamaged", "RecoveryPortionsDamaged");
     for (const std::string& name : status.otherMissing) {
         clauses.push_back(FillText(table, "RecoveryNamedMissing", {name}));
     }
@@ -332,6 +340,10 @@ std::string RecoveryStatusText(const SetRecoveryStatus& status, const Translatio
                              status.otherDamaged.size();
     if (status.check.Repairable()) {
         text += table.Translate(lost == 1 ? "RecoveryCanRestoreOne" : "RecoveryCanRestoreMany");
+    } else if (status.damaged.empty() && status.otherDamaged.empty()) {
+        // Whole portions lost: said in portions, as the recovery data was chosen.
+        text += FillText(table, lost == 1 ? "RecoveryShortPortionOne" : "RecoveryShortPortions",
+                         {std::to_string(lost), std::to_string(status.portionsCovered)});
     } else {
         const std::uint32_t needed = status.check.badSlices;
         const std::uint32_t have = status.check.recoverySlices;

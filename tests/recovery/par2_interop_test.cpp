@@ -97,7 +97,9 @@ TEST_F(RecoveryFromTheTerminal, ZarnikRepairsFromRecoveryFilesPar2Made) {
     run = Cli("verify DATA.BIN.2 --quiet");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(
-        run.out.find("Portion 3 is missing and portion 1 is damaged; the recovery files can restore them."),
+        run.out.find(
+            "Portion 3 (DATA.BIN.3) is missing and portion 1 (DATA.BIN.1) is damaged; the recovery files can "
+            "rebuild them."),
         std::string::npos)
         << run.out;
     run = Cli("repair DATA.BIN.2 --quiet");
@@ -115,15 +117,18 @@ TEST_F(RecoveryFromTheTerminal, VerifyNamesWhatIsLostAndWhatItCosts) {
     fs::remove(dir / "set" / "DATA.BIN.3");
     test::ProcessResult run = Cli("verify DATA.BIN.1 --quiet");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.out.find(
-                  "Portions 2 and 3 are missing; the recovery files cannot restore them: 32 slices must be "
-                  "rebuilt and 16 recovery slices are whole, 16 short."),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find(
+            "Portions 2 and 3 are missing; the recovery files cannot rebuild them: 2 portions are lost and "
+            "the recovery data covers 1."),
+        std::string::npos)
         << run.out;
     run = Cli("verify DATA.BIN.1 --quiet --lang fr");
-    EXPECT_NE(run.out.find(
-                  "Les morceaux 2 et 3 manquent ; les fichiers de récupération ne peuvent pas les restaurer"),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find(
+            "Les morceaux 2 et 3 manquent ; les fichiers de récupération ne peuvent pas les reconstruire : 2 "
+            "morceaux sont perdus et les données de récupération en couvrent 1."),
+        std::string::npos)
         << run.out;
     // Nothing is changed by a repair that cannot be done.
     const auto before = test::Snapshot(dir / "set");
@@ -137,7 +142,11 @@ TEST_F(RecoveryFromTheTerminal, VerifyNamesWhatIsLostAndWhatItCosts) {
     Split("--recovery 5 --overwrite");
     fs::remove(dir / "set" / "DATA.BIN.2");
     run = Cli("verify DATA.BIN.1 --quiet");
-    EXPECT_NE(run.out.find("Portion 2 is missing; the recovery files cannot restore it: "), std::string::npos)
+    EXPECT_NE(
+        run.out.find(
+            "Portion 2 (DATA.BIN.2) is missing; the recovery files cannot rebuild it: 1 portion is lost "
+            "and the recovery data covers 0."),
+        std::string::npos)
         << run.out;
 }
 
@@ -146,7 +155,8 @@ TEST_F(RecoveryFromTheTerminal, RebuildOfARepairableSetSuggestsTheRepair) {
     fs::remove(dir / "set" / "DATA.BIN.exe");
     test::ProcessResult run = Cli("rebuild DATA.BIN.3 --quiet --output " + Q(dir / "out"));
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("Portion 1 is missing; the recovery files can restore it."), std::string::npos)
+    EXPECT_NE(run.err.find("Portion 1 (DATA.BIN.exe) is missing; the recovery files can rebuild it."),
+              std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("zarnik-cli repair"), std::string::npos) << run.err;
     run = Cli("repair DATA.BIN.3");
@@ -171,7 +181,8 @@ TEST_F(RecoveryFromTheTerminal, RebuildNeverUsesAPortionTheRecoveryFilesFindDama
     test::WriteFile(dir / "set" / "DATA.BIN.3", third);
     const test::ProcessResult run = Cli("rebuild DATA.BIN.1 --quiet --output " + Q(dir / "out"));
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("Portion 3 is damaged; the recovery files can restore it."), std::string::npos)
+    EXPECT_NE(run.err.find("Portion 3 (DATA.BIN.3) is damaged; the recovery files can rebuild it."),
+              std::string::npos)
         << run.err;
     EXPECT_FALSE(fs::exists(dir / "out"));
 }

@@ -177,7 +177,7 @@ private slots:
             r.f.window->onRebuildClicked();
             r.f.window->setHost(&r.host);
             QVERIFY(answers.allAnswered());
-            QVERIFY2(question.contains(QString::fromStdString(r.tr("RecoveryPortionMissing")).arg(2).mid(1)),
+            QVERIFY2(question.contains(QStringLiteral("ortion 2 (REPORT.DOC.2) is missing")),
                      qPrintable(question));
             QVERIFY(question.endsWith(QString::fromStdString(r.tr("RebuildRepairFirst"))));
             QCOMPARE(std::filesystem::exists(r.sets / "REPORT.DOC.2"), repairFirst);
