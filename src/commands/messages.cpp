@@ -30,6 +30,8 @@ constexpr std::array<MessageEntry, static_cast<std::size_t>(CommandMessage::Coun
      BoxCaption::AppTitle, BoxIcon::None, DialogKind::Information, HelpTopic::OpeningSplitFile, Cue::None},
     {CommandMessage::OutputNotCreated, "UnableOpenWrite", "", MessageForm::Dialog, BoxCaption::AppTitle,
      BoxIcon::None, DialogKind::Information, HelpTopic::FileNotCreated, Cue::None},
+    {CommandMessage::OutputIsPortion, "OutputIsPortion1", "OutputIsPortion2", MessageForm::Dialog,
+     BoxCaption::AppTitle, BoxIcon::None, DialogKind::Information, HelpTopic::FileNotCreated, Cue::None},
     {CommandMessage::OutputFolderMissing, "DestFolderMissing", "", MessageForm::Dialog, BoxCaption::AppTitle,
      BoxIcon::None, DialogKind::Information, HelpTopic::FileNotCreated, Cue::None},
     {CommandMessage::OutputNoRoom, "OutputNoRoom", "", MessageForm::Dialog, BoxCaption::AppTitle,

@@ -23,7 +23,8 @@ enum class CommandMessage {
     SplitCancelled,            // "Operation Cancelled", information icon
     NoSetSelectedToRebuild,    // error 09
     NoSetSelectedToCompare,    // error 10
-    OutputNotCreated,          // error 06 of a rebuild (also: the output would be a portion of the set)
+    OutputNotCreated,          // error 06 of a rebuild
+    OutputIsPortion,           // error 06: the output is one of the set's own portions, with its name
     OutputFolderMissing,       // the rebuild's destination folder does not exist
     OutputNoRoom,              // the destination disk cannot hold the rebuilt file
     OutputNotPlaced,           // error 08: the verified file could not be put under its name

@@ -239,14 +239,15 @@ bool ChecksAfterTransfer(const RebuildRequest& request, const RebuildJob& job,
 RebuildReport Stream(const RebuildRequest& request, RebuildJob& job, std::optional<SetChecksum> checksum,
                      bool removable, EngineContext& ctx) {
     const int fd = ::fcntl(request.outputDescriptor, F_DUPFD_CLOEXEC, 0);
-    // A descriptor that leads to a portion of this very set would destroy it as it is read.
-    if (fd < 0 || IsPortionOfSet(job, fs::path("/proc/self/fd") / std::to_string(fd))) {
-        if (fd < 0) {
-            ctx.host.NoteFailureCause({}, errno);
-        } else {
-            ::close(fd);
-        }
+    if (fd < 0) {
+        ctx.host.NoteFailureCause({}, errno);
         ShowMessage(ctx, CommandMessage::OutputNotCreated);
+        return Ended(CommandOutcome::Refused);
+    }
+    // A descriptor that leads to a portion of this very set would destroy it as it is read.
+    if (const auto portion = PortionOfSet(job, fs::path("/proc/self/fd") / std::to_string(fd))) {
+        ::close(fd);
+        ShowMessage(ctx, CommandMessage::OutputIsPortion, DisplayText(*portion));
         return Ended(CommandOutcome::Refused);
     }
     File output;
@@ -286,8 +287,8 @@ RebuildReport Build(const RebuildRequest& request, RebuildJob& job, std::optiona
         return Ended(CommandOutcome::Refused);
     }
     // Writing a portion of this very set (by name, link or hard link) would destroy it.
-    if (IsPortionOfSet(job, output)) {
-        ShowMessage(ctx, CommandMessage::OutputNotCreated);
+    if (const auto portion = PortionOfSet(job, output)) {
+        ShowMessage(ctx, CommandMessage::OutputIsPortion, DisplayText(*portion));
         return Ended(CommandOutcome::Refused);
     }
     // The rebuilt file is written beside the file it replaces: both must fit.

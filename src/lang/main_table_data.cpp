@@ -23,6 +23,8 @@ constexpr std::string_view kMainWords[] = {
     "UnableWriteOut", "Zarnik Error 08 : Unable to write to file.  Rebuild cancelled.", "Erreur Zarnik 08 : Impossible d'écrire dans le fichier.  Reconstruction annulée.",
     "OutputSystemName1", "Zarnik Error 06 : ", "Erreur Zarnik 06 : ",
     "OutputSystemName2", " is a name of the system (in /dev, /proc or /sys); a rebuilt file never takes its place.  Choose a file in an ordinary folder.", " est un nom du système (dans /dev, /proc ou /sys) ; un fichier reconstruit ne prend jamais sa place.  Choisissez un fichier dans un dossier ordinaire.",
+    "OutputIsPortion1", "Zarnik Error 06 : The output is one of the set's own portions (", "Erreur Zarnik 06 : La sortie est l'un des morceaux du fichier scindé lui-même (",
+    "OutputIsPortion2", "): the rebuilt data cannot be written over it.", ") : les données reconstruites ne peuvent pas être écrites par-dessus.",
     "OutputNotRegular1", "Zarnik Error 06 : ", "Erreur Zarnik 06 : ",
     "OutputNotRegular2", " is not a regular file (a folder, a device, a pipe, or a link to one); a rebuilt file never takes its place.  Choose another name.", " n'est pas un fichier ordinaire (un dossier, un périphérique, un tube, ou un lien vers l'un d'eux) ; un fichier reconstruit ne prend jamais sa place.  Choisissez un autre nom.",
     "OutputTaken1", "Zarnik Error 08 : Another program created ", "Erreur Zarnik 08 : Un autre programme a créé ",
