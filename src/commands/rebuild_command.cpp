@@ -294,6 +294,7 @@ RebuildReport Build(const RebuildRequest& request, RebuildJob& job, std::optiona
     // The rebuilt file is written beside the file it replaces: both must fit.
     const std::int64_t free = ctx.drives.FreeSpace(folder);
     if (free >= 0 && free < job.header.originalSize) {
+        ctx.host.NoteFailureCause(output, 0);
         ShowMessage(ctx, CommandMessage::OutputNoRoom);
         return Ended(CommandOutcome::Refused);
     }
@@ -310,6 +311,7 @@ RebuildReport Build(const RebuildRequest& request, RebuildJob& job, std::optiona
         return Ended(CommandOutcome::Refused);
     }
     // The pending output owns the file and its name: the engine only writes and closes.
+    job.outputName = output;
     const RebuildOutcome outcome = Transfer(request, job, pending.Writer(), ctx);
     if (outcome != RebuildOutcome::RebuildCompleted) {
         return Ended(OutcomeOf(outcome));
@@ -317,7 +319,10 @@ RebuildReport Build(const RebuildRequest& request, RebuildJob& job, std::optiona
     if (!ChecksAfterTransfer(request, job, checksum, removable, ctx)) {
         return Ended(CommandOutcome::Failed);
     }
+    errno = 0;
     const PlaceOutcome placed = pending.Commit(mode);
+    // Commit leaves the reason of the call that failed in errno.
+    const int placeError = errno;
     if (placed != PlaceOutcome::Placed) {
         ResetProgress(ctx.host, ctx.text, 0, 0, 0, 0, 0);
         const std::string name = DisplayText(output.string());
@@ -329,6 +334,7 @@ RebuildReport Build(const RebuildRequest& request, RebuildJob& job, std::optiona
                 ShowMessage(ctx, CommandMessage::OutputChanged, name);
                 break;
             default:
+                ctx.host.NoteFailureCause(output, placeError);
                 ShowMessage(ctx, CommandMessage::OutputNotPlaced);
                 break;
         }

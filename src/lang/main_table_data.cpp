@@ -267,6 +267,8 @@ constexpr std::string_view kMainWords[] = {
     "RepairNotEnough", "Zarnik Error 37 : ", "Erreur Zarnik 37 : ",
     "RepairNothingChanged", "  Nothing was changed.", "  Rien n'a été modifié.",
     "RepairFailed", "Zarnik Error 38 : The repair failed; the portions were left as they were.", "Erreur Zarnik 38 : La réparation a échoué ; les morceaux ont été laissés tels quels.",
+    "RepairFailedPart1", "Zarnik Error 38 : The repair failed after it had restored ", "Erreur Zarnik 38 : La réparation a échoué après avoir restauré ",
+    "RepairFailedPart2", "; the other portions were left as they were.", " ; les autres morceaux ont été laissés tels quels.",
     "RepairNothingToDo", "Nothing to repair: every portion matches the recovery files.", "Rien à réparer : tous les morceaux correspondent aux fichiers de récupération.",
     "RepairDone", "Repair completed.  Restored: ", "Réparation terminée.  Restaurés : ",
     "RecoveryReady", "Recovery files: %1 recovery slices of %2 bytes; they can restore any %3 missing portions.", "Fichiers de récupération : %1 tranches de récupération de %2 octets ; ils peuvent restaurer %3 morceaux manquants, quels qu'ils soient.",
