@@ -67,7 +67,9 @@ std::optional<int> TakeSplitOption(const GivenOption& option, SplitOptions& opti
             const bool digits =
                 !value.empty() && value.size() <= 18 &&
                 std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-            if (!digits) {
+            // One portion would be the file itself: a count below 2 is bad usage, whatever
+            // the file and its compression.
+            if (!digits || std::stoll(value) < 2) {
                 return bad("ErrParts");
             }
             options.parts = std::stoll(value);
