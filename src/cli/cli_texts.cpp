@@ -102,6 +102,8 @@ constexpr std::string_view kWords[] = {
     "ErrIncomplete", "the data written to standard output is incomplete", "les données écrites sur la sortie standard sont incomplètes",
     "ErrStdinSpool", "cannot keep standard input in %1: %2", "impossible de garder l'entrée standard dans %1 : %2",
     "ErrStdinRead", "cannot read standard input: %1", "impossible de lire l'entrée standard : %1",
+    "ErrStdinClosed", "standard input is closed: there is no data to split (give it on standard input, or name a file as SOURCE)", "l'entrée standard est fermée : il n'y a pas de données à scinder (donnez-les sur l'entrée standard, ou nommez un fichier comme SOURCE)",
+    "ErrStdinEmpty", "standard input is empty: there is nothing to split", "l'entrée standard est vide : il n'y a rien à scinder",
     "ErrWindowsStubs", "this build cannot make a Windows self-rebuilder: its stub data files (Zarnikw*.dat) are not beside the program. Build Zarnik with the MinGW-w64 cross compiler installed (scripts/setup), or use --self-rebuilding for Linux.", "cette version ne peut pas créer de fichier autoreconstructible pour Windows : ses fichiers de données (Zarnikw*.dat) ne sont pas à côté du programme. Compilez Zarnik avec le compilateur croisé MinGW-w64 installé (scripts/setup), ou utilisez --self-rebuilding pour Linux.",
     // clang-format on
 };
