@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -289,6 +290,14 @@ RebuildReport Build(const RebuildRequest& request, RebuildJob& job, std::optiona
     // Writing a portion of this very set (by name, link or hard link) would destroy it.
     if (const auto portion = PortionOfSet(job, output)) {
         ShowMessage(ctx, CommandMessage::OutputIsPortion, DisplayText(*portion));
+        return Ended(CommandOutcome::Refused);
+    }
+    // A file system mounted read-only takes nothing, whatever room it shows: the reason is
+    // that, not a full disk.
+    struct statvfs system {};
+    if (::statvfs(folder.c_str(), &system) == 0 && (system.f_flag & ST_RDONLY) != 0) {
+        ctx.host.NoteFailureCause(output, EROFS);
+        ShowMessage(ctx, CommandMessage::OutputNotCreated);
         return Ended(CommandOutcome::Refused);
     }
     // The rebuilt file is written beside the file it replaces: both must fit.

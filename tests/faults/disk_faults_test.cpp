@@ -292,14 +292,14 @@ TEST_F(DiskFaults, RebuildOntoAFullDisk) {
 }
 
 // A repair on a disk without room, or on one mounted read-only, fails with its message, the
-// file or folder it could not write and the system's reason; nothing on the disk changes.
-TEST_F(DiskFaults, RepairOnAFullOrReadOnlyDisk) {
+// file or folder it could not write and the system's reason, and so does a rebuild onto it;
+// nothing on the disk changes.
+TEST_F(DiskFaults, RepairAndRebuildOnAFullOrReadOnlyDisk) {
     TempDir made;
     const ProcessResult split = Cli({"split", (src / "SRC").string(), "--dest", made.path().string(),
                                      "--size", "60000", "--recovery", "1p", "--quiet"},
                                     tmp.path());
     ASSERT_EQ(split.exitCode, 0) << split.err;
-    fs::remove(made / "SRC.3");
     std::int64_t setBytes = 0;
     for (const auto& [name, bytes] : Files(made.path())) {
         setBytes += static_cast<std::int64_t>(bytes.size()) + 4096;
@@ -309,17 +309,22 @@ TEST_F(DiskFaults, RepairOnAFullOrReadOnlyDisk) {
         bool readOnly;
         std::string file;  // under the disk: where the repair was refused
         int error;
+        const char* rebuildKey;  // the rebuild's message
+        bool rebuildReason;      // whether the system gave the rebuild a reason
     };
     const Case cases[] = {
-        {"a full disk", false, "SRC.3", ENOSPC},
-        {"a read-only disk", true, "", EROFS},
+        {"a full disk", false, "SRC.3", ENOSPC, "OutputNoRoom", false},
+        {"a read-only disk", true, "", EROFS, "UnableOpenWrite", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto disk = PrivateMount::Tmpfs(setBytes + 64 * 1024);
         ASSERT_TRUE(disk.Mounted());
+        // The set without its third portion, which the repair is to restore.
         for (const auto& [name, bytes] : Files(made.path())) {
-            WriteFile(disk / name, bytes);
+            if (name != "SRC.3") {
+                WriteFile(disk / name, bytes);
+            }
         }
         if (c.readOnly) {
             ASSERT_EQ(::mount(nullptr, disk.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
@@ -333,6 +338,14 @@ TEST_F(DiskFaults, RepairOnAFullOrReadOnlyDisk) {
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.err, "zarnik-cli: " + Tr("RepairFailed") + "\n  File: " + file.string() +
                              "\n  Reason: " + std::strerror(c.error) + "\n");
+        EXPECT_EQ(Files(disk.path()), before);
+
+        const ProcessResult rebuild = Cli(
+            {"rebuild", (made / "SRC.1").string(), "--dest", disk.path().string(), "--quiet"}, tmp.path());
+        EXPECT_EQ(rebuild.exitCode, 1);
+        EXPECT_EQ(rebuild.err,
+                  "zarnik-cli: " + Tr(c.rebuildKey) + "\n  File: " + (disk / "SRC").string() + "\n" +
+                      (c.rebuildReason ? "  Reason: " + std::string(std::strerror(c.error)) + "\n" : ""));
         EXPECT_EQ(Files(disk.path()), before);
         EXPECT_TRUE(fs::is_empty(tmp.path()));
     }
