@@ -317,7 +317,7 @@ CommandOutcome RepairChecked(const RepairCommandRequest& request, const SetRecov
             for (const std::size_t f : placed) {
                 placedNames.push_back(DisplayText(status.set.files[f].name));
             }
-            return finish(CommandMessage::RepairFailedAfterRestoring, JoinList(placedNames, ctx.text),
+            return finish(CommandMessage::RepairPartlyDone, JoinList(placedNames, ctx.text),
                           CommandOutcome::Failed);
         }
     }
