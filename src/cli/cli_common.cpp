@@ -210,9 +210,15 @@ void PrintSuccess(std::string_view text) {
     }
 }
 
+namespace {
+// Set once, before anything else runs.
+bool g_stdinClosed = false;
+}  // namespace
+
 void GuardStandardDescriptors() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+            g_stdinClosed = g_stdinClosed || fd == STDIN_FILENO;
             // The lowest free number is this one.
             const int opened = ::open("/dev/null", O_RDONLY);
             if (opened >= 0 && opened != fd) {
@@ -220,6 +226,10 @@ void GuardStandardDescriptors() {
             }
         }
     }
+}
+
+bool StandardInputWasClosed() {
+    return g_stdinClosed;
 }
 
 int FinishStandardOutput(int code) {

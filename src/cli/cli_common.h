@@ -58,6 +58,9 @@ void PrintSuccess(std::string_view text);
 // reading only. No file the program opens then takes its number, and a result written to a
 // closed stdout fails (EBADF) instead of going into that file.
 void GuardStandardDescriptors();
+// Whether standard input was closed when the program started (GuardStandardDescriptors then
+// put /dev/null in its place): no data can come from it.
+bool StandardInputWasClosed();
 // Flushes and closes stdout: `code`, or 1 when a result could not be written.
 int FinishStandardOutput(int code);
 

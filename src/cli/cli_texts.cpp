@@ -68,7 +68,7 @@ constexpr std::string_view kWords[] = {
     "OptOutput", "rebuild into FILE; - writes onto standard output", "reconstruit dans FICHIER ; - écrit sur la sortie standard",
     "OptSize", "portion size: 720K, 1.44M (default), 1.63M, free (fills each disk), fat32 (4 GiB - 1), cd, dvd, dvd-dl, bd, mail (20 MiB), BYTES, or a whole number with K, M or G in powers of 1024 (25M = 26,214,400 bytes); at least 60,000 bytes", "taille des morceaux : 720K, 1.44M (par défaut), 1.63M, free (remplit chaque disque), fat32 (4 Gio - 1), cd, dvd, dvd-dl, bd, mail (20 Mio), OCTETS, ou un nombre entier suivi de K, M ou G en puissances de 1024 (25M = 26 214 400 octets) ; au moins 60 000 octets",
     "OptCompress", "compress the data: fastest, normal or best", "compresse les données : fastest, normal ou best",
-    "OptParts", "cut into N portions (2 or more) of one size, the last one smaller; not with --size", "découpe en N morceaux (2 ou plus) de même taille, le dernier plus petit ; pas avec --size",
+    "OptParts", "cut into N portions (2 or more) of one size, the last one smaller; compressed data, whose size is known only once it is written, into at most N; not with --size", "découpe en N morceaux (2 ou plus) de même taille, le dernier plus petit ; des données compressées, dont la taille n'est connue qu'une fois écrites, en N au plus ; pas avec --size",
     "OptThreads", "compress on N threads (default: one per core, at most 14); 1 makes one deflate over the whole file, more the same bytes for any N", "compresse sur N fils d'exécution (par défaut : un par cœur, 14 au plus) ; 1 fait une seule compression de tout le fichier, davantage les mêmes octets quel que soit N",
     "OptSelfRebuilding", "make the first portion SOURCE.exe, a program that rebuilds the file without Zarnik, for linux (default) or windows", "fait du premier morceau SOURCE.exe, un programme qui reconstruit le fichier sans Zarnik, pour linux (par défaut) ou windows",
     "OptChecksum", "also write SOURCE.sha256, which 'sha256sum -c' checks", "écrit aussi SOURCE.sha256, que « sha256sum -c » vérifie",
@@ -89,7 +89,7 @@ constexpr std::string_view kWords[] = {
     "ErrExtraOperand", "extra operand '%1'", "opérande en trop « %1 »",
     "ErrSize", "unknown portion size '%1'", "taille de morceau inconnue « %1 »",
     "ErrCompress", "unknown compression level '%1' (fastest, normal or best)", "niveau de compression inconnu « %1 » (fastest, normal ou best)",
-    "ErrParts", "--parts needs a number of portions, not '%1'", "--parts demande un nombre de morceaux, pas « %1 »",
+    "ErrParts", "--parts needs a whole number of portions, 2 or more, not '%1'", "--parts demande un nombre entier de morceaux, 2 ou plus, pas « %1 »",
     "ErrSizeAndParts", "--size and --parts cannot be given together", "--size et --parts ne peuvent pas être donnés ensemble",
     "ErrThreads", "--threads needs a number from 1 to 9999, not '%1'", "--threads demande un nombre de 1 à 9999, pas « %1 »",
     "ErrSystem", "unknown system '%1' for --self-rebuilding (linux or windows)", "système inconnu « %1 » pour --self-rebuilding (linux ou windows)",
@@ -102,6 +102,8 @@ constexpr std::string_view kWords[] = {
     "ErrIncomplete", "the data written to standard output is incomplete", "les données écrites sur la sortie standard sont incomplètes",
     "ErrStdinSpool", "cannot keep standard input in %1: %2", "impossible de garder l'entrée standard dans %1 : %2",
     "ErrStdinRead", "cannot read standard input: %1", "impossible de lire l'entrée standard : %1",
+    "ErrStdinClosed", "standard input is closed: there is no data to split (give it on standard input, or name a file as SOURCE)", "l'entrée standard est fermée : il n'y a pas de données à scinder (donnez-les sur l'entrée standard, ou nommez un fichier comme SOURCE)",
+    "ErrStdinEmpty", "standard input is empty: there is nothing to split", "l'entrée standard est vide : il n'y a rien à scinder",
     "ErrWindowsStubs", "this build cannot make a Windows self-rebuilder: its stub data files (Zarnikw*.dat) are not beside the program. Build Zarnik with the MinGW-w64 cross compiler installed (scripts/setup), or use --self-rebuilding for Linux.", "cette version ne peut pas créer de fichier autoreconstructible pour Windows : ses fichiers de données (Zarnikw*.dat) ne sont pas à côté du programme. Compilez Zarnik avec le compilateur croisé MinGW-w64 installé (scripts/setup), ou utilisez --self-rebuilding pour Linux.",
     // clang-format on
 };

@@ -150,10 +150,12 @@ int RunRebuild(const CommandLine& line) {
     if (SuggestRepair(s, request)) {
         return 1;
     }
-    if (RebuildSplitFile(request, s.ctx).outcome == CommandOutcome::Done) {
+    const CommandOutcome outcome = RebuildSplitFile(request, s.ctx).outcome;
+    if (outcome == CommandOutcome::Done) {
         return 0;
     }
-    if (toStandardOutput) {
+    // A refusal comes before the first byte: nothing was written to be incomplete.
+    if (toStandardOutput && outcome != CommandOutcome::Refused) {
         ReportError(Text("ErrIncomplete"));
     }
     return 1;

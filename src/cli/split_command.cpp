@@ -67,7 +67,9 @@ std::optional<int> TakeSplitOption(const GivenOption& option, SplitOptions& opti
             const bool digits =
                 !value.empty() && value.size() <= 18 &&
                 std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-            if (!digits) {
+            // One portion would be the file itself: a count below 2 is bad usage, whatever
+            // the file and its compression.
+            if (!digits || std::stoll(value) < 2) {
                 return bad("ErrParts");
             }
             options.parts = std::stoll(value);
@@ -154,8 +156,8 @@ std::optional<int> ReadSplitOptions(const CommandLine& line, SplitOptions& optio
 }
 
 // Copies standard input into `spool`, a file without a name in the destination: the header
-// needs the size of the data before the first portion is written. False when it failed or
-// was cancelled, with the reason said.
+// needs the size of the data before the first portion is written. False when it failed, was
+// cancelled or read no data, with the reason said.
 bool SpoolStandardInput(TempFile& spool, const std::filesystem::path& folder, const TranslationTable& table) {
     if (!spool.Create(folder)) {
         ReportError(
@@ -165,6 +167,7 @@ bool SpoolStandardInput(TempFile& spool, const std::filesystem::path& folder, co
     // The portions take the spool's permission bits: those of any new file.
     ::fchmod(spool.Descriptor(), 0666 & ~CurrentUmask());
     std::vector<char> buffer(1 << 20);
+    std::int64_t kept = 0;
     for (;;) {
         const ssize_t n = ::read(STDIN_FILENO, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR && !CancelSignalled()) {
@@ -179,8 +182,14 @@ bool SpoolStandardInput(TempFile& spool, const std::filesystem::path& folder, co
             return false;
         }
         if (n == 0) {
+            // No data makes no set: said as such, not as a file too small for its portions.
+            if (kept == 0) {
+                ReportError(Text("ErrStdinEmpty"));
+                return false;
+            }
             return true;
         }
+        kept += n;
         for (ssize_t done = 0; done < n;) {
             const ssize_t written =
                 ::write(spool.Descriptor(), buffer.data() + done, static_cast<std::size_t>(n - done));
@@ -235,6 +244,11 @@ int RunSplit(const CommandLine& line) {
     request.progressBars = true;
     TempFile spool;
     if (fromStdin) {
+        // Closed, it was replaced by /dev/null at the start, which would read as empty.
+        if (StandardInputWasClosed()) {
+            ReportError(Text("ErrStdinClosed"));
+            return 1;
+        }
         // The spool goes into the destination: a missing one is refused as the split would.
         if (!std::filesystem::is_directory(request.destination, ec)) {
             ShowMessage(ctx, CommandMessage::DestinationMissing);

@@ -23,7 +23,8 @@ enum class CommandMessage {
     SplitCancelled,            // "Operation Cancelled", information icon
     NoSetSelectedToRebuild,    // error 09
     NoSetSelectedToCompare,    // error 10
-    OutputNotCreated,          // error 06 of a rebuild (also: the output would be a portion of the set)
+    OutputNotCreated,          // error 06 of a rebuild
+    OutputIsPortion,           // error 06: the output is one of the set's own portions, with its name
     OutputFolderMissing,       // the rebuild's destination folder does not exist
     OutputNoRoom,              // the destination disk cannot hold the rebuilt file
     OutputNotPlaced,           // error 08: the verified file could not be put under its name
@@ -45,6 +46,7 @@ enum class CommandMessage {
     RepairUnusable,            // error 36: recovery files that hold no usable description
     RepairNotEnough,           // error 37, with the verdict: too few recovery slices
     RepairFailed,              // error 38: reading, writing or the rebuilt files' check failed
+    RepairPartlyDone,          // error 38 once some portions were restored, with their names
     RepairCancelled,           // "Operation Cancelled"
     RepairNothingToDo,         // every portion matches the recovery files
     RepairDone,                // "Repair completed", with the restored files

@@ -46,30 +46,31 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     return Identity(a, first) && Identity(b, second) && SameIdentity(first, second);
 }
 
-bool IsPortionOfSet(const RebuildJob& job, const std::filesystem::path& output) {
+std::optional<std::string> PortionOfSet(const RebuildJob& job, const std::filesystem::path& output) {
     const std::filesystem::path parent = output.parent_path().empty() ? "." : output.parent_path();
     if (SameFile(parent, job.portionFolder) && NamesPortion(output.filename().string(), job.baseName)) {
-        return true;
+        return output.filename().string();
     }
     struct stat target {};
     if (!Identity(output, target)) {
         // Nothing there (or a dangling link): the rename replaces the name, and no portion
         // is reached through it.
-        return false;
+        return std::nullopt;
     }
     struct stat portion {};
     if (Identity(job.firstPortionPath, portion) && SameIdentity(portion, target)) {
-        return true;
+        return job.firstPortionPath.filename().string();
     }
     std::error_code ec;
     for (std::filesystem::directory_iterator it(job.portionFolder, ec), end; !ec && it != end;
          it.increment(ec)) {
-        if (NamesPortion(it->path().filename().string(), job.baseName) && Identity(it->path(), portion) &&
+        const std::string name = it->path().filename().string();
+        if (NamesPortion(name, job.baseName) && Identity(it->path(), portion) &&
             SameIdentity(portion, target)) {
-            return true;
+            return name;
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 OutputName ClassifyOutputName(const std::filesystem::path& output) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "core/rebuild_job.h"
 
@@ -13,8 +15,10 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // Whether writing `output` would touch the set being rebuilt: it leads to the first portion or
 // to any numbered portion (through a link or a hard link as well as by its name), or it is
-// named like a portion of the set, in any letter case, in the set's own folder.
-bool IsPortionOfSet(const RebuildJob& job, const std::filesystem::path& output);
+// named like a portion of the set, in any letter case, in the set's own folder. The answer is
+// the name of that portion (as the set's folder spells it, or as `output` does where only its
+// name matches); nothing when writing `output` leaves the set alone.
+std::optional<std::string> PortionOfSet(const RebuildJob& job, const std::filesystem::path& output);
 
 // What a name given for a rebuilt file may become.
 enum class OutputName {

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -239,14 +240,15 @@ bool ChecksAfterTransfer(const RebuildRequest& request, const RebuildJob& job,
 RebuildReport Stream(const RebuildRequest& request, RebuildJob& job, std::optional<SetChecksum> checksum,
                      bool removable, EngineContext& ctx) {
     const int fd = ::fcntl(request.outputDescriptor, F_DUPFD_CLOEXEC, 0);
-    // A descriptor that leads to a portion of this very set would destroy it as it is read.
-    if (fd < 0 || IsPortionOfSet(job, fs::path("/proc/self/fd") / std::to_string(fd))) {
-        if (fd < 0) {
-            ctx.host.NoteFailureCause({}, errno);
-        } else {
-            ::close(fd);
-        }
+    if (fd < 0) {
+        ctx.host.NoteFailureCause({}, errno);
         ShowMessage(ctx, CommandMessage::OutputNotCreated);
+        return Ended(CommandOutcome::Refused);
+    }
+    // A descriptor that leads to a portion of this very set would destroy it as it is read.
+    if (const auto portion = PortionOfSet(job, fs::path("/proc/self/fd") / std::to_string(fd))) {
+        ::close(fd);
+        ShowMessage(ctx, CommandMessage::OutputIsPortion, DisplayText(*portion));
         return Ended(CommandOutcome::Refused);
     }
     File output;
@@ -286,13 +288,22 @@ RebuildReport Build(const RebuildRequest& request, RebuildJob& job, std::optiona
         return Ended(CommandOutcome::Refused);
     }
     // Writing a portion of this very set (by name, link or hard link) would destroy it.
-    if (IsPortionOfSet(job, output)) {
+    if (const auto portion = PortionOfSet(job, output)) {
+        ShowMessage(ctx, CommandMessage::OutputIsPortion, DisplayText(*portion));
+        return Ended(CommandOutcome::Refused);
+    }
+    // A file system mounted read-only takes nothing, whatever room it shows: the reason is
+    // that, not a full disk.
+    struct statvfs system {};
+    if (::statvfs(folder.c_str(), &system) == 0 && (system.f_flag & ST_RDONLY) != 0) {
+        ctx.host.NoteFailureCause(output, EROFS);
         ShowMessage(ctx, CommandMessage::OutputNotCreated);
         return Ended(CommandOutcome::Refused);
     }
     // The rebuilt file is written beside the file it replaces: both must fit.
     const std::int64_t free = ctx.drives.FreeSpace(folder);
     if (free >= 0 && free < job.header.originalSize) {
+        ctx.host.NoteFailureCause(output, 0);
         ShowMessage(ctx, CommandMessage::OutputNoRoom);
         return Ended(CommandOutcome::Refused);
     }
@@ -309,6 +320,7 @@ RebuildReport Build(const RebuildRequest& request, RebuildJob& job, std::optiona
         return Ended(CommandOutcome::Refused);
     }
     // The pending output owns the file and its name: the engine only writes and closes.
+    job.outputName = output;
     const RebuildOutcome outcome = Transfer(request, job, pending.Writer(), ctx);
     if (outcome != RebuildOutcome::RebuildCompleted) {
         return Ended(OutcomeOf(outcome));
@@ -316,7 +328,10 @@ RebuildReport Build(const RebuildRequest& request, RebuildJob& job, std::optiona
     if (!ChecksAfterTransfer(request, job, checksum, removable, ctx)) {
         return Ended(CommandOutcome::Failed);
     }
+    errno = 0;
     const PlaceOutcome placed = pending.Commit(mode);
+    // Commit leaves the reason of the call that failed in errno.
+    const int placeError = errno;
     if (placed != PlaceOutcome::Placed) {
         ResetProgress(ctx.host, ctx.text, 0, 0, 0, 0, 0);
         const std::string name = DisplayText(output.string());
@@ -328,6 +343,7 @@ RebuildReport Build(const RebuildRequest& request, RebuildJob& job, std::optiona
                 ShowMessage(ctx, CommandMessage::OutputChanged, name);
                 break;
             default:
+                ctx.host.NoteFailureCause(output, placeError);
                 ShowMessage(ctx, CommandMessage::OutputNotPlaced);
                 break;
         }

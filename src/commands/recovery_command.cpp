@@ -500,8 +500,25 @@ CommandOutcome RepairChecked(const RepairCommandRequest& request, const SetRecov
         case RepairResult::ReadFailed:
         case RepairResult::WriteFailed:
         case RepairResult::Mismatch:
-        case RepairResult::TooManyLost:
-            return finish(CommandMessage::RepairFailed, {}, CommandOutcome::Failed);
+        case RepairResult::TooManyLost: {
+            host.NoteFailureCause(report.failedPath, report.error);
+            if (report.restored.empty()) {
+                return finish(CommandMessage::RepairFailed, {}, CommandOutcome::Failed);
+            }
+            // The failure came while the restored files were given their names: those named
+            // before it are restored, and the message says so.
+            std::vector<std::size_t> placed = report.restored;
+            std::sort(placed.begin(), placed.end(), [&](std::size_t a, std::size_t b) {
+                return PortionNumberOf(status.set.files[a].name, base) <
+                       PortionNumberOf(status.set.files[b].name, base);
+            });
+            std::vector<std::string> placedNames;
+            for (const std::size_t f : placed) {
+                placedNames.push_back(DisplayText(status.set.files[f].name));
+            }
+            return finish(CommandMessage::RepairPartlyDone, JoinList(placedNames, ctx.text),
+                          CommandOutcome::Failed);
+        }
     }
     std::vector<std::size_t> restored = report.restored;
     std::sort(restored.begin(), restored.end(), [&](std::size_t a, std::size_t b) {

@@ -35,6 +35,9 @@ struct RebuildJob {
     // The output is a copy in the temporary folder (a compare's): a write that fails there
     // is reported as that folder being full, not as the destination.
     bool outputInTempFolder = false;
+    // The name a rebuilt file takes once verified (empty onto a descriptor or for a compare's
+    // copy): what a message about writing it names, since the file has no name meanwhile.
+    std::filesystem::path outputName;
 };
 
 }  // namespace zarnik

@@ -60,8 +60,8 @@ RebuildTransfer::RebuildTransfer(EngineContext& ctx, RebuildJob& job, File outpu
 RebuildTransfer::~RebuildTransfer() = default;
 
 void RebuildTransfer::ShowWriteFailed() {
-    // The output is a hidden or temporary file: its name would say nothing, its reason does.
-    m_ctx.host.NoteFailureCause({}, m_output.Error());
+    // The output has no name of its own yet: the one it is to take says which file failed.
+    m_ctx.host.NoteFailureCause(m_job.outputName, m_output.Error());
     if (m_job.outputInTempFolder) {
         ShowMessage(m_ctx, EngineMessage::TempFolderFull, DisplayText(TempFolder().string()));
     } else {

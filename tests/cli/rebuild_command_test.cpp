@@ -115,6 +115,53 @@ TEST_F(RebuildCommand, NeverWritesOverAPortionOrOutsideItsFolder) {
     EXPECT_TRUE(ReadFile(set / "REPORT.DOC") == original);
 }
 
+// An output that is one of the set's own portions, whether standard output was opened on it or
+// a name leads to it, is refused in words that name the portion, and the portion is untouched.
+TEST_F(RebuildCommand, AnOutputThatIsAPortionIsRefusedByItsName) {
+    fs::create_hard_link(set / "REPORT.DOC.2", dest / "hard");
+    fs::create_symlink(set / "REPORT.DOC.1", dest / "soft");
+    const std::string cli = test::ShellQuoted(std::string(ZARNIK_BIN_DIR) + "/zarnik-cli");
+    const std::string first = Q(set / "REPORT.DOC.1");
+    struct Case {
+        const char* name;
+        std::string line;  // a shell line
+        const char* portion;
+        int language;
+    };
+    const Case cases[] = {
+        {"stdout appended to a portion", cli + " rebuild -o - " + first + " >> " + Q(set / "REPORT.DOC.2"),
+         "REPORT.DOC.2", 0},
+        {"stdout appended to the first portion, in French",
+         cli + " --lang fr rebuild -o - " + first + " >> " + Q(set / "REPORT.DOC.1"), "REPORT.DOC.1", 1},
+        {"stdout onto a hard link of a portion", cli + " rebuild -o - " + first + " 1<> " + Q(dest / "hard"),
+         "REPORT.DOC.2", 0},
+        {"a name of the set", cli + " rebuild " + first + " -o " + Q(set / "REPORT.DOC.2") + " --overwrite",
+         "REPORT.DOC.2", 0},
+        {"a name of the set in other letters", cli + " rebuild " + first + " -o " + Q(set / "report.doc.2"),
+         "report.doc.2", 0},
+        {"a link to the first portion",
+         cli + " rebuild " + first + " -o " + Q(dest / "soft") + " --overwrite", "REPORT.DOC.1", 0},
+        {"a hard link of a portion", cli + " rebuild " + first + " -o " + Q(dest / "hard") + " --overwrite",
+         "REPORT.DOC.2", 0},
+    };
+    const std::string one = ReadFile(set / "REPORT.DOC.1");
+    const std::string two = ReadFile(set / "REPORT.DOC.2");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ProcessOptions options;
+        options.tmpDir = tmp.path();
+        const test::ProcessResult r = test::RunShell(c.line, options);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "zarnik-cli: " + Tr("OutputIsPortion1", c.language) + c.portion +
+                             Tr("OutputIsPortion2", c.language) + "\n");
+        EXPECT_EQ(ReadFile(set / "REPORT.DOC.1"), one);
+        EXPECT_EQ(ReadFile(set / "REPORT.DOC.2"), two);
+        EXPECT_FALSE(fs::exists(set / "REPORT.DOC"));
+        EXPECT_FALSE(fs::exists(set / "report.doc.2"));
+    }
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
+}
+
 // A dangling link under the stored name is a name clash, not a way to create a file elsewhere.
 TEST_F(RebuildCommand, ADanglingLinkUnderTheStoredNameIsAClash) {
     fs::create_symlink(dest / "planted", set / "REPORT.DOC");

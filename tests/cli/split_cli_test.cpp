@@ -21,6 +21,7 @@ namespace {
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
+namespace fs = std::filesystem;
 
 struct CliRun {
     int code;
@@ -117,20 +118,33 @@ TEST_F(Cli, MediaSizesByNameAndANumberOfPortions) {
         EXPECT_EQ(r.err, "zarnik-cli: " + Tr("FileSmallerThanPortion") + "\n") << name;
     }
     const std::string tooMany = "zarnik-cli: " + Tr("PartsTooMany1") + "2" + Tr("PartsTooMany2") + "\n";
+    const auto BadParts = [](const std::string& value) {
+        return "zarnik-cli: --parts needs a whole number of portions, 2 or more, not '" + value +
+               "'\nTry 'zarnik-cli split --help' for more information.\n";
+    };
     const struct {
         std::string args;
         int code;
         std::string err;  // the whole of stderr, or empty to skip
     } cases[] = {
         {" --size DVD", 2, ""},
-        {" --parts 1", 1, "zarnik-cli: " + Tr("PartsTooFew") + "\n"},
-        {" --parts 0", 1, "zarnik-cli: " + Tr("PartsTooFew") + "\n"},
+        // Fewer than 2, or no whole number: bad usage, with or without compression.
+        {" --parts 1", 2, BadParts("1")},
+        {" --parts 0", 2, BadParts("0")},
+        {" --parts 1 --compress best", 2, BadParts("1")},
+        {" --parts -1", 2, BadParts("-1")},
+        {" --parts=-1", 2, BadParts("-1")},
+        {" --parts 2.5", 2, BadParts("2.5")},
+        {" --parts ''", 2, BadParts("")},
+        {" --parts 0 --lang fr", 2,
+         "zarnik-cli: --parts demande un nombre entier de morceaux, 2 ou plus, pas « 0 »\n"
+         "Utilisez « zarnik-cli split --help » pour plus d'informations.\n"},
         {" --parts 3", 1, tooMany},
         {" --parts 100000", 1, tooMany},
         {" --parts 100001 --lang fr", 1,
          "zarnik-cli: " + Tr("PartsTooMany1", 1) + "2" + Tr("PartsTooMany2", 1) + "\n"},
-        {" --parts two", 2, ""},
-        {" --parts -2", 2, ""},
+        {" --parts two", 2, BadParts("two")},
+        {" --parts -2", 2, BadParts("-2")},
         {" --parts 2 --size 60000", 2, ""},
     };
     for (const auto& c : cases) {
@@ -148,6 +162,27 @@ TEST_F(Cli, MediaSizesByNameAndANumberOfPortions) {
     EXPECT_FALSE(std::filesystem::exists(dir / "REPORT.DOC.3"));
     EXPECT_GE(first.size(), second.size());
     EXPECT_GE(first.size(), 60000u);
+
+    // N portions for plain data; compressed data, sized before its length is known, makes at
+    // most N: text that deflates to almost nothing fits in one.
+    std::string text;
+    while (text.size() < 400000) {
+        text += "a line of text that deflates well " + std::to_string(text.size() % 7) + "\n";
+    }
+    WriteFile(dir / "TEXT.TXT", text);
+    for (const bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed ? "compressed" : "plain");
+        const fs::path folder = dir / (compressed ? "compressed" : "plain");
+        fs::create_directory(folder);
+        const CliRun split = Exec("split " + Q(dir / "TEXT.TXT") + " --parts 3 --quiet --dest " + Q(folder) +
+                                  (compressed ? " --compress best" : ""));
+        EXPECT_EQ(split.code, 0) << split.err;
+        EXPECT_EQ(fs::exists(folder / "TEXT.TXT.3"), !compressed);
+        EXPECT_FALSE(fs::exists(folder / "TEXT.TXT.4"));
+        const CliRun rebuild = Exec("rebuild " + Q(folder / "TEXT.TXT.1") + " -o -");
+        EXPECT_EQ(rebuild.code, 0) << rebuild.err;
+        EXPECT_TRUE(rebuild.out == text);
+    }
 }
 
 TEST_F(Cli, RefusalsAndBadUsage) {

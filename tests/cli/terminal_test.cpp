@@ -546,10 +546,42 @@ TEST_F(Terminal, SplitStandardInput) {
     fs::copy_file(dir / "REPORT.DOC", dir / "REPORT.COPY");
     EXPECT_EQ(Exec("compare REPORT.COPY.2").code, 0);
 
-    // Empty input is too small for any portion; a missing destination takes nothing in.
-    r = shell(cli + " split - --size 60000 </dev/null");
-    EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "zarnik-cli: " + Tr("FileSmallerThanPortion") + "\n");
+    // Standard input that is empty, closed or not readable makes no set, each said in its own
+    // words; a missing destination takes nothing in.
+    const struct {
+        std::string line;
+        std::string err;
+    } inputs[] = {
+        {cli + " split - --size 60000 </dev/null",
+         "zarnik-cli: standard input is empty: there is nothing to split\n"},
+        {cli + " split - --name x <&-",
+         "zarnik-cli: standard input is closed: there is no data to split (give it on standard input, or "
+         "name a "
+         "file as SOURCE)\n"},
+        {"tar c REPORT.DOC 2>/dev/null | " + cli + " split - --name x <&-",
+         "zarnik-cli: standard input is closed: there is no data to split (give it on standard input, or "
+         "name a "
+         "file as SOURCE)\n"},
+        {cli + " --lang fr split - <&-",
+         "zarnik-cli: l'entrée standard est fermée : il n'y a pas de données à scinder (donnez-les sur "
+         "l'entrée "
+         "standard, ou nommez un fichier comme SOURCE)\n"},
+        {cli + " --lang fr split - </dev/null",
+         "zarnik-cli: l'entrée standard est vide : il n'y a rien à scinder\n"},
+        {cli + " split - 0>REPORT.DOC.out",
+         std::string("zarnik-cli: cannot read standard input: ") + std::strerror(EBADF) + "\n"},
+        {cli + " split - <sub",
+         std::string("zarnik-cli: cannot read standard input: ") + std::strerror(EISDIR) + "\n"},
+    };
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(input.line);
+        r = shell(input.line);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, input.err);
+    }
+    fs::remove(dir / "REPORT.DOC.out");
+    EXPECT_FALSE(fs::exists(dir / "x.1"));
     r = shell("cat REPORT.DOC | " + cli + " split - --dest nowhere");
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "zarnik-cli: " + Tr("DestFolderMissing") + "\n");

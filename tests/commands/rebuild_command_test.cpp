@@ -159,15 +159,19 @@ TEST_F(RebuildCommand, RefusedOutputs) {
     fs::create_directories(out / "small");
     struct Row {
         fs::path output;
-        const char* key;
+        std::string text;
+        fs::path cause;  // the file the message is about, where it does not name it
+    };
+    const auto portion = [this](const char* name) {
+        return Tr("OutputIsPortion1") + name + Tr("OutputIsPortion2");
     };
     const Row rows[] = {
-        {out / "gone" / "REPORT.DOC", "DestFolderMissing"},
-        {out / "small" / "REPORT.DOC", "OutputNoRoom"},
-        {sets / "report.doc.2", "UnableOpenWrite"},
-        {sets / "REPORT.DOC.7", "UnableOpenWrite"},
-        {out / "link", "UnableOpenWrite"},
-        {out / "hard", "UnableOpenWrite"},
+        {out / "gone" / "REPORT.DOC", Tr("DestFolderMissing"), {}},
+        {out / "small" / "REPORT.DOC", Tr("OutputNoRoom"), out / "small" / "REPORT.DOC"},
+        {sets / "report.doc.2", portion("report.doc.2"), {}},
+        {sets / "REPORT.DOC.7", portion("REPORT.DOC.7"), {}},
+        {out / "link", portion("REPORT.DOC.1"), {}},
+        {out / "hard", portion("REPORT.DOC.2"), {}},
     };
     const std::string set = ReadFile(sets / "REPORT.DOC.1") + ReadFile(sets / "REPORT.DOC.2");
     for (const Row& row : rows) {
@@ -177,7 +181,8 @@ TEST_F(RebuildCommand, RefusedOutputs) {
         RebuildRequest request = Request();
         request.outputFile = row.output;
         EXPECT_EQ(RebuildSplitFile(request, ctx).outcome, CommandOutcome::Refused);
-        EXPECT_EQ(Texts(), std::vector<std::string>{Tr(row.key)});
+        EXPECT_EQ(Texts(), std::vector<std::string>{row.text});
+        EXPECT_EQ(host.Messages().at(0).causeFile, row.cause);
         EXPECT_EQ(ReadFile(sets / "REPORT.DOC.1") + ReadFile(sets / "REPORT.DOC.2"), set);
     }
     EXPECT_EQ(OutNames(), (std::vector<std::string>{"hard", "link", "small"}));
@@ -428,6 +433,20 @@ TEST_F(RebuildCommand, CompareIntoAFullTemporaryFolderSaysSo) {
     EXPECT_EQ(host.Messages()[0].helpTopic, 42);
     EXPECT_TRUE(host.comparisons.empty());
     EXPECT_TRUE(fs::is_empty(tmp.path()));
+}
+
+// A rebuilt file that cannot be written (here: past the largest file the process may make,
+// as on a full disk) is named in the failure, by the name it was to take, with the reason.
+TEST_F(RebuildCommand, AWriteThatFailsNamesTheRebuiltFile) {
+    host.folderAnswers = {out.path()};
+    {
+        const FileSizeLimit full(1000);
+        EXPECT_EQ(RebuildSplitFile(Request(), ctx).outcome, CommandOutcome::Failed);
+    }
+    EXPECT_EQ(Texts(), std::vector<std::string>{Tr("UnableWriteOut")});
+    EXPECT_EQ(host.Messages()[0].causeFile, out / "REPORT.DOC");
+    EXPECT_EQ(host.Messages()[0].causeError, EFBIG);
+    EXPECT_TRUE(fs::is_empty(out.path()));
 }
 
 // A checksum file beside the set names the original's SHA-256: a rebuilt file of the right

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/split_command.h"
@@ -202,6 +204,71 @@ TEST_F(RecoveryCommand, RepairShowsWhatItRestored) {
     host.events.clear();
     EXPECT_EQ(RunRepairCommand(request, ctx), CommandOutcome::Done);
     EXPECT_EQ(host.Messages().at(0).text, Tr("RepairNothingToDo"));
+}
+
+// A repair that cannot give a restored portion its name says which file and why, and what it
+// had restored by then: nothing when the first name fails, the portions named before a later
+// one. The name is taken meanwhile, once the set has been checked, by a file of the user's.
+TEST_F(RecoveryCommand, AFailedRepairSaysWhatItRestoredAndWhy) {
+    SplitRequest split = Request();
+    split.recovery = {recovery::RecoveryAmount::Kind::Portions, 2};
+    ASSERT_EQ(RunSplitCommand(split, ctx), CommandOutcome::Done);
+    const std::string second = ReadFile(dir / "REPORT.DOC.2");
+    const std::string fourth = ReadFile(dir / "REPORT.DOC.4");
+    fs::remove(dir / "REPORT.DOC.2");
+    fs::remove(dir / "REPORT.DOC.4");
+    // The order in which the repair names its files: that of the recovery files' description.
+    const SetRecoveryStatus status = CheckSetRecovery(ctx, dir.path(), "REPORT.DOC.1");
+    std::vector<std::string> order;
+    for (const recovery::ProtectedFile& file : status.set.files) {
+        if (file.name == "REPORT.DOC.2" || file.name == "REPORT.DOC.4") {
+            order.push_back(file.name);
+        }
+    }
+    ASSERT_EQ(order.size(), 2u);
+    struct Case {
+        const char* name;
+        std::string taken;     // the name taken meanwhile
+        std::string restored;  // the portion restored before the failure, if any
+        std::string message;
+    };
+    const Case cases[] = {
+        {"the first name is taken", order[0], "", Tr("RepairFailed")},
+        {"a later name is taken", order[1], order[0],
+         Tr("RepairFailedPart1") + order[0] + Tr("RepairFailedPart2")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(dir / "REPORT.DOC.2");
+        fs::remove(dir / "REPORT.DOC.4");
+        host.events.clear();
+        host.barMax[0] = 0;
+        // The check sets the bar's range first; the repair's own work comes with another.
+        std::int64_t checkRange = 0;
+        host.onPump = [&](int) {
+            if (checkRange == 0) {
+                checkRange = host.barMax[0];
+            } else if (host.barMax[0] != checkRange && !fs::exists(dir / c.taken)) {
+                WriteFile(dir / c.taken, "saved meanwhile");
+            }
+        };
+        RepairCommandRequest request{dir.path(), "REPORT.DOC.1", true};
+        EXPECT_EQ(RunRepairCommand(request, ctx), CommandOutcome::Failed);
+        host.onPump = nullptr;
+        ASSERT_EQ(host.Messages().size(), 1u);
+        EXPECT_EQ(host.Messages()[0].text, c.message);
+        EXPECT_EQ(host.Messages()[0].causeFile, dir / c.taken);
+        EXPECT_EQ(host.Messages()[0].causeError, EEXIST);
+        EXPECT_EQ(ReadFile(dir / c.taken), "saved meanwhile");
+        for (const auto& [name, bytes] :
+             {std::pair{"REPORT.DOC.2", &second}, std::pair{"REPORT.DOC.4", &fourth}}) {
+            if (name == c.restored) {
+                EXPECT_TRUE(ReadFile(dir / name) == *bytes) << name;
+            } else if (name != c.taken) {
+                EXPECT_FALSE(fs::exists(dir / name)) << name;
+            }
+        }
+    }
 }
 
 TEST_F(RecoveryCommand, TheBaseOfAnyFileOfTheSet) {

@@ -247,7 +247,8 @@ TEST_F(DiskFaults, RebuildOntoAFullDisk) {
                                          "--overwrite", "--quiet"},
                                         tmp.path());
             EXPECT_EQ(r.exitCode, 1);
-            EXPECT_NE(r.err.find(Tr("OutputNoRoom")), std::string::npos) << r.err;
+            EXPECT_EQ(r.err,
+                      "zarnik-cli: " + Tr("OutputNoRoom") + "\n  File: " + (disk / "SRC").string() + "\n");
             EXPECT_EQ(Files(disk.path()), diskBefore);
             EXPECT_TRUE(fs::is_empty(tmp.path()));
             EXPECT_TRUE(Files(set.path()) == setBefore);
@@ -269,6 +270,66 @@ TEST_F(DiskFaults, RebuildOntoAFullDisk) {
             EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
             EXPECT_TRUE(Files(disk.path()) == setBefore);
         }
+    }
+}
+
+// A repair on a disk without room, or on one mounted read-only, fails with its message, the
+// file or folder it could not write and the system's reason, and so does a rebuild onto it;
+// nothing on the disk changes.
+TEST_F(DiskFaults, RepairAndRebuildOnAFullOrReadOnlyDisk) {
+    TempDir made;
+    const ProcessResult split = Cli({"split", (src / "SRC").string(), "--dest", made.path().string(),
+                                     "--size", "60000", "--recovery", "1p", "--quiet"},
+                                    tmp.path());
+    ASSERT_EQ(split.exitCode, 0) << split.err;
+    std::int64_t setBytes = 0;
+    for (const auto& [name, bytes] : Files(made.path())) {
+        setBytes += static_cast<std::int64_t>(bytes.size()) + 4096;
+    }
+    struct Case {
+        const char* name;
+        bool readOnly;
+        std::string file;  // under the disk: where the repair was refused
+        int error;
+        const char* rebuildKey;  // the rebuild's message
+        bool rebuildReason;      // whether the system gave the rebuild a reason
+    };
+    const Case cases[] = {
+        {"a full disk", false, "SRC.3", ENOSPC, "OutputNoRoom", false},
+        {"a read-only disk", true, "", EROFS, "UnableOpenWrite", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto disk = PrivateMount::Tmpfs(setBytes + 64 * 1024);
+        ASSERT_TRUE(disk.Mounted());
+        // The set without its third portion, which the repair is to restore.
+        for (const auto& [name, bytes] : Files(made.path())) {
+            if (name != "SRC.3") {
+                WriteFile(disk / name, bytes);
+            }
+        }
+        if (c.readOnly) {
+            ASSERT_EQ(::mount(nullptr, disk.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+                << std::strerror(errno);
+        } else {
+            disk.Fill();
+        }
+        const auto before = Files(disk.path());
+        const fs::path file = c.file.empty() ? disk.path() : disk / c.file;
+        const ProcessResult r = Cli({"repair", (disk / "SRC.1").string(), "--quiet"}, tmp.path());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "zarnik-cli: " + Tr("RepairFailed") + "\n  File: " + file.string() +
+                             "\n  Reason: " + std::strerror(c.error) + "\n");
+        EXPECT_EQ(Files(disk.path()), before);
+
+        const ProcessResult rebuild = Cli(
+            {"rebuild", (made / "SRC.1").string(), "--dest", disk.path().string(), "--quiet"}, tmp.path());
+        EXPECT_EQ(rebuild.exitCode, 1);
+        EXPECT_EQ(rebuild.err,
+                  "zarnik-cli: " + Tr(c.rebuildKey) + "\n  File: " + (disk / "SRC").string() + "\n" +
+                      (c.rebuildReason ? "  Reason: " + std::string(std::strerror(c.error)) + "\n" : ""));
+        EXPECT_EQ(Files(disk.path()), before);
+        EXPECT_TRUE(fs::is_empty(tmp.path()));
     }
 }
 
@@ -342,6 +403,16 @@ TEST_F(DiskFaults, FilesTheUserMayNotReadOrWrite) {
         ::chmod((sets / v.name / "SRC.2").c_str(), 0600);
     }
     const fs::path plainSet = sets / "plain", selfSet = sets / "self-rebuilding";
+    // A set with recovery files and a lost portion, in a folder that only root may write.
+    const fs::path repairSet = sets / "repair";
+    fs::create_directory(repairSet);
+    ASSERT_EQ(Cli({"split", (source / "SRC").string(), "--dest", repairSet.string(), "--size", "60000",
+                   "--recovery", "1p", "--quiet"},
+                  tmp.path())
+                  .exitCode,
+              0);
+    fs::remove(repairSet / "SRC.3");
+    ::chmod(repairSet.c_str(), 0755);
 
     struct Row {
         const char* name;
@@ -367,6 +438,10 @@ TEST_F(DiskFaults, FilesTheUserMayNotReadOrWrite) {
          {cli, "rebuild", (plainSet / "SRC.1").string(), "--output", (closed / "SRC").string(), "--quiet"},
          Tr("UnableOpenWrite"),
          Tr("UnableOpenWrite") + "\n  File: " + (closed / "SRC").string() + "\n" + denied},
+        {"repair in a folder without write rights",
+         {cli, "repair", (repairSet / "SRC.1").string(), "--quiet"},
+         Tr("RepairFailed"),
+         Tr("RepairFailed") + "\n  File: " + repairSet.string() + "\n" + denied},
         {"verify of a set with an unreadable portion",
          {cli, "verify", (plainSet / "SRC.1").string(), "--quiet"},
          Tr("UnableOpenRead"),

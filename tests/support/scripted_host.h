@@ -33,6 +33,9 @@ public:
         bool eraseOffered = false;
         Cue cue = Cue::None;        // the control pointed at while the message was shown
         std::int64_t fileSize = 0;  // of a folder choice
+        // The cause noted for a message (NoteFailureCause): the file and the system's reason.
+        std::filesystem::path causeFile{};
+        int causeError = 0;
     };
 
     std::vector<Event> events;
@@ -71,6 +74,7 @@ public:
         Event e{Kind::Box, text, caption};
         e.buttons = buttons;
         e.icon = icon;
+        TakeCause(e);
         events.push_back(e);
         if (onMessage) {
             onMessage(e);
@@ -83,6 +87,7 @@ public:
         e.buttons = buttons;
         e.dialogKind = kind;
         e.helpTopic = helpTopic;
+        TakeCause(e);
         events.push_back(e);
         return Next(buttons);
     }
@@ -129,6 +134,10 @@ public:
         return CompareFiles(first, second, {});
     }
     void ShowCue(Cue cue) override { m_cue = cue; }
+    void NoteFailureCause(const std::filesystem::path& file, int error) override {
+        m_causeFile = file;
+        m_causeError = error;
+    }
 
     void ShowProgress() override { progressShown = true; }
     void HideProgress() override { progressShown = false; }
@@ -166,6 +175,11 @@ public:
     }
 
 private:
+    // A cause belongs to the one message that follows it.
+    void TakeCause(Event& e) {
+        e.causeFile = std::exchange(m_causeFile, {});
+        e.causeError = std::exchange(m_causeError, 0);
+    }
     static std::optional<std::filesystem::path> Pop(std::deque<std::optional<std::filesystem::path>>& queue) {
         if (queue.empty()) {
             return std::nullopt;
@@ -175,6 +189,8 @@ private:
         return a;
     }
     Cue m_cue = Cue::None;
+    std::filesystem::path m_causeFile;
+    int m_causeError = 0;
     static int Index(Bar bar) { return bar == Bar::First ? 0 : 1; }
     Answer Next(Buttons buttons) {
         if (!answers.empty()) {

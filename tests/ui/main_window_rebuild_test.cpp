@@ -213,7 +213,8 @@ private slots:
             r.f.window->onRebuildClicked();
             QVERIFY(answers.allAnswered());
             QCOMPARE(int(r.messages.size()), 1);
-            QCOMPARE(r.messages[0].text.toStdString(), r.tr("UnableOpenWrite"));
+            QCOMPARE(r.messages[0].text.toStdString(),
+                     r.tr("OutputIsPortion1") + portion + r.tr("OutputIsPortion2"));
             QVERIFY(ReadFile(r.sets / "REPORT.DOC.1") + ReadFile(r.sets / "REPORT.DOC.2") +
                         ReadFile(r.sets / "REPORT.DOC.3") ==
                     before);

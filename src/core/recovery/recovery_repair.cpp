@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 
@@ -82,6 +83,15 @@ bool HasMd5(const PendingFile& file, const ProtectedFile& description) {
         at += n;
     }
     return md5.Final() == description.md5;
+}
+
+// Ends a repair with `result`, noting what it was about and the reason that the call which
+// failed left in errno. Callers clear errno before each step they may end with, so that a
+// step that fails without a reason of its own is not given an older one.
+RepairResult Failed(RepairResult result, const fs::path& path, RepairReport& report) {
+    report.failedPath = path;
+    report.error = errno;
+    return result;
 }
 
 }  // namespace
@@ -217,13 +227,19 @@ RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& c
         if (file.state == FileCheck::State::Damaged && file.mode != 0) {
             mode = file.mode;
         }
-        if (!outputs[f].Create(request.folder, mode) ||
-            !outputs[f].Truncate(static_cast<std::int64_t>(set.files[f].length))) {
-            return RepairResult::WriteFailed;
+        const fs::path target = request.folder / set.files[f].name;
+        errno = 0;
+        if (!outputs[f].Create(request.folder, mode)) {
+            return Failed(RepairResult::WriteFailed, request.folder, report);
         }
+        errno = 0;
+        if (!outputs[f].Truncate(static_cast<std::int64_t>(set.files[f].length))) {
+            return Failed(RepairResult::WriteFailed, target, report);
+        }
+        errno = 0;
         if (file.state == FileCheck::State::Damaged && file.badSlices.size() < set.files[f].slices.size() &&
             !CopyGoodSlices(set, f, file, request.folder, outputs[f])) {
-            return RepairResult::ReadFailed;
+            return Failed(RepairResult::ReadFailed, target, report);
         }
         writing[f] = true;
     }
@@ -277,8 +293,9 @@ RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& c
             for (std::size_t k = 0; k < d; ++k) {
                 const RecoverySliceRef& slice = set.slices[rows[k]];
                 const std::uint64_t offset = static_cast<std::uint64_t>(slice.offset) + at;
+                errno = 0;
                 if (!recoveryReader.Read(rows[k], offset, offset + size, syndromeList[k], size)) {
-                    return RepairResult::ReadFailed;
+                    return Failed(RepairResult::ReadFailed, recoveryPaths[rows[k]], report);
                 }
             }
             if (!step(static_cast<std::int64_t>(size * d))) {
@@ -291,8 +308,9 @@ RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& c
                 for (std::size_t g = from; g < to; ++g) {
                     unsigned char* buffer = inputBuffer.data() + (g - from) * width;
                     const std::uint64_t offset = std::uint64_t{good[g].index} * set.sliceSize + at;
+                    errno = 0;
                     if (!inputs.Read(good[g].file, offset, set.files[good[g].file].length, buffer, size)) {
-                        return RepairResult::ReadFailed;
+                        return Failed(RepairResult::ReadFailed, paths[good[g].file], report);
                     }
                     inputList.push_back(buffer);
                 }
@@ -322,8 +340,9 @@ RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& c
                 }
                 const std::size_t n =
                     static_cast<std::size_t>(std::min<std::uint64_t>(size, set.files[f].length - offset));
+                errno = 0;
                 if (!outputs[f].WriteAt(rebuiltList[j], n, static_cast<std::int64_t>(offset))) {
-                    return RepairResult::WriteFailed;
+                    return Failed(RepairResult::WriteFailed, request.folder / set.files[f].name, report);
                 }
             }
         }
@@ -331,8 +350,9 @@ RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& c
 
     // Nothing gets a name unless every new file is the one described.
     for (std::size_t f = 0; f < set.files.size(); ++f) {
+        errno = 0;
         if (writing[f] && !HasMd5(outputs[f], set.files[f])) {
-            return RepairResult::Mismatch;
+            return Failed(RepairResult::Mismatch, request.folder / set.files[f].name, report);
         }
     }
     for (std::size_t f = 0; f < set.files.size(); ++f) {
@@ -342,7 +362,7 @@ RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& c
         struct stat st {};
         if (::fstat(outputs[f].Descriptor(), &st) != 0 ||
             ::fchmod(outputs[f].Descriptor(), (st.st_mode & 07777) | ((st.st_mode & 0444) >> 2)) != 0) {
-            return RepairResult::WriteFailed;
+            return Failed(RepairResult::WriteFailed, request.folder / set.files[f].name, report);
         }
     }
     for (std::size_t f = 0; f < set.files.size(); ++f) {
@@ -355,8 +375,14 @@ RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& c
         const std::optional<FileIdentity> checked = file.state == FileCheck::State::Missing
                                                         ? std::nullopt
                                                         : std::optional<FileIdentity>(file.identity);
-        if (outputs[f].Place(set.files[f].name, checked, true) != PlaceResult::Yes) {
-            return RepairResult::WriteFailed;
+        errno = 0;
+        const PlaceResult placed = outputs[f].Place(set.files[f].name, checked, true);
+        if (placed != PlaceResult::Yes) {
+            // A name found taken is said as the system says it, whatever the placing did since.
+            if (placed == PlaceResult::NameTaken) {
+                errno = EEXIST;
+            }
+            return Failed(RepairResult::WriteFailed, request.folder / set.files[f].name, report);
         }
         report.restored.push_back(f);
     }

@@ -45,13 +45,19 @@ struct RepairReport {
     std::vector<std::size_t> restored;  // indices in RecoverySet::files, written
     std::uint32_t needed = 0;           // slices to rebuild
     std::uint32_t usable = 0;           // recovery slices there were
+    // After a failure: the file or folder it was about (a restored file by its name in the
+    // folder, whether or not it got there) and the system's reason (errno; 0 when there was
+    // none, as for a file that ends early or a rebuilt file that is not the one described).
+    std::filesystem::path failedPath;
+    int error = 0;
 };
 
 // Rebuilds the bad slices of `check` from the recovery slices and writes every damaged or
 // missing file that may be written: each into a new unnamed file in the folder, which must
 // have its described MD5 before any is given its name. A missing file's name is taken only
 // while free; a damaged file is replaced only while its name still holds the file that was
-// checked. When anything fails before the first name is given, every file stays as it was.
+// checked. When anything fails before the first name is given, every file stays as it was;
+// a failure while names are given leaves the files named so far in `report.restored`.
 RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& check,
                                   const RepairRequest& request, RepairReport& report);
 
