@@ -35,7 +35,7 @@ void SubtractScaled(std::vector<std::uint16_t>& row, const std::vector<std::uint
 
 // Copies the whole slices of a damaged file that are good into its new file.
 bool CopyGoodSlices(const RecoverySet& set, std::size_t index, const FileCheck& check, const fs::path& folder,
-                    PendingFile& out) {
+                    PendingFile& out, const std::function<bool()>& keepGoing) {
     const ProtectedFile& file = set.files[index];
     File in;
     if (!in.Open(folder / file.name, File::Mode::Read)) {
@@ -55,7 +55,7 @@ bool CopyGoodSlices(const RecoverySet& set, std::size_t index, const FileCheck& 
         }
         while (at < end) {
             const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(end - at, buffer.size()));
-            if (in.ReadFull(buffer.data(), n) != static_cast<std::int64_t>(n) ||
+            if (!keepGoing() || in.ReadFull(buffer.data(), n) != static_cast<std::int64_t>(n) ||
                 !out.WriteAt(buffer.data(), n, static_cast<std::int64_t>(at))) {
                 return false;
             }
@@ -65,13 +65,14 @@ bool CopyGoodSlices(const RecoverySet& set, std::size_t index, const FileCheck& 
     return true;
 }
 
-bool HasMd5(const PendingFile& file, const ProtectedFile& description) {
+bool HasMd5(const PendingFile& file, const ProtectedFile& description,
+            const std::function<bool()>& keepGoing) {
     std::vector<unsigned char> buffer(kCopyChunk);
     Md5 md5;
     for (std::uint64_t at = 0; at < description.length;) {
         const std::size_t n =
             static_cast<std::size_t>(std::min<std::uint64_t>(description.length - at, buffer.size()));
-        if (!file.ReadAt(buffer.data(), n, static_cast<std::int64_t>(at))) {
+        if (!keepGoing() || !file.ReadAt(buffer.data(), n, static_cast<std::int64_t>(at))) {
             return false;
         }
         md5.Update(buffer.data(), n);
@@ -218,8 +219,8 @@ RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& c
             return RepairResult::WriteFailed;
         }
         if (file.state == FileCheck::State::Damaged && file.badSlices.size() < set.files[f].slices.size() &&
-            !CopyGoodSlices(set, f, file, request.folder, outputs[f])) {
-            return RepairResult::ReadFailed;
+            !CopyGoodSlices(set, f, file, request.folder, outputs[f], keepGoing)) {
+            return cancelled ? RepairResult::Cancelled : RepairResult::ReadFailed;
         }
         writing[f] = true;
     }
@@ -303,6 +304,9 @@ RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& c
                     return RepairResult::Cancelled;
                 }
             }
+            if (!keepGoing()) {
+                return RepairResult::Cancelled;
+            }
             std::memset(rebuilt.data(), 0, rebuilt.size());
             MultiplyAccumulate(
                 rebuiltList, syndromeInputs, [&](std::size_t j, std::size_t k) { return factors[j][k]; },
@@ -327,8 +331,8 @@ RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& c
 
     // Nothing gets a name unless every new file is the one described.
     for (std::size_t f = 0; f < set.files.size(); ++f) {
-        if (writing[f] && !HasMd5(outputs[f], set.files[f])) {
-            return RepairResult::Mismatch;
+        if (writing[f] && !HasMd5(outputs[f], set.files[f], keepGoing)) {
+            return cancelled ? RepairResult::Cancelled : RepairResult::Mismatch;
         }
     }
     for (std::size_t f = 0; f < set.files.size(); ++f) {
