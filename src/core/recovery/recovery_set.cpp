@@ -311,32 +311,9 @@ RecoveryLoad LoadRecoverySet(const fs::path& folder, std::string_view base, Reco
     if (files.empty()) {
         return RecoveryLoad::None;
     }
-    // Opened first, so that each file is read once however many names it has here.
-    struct Opened {
-        File file;
-        std::size_t entry;
-    };
-    std::vector<Opened> opened;
-    std::vector<PacketsOfFile> packets;
-    std::map<std::pair<dev_t, ino_t>, std::size_t> entryOf;
     std::uint64_t largestRecoveryFile = 0;
     for (const fs::path& path : files) {
-        const bool preferred = path.filename().string() == std::string(base) + "par2";
-        File file;
-        struct stat st {};
-        if (!file.Open(path, File::Mode::Read) || ::fstat(file.Descriptor(), &st) != 0) {
-            packets.push_back({path, {}, preferred});
-            continue;
-        }
-        const auto [it, added] = entryOf.emplace(std::pair{st.st_dev, st.st_ino}, packets.size());
-        if (!added) {
-            packets[it->second].preferred = packets[it->second].preferred || preferred;
-            continue;
-        }
-        largestRecoveryFile =
-            std::max(largestRecoveryFile, static_cast<std::uint64_t>(std::max<std::int64_t>(file.Size(), 0)));
-        opened.push_back({std::move(file), packets.size()});
-        packets.push_back({path, {}, preferred});
+        largestRecoveryFile = std::max(largestRecoveryFile, RealSize(path));
     }
     // No slice of a set whose files are here is longer than the largest of them; with none of
     // its portions here, a slice still lies inside a recovery file.
@@ -350,9 +327,24 @@ RecoveryLoad LoadRecoverySet(const fs::path& folder, std::string_view base, Reco
         counts.stopped = counts.stopped || (keepGoing && !keepGoing());
         return !counts.stopped;
     };
-    for (Opened& entry : opened) {
-        FileSource source(entry.file);
-        packets[entry.entry].packets = ScanPackets(source, options);
+    // Each file is read once however many names it has here: by its identity once open.
+    std::vector<PacketsOfFile> packets;
+    std::map<std::pair<dev_t, ino_t>, std::size_t> entryOf;
+    for (const fs::path& path : files) {
+        const bool preferred = path.filename().string() == std::string(base) + "par2";
+        File file;
+        struct stat st {};
+        if (!file.Open(path, File::Mode::Read) || ::fstat(file.Descriptor(), &st) != 0) {
+            packets.push_back({path, {}, preferred});
+            continue;
+        }
+        const auto [it, added] = entryOf.emplace(std::pair{st.st_dev, st.st_ino}, packets.size());
+        if (!added) {
+            packets[it->second].preferred = packets[it->second].preferred || preferred;
+            continue;
+        }
+        FileSource source(file);
+        packets.push_back({path, ScanPackets(source, options), preferred});
         ++counts.filesRead;
         counts.bytesRead += source.BytesRead();
         counts.keptBytes = kept.Bytes();
@@ -364,7 +356,8 @@ RecoveryLoad LoadRecoverySet(const fs::path& folder, std::string_view base, Reco
     if (load != RecoveryLoad::Ok) {
         return load;
     }
-    // Every slice of the description's size is padded to that size when the files are checked.
+    // The files' short last slices are padded to the slice size when they are checked: a slice
+    // size beyond every file here describes none of them.
     std::uint64_t largestDescribed = 0;
     for (const ProtectedFile& file : set.files) {
         if (IsBareName(file.name)) {
