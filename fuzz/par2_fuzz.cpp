@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The recovery files' packet reader on any bytes a recovery file may hold: every packet it
-// finds lies inside the input and is the packet our writer makes of the same fields, and a
-// recovery set assembled from them holds together (slice counts that fit the lengths, at most
-// 32,768 slices, one recovery slice per exponent, each of the slice size).
+// finds lies inside the input, is the packet our writer makes of the same fields, is kept once
+// and within the bounds the loader gives (a slice bound taken from the input's last byte, the
+// memory budget), and a recovery set assembled from them holds together (slice counts that fit
+// the lengths, at most 32,768 slices, one recovery slice per exponent, each of the slice size,
+// a slice size within the input, one id per name).
 
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/recovery/gf16.h"
 #include "core/recovery/par2_packets.h"
@@ -41,9 +44,19 @@ std::string_view TypeOf(PacketKind kind, std::string_view bytes, std::int64_t of
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     MemorySource source(bytes);
-    const std::vector<FoundPacket> packets = ScanPackets(source);
+    KeptPackets kept;
+    ScanOptions options;
+    options.kept = &kept;
+    // As a load bounds slices by the largest portion beside it: here by some size up to the input's.
+    options.maxSliceData =
+        size == 0 || data[size - 1] == 0xFF ? kMaxSliceSize : std::uint64_t{data[size - 1]} * 16;
+    const std::vector<FoundPacket> packets = ScanPackets(source, options);
+    FUZZ_CHECK(kept.Bytes() <= kMaxKeptPacketBytes);
+    std::set<std::pair<Md5Digest, Md5Digest>> seen;
     std::int64_t end = 0;
     for (const FoundPacket& packet : packets) {
+        FUZZ_CHECK(seen.emplace(packet.setId, packet.md5).second);
+        FUZZ_CHECK(packet.kind != PacketKind::RecoverySlice || packet.dataLength <= options.maxSliceData);
         FUZZ_CHECK(packet.offset >= end);
         FUZZ_CHECK(packet.length >= kPacketHeaderSize && packet.length % 4 == 0);
         FUZZ_CHECK(packet.length <= size - static_cast<std::size_t>(packet.offset));
@@ -61,8 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     RecoverySet set;
     const std::vector<PacketsOfFile> files{{"NAME.par2", packets, true}};
-    if (AssembleRecoverySet(files, set) == RecoveryLoad::Ok) {
-        FUZZ_CHECK(set.sliceSize > 0 && set.sliceSize % 4 == 0 && set.sliceSize <= kMaxSliceSize);
+    // With none of its files present, a set's slice size is bounded by its recovery file's size.
+    if (AssembleRecoverySet(files, set, size) == RecoveryLoad::Ok) {
+        FUZZ_CHECK(set.sliceSize > 0 && set.sliceSize % 4 == 0 && set.sliceSize <= size);
+        std::set<std::string> names;
+        std::set<Md5Digest> ids;
+        for (const ProtectedFile& file : set.files) {
+            FUZZ_CHECK(names.insert(file.name).second && ids.insert(file.id).second);
+        }
         FUZZ_CHECK(!set.files.empty() && set.InputSlices() <= kMaxInputSlices);
         std::uint64_t first = 0;
         for (const ProtectedFile& file : set.files) {

@@ -253,7 +253,18 @@ SetRecoveryStatus CheckSetRecovery(EngineContext& ctx, const fs::path& folder, s
                                    const VerifyReport* own) {
     SetRecoveryStatus status;
     status.base = RecoveryBaseOf(entryName);
-    status.load = LoadRecoverySet(folder, status.base, status.set);
+    LoadStats loading;
+    status.load = LoadRecoverySet(
+        folder, status.base, status.set,
+        [&ctx] {
+            ctx.host.Pump();
+            return !ctx.host.CancelRequested();
+        },
+        &loading);
+    if (loading.stopped) {
+        status.cancelled = true;
+        return status;
+    }
     if (status.load != RecoveryLoad::Ok) {
         return status;
     }

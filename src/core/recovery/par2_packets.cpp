@@ -29,11 +29,22 @@ PacketKind KindOf(std::string_view type) {
     return PacketKind::Other;
 }
 
+// Bytes hashed for candidates that turned out damaged, before any whole packet is found: a
+// stretch of damage at the start of a file is searched through, however long it is, only this
+// far (and one slice of the largest size allowed).
+constexpr std::uint64_t kDamageAllowance = std::uint64_t{16} << 20;
+
 // The offset of the next magic at or after `from`, or -1.
-std::int64_t FindMagic(ByteSource& source, std::int64_t from, std::vector<unsigned char>& window) {
+std::int64_t FindMagic(ByteSource& source, std::int64_t from, std::vector<unsigned char>& window,
+                       const std::function<bool()>& keepGoing) {
     const std::int64_t size = source.Size();
     const std::size_t magic = kPacketMagic.size();
     while (from + static_cast<std::int64_t>(kPacketHeaderSize) <= size) {
+        // A magic begins and ends with bytes other than zero, so it lies wholly outside holes.
+        from = std::max(from, source.NextData(from));
+        if (from + static_cast<std::int64_t>(kPacketHeaderSize) > size) {
+            return -1;
+        }
         const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(kScanChunk, size - from));
         window.resize(want);
         if (!source.ReadAt(from, window.data(), want)) {
@@ -48,6 +59,9 @@ std::int64_t FindMagic(ByteSource& source, std::int64_t from, std::vector<unsign
         }
         // A magic that straddles the end of this window begins in its last bytes.
         from += static_cast<std::int64_t>(want - magic + 1);
+        if (keepGoing && !keepGoing()) {
+            return -1;
+        }
     }
     return -1;
 }
@@ -150,13 +164,29 @@ bool MemorySource::ReadAt(std::int64_t offset, void* data, std::size_t size) {
     return true;
 }
 
-std::vector<FoundPacket> ScanPackets(ByteSource& source, const std::function<bool()>& keepGoing) {
+bool KeptPackets::Take(const FoundPacket& packet) {
+    const std::uint64_t cost = packet.body.size() + kPacketOverhead;
+    const std::pair<Md5Digest, Md5Digest> key{packet.setId, packet.md5};
+    if (m_bytes + cost > kMaxKeptPacketBytes || m_seen.contains(key)) {
+        return false;
+    }
+    m_seen.insert(key);
+    m_bytes += cost;
+    return true;
+}
+
+std::vector<FoundPacket> ScanPackets(ByteSource& source, const ScanOptions& options) {
+    KeptPackets own;
+    KeptPackets& kept = options.kept != nullptr ? *options.kept : own;
+    const std::function<bool()>& keepGoing = options.keepGoing;
     std::vector<FoundPacket> found;
     const std::int64_t size = source.Size();
-    // Bytes hashed for candidates whose MD5 failed: a hostile file full of magics that each
-    // claim the rest of the file would otherwise cost the square of its size.
-    std::uint64_t wastedBudget =
-        4 * static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0)) + (64u << 20);
+    const std::uint64_t fileSize = static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0));
+    // Bytes hashed for candidates whose MD5 failed. A hostile file full of magics that each
+    // claim the rest of the file would otherwise cost the square of its size, and a sparse one
+    // whatever size it claims; each whole packet found earns twice its length, so the bytes
+    // hashed stay a small multiple of the bytes of whole packets, beyond a fixed allowance.
+    std::uint64_t wastedBudget = kDamageAllowance + std::min(options.maxSliceData, fileSize);
     std::vector<unsigned char> window;
     std::vector<unsigned char> chunk;
     std::int64_t at = 0;
@@ -164,7 +194,7 @@ std::vector<FoundPacket> ScanPackets(ByteSource& source, const std::function<boo
         if (keepGoing && !keepGoing()) {
             break;
         }
-        const std::int64_t start = FindMagic(source, at, window);
+        const std::int64_t start = FindMagic(source, at, window, keepGoing);
         if (start < 0) {
             break;
         }
@@ -182,7 +212,8 @@ std::vector<FoundPacket> ScanPackets(ByteSource& source, const std::function<boo
         const PacketKind kind = KindOf(type);
         const std::uint64_t bodyLength = length - kPacketHeaderSize;
         const bool load = kind != PacketKind::RecoverySlice;
-        if ((load && bodyLength > kMaxLoadedBody) || (!load && bodyLength < 4)) {
+        if ((load && bodyLength > kMaxLoadedBody) ||
+            (!load && (bodyLength < 4 || bodyLength - 4 > options.maxSliceData))) {
             continue;
         }
         if (bodyLength > wastedBudget) {
@@ -192,6 +223,7 @@ std::vector<FoundPacket> ScanPackets(ByteSource& source, const std::function<boo
         FoundPacket packet;
         packet.kind = kind;
         std::memcpy(packet.setId.data(), header + 32, 16);
+        std::memcpy(packet.md5.data(), header + 16, 16);
         packet.offset = start;
         packet.length = length;
         Md5 md5;
@@ -228,12 +260,15 @@ std::vector<FoundPacket> ScanPackets(ByteSource& source, const std::function<boo
         if (!readable) {
             continue;
         }
-        if (std::memcmp(md5.Final().data(), header + 16, 16) != 0) {
+        if (md5.Final() != packet.md5) {
             wastedBudget -= std::min(wastedBudget, bodyLength);
             continue;
         }
-        found.push_back(std::move(packet));
+        wastedBudget += 2 * length;
         at = start + static_cast<std::int64_t>(length);
+        if (kept.Take(packet)) {
+            found.push_back(std::move(packet));
+        }
     }
     return found;
 }

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/recovery/md5.h"
@@ -69,6 +71,8 @@ bool FileIdLess(const Md5Digest& a, const Md5Digest& b);
 struct FoundPacket {
     PacketKind kind = PacketKind::Other;
     Md5Digest setId{};
+    Md5Digest md5{};  // of the packet, as its header states and its bytes agree
+
     std::int64_t offset = 0;  // of the header in the file
     std::uint64_t length = 0;
     std::string body;             // loaded kinds only
@@ -84,6 +88,10 @@ public:
     virtual std::int64_t Size() const = 0;
     // Reads exactly `size` bytes at `offset`; false when that cannot be done.
     virtual bool ReadAt(std::int64_t offset, void* data, std::size_t size) = 0;
+    // The first offset at or after `offset` where bytes other than a hole's zeros may lie (the
+    // size when none do): the search for a magic, which holds bytes other than zeros, skips
+    // the holes of a sparse file.
+    virtual std::int64_t NextData(std::int64_t offset) { return offset; }
 };
 
 class MemorySource : public ByteSource {
@@ -96,11 +104,46 @@ private:
     std::string_view m_bytes;
 };
 
+// The memory the packets kept from all the recovery files of one load may take, each counted
+// as its body and kPacketOverhead. The packets of the largest set there can be (32,768 files,
+// 65,535 recovery slices) take about 33 MiB, those of the largest set we write (16,384
+// portions, 32,768 recovery slices) about 14 MiB. Past it packets are dropped: that leaves out
+// only packets beyond those any real set has, which a hostile file adds.
+inline constexpr std::uint64_t kMaxKeptPacketBytes = std::uint64_t{64} << 20;
+// A kept packet's own record and its entry among those kept.
+inline constexpr std::uint64_t kPacketOverhead = sizeof(FoundPacket) + 64;
+
+// The packets kept from the recovery files of one load: each whole packet once (the same set
+// id and MD5 in several files, or twice in one, is one packet), all of them together within
+// kMaxKeptPacketBytes.
+class KeptPackets {
+public:
+    // Whether `packet` is new and fits; if so it counts as kept from now on.
+    bool Take(const FoundPacket& packet);
+    std::uint64_t Bytes() const { return m_bytes; }
+
+private:
+    std::set<std::pair<Md5Digest, Md5Digest>> m_seen;
+    std::uint64_t m_bytes = 0;
+};
+
+// What a scan may do.
+struct ScanOptions {
+    // The longest recovery slice data hashed: no slice of any set whose files are here can be
+    // longer. A candidate claiming more is passed over unread.
+    std::uint64_t maxSliceData = kMaxSliceSize;
+    // Shared by the scans of one load; without it, the scan keeps its own.
+    KeptPackets* kept = nullptr;
+    // Asked between pieces of work; false stops.
+    std::function<bool()> keepGoing;
+};
+
 // Finds every intact packet in `source`: a packet counts only when its magic, a length that
 // fits the file and is a multiple of 4, and its MD5 all agree. Damaged stretches are searched
 // byte by byte for the next magic. No count or length read from the file sizes an allocation
-// beyond kMaxLoadedBody, and the bytes hashed for candidates that turn out damaged are bounded
-// by a few times the file's size. `keepGoing` is asked between pieces of work; false stops.
-std::vector<FoundPacket> ScanPackets(ByteSource& source, const std::function<bool()>& keepGoing = {});
+// beyond kMaxLoadedBody or a read beyond options.maxSliceData, and the bytes hashed for
+// candidates that turn out damaged are at most a fixed allowance, one slice of the largest
+// size allowed and twice the bytes of the whole packets found.
+std::vector<FoundPacket> ScanPackets(ByteSource& source, const ScanOptions& options = {});
 
 }  // namespace zarnik::recovery

@@ -70,7 +70,10 @@ bool CheckProtectedFiles(const RecoverySet& set, const std::filesystem::path& fo
                 }
             }
         }
-        hasher.Finish();
+        // A short last slice is padded to the slice size: as much work as reading it.
+        if (!hasher.Finish([&] { return !progress || progress(done, total); })) {
+            return false;
+        }
         if (!readOk) {
             result.state = FileCheck::State::Damaged;
             allBad();

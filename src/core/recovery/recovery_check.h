@@ -35,7 +35,8 @@ struct RecoveryCheck {
 // Reads every protected file (only regular files, only bare names, in `folder`) and holds its
 // slices against their checksums. Slices that lie past a short file's end are bad; a file
 // longer than described is damaged even when its slices are whole. `progress` is told the
-// bytes read out of the total; false stops (the result is then false).
+// bytes read out of the total at every mebibyte read or padded; false stops (the result is
+// then false).
 bool CheckProtectedFiles(const RecoverySet& set, const std::filesystem::path& folder, RecoveryCheck& check,
                          const std::function<bool(std::int64_t, std::int64_t)>& progress = {});
 

@@ -40,7 +40,7 @@ void SubtractScaled(std::vector<std::uint16_t>& row, const std::vector<std::uint
 
 // Copies the whole slices of a damaged file that are good into its new file.
 bool CopyGoodSlices(const RecoverySet& set, std::size_t index, const FileCheck& check, const fs::path& folder,
-                    PendingFile& out) {
+                    PendingFile& out, const std::function<bool()>& keepGoing) {
     const ProtectedFile& file = set.files[index];
     File in;
     if (!in.Open(folder / file.name, File::Mode::Read)) {
@@ -60,7 +60,7 @@ bool CopyGoodSlices(const RecoverySet& set, std::size_t index, const FileCheck& 
         }
         while (at < end) {
             const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(end - at, buffer.size()));
-            if (in.ReadFull(buffer.data(), n) != static_cast<std::int64_t>(n) ||
+            if (!keepGoing() || in.ReadFull(buffer.data(), n) != static_cast<std::int64_t>(n) ||
                 !out.WriteAt(buffer.data(), n, static_cast<std::int64_t>(at))) {
                 return false;
             }
@@ -70,13 +70,14 @@ bool CopyGoodSlices(const RecoverySet& set, std::size_t index, const FileCheck& 
     return true;
 }
 
-bool HasMd5(const PendingFile& file, const ProtectedFile& description) {
+bool HasMd5(const PendingFile& file, const ProtectedFile& description,
+            const std::function<bool()>& keepGoing) {
     std::vector<unsigned char> buffer(kCopyChunk);
     Md5 md5;
     for (std::uint64_t at = 0; at < description.length;) {
         const std::size_t n =
             static_cast<std::size_t>(std::min<std::uint64_t>(description.length - at, buffer.size()));
-        if (!file.ReadAt(buffer.data(), n, static_cast<std::int64_t>(at))) {
+        if (!keepGoing() || !file.ReadAt(buffer.data(), n, static_cast<std::int64_t>(at))) {
             return false;
         }
         md5.Update(buffer.data(), n);
@@ -238,8 +239,8 @@ RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& c
         }
         errno = 0;
         if (file.state == FileCheck::State::Damaged && file.badSlices.size() < set.files[f].slices.size() &&
-            !CopyGoodSlices(set, f, file, request.folder, outputs[f])) {
-            return Failed(RepairResult::ReadFailed, target, report);
+            !CopyGoodSlices(set, f, file, request.folder, outputs[f], keepGoing)) {
+            return cancelled ? RepairResult::Cancelled : Failed(RepairResult::ReadFailed, target, report);
         }
         writing[f] = true;
     }
@@ -325,6 +326,9 @@ RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& c
                     return RepairResult::Cancelled;
                 }
             }
+            if (!keepGoing()) {
+                return RepairResult::Cancelled;
+            }
             std::memset(rebuilt.data(), 0, rebuilt.size());
             MultiplyAccumulate(
                 rebuiltList, syndromeInputs, [&](std::size_t j, std::size_t k) { return factors[j][k]; },
@@ -351,8 +355,9 @@ RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& c
     // Nothing gets a name unless every new file is the one described.
     for (std::size_t f = 0; f < set.files.size(); ++f) {
         errno = 0;
-        if (writing[f] && !HasMd5(outputs[f], set.files[f])) {
-            return Failed(RepairResult::Mismatch, request.folder / set.files[f].name, report);
+        if (writing[f] && !HasMd5(outputs[f], set.files[f], keepGoing)) {
+            return cancelled ? RepairResult::Cancelled
+                             : Failed(RepairResult::Mismatch, request.folder / set.files[f].name, report);
         }
     }
     for (std::size_t f = 0; f < set.files.size(); ++f) {

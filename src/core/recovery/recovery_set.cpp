@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/recovery/recovery_set.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <system_error>
 
 #include "core/file.h"
+#include "core/format.h"
 #include "core/positioned_io.h"
 #include "core/recovery/gf16.h"
 
@@ -23,13 +25,54 @@ public:
     explicit FileSource(File& file) : m_file(file), m_size(file.Size()) {}
     std::int64_t Size() const override { return m_size; }
     bool ReadAt(std::int64_t offset, void* data, std::size_t size) override {
+        m_bytesRead += size;
         return ReadFullAt(m_file.Descriptor(), data, size, offset);
     }
+    std::int64_t NextData(std::int64_t offset) override {
+        // The file's position is left where it was: others read the file after the scan.
+        const int fd = m_file.Descriptor();
+        const off_t position = ::lseek(fd, 0, SEEK_CUR);
+        const off_t data = ::lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
+        const int error = errno;
+        if (position >= 0) {
+            ::lseek(fd, position, SEEK_SET);
+        }
+        if (data >= 0) {
+            return std::max<std::int64_t>(data, offset);
+        }
+        // No data past `offset`; any other failure (a file system without holes) says nothing.
+        return error == ENXIO ? m_size : offset;
+    }
+    std::uint64_t BytesRead() const { return m_bytesRead; }
 
 private:
     File& m_file;
     std::int64_t m_size;
+    std::uint64_t m_bytesRead = 0;
 };
+
+// The size of the regular file at `path`, rounded up to a multiple of 4 as slice sizes are;
+// 0 when there is none.
+std::uint64_t RealSize(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+        return 0;
+    }
+    return (static_cast<std::uint64_t>(st.st_size) + 3) / 4 * 4;
+}
+
+// The largest real size among the portions of `base` in `folder`.
+std::uint64_t LargestPortion(const fs::path& folder, std::string_view base) {
+    std::uint64_t largest = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (ParsePortionName(name, base)) {
+            largest = std::max(largest, RealSize(it->path()));
+        }
+    }
+    return largest;
+}
 
 bool AllDigits(std::string_view text) {
     return !text.empty() && text.size() <= 9 &&
@@ -79,7 +122,14 @@ bool ParseMain(const std::string& body, Candidate& main) {
     for (std::uint32_t i = 0; i < count; ++i) {
         std::copy_n(p + 12 + 16 * i, 16, main.ids[i].begin());
     }
-    return true;
+    // One file listed twice would be given two places among the slices.
+    std::vector<Md5Digest> sorted = main.ids;
+    std::sort(sorted.begin(), sorted.end());
+    return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+}
+
+bool SameDescription(const ProtectedFile& a, const ProtectedFile& b) {
+    return a.md5 == b.md5 && a.md5First16k == b.md5First16k && a.length == b.length && a.name == b.name;
 }
 
 }  // namespace
@@ -126,7 +176,8 @@ std::vector<fs::path> FindRecoveryFiles(const fs::path& folder, std::string_view
     return found;
 }
 
-RecoveryLoad AssembleRecoverySet(const std::vector<PacketsOfFile>& packets, RecoverySet& set) {
+RecoveryLoad AssembleRecoverySet(const std::vector<PacketsOfFile>& packets, RecoverySet& set,
+                                 std::uint64_t maxSliceSize) {
     set = {};
     std::map<Md5Digest, Candidate> mains;
     for (const PacketsOfFile& file : packets) {
@@ -135,7 +186,7 @@ RecoveryLoad AssembleRecoverySet(const std::vector<PacketsOfFile>& packets, Reco
                 continue;
             }
             Candidate main;
-            if (!ParseMain(packet.body, main)) {
+            if (!ParseMain(packet.body, main) || main.sliceSize > maxSliceSize) {
                 continue;
             }
             auto [it, added] = mains.emplace(packet.setId, main);
@@ -178,7 +229,11 @@ RecoveryLoad AssembleRecoverySet(const std::vector<PacketsOfFile>& packets, Reco
     set.setId = *chosenId;
     set.sliceSize = chosen->sliceSize;
     std::map<Md5Digest, ProtectedFile> described;
+    std::map<std::string, Md5Digest> idOfName;
     std::map<Md5Digest, std::vector<SliceCheck>> checks;
+    // Two descriptions of one file that differ, or one name given to two files: which of them
+    // is the file cannot be told, and a repair by either would undo the other's.
+    bool contradicts = false;
     for (const PacketsOfFile& file : packets) {
         for (const FoundPacket& packet : file.packets) {
             if (packet.setId != set.setId) {
@@ -192,7 +247,10 @@ RecoveryLoad AssembleRecoverySet(const std::vector<PacketsOfFile>& packets, Reco
                 std::copy_n(p + 32, 16, entry.md5First16k.begin());
                 entry.length = GetLe64(p + 48);
                 entry.name = NameOf(packet.body, 56);
-                described.emplace(entry.id, std::move(entry));
+                const auto [name, newName] = idOfName.emplace(entry.name, entry.id);
+                contradicts = contradicts || (!newName && name->second != entry.id);
+                const auto [it, added] = described.emplace(entry.id, entry);
+                contradicts = contradicts || (!added && !SameDescription(it->second, entry));
             } else if (packet.kind == PacketKind::SliceChecksum && packet.body.size() >= 16 &&
                        (packet.body.size() - 16) % 20 == 0) {
                 Md5Digest id;
@@ -202,11 +260,21 @@ RecoveryLoad AssembleRecoverySet(const std::vector<PacketsOfFile>& packets, Reco
                     std::copy_n(p + 16 + 20 * i, 16, list[i].md5.begin());
                     list[i].crc = GetLe32(p + 32 + 20 * i);
                 }
-                checks.emplace(id, std::move(list));
+                const auto [it, added] = checks.emplace(id, list);
+                contradicts =
+                    contradicts ||
+                    (!added && !std::equal(it->second.begin(), it->second.end(), list.begin(), list.end(),
+                                           [](const SliceCheck& a, const SliceCheck& b) {
+                                               return a.md5 == b.md5 && a.crc == b.crc;
+                                           }));
             } else if (packet.kind == PacketKind::Creator && set.creator.empty()) {
                 set.creator = NameOf(packet.body, 0);
             }
         }
+    }
+    if (contradicts) {
+        set = {};
+        return RecoveryLoad::Unusable;
     }
     std::uint64_t total = 0;
     for (const Md5Digest& id : chosen->ids) {
@@ -233,28 +301,74 @@ RecoveryLoad AssembleRecoverySet(const std::vector<PacketsOfFile>& packets, Reco
     return RecoveryLoad::Ok;
 }
 
-RecoveryLoad LoadRecoverySet(const fs::path& folder, std::string_view base, RecoverySet& set) {
+RecoveryLoad LoadRecoverySet(const fs::path& folder, std::string_view base, RecoverySet& set,
+                             const std::function<bool()>& keepGoing, LoadStats* stats) {
     set = {};
+    LoadStats ownStats;
+    LoadStats& counts = stats != nullptr ? *stats : ownStats;
+    counts = {};
     const std::vector<fs::path> files = FindRecoveryFiles(folder, base);
     if (files.empty()) {
         return RecoveryLoad::None;
     }
-    std::vector<PacketsOfFile> packets;
+    std::uint64_t largestRecoveryFile = 0;
     for (const fs::path& path : files) {
+        largestRecoveryFile = std::max(largestRecoveryFile, RealSize(path));
+    }
+    // No slice of a set whose files are here is longer than the largest of them; with none of
+    // its portions here, a slice still lies inside a recovery file.
+    const std::uint64_t largestPortion = LargestPortion(folder, base);
+    KeptPackets kept;
+    ScanOptions options;
+    options.maxSliceData = std::min(kMaxSliceSize, largestPortion > 0 ? largestPortion : largestRecoveryFile);
+    options.kept = &kept;
+    // Once told to stop, the load is not asked again.
+    options.keepGoing = [&] {
+        counts.stopped = counts.stopped || (keepGoing && !keepGoing());
+        return !counts.stopped;
+    };
+    // Each file is read once however many names it has here: by its identity once open.
+    std::vector<PacketsOfFile> packets;
+    std::map<std::pair<dev_t, ino_t>, std::size_t> entryOf;
+    for (const fs::path& path : files) {
+        const bool preferred = path.filename().string() == std::string(base) + "par2";
         File file;
-        PacketsOfFile entry;
-        entry.file = path;
-        entry.preferred = path.filename().string() == std::string(base) + "par2";
-        if (file.Open(path, File::Mode::Read)) {
-            FileSource source(file);
-            entry.packets = ScanPackets(source);
+        struct stat st {};
+        if (!file.Open(path, File::Mode::Read) || ::fstat(file.Descriptor(), &st) != 0) {
+            packets.push_back({path, {}, preferred});
+            continue;
         }
-        packets.push_back(std::move(entry));
+        const auto [it, added] = entryOf.emplace(std::pair{st.st_dev, st.st_ino}, packets.size());
+        if (!added) {
+            packets[it->second].preferred = packets[it->second].preferred || preferred;
+            continue;
+        }
+        FileSource source(file);
+        packets.push_back({path, ScanPackets(source, options), preferred});
+        ++counts.filesRead;
+        counts.bytesRead += source.BytesRead();
+        counts.keptBytes = kept.Bytes();
+        if (counts.stopped) {
+            return RecoveryLoad::Unusable;
+        }
     }
     const RecoveryLoad load = AssembleRecoverySet(packets, set);
-    if (load == RecoveryLoad::Ok) {
-        set.recoveryFiles = files;
+    if (load != RecoveryLoad::Ok) {
+        return load;
     }
+    // The files' short last slices are padded to the slice size when they are checked: a slice
+    // size beyond every file here describes none of them.
+    std::uint64_t largestDescribed = 0;
+    for (const ProtectedFile& file : set.files) {
+        if (IsBareName(file.name)) {
+            largestDescribed = std::max(largestDescribed, RealSize(folder / file.name));
+        }
+    }
+    if (set.sliceSize > (largestDescribed > 0 ? largestDescribed : largestRecoveryFile)) {
+        set = {};
+        return RecoveryLoad::Unusable;
+    }
+    set.recoveryFiles = files;
     return load;
 }
 

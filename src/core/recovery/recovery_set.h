@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,12 +55,26 @@ enum class RecoveryLoad {
 std::vector<std::filesystem::path> FindRecoveryFiles(const std::filesystem::path& folder,
                                                      std::string_view base);
 
-// Reads every recovery file of the set and gathers the packets of one recovery set: the one
-// whose main packet lies in base + "par2", else the one with the most recovery slices. Packets
-// of another set, damaged packets and descriptions that contradict each other are left out.
-// A description is usable only when every file of the main packet has its description and
-// slice checksums, the slice counts fit the lengths and the set has at most 32,768 slices.
-RecoveryLoad LoadRecoverySet(const std::filesystem::path& folder, std::string_view base, RecoverySet& set);
+// What one load read and kept.
+struct LoadStats {
+    std::uint32_t filesRead = 0;  // distinct files scanned: links to one file count once
+    std::uint64_t bytesRead = 0;
+    std::uint64_t keptBytes = 0;  // of the packets kept (KeptPackets)
+    bool stopped = false;         // `keepGoing` said stop: the load is then Unusable
+};
+
+// Reads every recovery file of the set once (by device and inode: links to one file are one
+// file) and gathers the packets of one recovery set: the one whose main packet lies in
+// base + "par2", else the one with the most recovery slices. Packets of another set, damaged
+// packets and descriptions that contradict each other are left out. A description is usable
+// only when every file of the main packet has its description and slice checksums, the slice
+// counts fit the lengths, the set has at most 32,768 slices, and its slice size is no larger
+// than the largest file here it could describe: the largest of its described files present
+// (a real size, rounded up to a multiple of 4), or when none is, the largest recovery file.
+// No recovery slice longer than the largest portion of `base` here is read (when there is no
+// portion, than the largest recovery file). `keepGoing` is asked between pieces of work.
+RecoveryLoad LoadRecoverySet(const std::filesystem::path& folder, std::string_view base, RecoverySet& set,
+                             const std::function<bool()>& keepGoing = {}, LoadStats* stats = nullptr);
 
 // The names of the files one recovery file describes (its intact file description packets),
 // read from that file alone: enough to tell which set an index file belongs to without
@@ -72,7 +87,11 @@ struct PacketsOfFile {
     std::vector<FoundPacket> packets;
     bool preferred = false;  // base + "par2"
 };
-RecoveryLoad AssembleRecoverySet(const std::vector<PacketsOfFile>& packets, RecoverySet& set);
+// A set whose descriptions contradict each other (one name under two file ids, one id with two
+// different descriptions or slice checksums, a main packet naming one id twice) is damaged:
+// Unusable. So is one whose slice size is above `maxSliceSize`.
+RecoveryLoad AssembleRecoverySet(const std::vector<PacketsOfFile>& packets, RecoverySet& set,
+                                 std::uint64_t maxSliceSize = kMaxSliceSize);
 
 // Whether `name` is a bare file name that the repair may write: not empty, not "." or "..",
 // without a separator or NUL.

@@ -83,19 +83,29 @@ void SliceHasher::AddSlices(const unsigned char* data, std::size_t size) {
     }
 }
 
-void SliceHasher::Finish() {
+bool SliceHasher::Finish(const std::function<bool()>& keepGoing) {
     if (m_inSlice > 0) {
-        static constexpr unsigned char kZeros[4096] = {};
+        static constexpr std::size_t kPadStep = std::size_t{1} << 20;
+        static constexpr unsigned char kZeros[1 << 16] = {};
+        std::uint64_t sinceAsked = 0;
         while (m_inSlice < m_sliceSize) {
+            if (sinceAsked >= kPadStep) {
+                if (keepGoing && !keepGoing()) {
+                    return false;
+                }
+                sinceAsked = 0;
+            }
             const std::size_t n =
                 static_cast<std::size_t>(std::min<std::uint64_t>(sizeof kZeros, m_sliceSize - m_inSlice));
             m_slice.Update(kZeros, n);
             m_crc = Crc32(m_crc, kZeros, n);
             m_inSlice += n;
+            sinceAsked += n;
         }
         EndSlice();
     }
     m_fileMd5 = m_whole.Final();
+    return true;
 }
 
 void SliceHasher::EndSlice() {

@@ -52,8 +52,9 @@ public:
     // slices' MD5 and CRC. Two threads may run them side by side on the same bytes.
     void AddWhole(const unsigned char* data, std::size_t size) { m_whole.Update(data, size); }
     void AddSlices(const unsigned char* data, std::size_t size);
-    // Ends the file (pads its last slice).
-    void Finish();
+    // Ends the file (pads its last slice). `keepGoing` is asked at every mebibyte of padding;
+    // false stops, and Finish returns false with the checksums left unfinished.
+    bool Finish(const std::function<bool()>& keepGoing = {});
     const std::vector<SliceCheck>& Slices() const { return m_slices; }
     const Md5Digest& FileMd5() const { return m_fileMd5; }
 
