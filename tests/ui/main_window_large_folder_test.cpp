@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -93,6 +94,8 @@ private slots:
         c.f.find<QTabWidget>("PageControl1")->setCurrentWidget(c.f.find<QWidget>("Build"));
         auto* page = c.f.find<FileListPage>("Build");
         auto* list = c.f.find<QTreeWidget>("lvBuild");
+        auto* status = c.f.find<QLabel>("StatusPanel0");
+        const QString hint = status->text();
         QElapsedTimer clock;
         qint64 answeredAfter = -1;
         int rowsWhenAnswered = -1;
@@ -106,9 +109,12 @@ private slots:
         QVERIFY2(answeredAfter <= kAnswerMs, qPrintable(QStringLiteral("%1 ms").arg(answeredAfter)));
         QVERIFY(rowsWhenAnswered < kSets);
         QVERIFY(page->filling());
+        // The status bar says that work is under way, and then shows its hint again.
+        QCOMPARE(status->text(), c.f.tr("InProgress"));
         QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItemCount(), kSets, 60000);
         QTRY_VERIFY_WITH_TIMEOUT(!page->filling(), 60000);
         QCOMPARE(Names(list), ExpectedNames(kSets));
+        QCOMPARE(status->text(), hint);
 
         // The columns measured batch by batch are as wide as a measure of the whole list.
         QList<int> widths;

@@ -121,6 +121,7 @@ void FileListPage::refresh() {
     SetListing* listing = m_listing;
     connect(listing, &SetListing::finished, this, [this, listing] { onListed(listing); });
     listing->start();
+    emit fillingStarted();
 }
 
 bool FileListPage::filling() const {

@@ -93,6 +93,8 @@ signals:
     // The command's button, or a double-click on a row.
     void commandRequested();
     void searchRequested();
+    // A folder is being listed on a thread of its own; listFilled() follows unless it is dropped.
+    void fillingStarted();
     // The list holds every row of its folder.
     void listFilled();
 
