@@ -59,4 +59,19 @@ std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder) {
     return entries;
 }
 
+bool FolderHoldsAtMost(const std::filesystem::path& folder, std::size_t count) {
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+    if (!dir) {
+        return true;
+    }
+    std::size_t seen = 0;
+    while (const dirent* item = ::readdir(dir.get())) {
+        const std::string_view name = item->d_name;
+        if (name != "." && name != ".." && ++seen > count) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace zarnik

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -29,6 +30,10 @@ struct FolderEntry {
 // run) to the next; the lists show them sorted so that every refresh gives the same rows.
 // A folder that cannot be listed gives no entries.
 std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder);
+
+// Whether `folder` has at most `count` entries but "." and "..": the names are read up to one
+// past the count, nothing about them is asked. A folder that cannot be listed has none.
+bool FolderHoldsAtMost(const std::filesystem::path& folder, std::size_t count);
 
 // A time in seconds truncated to the even second at or before it.
 std::int64_t EvenSecond(std::int64_t seconds);

@@ -82,12 +82,9 @@ std::string IndexBase(std::string_view name) {
     return base;
 }
 
-// Whether the index file describes the first portion of its own base: a set of ours, not
-// some other recovery set that happens to share the name.
+// Whether the index file (at most kMaxIndexRead long) describes the first portion of its own
+// base: a set of ours, not some other recovery set that happens to share the name.
 bool DescribesFirstPortion(File& file, const std::string& base) {
-    if (file.Size() > kMaxIndexRead) {
-        return false;
-    }
     for (const std::string& name : recovery::DescribedFileNames(file)) {
         if (ParsePortionName(name, base) == std::optional<std::int64_t>{1}) {
             return true;
@@ -100,16 +97,24 @@ bool DescribesFirstPortion(File& file, const std::string& base) {
 
 std::vector<SplitFileRow> ListSplitFiles(const std::filesystem::path& folder,
                                          const std::filesystem::path& stubFolder,
-                                         const TranslationTable& text, Drives* drives) {
+                                         const TranslationTable& text, Drives* drives, ListingWork* work) {
+    ListingWork unwatched;
+    if (work == nullptr) {
+        work = &unwatched;
+    }
     std::vector<SplitFileRow> rows;
     if (folder.empty() || folder == "?") {
         return rows;
     }
     const std::vector<FolderEntry> entries = ListFolder(folder);
+    ++work->folderScans;
 
     // First pass: "*.1". Anything but a folder is a candidate; a pipe or a dangling link
     // cannot be opened as a file and shows as "Read Error".
     for (const FolderEntry& entry : entries) {
+        if (work->Stopped()) {
+            return rows;
+        }
         if (entry.kind == FolderEntry::Kind::Folder || !IsNumberedFirstPortion(entry.name)) {
             continue;
         }
@@ -118,6 +123,7 @@ std::vector<SplitFileRow> ListSplitFiles(const std::filesystem::path& folder,
             rows.push_back(StatusRow(NewRow(entry), SplitFileRow::Kind::ReadError, text));
             continue;
         }
+        ++work->headerProbes;
         rows.push_back(RowFromProbe(NewRow(entry), ProbeHeader(file), text));
     }
 
@@ -125,6 +131,9 @@ std::vector<SplitFileRow> ListSplitFiles(const std::filesystem::path& folder,
     // may have changed since the last refresh.
     const StubSizeList stubSizes = StubSizes(stubFolder);
     for (const FolderEntry& entry : entries) {
+        if (work->Stopped()) {
+            return rows;
+        }
         if (entry.kind == FolderEntry::Kind::Folder || !HasExeExtension(entry.name)) {
             continue;
         }
@@ -139,6 +148,7 @@ std::vector<SplitFileRow> ListSplitFiles(const std::filesystem::path& folder,
         if (!FindStubHeader(file, stubSizes)) {
             continue;
         }
+        ++work->headerProbes;
         rows.push_back(RowFromProbe(std::move(row), ProbeHeader(file), text));
     }
 
@@ -147,19 +157,33 @@ std::vector<SplitFileRow> ListSplitFiles(const std::filesystem::path& folder,
     if (drives != nullptr && drives->Type(folder) == DriveType::Removable) {
         return rows;
     }
+    // The listed bases sorted once, so that every index file is matched in a logarithm of the
+    // rows: a folder of many sets, each with its index, stays linear in its entries.
     std::vector<std::string> listedBases;
+    listedBases.reserve(rows.size());
     for (const SplitFileRow& row : rows) {
         listedBases.push_back(PortionBaseName(row.name));
     }
+    const auto less = [work](const std::string& a, const std::string& b) {
+        ++work->nameComparisons;
+        return a < b;
+    };
+    std::sort(listedBases.begin(), listedBases.end(), less);
     for (const FolderEntry& entry : entries) {
+        if (work->Stopped()) {
+            return rows;
+        }
         const std::string base = IndexBase(entry.name);
         if (entry.kind == FolderEntry::Kind::Folder || base.empty() ||
-            std::find(listedBases.begin(), listedBases.end(), base) != listedBases.end()) {
+            std::binary_search(listedBases.begin(), listedBases.end(), base, less)) {
             continue;
         }
         File file;
-        if (OpenRegularFile(folder / entry.name, file) && DescribesFirstPortion(file, base)) {
-            rows.push_back(StatusRow(NewRow(entry), SplitFileRow::Kind::FirstPortionMissing, text));
+        if (OpenRegularFile(folder / entry.name, file) && file.Size() <= kMaxIndexRead) {
+            ++work->indexReads;
+            if (DescribesFirstPortion(file, base)) {
+                rows.push_back(StatusRow(NewRow(entry), SplitFileRow::Kind::FirstPortionMissing, text));
+            }
         }
     }
     return rows;

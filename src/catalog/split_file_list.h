@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -35,6 +36,17 @@ struct SplitFileRow {
     std::string sizeDigits;
 };
 
+// What one listing did, counted for those who watch its cost, and whether it is to stop.
+struct ListingWork {
+    // Set from another thread: the listing ends at its next entry and its rows are incomplete.
+    const std::atomic<bool>* stop = nullptr;
+    std::int64_t folderScans = 0;      // folders read
+    std::int64_t headerProbes = 0;     // headers read (first portions and self-rebuilding ones)
+    std::int64_t indexReads = 0;       // recovery index files read for the names they describe
+    std::int64_t nameComparisons = 0;  // set bases compared while matching index files to rows
+    bool Stopped() const { return stop != nullptr && stop->load(std::memory_order_relaxed); }
+};
+
 // The rows of the Build and Compare lists for `folder` (the folder tree's current folder; "?"
 // or an empty path gives no rows): first the "*.1" candidates, then the self-rebuilding
 // "*.exe" first portions found behind one of the stub sizes of the program in `stubFolder`, then
@@ -43,9 +55,11 @@ struct SplitFileRow {
 // what recognition needs and shows no message. Texts come from `text` in its active language.
 // On a removable disk (as `drives` tell; without them none is) the index files are left out:
 // there the first portion is on another disk by design, and a set's last disk holds its
-// recovery files.
+// recovery files. The work grows with the folder's entries and a logarithm of them; `work`, when
+// given, counts it and may stop it.
 std::vector<SplitFileRow> ListSplitFiles(const std::filesystem::path& folder,
                                          const std::filesystem::path& stubFolder,
-                                         const TranslationTable& text, Drives* drives = nullptr);
+                                         const TranslationTable& text, Drives* drives = nullptr,
+                                         ListingWork* work = nullptr);
 
 }  // namespace zarnik

@@ -220,6 +220,8 @@ private:
     QStringList m_waitingLangErrors;
     HelpHook m_helpHook;
     QString m_programFolder;
+    // The status bar's hint before a list began to fill, shown again once none fills.
+    QString m_hintBeforeFilling;
     QWidget* m_splash = nullptr;
     QDialog* m_aboutBox = nullptr;
     ProgressWindow* m_progressWindow = nullptr;

@@ -63,6 +63,22 @@ void MainWindow::connectSignals() {
         page->list()->addAction(items.verify);
         page->list()->addAction(items.repair);
     }
+    // While a large folder's list fills, the status bar says that work is under way.
+    for (FileListPage* page : {m_rebuild, m_compare}) {
+        connect(page, &FileListPage::fillingStarted, this, [this] {
+            const QString busy = QString::fromStdString(m_table.Translate("InProgress"));
+            if (m_chrome->statusPanel(0) != busy) {
+                m_hintBeforeFilling = m_chrome->statusPanel(0);
+                m_chrome->setStatusPanel(0, busy);
+            }
+        });
+        connect(page, &FileListPage::listFilled, this, [this] {
+            const QString busy = QString::fromStdString(m_table.Translate("InProgress"));
+            if (!m_rebuild->filling() && !m_compare->filling() && m_chrome->statusPanel(0) == busy) {
+                m_chrome->setStatusPanel(0, m_hintBeforeFilling);
+            }
+        });
+    }
     connect(m_rebuild, &FileListPage::searchRequested, this, &MainWindow::onRebuildSearchClicked);
     connect(m_compare, &FileListPage::searchRequested, this, &MainWindow::onCompareSearchClicked);
     connect(items.exit, &QAction::triggered, this, &MainWindow::onExitClicked);

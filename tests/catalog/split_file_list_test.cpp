@@ -206,6 +206,52 @@ TEST_F(SplitFileListTest, RecoveryIndexStandsForASetWithoutItsFirstPortion) {
               std::vector<std::string>{"KEPT.DOC.1"});
 }
 
+// A folder of many sets, each with its recovery index, is listed with work that grows with its
+// entries (and a logarithm of them): one read of the folder, one header per first portion,
+// no index read whose set is listed, and name comparisons far below one per pair of files.
+TEST_F(SplitFileListTest, ManySetsWithTheirIndexFilesAreListedInLinearWork) {
+    constexpr int kSets = 5000;
+    std::vector<std::string> expected;
+    for (int i = 0; i < kSets; ++i) {
+        const std::string base = "S" + std::to_string(100000 + i) + ".DOC";
+        WriteFile(m_dir / (base + ".1"), MakeSplitHeader("C:\\" + base, i, false));
+        WriteFile(m_dir / (base + ".par2"), IndexDescribing({base + ".1"}));
+        expected.push_back(base + ".1");
+    }
+    // Two sets known only by their index files, and a program beside them.
+    WriteFile(m_dir / "LOST.A.par2", IndexDescribing({"LOST.A.1"}));
+    WriteFile(m_dir / "LOST.B.par2", IndexDescribing({"LOST.B.2", "LOST.B.1"}));
+    WriteFile(m_dir / "tool.exe", "MZ");
+    expected.push_back("LOST.A.par2");
+    expected.push_back("LOST.B.par2");
+
+    ListingWork work;
+    const std::vector<SplitFileRow> rows =
+        ListSplitFiles(m_dir.path(), m_stubs.path(), m_text, nullptr, &work);
+    EXPECT_EQ(Names(rows), expected);
+    EXPECT_EQ(rows[kSets].kind, SplitFileRow::Kind::FirstPortionMissing);
+    EXPECT_EQ(work.folderScans, 1);
+    EXPECT_EQ(work.headerProbes, kSets);
+    EXPECT_EQ(work.indexReads, 2);
+    // A sort of the listed bases and a binary search per index file: about 2 n log2 n in
+    // all, where matching each index against every row would take n * n / 2.
+    const std::int64_t n = kSets + 2;
+    const std::int64_t log2n = 13;
+    EXPECT_LE(work.nameComparisons, 3 * n * log2n);
+}
+
+// A listing told to stop ends at once with the rows it had.
+TEST_F(SplitFileListTest, AStoppedListingEndsEarly) {
+    WriteFile(m_dir / "A.1", MakeSplitHeader("C:\\A", 1, false));
+    WriteFile(m_dir / "B.par2", IndexDescribing({"B.1"}));
+    std::atomic<bool> stop{true};
+    ListingWork work;
+    work.stop = &stop;
+    EXPECT_TRUE(ListSplitFiles(m_dir.path(), m_stubs.path(), m_text, nullptr, &work).empty());
+    EXPECT_EQ(work.headerProbes, 0);
+    EXPECT_EQ(work.indexReads, 0);
+}
+
 TEST_F(SplitFileListTest, NoFolderGivesNoRows) {
     WriteFile(m_dir / "A.1", MakeSplitHeader("C:\\A", 1, false));
     EXPECT_TRUE(ListSplitFiles("?", m_stubs.path(), m_text).empty());

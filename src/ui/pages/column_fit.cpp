@@ -74,12 +74,6 @@ void ColumnFit::setWidths(const QList<int>& natural, const QList<int>& shortened
     m_natural = natural;
     m_shortened = shortened;
     m_least = least;
-    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
-        QTreeWidgetItem* item = m_list->topLevelItem(row);
-        for (const int column : m_yielding) {
-            item->setToolTip(column, item->text(column));
-        }
-    }
     apply();
 }
 

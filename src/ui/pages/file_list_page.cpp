@@ -5,8 +5,11 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+
+#include "catalog/folder_listing.h"
 
 #include "lang/translation_table.h"
 #include "ui/dir_tree.h"
@@ -21,6 +24,12 @@ namespace {
 // last the portion's name, which is the one clicked.
 const QList<int> kYielding{2, 1, 0};
 const QList<int> kNameColumns{0, 2};
+
+// A folder of at most this many entries is listed at once, so that its rows are there as soon
+// as it is chosen; a larger one is listed on a thread of its own.
+constexpr std::size_t kListedAtOnce = 1000;
+// Rows put in the list between two turns of the event loop: far below a tenth of a second.
+constexpr std::size_t kRowsPerStep = 500;
 
 }  // namespace
 
@@ -68,7 +77,8 @@ FileListPage::FileListPage(const Setup& setup, const TranslationTable& table, Li
       m_command(MakePageButton(this, setup.commandButton)),
       m_refresh(MakePageButton(this, setup.refreshButton)),
       m_search(MakePageButton(this, setup.searchButton)),
-      m_animation(MakeNamed<SearchAnimation>(this, setup.animation)) {
+      m_animation(MakeNamed<SearchAnimation>(this, setup.animation)),
+      m_fillTimer(new QTimer(this)) {
     setObjectName(QString::fromLatin1(setup.page));
     // The search animation is placed and started by the search.
     m_animation->adjustSize();
@@ -85,31 +95,125 @@ FileListPage::FileListPage(const Setup& setup, const TranslationTable& table, Li
         list, &QTreeWidget::itemDoubleClicked, this, [this] { emit commandRequested(); },
         Qt::QueuedConnection);
     connect(list->header(), &QHeaderView::sectionClicked, this, &FileListPage::sortByColumn);
+    // Zero: the next batch goes in as soon as the events waiting have been seen to.
+    m_fillTimer->setInterval(0);
+    connect(m_fillTimer, &QTimer::timeout, this, &FileListPage::fillStep);
 }
 
 void FileListPage::refresh() {
+    dropListing();
     QTreeWidget* list = m_chooser.list;
-    list->setUpdatesEnabled(false);
     list->clear();
-    const auto rows =
-        ListSplitFiles(NativeFolder(m_chooser.tree), m_programFolder.toStdString(), m_table, m_drives);
-    for (const SplitFileRow& row : rows) {
+    m_widest = {};
+    m_sortWhenFull = false;
+    const std::filesystem::path folder = NativeFolder(m_chooser.tree);
+    if (FolderHoldsAtMost(folder, kListedAtOnce)) {
+        list->setUpdatesEnabled(false);
+        m_rows = ListSetRows(folder, m_programFolder.toStdString(), m_table, m_drives);
+        addRows(m_rows.size());
+        rowsComplete();
+        list->setUpdatesEnabled(true);
+        return;
+    }
+    FitColumns(list, false, kYielding, kNameColumns, &m_widest);
+    m_listing = new SetListing(folder, m_programFolder.toStdString(), m_table,
+                               m_drives ? m_drives->Type(folder) : DriveType::Fixed, this);
+    SetListing* listing = m_listing;
+    connect(listing, &SetListing::finished, this, [this, listing] { onListed(listing); });
+    listing->start();
+    emit fillingStarted();
+}
+
+bool FileListPage::filling() const {
+    return m_listing != nullptr || m_fillTimer->isActive();
+}
+
+void FileListPage::finishFilling() {
+    if (m_listing) {
+        m_listing->wait();
+        m_rows = m_listing->takeRows();
+        m_next = 0;
+        // Deleted now, so that its finished() still on its way goes nowhere.
+        delete m_listing;
+        m_listing = nullptr;
+    } else if (!m_fillTimer->isActive()) {
+        return;
+    }
+    m_fillTimer->stop();
+    addRows(m_rows.size() - m_next);
+    rowsComplete();
+}
+
+void FileListPage::dropListing() {
+    m_fillTimer->stop();
+    m_rows.clear();
+    m_next = 0;
+    if (m_listing) {
+        // It ends at its next folder entry and goes once its thread has.
+        m_listing->stop();
+        disconnect(m_listing, nullptr, this, nullptr);
+        connect(m_listing, &SetListing::finished, m_listing, &QObject::deleteLater);
+        m_listing = nullptr;
+    }
+}
+
+void FileListPage::onListed(SetListing* listing) {
+    if (listing != m_listing) {
+        return;
+    }
+    m_rows = listing->takeRows();
+    m_next = 0;
+    listing->deleteLater();
+    m_listing = nullptr;
+    m_fillTimer->start();
+}
+
+void FileListPage::fillStep() {
+    addRows(kRowsPerStep);
+    if (m_next < m_rows.size()) {
+        FitColumns(m_chooser.list, false, kYielding, kNameColumns, &m_widest);
+        return;
+    }
+    m_fillTimer->stop();
+    rowsComplete();
+}
+
+void FileListPage::addRows(std::size_t count) {
+    QTreeWidget* list = m_chooser.list;
+    const std::size_t end = std::min(m_rows.size(), m_next + count);
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(end - m_next));
+    for (; m_next < end; ++m_next) {
+        ListedSetRow& listed = m_rows[m_next];
+        const SplitFileRow& row = listed.row;
         auto* item = new RowItem(row, &m_order.code);
         item->setText(0, QString::fromStdString(row.name));
         item->setData(0, kNativeNameRole, QByteArray::fromStdString(row.name));
-        item->setText(1, DateTimeText(row.modifiedTime, m_table.ActiveLanguage()));
-        item->setData(1, kShortTextRole,
-                      DateText(QDateTime::fromSecsSinceEpoch(row.modifiedTime).date(),
-                               LanguageLocale(m_table.ActiveLanguage())));
+        item->setText(1, listed.dateTime);
+        item->setData(1, kShortTextRole, listed.date);
         item->setText(2, QString::fromStdString(row.originalName));
         if (row.originalSize) {
             item->setText(3, QString::fromStdString(*row.originalSize));
         }
-        list->addTopLevelItem(item);
+        SetYieldingTips(item, kYielding);
+        items << item;
     }
-    FitColumns(list, false, kYielding, kNameColumns);
-    list->setUpdatesEnabled(true);
+    const int first = list->topLevelItemCount();
+    list->addTopLevelItems(items);
+    MeasureRows(list, first, m_widest);
+}
+
+void FileListPage::rowsComplete() {
+    m_rows.clear();
+    m_next = 0;
+    QTreeWidget* list = m_chooser.list;
+    FitColumns(list, false, kYielding, kNameColumns, &m_widest);
+    if (m_sortWhenFull) {
+        m_sortWhenFull = false;
+        list->sortItems(0, Qt::AscendingOrder);
+    }
     m_chooser.tree->update();
+    emit listFilled();
 }
 
 std::filesystem::path FileListPage::folder() const {
@@ -127,6 +231,8 @@ void FileListPage::sortByColumn(int column) {
     // The Rebuild and Compare lists share one order: a click on either continues from the other.
     m_order.code = m_order.sort.Click(AscendingCode(static_cast<SplitListColumn>(column)));
     m_chooser.list->sortItems(0, Qt::AscendingOrder);
+    // The rows still to come take their places once all are in.
+    m_sortWhenFull = filling();
 }
 
 void FileListPage::showFolder(const QString& folder) {
@@ -136,6 +242,7 @@ void FileListPage::showFolder(const QString& folder) {
 }
 
 bool FileListPage::chooseFirstOf(const QStringList& names) {
+    finishFilling();
     for (const QString& name : names) {
         if (ChooseRow(m_chooser.list, name)) {
             m_chooser.list->setFocus();
@@ -145,7 +252,8 @@ bool FileListPage::chooseFirstOf(const QStringList& names) {
     return false;
 }
 
-bool FileListPage::hasAnyOf(const QStringList& names) const {
+bool FileListPage::hasAnyOf(const QStringList& names) {
+    finishFilling();
     return std::any_of(names.begin(), names.end(),
                        [this](const QString& name) { return HasRow(m_chooser.list, name); });
 }
@@ -160,6 +268,7 @@ void FileListPage::selectFoundFile(const QString& path) {
     if (m_chooser.tree->currentFolder() == folder || !m_chooser.tree->setCurrentFolder(folder)) {
         refresh();
     }
+    finishFilling();
     list->clearSelection();
     ChooseRow(list, name);
     list->setFocus();

@@ -4,12 +4,16 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <cstddef>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ui/pages/file_page_parts.h"
+#include "ui/pages/set_listing.h"
 
 class QPushButton;
+class QTimer;
 class QTreeWidget;
 
 namespace zarnik {
@@ -57,8 +61,14 @@ public:
     void setProgramFolder(const QString& folder) { m_programFolder = folder; }
     // The drives, whose types decide whether a set without its first portion is listed.
     void setDrives(Drives* drives) { m_drives = drives; }
-    // Fills the list from the tree's folder.
+    // Fills the list from the tree's folder, dropping a listing still under way. A folder of
+    // few entries is listed at once; a larger one on a thread of its own, its rows put in the
+    // list a batch at a time between the window's events, so that the window keeps answering.
     void refresh();
+    // Whether rows of the folder shown are still to come.
+    bool filling() const;
+    // Puts every row of the folder in the list now, waiting for its listing to end.
+    void finishFilling();
     // The tree's folder and the selected row's file, as the file system spells them.
     std::filesystem::path folder() const;
     std::string selectedEntry() const;
@@ -68,7 +78,7 @@ public:
     void showFolder(const QString& folder);
     // Makes the first row named like one of `names` current; false when there is none.
     bool chooseFirstOf(const QStringList& names);
-    bool hasAnyOf(const QStringList& names) const;
+    bool hasAnyOf(const QStringList& names);
     // The file a search found: its folder shown and its row selected (when there is one).
     void selectFoundFile(const QString& path);
 
@@ -83,6 +93,10 @@ signals:
     // The command's button, or a double-click on a row.
     void commandRequested();
     void searchRequested();
+    // A folder is being listed on a thread of its own; listFilled() follows unless it is dropped.
+    void fillingStarted();
+    // The list holds every row of its folder.
+    void listFilled();
 
 private:
     const Setup& m_setup;
@@ -93,8 +107,24 @@ private:
     QPushButton* m_refresh;
     QPushButton* m_search;
     SearchAnimation* m_animation;
+    // Drops a listing under way and the rows not yet in the list.
+    void dropListing();
+    void onListed(SetListing* listing);
+    // Puts up to `count` more of the rows listed in the list.
+    void addRows(std::size_t count);
+    void fillStep();
+    void rowsComplete();
+
     QString m_programFolder;
     Drives* m_drives = nullptr;
+    // The listing under way, or null; rows listed and not yet in the list, from m_next on.
+    SetListing* m_listing = nullptr;
+    std::vector<ListedSetRow> m_rows;
+    std::size_t m_next = 0;
+    QTimer* m_fillTimer;
+    WidestTexts m_widest;
+    // A sort asked for while the list filled, applied again once it is full.
+    bool m_sortWhenFull = false;
 };
 
 }  // namespace zarnik

@@ -120,8 +120,28 @@ std::string SelectedEntry(const QTreeWidget* list) {
     return selected.isEmpty() ? std::string() : NativeName(selected.first());
 }
 
+void MeasureRows(const QTreeWidget* list, int first, WidestTexts& widest) {
+    const QFontMetrics metrics(list->font());
+    for (int row = first; row < list->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = list->topLevelItem(row);
+        for (int column = 0; column < 4; ++column) {
+            const int full = metrics.horizontalAdvance(item->text(column));
+            const QVariant shortText = item->data(column, kShortTextRole);
+            widest.full[column] = std::max(widest.full[column], full);
+            widest.shortened[column] =
+                std::max(widest.shortened[column],
+                         shortText.isValid() ? metrics.horizontalAdvance(shortText.toString()) : full);
+        }
+    }
+}
+
 void FitColumns(QTreeWidget* list, bool emptyAsSixty, const QList<int>& yielding,
-                const QList<int>& nameColumns) {
+                const QList<int>& nameColumns, const WidestTexts* widest) {
+    WidestTexts measured;
+    if (widest == nullptr) {
+        MeasureRows(list, 0, measured);
+        widest = &measured;
+    }
     const QFontMetrics metrics(list->font());
     QList<int> natural;
     QList<int> shortened;
@@ -131,16 +151,8 @@ void FitColumns(QTreeWidget* list, bool emptyAsSixty, const QList<int>& yielding
         // a longer caption in another language is never cut.
         const int caption = std::max(metrics.horizontalAdvance(list->headerItem()->text(column)),
                                      list->header()->sectionSizeHint(column) - 12);
-        int width = caption;
-        int shortWidth = caption;
-        for (int row = 0; row < list->topLevelItemCount(); ++row) {
-            const QTreeWidgetItem* item = list->topLevelItem(row);
-            const int full = metrics.horizontalAdvance(item->text(column));
-            const QVariant shortText = item->data(column, kShortTextRole);
-            width = std::max(width, full);
-            shortWidth = std::max(
-                shortWidth, shortText.isValid() ? metrics.horizontalAdvance(shortText.toString()) : full);
-        }
+        int width = std::max(caption, column < 4 ? widest->full[column] : 0);
+        int shortWidth = std::max(caption, column < 4 ? widest->shortened[column] : 0);
         if (width == 0 && emptyAsSixty) {
             width = shortWidth = 60;
         }
@@ -149,6 +161,12 @@ void FitColumns(QTreeWidget* list, bool emptyAsSixty, const QList<int>& yielding
         least << std::max(caption, 1) + 12;
     }
     ColumnFit::Of(list, yielding, nameColumns)->setWidths(natural, shortened, least);
+}
+
+void SetYieldingTips(QTreeWidgetItem* item, const QList<int>& yielding) {
+    for (const int column : yielding) {
+        item->setToolTip(column, item->text(column));
+    }
 }
 
 void SetListColumns(QTreeWidget* list, const TranslationTable& table, const char* const keys[4]) {

@@ -87,13 +87,26 @@ std::filesystem::path NativeFolder(const DirTree* tree);
 // The selected row's native name, or empty.
 std::string SelectedEntry(const QTreeWidget* list);
 
+// The widest texts of a list's four columns so far, in full and in short (kShortTextRole), so
+// that a list filled in steps measures each row once.
+struct WidestTexts {
+    QList<int> full{0, 0, 0, 0};
+    QList<int> shortened{0, 0, 0, 0};
+};
+// Measures the rows from `first` on into `widest`.
+void MeasureRows(const QTreeWidget* list, int first, WidestTexts& widest);
+
 // Each column as wide as its widest text (caption included) plus 12 pixels; with
 // `emptyAsSixty`, a column with nothing to measure is 60 before the 12 are added. Where the
 // list is too narrow for them all, the `yielding` columns give up width in turn, first down to
 // their short texts (kShortTextRole), then down to their captions' (ColumnFit), and keep doing
 // so as the list's width changes; `nameColumns` hold file names, which are cut in their middle.
+// The rows' widths are those `widest` holds, or, without it, measured here.
 void FitColumns(QTreeWidget* list, bool emptyAsSixty, const QList<int>& yielding,
-                const QList<int>& nameColumns);
+                const QList<int>& nameColumns, const WidestTexts* widest = nullptr);
+// A row's whole text in the tooltips of the columns that may cut it short. Given before the row
+// joins its list, where a change of each row would cost a search of the list.
+void SetYieldingTips(QTreeWidgetItem* item, const QList<int>& yielding);
 // The column titles from the table's keys.
 void SetListColumns(QTreeWidget* list, const TranslationTable& table, const char* const keys[4]);
 // Makes the row named exactly `name` current and selected; false when none is. Names here are

@@ -12,6 +12,12 @@
 #include "ui/pages/hints.h"
 
 namespace zarnik {
+namespace {
+
+// The time goes before the names, which say which file is which.
+const QList<int> kYielding{2, 0};
+
+}  // namespace
 
 SplitPage::SplitPage(const TranslationTable& table, QWidget* parent)
     : QWidget(parent),
@@ -56,10 +62,10 @@ void SplitPage::refresh(std::int64_t portionSize, bool onlySplittable) {
         if (row.portionsText) {
             item->setText(3, QString::fromStdString(*row.portionsText));
         }
+        SetYieldingTips(item, kYielding);
         list->addTopLevelItem(item);
     }
-    // The time goes before the names, which say which file is which.
-    FitColumns(list, true, {2, 0}, {0});
+    FitColumns(list, true, kYielding, {0});
     list->setUpdatesEnabled(true);
     m_chooser.tree->update();
 }
