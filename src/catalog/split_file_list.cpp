@@ -2,6 +2,12 @@
 #include "catalog/split_file_list.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "catalog/folder_listing.h"
 #include "catalog/header_probe.h"
@@ -82,15 +88,49 @@ std::string IndexBase(std::string_view name) {
     return base;
 }
 
-// Whether the index file (at most kMaxIndexRead long) describes the first portion of its own
-// base: a set of ours, not some other recovery set that happens to share the name.
-bool DescribesFirstPortion(File& file, const std::string& base) {
-    for (const std::string& name : recovery::DescribedFileNames(file)) {
-        if (ParsePortionName(name, base) == std::optional<std::int64_t>{1}) {
-            return true;
+// What the index file (at most kMaxIndexRead long) says of the set of its own base: nothing
+// when it does not describe the set's first portion (some other recovery set that happens to
+// share the name), else how many slices the portions missing from `present` need.
+std::optional<std::uint64_t> MissingSlices(File& file, const std::string& base,
+                                           const std::unordered_set<std::string>& present) {
+    std::uint64_t sliceSize = 0;
+    const std::vector<recovery::DescribedFile> described = recovery::DescribedFiles(file, &sliceSize);
+    const bool ours = std::any_of(described.begin(), described.end(), [&](const recovery::DescribedFile& d) {
+        return ParsePortionName(d.name, base) == std::optional<std::int64_t>{1};
+    });
+    if (!ours) {
+        return std::nullopt;
+    }
+    // Without a main packet nothing can be rebuilt from it.
+    if (sliceSize == 0) {
+        return std::numeric_limits<std::uint64_t>::max();
+    }
+    std::uint64_t missing = 0;
+    for (const recovery::DescribedFile& d : described) {
+        if (!present.contains(d.name)) {
+            missing += d.length / sliceSize + (d.length % sliceSize != 0 ? 1 : 0);
         }
     }
-    return false;
+    return missing;
+}
+
+// The recovery slices a volume's name says it holds ("NAME.vol00+16.par2": 16), with the
+// base it belongs to; none for any other name.
+std::optional<std::pair<std::string, std::uint64_t>> VolumeSlices(std::string_view name) {
+    if (!name.ends_with(".par2")) {
+        return std::nullopt;
+    }
+    const std::size_t vol = name.rfind(".vol");
+    const std::size_t plus = name.find('+', vol == std::string_view::npos ? 0 : vol);
+    if (vol == std::string_view::npos || plus == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view count = name.substr(plus + 1, name.size() - 5 - plus - 1);
+    if (count.empty() || count.size() > 9 ||
+        !std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    return std::pair{std::string(name.substr(0, vol + 1)), std::stoull(std::string(count))};
 }
 
 }  // namespace
@@ -169,6 +209,8 @@ std::vector<SplitFileRow> ListSplitFiles(const std::filesystem::path& folder,
         return a < b;
     };
     std::sort(listedBases.begin(), listedBases.end(), less);
+    std::unordered_set<std::string> present;
+    std::unordered_map<std::string, std::uint64_t> recoverySlices;
     for (const FolderEntry& entry : entries) {
         if (work->Stopped()) {
             return rows;
@@ -181,8 +223,22 @@ std::vector<SplitFileRow> ListSplitFiles(const std::filesystem::path& folder,
         File file;
         if (OpenRegularFile(folder / entry.name, file) && file.Size() <= kMaxIndexRead) {
             ++work->indexReads;
-            if (DescribesFirstPortion(file, base)) {
-                rows.push_back(StatusRow(NewRow(entry), SplitFileRow::Kind::FirstPortionMissing, text));
+            if (present.empty()) {
+                // Made once, and only for a folder that has such a set.
+                for (const FolderEntry& other : entries) {
+                    present.insert(other.name);
+                    if (const auto volume = VolumeSlices(other.name)) {
+                        recoverySlices[volume->first] += volume->second;
+                    }
+                }
+            }
+            if (const std::optional<std::uint64_t> missing = MissingSlices(file, base, present)) {
+                SplitFileRow row = StatusRow(NewRow(entry), SplitFileRow::Kind::FirstPortionMissing, text);
+                row.repairable = *missing <= recoverySlices[base];
+                row.originalName = DisplayText(base.substr(0, base.size() - 1));
+                row.originalSize =
+                    text.Translate(row.repairable ? "FirstPortionRepairable" : "FirstPortionNotRepairable");
+                rows.push_back(std::move(row));
             }
         }
     }

@@ -19,8 +19,10 @@ struct SplitFileRow {
         SplitFile,      // all four columns
         ReadError,      // status row: the candidate could not be opened or its header is cut short
         NotZarnikFile,  // status row: a ".1" file that does not start with a format marker
-        // status row: a set's recovery index (NAME.par2) whose set has no first portion listed,
-        // so that the set can still be chosen for Repair
+        // a set's recovery index (NAME.par2) whose set has no first portion listed, so that the
+        // set can still be chosen for Repair: Original Name is the set's (its base without the
+        // final dot), Original Size says that its first portion is missing and whether the
+        // recovery files can rebuild what is missing
         FirstPortionMissing,
     };
     Kind kind = Kind::SplitFile;
@@ -34,6 +36,9 @@ struct SplitFileRow {
     std::optional<std::string> originalSize;
     // The header's size text as stored; what the Original Size order reads.
     std::string sizeDigits;
+    // FirstPortionMissing: whether the recovery files there hold enough recovery slices for
+    // the portions missing from the folder (damage inside the others is found by Repair).
+    bool repairable = false;
 };
 
 // What one listing did, counted for those who watch its cost, and whether it is to stop.

@@ -332,6 +332,8 @@ constexpr std::string_view kMainWords[] = {
     "RebuildRepairFirst", "Repair the set, then rebuild?", "Réparer le fichier scindé, puis le reconstruire ?",
     // A list row for a set whose first portion is lost but whose recovery files are there.
     "FirstPortionMissing", "First portion missing: try Repair", "Premier morceau manquant : essayez Réparer",
+    "FirstPortionRepairable", "First portion missing: repairable", "Premier morceau manquant : réparable",
+    "FirstPortionNotRepairable", "First portion missing: not repairable", "Premier morceau manquant : irréparable",
     // clang-format on
 };
 

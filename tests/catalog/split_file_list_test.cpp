@@ -197,8 +197,11 @@ TEST_F(SplitFileListTest, RecoveryIndexStandsForASetWithoutItsFirstPortion) {
     const std::vector<SplitFileRow> rows = List();
     ASSERT_EQ(Names(rows), (std::vector<std::string>{"KEPT.DOC.1", "LOST.DOC.par2", "PROG.par2"}));
     EXPECT_EQ(rows[1].kind, SplitFileRow::Kind::FirstPortionMissing);
-    EXPECT_EQ(rows[1].originalName, m_text.Translate("FirstPortionMissing"));
-    EXPECT_FALSE(rows[1].originalSize.has_value());
+    // Listed by the set's own name, and said whether it can be repaired: this index holds no
+    // recovery slice.
+    EXPECT_EQ(rows[1].originalName, "LOST.DOC");
+    EXPECT_EQ(rows[1].originalSize, m_text.Translate("FirstPortionNotRepairable"));
+    EXPECT_FALSE(rows[1].repairable);
     // Where the first portion lies on another disk by design, no index stands for it.
     test::FakeDrives drives;
     drives.Add(m_dir.path(), DriveType::Removable, 1457664);

@@ -116,7 +116,8 @@ private slots:
             auto* list = r.f.find<QTreeWidget>("lvBuild");
             QVERIFY(!CommandFixture::SelectRow(list, QStringLiteral("REPORT.DOC.1")));
             QVERIFY(CommandFixture::SelectRow(list, QStringLiteral("REPORT.DOC.par2")));
-            QCOMPARE(list->selectedItems().first()->text(2).toStdString(), r.tr("FirstPortionMissing"));
+            QCOMPARE(list->selectedItems().first()->text(2), QStringLiteral("REPORT.DOC"));
+            QCOMPARE(list->selectedItems().first()->text(3).toStdString(), r.tr("FirstPortionRepairable"));
             QCOMPARE(list->topLevelItemCount(), 1);
             if (byRebuild) {
                 QtHost real(r.f.table, r.f.window.get(), &r.progress, nullptr, nullptr, nullptr, {});

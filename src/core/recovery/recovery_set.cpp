@@ -147,14 +147,29 @@ bool IsBareName(std::string_view name) {
            name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
-std::vector<std::string> DescribedFileNames(File& file) {
-    std::vector<std::string> names;
+std::vector<DescribedFile> DescribedFiles(File& file, std::uint64_t* sliceSize) {
+    std::vector<DescribedFile> files;
     FileSource source(file);
+    if (sliceSize != nullptr) {
+        *sliceSize = 0;
+    }
     for (const FoundPacket& packet : ScanPackets(source)) {
+        if (packet.kind == PacketKind::Main && packet.body.size() >= 12 && sliceSize != nullptr) {
+            *sliceSize = GetLe64(reinterpret_cast<const unsigned char*>(packet.body.data()));
+        }
         // The name follows the file's id, its MD5s and its length.
         if (packet.kind == PacketKind::FileDesc && packet.body.size() > 56) {
-            names.push_back(NameOf(packet.body, 56));
+            const auto* p = reinterpret_cast<const unsigned char*>(packet.body.data());
+            files.push_back({NameOf(packet.body, 56), GetLe64(p + 48)});
         }
+    }
+    return files;
+}
+
+std::vector<std::string> DescribedFileNames(File& file) {
+    std::vector<std::string> names;
+    for (DescribedFile& described : DescribedFiles(file)) {
+        names.push_back(std::move(described.name));
     }
     return names;
 }

@@ -81,6 +81,14 @@ RecoveryLoad LoadRecoverySet(const std::filesystem::path& folder, std::string_vi
 // reading the set's volumes.
 std::vector<std::string> DescribedFileNames(File& file);
 
+// The same with each file's length as described there, and the slice size of its main packet
+// (0 when it has none) in `sliceSize` when given.
+struct DescribedFile {
+    std::string name;
+    std::uint64_t length = 0;
+};
+std::vector<DescribedFile> DescribedFiles(File& file, std::uint64_t* sliceSize = nullptr);
+
 // The same from packets already found (the fuzzer's way in); `file` is where they lie.
 struct PacketsOfFile {
     std::filesystem::path file;
