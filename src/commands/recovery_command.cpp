@@ -207,7 +207,24 @@ CommandOutcome RepairChecked(const RepairCommandRequest& request, const SetRecov
 
 }  // namespace
 
-std::function<bool(std::int64_t, std::int64_t)> RecoveryProgressOf(EngineContext& ctx) {
+std::function<bool(std::int64_t, std::int64_t)> RecoveryProgressOf(EngineContext& ctx, int fromPercent) {
+    if (fromPercent > 0) {
+        // Tenths of a percent, so that a long last phase still moves the bar.
+        constexpr std::int64_t kScale = 1000;
+        const std::int64_t from = std::clamp(fromPercent, 0, 100) * kScale / 100;
+        return [&ctx, from, shown = std::int64_t{-1}](std::int64_t done, std::int64_t total) mutable {
+            Host& host = ctx.host;
+            const std::int64_t part =
+                total > 0 ? std::clamp<std::int64_t>(done, 0, total) * (kScale - from) / total : 0;
+            if (shown < 0) {
+                host.SetBarRange(Bar::First, kScale);
+            }
+            shown = std::max(shown, from + part);
+            host.SetBarPosition(Bar::First, shown);
+            host.Pump();
+            return !host.CancelRequested();
+        };
+    }
     return [&ctx, range = std::int64_t{-1}](std::int64_t done, std::int64_t total) mutable {
         Host& host = ctx.host;
         if (total != range) {

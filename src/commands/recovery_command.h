@@ -21,8 +21,10 @@ namespace zarnik {
 // The recovery files of a split set (NAME.par2 and NAME.volA+B.par2 beside its last portion):
 // how a split makes them, how verify and rebuild speak of them, and the repair command.
 
-// A callback for the recovery engines that drives the progress display and reads Cancel.
-std::function<bool(std::int64_t, std::int64_t)> RecoveryProgressOf(EngineContext& ctx);
+// A callback for the recovery engines that drives the progress display and reads Cancel. With
+// `fromPercent`, the work fills the first bar from there to its end and never moves it back: the
+// last phase of a split whose portions filled the bar up to there.
+std::function<bool(std::int64_t, std::int64_t)> RecoveryProgressOf(EngineContext& ctx, int fromPercent = 0);
 
 // The portion base name (ending with a dot) of the set that `entryName` belongs to: a portion,
 // NAME.exe, NAME.par2 or one of its volumes.

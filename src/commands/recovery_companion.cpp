@@ -110,7 +110,7 @@ SetCompanion::Result RecoveryCompanion::Write(const fs::path& folder, const std:
                                               SplitOutputs& outputs) {
     RecoveryWriteRequest job = BaseRequest(m_request, folder, names);
     job.mode = outputs.PortionModeAt(folder / IndexFileName(job.base));
-    job.progress = RecoveryProgressOf(m_ctx);
+    job.progress = RecoveryProgressOf(m_ctx, 100 - ProgressShare());
     job.place = PlaceIn(folder, outputs);
     if (m_request.progressBars) {
         m_ctx.host.SetProgressHeading(m_ctx.Tr("RecoveryHeading"));
@@ -171,7 +171,7 @@ SetCompanion::Result RecoveryCompanion::WriteSpanning(const fs::path& folder,
     }
     // Every window of the recovery slices takes the whole stream once more.
     const std::int64_t work = streamTotal * accumulator.Windows();
-    const auto progress = RecoveryProgressOf(m_ctx);
+    const auto progress = RecoveryProgressOf(m_ctx, 100 - ProgressShare());
     for (std::int64_t done = 0;; done += streamTotal) {
         std::size_t index = 0;
         std::int64_t at = 0;  // in the stream
@@ -263,6 +263,21 @@ void RecoveryCompanion::ShowFailure() const {
 std::string RecoveryCompanion::SuccessNote() const {
     return SurvivalText(recovery::LostPortionsCovered(m_written.recoverySlices, m_written.slicesPerPortion),
                         m_ctx.text);
+}
+
+int RecoveryCompanion::ProgressShare() const {
+    if (!m_request.recovery.Wanted()) {
+        return 0;
+    }
+    // Costs per byte of the source, in the time a plain copy of it takes: deflate at each level;
+    // the recovery files' hashes, and their products growing with the share of recovery slices.
+    static constexpr int kDeflateCost[3] = {4, 12, 30};
+    const int split = m_request.compressed ? kDeflateCost[static_cast<int>(m_request.level) % 3] : 1;
+    const int fraction = m_request.recovery.kind == recovery::RecoveryAmount::Kind::Percent
+                             ? static_cast<int>(m_request.recovery.value)
+                             : 10 * static_cast<int>(m_request.recovery.value);
+    const int recovery = 3 + std::min(fraction, 100) / 5;
+    return std::clamp(100 * recovery / (split + recovery), 5, 95);
 }
 
 }  // namespace zarnik

@@ -31,6 +31,9 @@ public:
                          const SpanningSet& set, SplitOutputs& outputs) override;
     // What the recovery files written can rebuild, in lost portions.
     std::string SuccessNote() const override;
+    // The recovery data's share of the split's work: reading the portions again (or not) and
+    // the field products, against copying or deflating the source.
+    int ProgressShare() const override;
     // After Failed: error 33 or 34, shown by the split command.
     void ShowFailure() const;
     // Whether the recovery data was made as the portions were written (no second read).

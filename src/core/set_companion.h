@@ -81,6 +81,10 @@ public:
     // the set. Empty for nothing.
     virtual std::string SuccessNote() const { return {}; }
 
+    // The share, in percent, of the split's progress that the companion's own work takes: the
+    // portions fill the rest, so that the progress runs once from 0 to 100 over both.
+    virtual int ProgressShare() const { return 0; }
+
     // Writes the companion's files into `folder` (the last portion's) for the portions
     // `names`, each named through `outputs`, from what `set` says. A companion that cannot
     // says Failed.

@@ -72,7 +72,9 @@ SplitWriter::SplitWriter(SplitJob& job) : m_job(job), m_copier(job.request.ioChu
 
 void SplitWriter::Progress(std::int64_t bar1, std::int64_t bar2, std::int64_t counter) {
     Host& host = m_job.ctx.host;
-    host.SetBarPosition(Bar::First, bar1);
+    // The companion's files come after the portions on the same bar.
+    const int share = m_job.companion != nullptr ? std::clamp(m_job.companion->ProgressShare(), 0, 99) : 0;
+    host.SetBarPosition(Bar::First, bar1 * (100 - share) / 100);
     host.SetBarPosition(Bar::Second, bar2);
     host.SetProgressCounter(counter);
 }

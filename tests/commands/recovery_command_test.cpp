@@ -53,6 +53,30 @@ struct RecoveryCommand : ::testing::Test {
     std::string Tr(const char* key) const { return table.Translate(key); }
 };
 
+// A split with recovery data has one progress: from the first portion to the last recovery
+// file the first bar only moves on, and ends full.
+TEST_F(RecoveryCommand, TheProgressRunsOnceOverEveryPhase) {
+    for (const bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed ? "compressed" : "plain");
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            if (entry.path().filename() != "REPORT.DOC") {
+                fs::remove(entry.path());
+            }
+        }
+        host.firstBarFractions.clear();
+        SplitRequest request = Request();
+        request.compressed = compressed;
+        request.recovery = {recovery::RecoveryAmount::Kind::Percent, 30};
+        ASSERT_EQ(RunSplitCommand(request, ctx), CommandOutcome::Done);
+        const std::vector<double>& seen = host.firstBarFractions;
+        ASSERT_GT(seen.size(), 3u);
+        for (std::size_t i = 1; i < seen.size(); ++i) {
+            EXPECT_GE(seen[i] + 1e-9, seen[i - 1]) << "step " << i;
+        }
+        EXPECT_DOUBLE_EQ(seen.back(), 1.0);
+    }
+}
+
 // The split ends with its own message; the recovery files follow it without one.
 TEST_F(RecoveryCommand, ACompletedSplitGetsItsRecoveryFiles) {
     EXPECT_EQ(RunSplitCommand(Request(), ctx), CommandOutcome::Done);

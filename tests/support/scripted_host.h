@@ -39,6 +39,8 @@ public:
     };
 
     std::vector<Event> events;
+    // Where the first bar stood each time it was moved, as a fraction of its range.
+    std::vector<double> firstBarFractions;
     std::deque<Answer> answers;                      // for boxes and dialogs
     std::deque<FileExistsAnswer> fileExistsAnswers;  // for the file-exists question
     std::deque<EraseAnswer> eraseAnswers;            // for the erase-disk question
@@ -148,7 +150,12 @@ public:
         barLabel2 = second;
     }
     void SetBarRange(Bar bar, std::int64_t maximum) override { barMax[Index(bar)] = maximum; }
-    void SetBarPosition(Bar bar, std::int64_t position) override { barPos[Index(bar)] = position; }
+    void SetBarPosition(Bar bar, std::int64_t position) override {
+        barPos[Index(bar)] = position;
+        if (bar == Bar::First && barMax[0] > 0) {
+            firstBarFractions.push_back(static_cast<double>(position) / static_cast<double>(barMax[0]));
+        }
+    }
     void SetPortionLine(const std::string& text) override { portionLine = text; }
     void SetProgressCounter(std::int64_t bytes) override { counter = bytes; }
     void SetStatusPanel(int panel, const std::string& text) override { status[panel == 0 ? 0 : 1] = text; }
