@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLayout>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -37,6 +38,7 @@ SplitPage::SplitPage(const TranslationTable& table, QWidget* parent)
     connect(
         list, &QTreeWidget::itemDoubleClicked, this, [this] { emit splitRequested(); }, Qt::QueuedConnection);
     connect(list->header(), &QHeaderView::sectionClicked, this, &SplitPage::sortByColumn);
+    LayOutFilePage(this, m_chooser.box, m_split, m_refresh, nullptr, nullptr);
 }
 
 void SplitPage::refresh(std::int64_t portionSize, bool onlySplittable) {
@@ -96,7 +98,8 @@ void SplitPage::applyTexts() {
 }
 
 void SplitPage::layoutPage() {
-    LayoutFilePage(this, m_chooser.box, m_split, m_refresh, nullptr);
+    // A page that is not on show gets no resize events: its layout is settled here.
+    layout()->activate();
 }
 
 }  // namespace zarnik
