@@ -84,6 +84,8 @@ public:
     void setBusy(bool busy) override;
     std::optional<QString> chooseDestinationFolder(const QString& fileName, std::int64_t fileSize) override;
     QString askSaveName(const QString& proposed) override;
+    // The status bar's texts between commands: a hint (or the banner) and the clock.
+    void showIdleStatus();
     void noteComparedNames(const std::filesystem::path& original, const std::filesystem::path& set) override;
     CompareResult showComparison(const std::filesystem::path& first,
                                  const std::filesystem::path& second) override;

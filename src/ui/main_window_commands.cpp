@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -93,8 +94,15 @@ void MainWindow::onSplitClicked() {
     ApplyTexts();
     setEnabled(false);
     m_chrome->clockTimer()->stop();
+    // The main window makes way for the progress window, which names the set meanwhile.
+    if (m_progressWindow) {
+        m_progressWindow->setSetName(m_split->chosenName());
+    }
 
     runSplit();
+    if (m_progressWindow) {
+        m_progressWindow->setSetName({});
+    }
 
     // Every way out leaves the window enabled, visible and with its clock running.
     m_chrome->clockTimer()->start();
@@ -107,6 +115,15 @@ void MainWindow::onSplitClicked() {
     }
     // The folder now holds the portions (or no longer a set that was replaced).
     RefreshSourceList();
+    showIdleStatus();
+}
+
+void MainWindow::showIdleStatus() {
+    // The status bar no longer speaks of the work: the hint of the control under the mouse
+    // (else the window's banner) and the clock, as before the command.
+    QWidget* under = QApplication::widgetAt(QCursor::pos());
+    DisplayHint(under && isAncestorOf(under) ? under : this);
+    m_chrome->showTime();
 }
 
 EngineContext MainWindow::engineContext() {
@@ -182,6 +199,7 @@ void MainWindow::onVerifyClicked() {
         m_host->HideProgress();
     }
     setEnabled(true);
+    showIdleStatus();
 }
 
 void MainWindow::onRepairClicked() {
@@ -195,6 +213,7 @@ void MainWindow::onRepairClicked() {
     request.progressBars = m_progressBarsOn && m_progressWindow;
     runWithProgress([&request](EngineContext& ctx) { RunRepairCommand(request, ctx); });
     setEnabled(true);
+    showIdleStatus();
     refreshFileLists();
 }
 
@@ -259,6 +278,7 @@ void MainWindow::rebuildCommand(RebuildMode mode) {
             break;
         }
     }
+    showIdleStatus();
 }
 
 void MainWindow::onRebuildSearchClicked() {

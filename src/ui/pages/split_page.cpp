@@ -8,11 +8,26 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "commands/portion_size.h"
+#include "core/format.h"
 #include "lang/translation_table.h"
 #include "ui/dir_tree.h"
 #include "ui/pages/hints.h"
 
 namespace zarnik {
+namespace {
+
+// The Portions cell of a file in "number of portions" mode: the count a split of it makes,
+// worked out as the split works it out (the header of its first portion included), or
+// nothing when the file cannot be cut into that many.
+QString PortionsForParts(const std::filesystem::path& file, std::int64_t size, std::int64_t parts) {
+    const std::int64_t header =
+        static_cast<std::int64_t>(MakeSplitHeader(StorablePath(file.string()), size, false).size());
+    const PartsPortionSize cut = PortionSizeForParts(size, header, parts, size);
+    return cut.status == PartsPortionSize::Status::Ok ? QString::number(cut.most) : QString();
+}
+
+}  // namespace
 
 SplitPage::SplitPage(const TranslationTable& table, QWidget* parent)
     : QWidget(parent),
@@ -41,11 +56,12 @@ SplitPage::SplitPage(const TranslationTable& table, QWidget* parent)
     LayOutFilePage(this, m_chooser.box, m_split, m_refresh, nullptr, nullptr);
 }
 
-void SplitPage::refresh(std::int64_t portionSize, bool onlySplittable) {
+void SplitPage::refresh(std::int64_t portionSize, bool onlySplittable, std::optional<std::int64_t> parts) {
     QTreeWidget* list = m_chooser.list;
     list->setUpdatesEnabled(false);
     list->clear();
-    const auto rows = ListSourceFiles(NativeFolder(m_chooser.tree), portionSize, onlySplittable, m_table);
+    const std::filesystem::path folder = NativeFolder(m_chooser.tree);
+    const auto rows = ListSourceFiles(folder, portionSize, onlySplittable, m_table);
     for (const SourceRow& row : rows) {
         auto* item = new RowItem(row, &m_order.code);
         item->setText(0, QString::fromStdString(row.name));
@@ -55,7 +71,9 @@ void SplitPage::refresh(std::int64_t portionSize, bool onlySplittable) {
         item->setData(2, kShortTextRole,
                       DateText(QDateTime::fromSecsSinceEpoch(row.modifiedTime).date(),
                                LanguageLocale(m_table.ActiveLanguage())));
-        if (row.portionsText) {
+        if (parts) {
+            item->setText(3, PortionsForParts(folder / row.name, row.size, *parts));
+        } else if (row.portionsText) {
             item->setText(3, QString::fromStdString(*row.portionsText));
         }
         list->addTopLevelItem(item);
