@@ -382,6 +382,8 @@ RebuildReport Compare(const RebuildRequest& request, RebuildJob& job, bool remov
     RebuildReport report = Ended(CommandOutcome::Done);
     // The stored path's bytes name the original, exactly as the split recorded them; the copy
     // is read through its descriptor when it has no name.
+    // The window names the set the person picked, not the copy it compares.
+    ctx.host.NoteComparedNames(fs::path(job.header.storedPath), job.firstPortionPath);
     report.comparison = ctx.host.ShowComparison(fs::path(job.header.storedPath), copy.Path());
     return report;
 }

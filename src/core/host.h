@@ -75,6 +75,11 @@ public:
     // and returns the verdict once the person is done with it.
     virtual CompareResult ShowComparison(const std::filesystem::path& first,
                                          const std::filesystem::path& second) = 0;
+    // The names the person knows the next comparison's files by, when the files compared are
+    // not those names themselves (a rebuilt copy without a name): the original as its set
+    // stores it and the set's first portion. Hosts that show no names ignore it.
+    virtual void NoteComparedNames(const std::filesystem::path& /*original*/,
+                                   const std::filesystem::path& /*set*/) {}
     // Points at the control the next messages are about, until called with Cue::None.
     // Hosts without such controls ignore it.
     virtual void ShowCue(Cue) {}

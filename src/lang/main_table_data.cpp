@@ -313,6 +313,8 @@ constexpr std::string_view kMainWords[] = {
     "SizeMail", "Mail 20 MB", "Courriel 20 Mo",
     "SizeParts", "Number of portions", "Nombre de morceaux",
     "PartsLabel", "Portions:", "Morceaux :",
+    "PresetSizeCap", "Portion size:", "Taille des morceaux :",
+    "FreeSpaceSize", "the free space of each disk", "l'espace libre de chaque disque",
     "PartsHint", "Cut the file into this many portions of one size", "Couper le fichier en autant de morceaux de même taille",
     "PartsTooFew", "A file cut into one portion would be the file itself: choose 2 portions or more.", "Un fichier coupé en un seul morceau resterait le fichier lui-même : choisissez 2 morceaux ou plus.",
     "PartsTooMany1", "This file cannot be cut into that many portions: a portion holds at least 60,000 bytes, so it gives at most ", "Ce fichier ne peut pas être coupé en autant de morceaux : un morceau contient au moins 60 000 octets, il en donne donc au plus ",

@@ -4,10 +4,12 @@
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QVBoxLayout>
 #include <iterator>
 
 #include "ui/resources.h"
@@ -18,7 +20,6 @@ namespace {
 
 constexpr int kClientWidth = 304;
 constexpr int kClientHeight = 221;
-constexpr int kLabelTop = 100;
 constexpr int kLabelGap = 4;
 constexpr int kLabelPixels = 11;
 constexpr int kSmallestLabelPixels = 8;
@@ -63,11 +64,10 @@ AboutBox::AboutBox(const TranslationTable& table, QWidget* parent)
     setWindowTitle(QStringLiteral("About"));
     // A dialog frame with only the close box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(kClientWidth, kClientHeight);
 
     m_image = new QLabel(this);
     m_image->setObjectName(QStringLiteral("Image1"));
-    m_image->setGeometry(2, 2, 80, 95);
+    m_image->setFixedSize(80, 95);
     m_image->setScaledContents(true);
 
     auto* product = new QLabel(QStringLiteral("Zarnik"), this);
@@ -76,11 +76,9 @@ AboutBox::AboutBox(const TranslationTable& table, QWidget* parent)
     productFont.setBold(true);
     productFont.setPixelSize(16);
     product->setFont(productFont);
-    product->setGeometry(96, 22, 200, 22);
 
     auto* version = new QLabel(QStringLiteral("Version " ZARNIK_VERSION), this);
     version->setObjectName(QStringLiteral("Version"));
-    version->setGeometry(96, 50, 200, 18);
 
     for (int i = 0; i < 4; ++i) {
         m_labels[i] = new QLabel(this);
@@ -92,15 +90,36 @@ AboutBox::AboutBox(const TranslationTable& table, QWidget* parent)
     m_ok->setObjectName(QStringLiteral("OKButton"));
     m_ok->setDefault(true);
     // At least the usual 75 x 25, wider where the style or the font wants it.
-    const QSize okSize = m_ok->sizeHint().expandedTo(QSize(75, 25));
-    m_ok->setGeometry((kClientWidth - okSize.width()) / 2, kClientHeight - 8 - okSize.height(),
-                      okSize.width(), okSize.height());
+    m_ok->setMinimumSize(75, 25);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setInterval(1000);
     connect(m_timer, &QTimer::timeout, this, &AboutBox::refresh);
+
+    // The picture with the product's name and version beside it; under them the memory lines,
+    // centred one under another, then the OK button.
+    auto* names = new QVBoxLayout;
+    names->setSpacing(6);
+    names->addStretch(1);
+    names->addWidget(product);
+    names->addWidget(version);
+    names->addStretch(2);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(14);
+    top->addWidget(m_image, 0, Qt::AlignTop);
+    top->addLayout(names, 1);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(2, 2, 2, 8);
+    column->setSpacing(kLabelGap);
+    column->addLayout(top);
+    for (QLabel* label : m_labels) {
+        column->addWidget(label);
+    }
+    column->addStretch(1);
+    column->addSpacing(4);
+    column->addWidget(m_ok, 0, Qt::AlignHCenter);
     layoutLabels();
 }
 
@@ -132,12 +151,11 @@ void AboutBox::loadLogo() {
 }
 
 void AboutBox::layoutLabels() {
-    int top = kLabelTop;
-    for (QLabel* label : m_labels) {
-        const int height = label->fontMetrics().height();
-        label->setGeometry(2, top, kClientWidth - 4, height);
-        top += height + kLabelGap;
-    }
+    // As large as the lines need, and never smaller than the box has always been.
+    layout()->invalidate();
+    const QSize needed = layout()->totalSizeHint().expandedTo(QSize(kClientWidth, kClientHeight));
+    setFixedSize(needed);
+    layout()->setGeometry(rect());
 }
 
 void AboutBox::refresh() {

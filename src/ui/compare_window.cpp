@@ -6,13 +6,16 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
+#include <tuple>
 
 #include "core/format.h"
 #include "core/temp_file.h"
@@ -69,6 +72,7 @@ CompareWindow::CompareWindow(const TranslationTable& table, QWidget* parent)
     connect(m_timer, &QTimer::timeout, this, &CompareWindow::onStartTimeout);
     connect(m_button, &QPushButton::clicked, this, &CompareWindow::onButton);
     connect(m_closeButton, &QPushButton::clicked, this, &CompareWindow::closeFinished);
+    buildLayout();
 }
 
 QString CompareWindow::Tr(const char* key) const {
@@ -86,6 +90,11 @@ void CompareWindow::setPaths(const std::filesystem::path& first, const std::file
     // system gives it in the temporary folder.
     m_first = QString::fromStdString(DisplayText(ShownPath(first)));
     m_second = QString::fromStdString(DisplayText(ShownPath(second)));
+}
+
+void CompareWindow::setNames(const std::filesystem::path& first, const std::filesystem::path& second) {
+    m_first = QString::fromStdString(DisplayText(first.string()));
+    m_second = QString::fromStdString(DisplayText(second.string()));
 }
 
 void CompareWindow::setStartInterval(int milliseconds) {
@@ -113,43 +122,73 @@ void CompareWindow::prepareRun() {
     m_timer->start();
 }
 
+void CompareWindow::buildLayout() {
+    // Each panel: its caption, then the file; the two captions share one width so that both
+    // files start at the same place.
+    for (auto [panel, caption, file] : {std::tuple{m_firstPanel, m_comparingLabel, m_firstFileLabel},
+                                        std::tuple{m_secondPanel, m_with, m_secondFileLabel}}) {
+        auto* row = new QHBoxLayout(panel);
+        row->setContentsMargins(2, 2, 2, 2);
+        row->setSpacing(4);
+        caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row->addWidget(caption);
+        // The file is data: a path longer than the window loses its middle (its whole text in
+        // the tooltip) rather than widening the window past its screen.
+        file->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        row->addWidget(file, 1);
+    }
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    m_button->setMinimumWidth(75);
+    buttonRow->addWidget(m_button);
+    auto* result = new QVBoxLayout(m_resultBox);
+    result->setContentsMargins(8, 4, 8, 8);
+    result->addWidget(m_resultLabel);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kGap, kGap, kGap, kGap);
+    column->setSpacing(kGap);
+    column->addWidget(m_firstPanel);
+    column->addWidget(m_secondPanel);
+    column->addWidget(m_progress);
+    column->addLayout(buttonRow);
+    column->addWidget(m_resultBox);
+    column->addStretch(1);
+}
+
 void CompareWindow::layoutWindow() {
-    for (QLabel* label : {m_comparingLabel, m_with, m_firstFileLabel, m_secondFileLabel, m_resultLabel}) {
-        label->adjustSize();
-    }
-    // Both captions end on one line, and both paths start 4 pixels right of it.
-    const int captionRight = 2 + std::max(m_comparingLabel->width(), m_with->width());
-    m_comparingLabel->move(captionRight - m_comparingLabel->width(), 2);
-    m_with->move(captionRight - m_with->width(), 2);
-    const int rowHeight = std::max(m_comparingLabel->height(), m_firstFileLabel->height());
-    const int fileLeft = captionRight + 4;
-
-    // Wide enough for the longer path on one line; never wider than the screen, where a
-    // path then loses its middle (its full text stays in the tool tip).
-    int panelWidth = std::max({kMinPanelWidth, fileLeft + m_firstFileLabel->width() + 8,
-                               fileLeft + m_secondFileLabel->width() + 8});
+    const int caption = std::max(m_comparingLabel->sizeHint().width(), m_with->sizeHint().width());
+    m_comparingLabel->setMinimumWidth(caption);
+    m_with->setMinimumWidth(caption);
+    layout()->invalidate();
+    layout()->activate();
+    // Wide enough for the longer file on one line; never wider than the screen.
+    const QFontMetrics metrics = m_firstFileLabel->fontMetrics();
+    const int fileWidth = std::max(metrics.horizontalAdvance(m_first), metrics.horizontalAdvance(m_second));
+    int width = std::max({kMinPanelWidth, caption + 4 + fileWidth + 8}) + 2 * kGap;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        panelWidth = std::min(panelWidth, screen->availableGeometry().width() - 2 * kGap - 40);
+        width = std::min(width, screen->availableGeometry().width() - 40);
     }
-    const int fileWidth = panelWidth - fileLeft - 8;
-    for (auto [label, path] :
-         {std::pair{m_firstFileLabel, m_first}, std::pair{m_secondFileLabel, m_second}}) {
-        label->setText(label->fontMetrics().elidedText(path, Qt::ElideMiddle, fileWidth));
-        label->setGeometry(fileLeft, 2, fileWidth, rowHeight);
+    width = std::max(width, minimumSizeHint().width());
+    setFixedSize(width, layout()->totalSizeHint().height());
+    // Placed now, shown or not, so that the files are cut to their labels' real width.
+    layout()->setGeometry(rect());
+    for (QFrame* panel : {m_firstPanel, m_secondPanel}) {
+        panel->layout()->setGeometry(panel->rect());
     }
-    m_firstPanel->setGeometry(kGap, kGap, panelWidth, rowHeight + 4);
-    m_secondPanel->setGeometry(kGap, m_firstPanel->geometry().bottom() + 1 + kGap, panelWidth, rowHeight + 4);
+    showFiles();
+}
 
-    const int barHeight = m_progress->sizeHint().height();
-    m_progress->setGeometry(kGap, m_secondPanel->geometry().bottom() + 1 + kGap, panelWidth, barHeight);
-    const QSize button(std::max(75, m_button->sizeHint().width()),
-                       std::max(25, m_button->sizeHint().height()));
-    m_button->setGeometry(m_progress->geometry().right() + 1 - button.width(),
-                          m_progress->geometry().bottom() + 1 + kGap, button.width(), button.height());
-    const int boxHeight = std::max(50, 16 + m_resultLabel->height() + 12);
-    m_resultBox->setGeometry(kGap, m_button->geometry().bottom() + 1 + kGap, panelWidth, boxHeight);
-    m_resultLabel->setGeometry(8, 16 + 4, panelWidth - 16, m_resultLabel->height());
-    setFixedSize(panelWidth + 2 * kGap, m_resultBox->geometry().bottom() + 1 + 16);
+void CompareWindow::showFiles() {
+    for (auto [label, text] :
+         {std::pair{m_firstFileLabel, m_first}, std::pair{m_secondFileLabel, m_second}}) {
+        const int room = label->contentsRect().width();
+        label->setText(room > 0 ? label->fontMetrics().elidedText(text, Qt::ElideMiddle, room) : text);
+    }
+}
+
+void CompareWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    showFiles();
 }
 
 int CompareWindow::CompareFiles() {
@@ -198,7 +237,6 @@ void CompareWindow::DoCompare() {
         m_progress->setValue(0);
     }
     m_resultLabel->setText(Tr(CompareResultKey(m_result)));
-    m_resultLabel->adjustSize();
     m_button->setText(Tr("btnCancelClose"));
     m_running = false;
     m_finished = true;

@@ -31,6 +31,12 @@ public:
     void setPaths(const QString& first, const QString& second);
     // The files as the file system names them; the window shows them as text.
     void setPaths(const std::filesystem::path& first, const std::filesystem::path& second);
+    // The names shown for the files set by setPaths, when they are not those files' own
+    // names: the original and the set the person picked, for a copy rebuilt without a name.
+    void setNames(const std::filesystem::path& first, const std::filesystem::path& second);
+    // The names shown, whole (a label cuts a name longer than the window).
+    const QString& firstName() const { return m_first; }
+    const QString& secondName() const { return m_second; }
     // Shows the window modally; returns when the user closes it after the verdict.
     int CompareFiles();
     // Texts, layout and the start timer, shown without blocking (tests).
@@ -50,10 +56,14 @@ public slots:
 protected:
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void prepareRun();
+    void buildLayout();
     void layoutWindow();
+    // The files' names, cut in their middle where the labels are too narrow.
+    void showFiles();
     void onButton();
     QString Tr(const char* key) const;
 

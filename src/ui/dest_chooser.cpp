@@ -2,11 +2,14 @@
 #include "ui/dest_chooser.h"
 
 #include <QDir>
+#include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/drives.h"
@@ -75,6 +78,32 @@ DestChooser::DestChooser(Drives& drives, QWidget* parent)
     connect(m_newFolder, &QPushButton::clicked, this, &DestChooser::onNewFolderClicked);
     connect(m_ok, &QPushButton::clicked, this, &DestChooser::onOkClicked);
     connect(m_cancel, &QPushButton::clicked, this, &DestChooser::onCancelClicked);
+
+    // The explanation, the path line, the tree, then New Folder at the left edge and OK and
+    // Cancel at the tree's right edge.
+    constexpr int kGap = 8;
+    auto* pathRow = new QHBoxLayout;
+    pathRow->setSpacing(kGap);
+    pathRow->addWidget(m_pathLabel);
+    pathRow->addWidget(m_path, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(kGap);
+    for (QPushButton* button : {m_newFolder, m_ok, m_cancel}) {
+        button->setMinimumHeight(25);
+    }
+    buttons->addWidget(m_newFolder);
+    buttons->addStretch(1);
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    m_label->setMinimumHeight(30);
+    m_tree->setMinimumSize(200, 120);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kGap, kGap, kGap, kGap);
+    column->setSpacing(kGap);
+    column->addWidget(m_label);
+    column->addLayout(pathRow);
+    column->addWidget(m_tree, 1);
+    column->addLayout(buttons);
 }
 
 QString DestChooser::Tr(const char* key) const {
@@ -91,25 +120,20 @@ void DestChooser::applyTexts() {
 }
 
 void DestChooser::layoutChooser() {
-    constexpr int kGap = 8;
-    m_label->setGeometry(kGap, kGap, kTreeWidth, std::max(30, m_label->heightForWidth(kTreeWidth)));
-    const int pathTop = m_label->geometry().bottom() + 1 + kGap;
-    const int pathHeight = m_path->sizeHint().height();
-    const int labelWidth = m_pathLabel->sizeHint().width();
-    m_pathLabel->setGeometry(kGap, pathTop, labelWidth, pathHeight);
-    m_path->setGeometry(kGap + labelWidth + kGap, pathTop, kTreeWidth - labelWidth - kGap, pathHeight);
-    m_tree->setGeometry(kGap, pathTop + pathHeight + kGap, kTreeWidth, kTreeHeight);
+    // The buttons share one width, wide enough for the longer of OK and Cancel.
     const int buttonWidth = std::max({75, m_ok->sizeHint().width(), m_cancel->sizeHint().width()});
-    const int buttonHeight = std::max(25, m_ok->sizeHint().height());
-    const int buttonTop = m_tree->geometry().bottom() + 1 + kGap;
-    const int right = m_tree->geometry().right() + 1;
-    // OK keeps its place at the tree's right edge; Cancel stands to its right, New Folder at
-    // the left edge.
-    m_cancel->setGeometry(right - buttonWidth, buttonTop, buttonWidth, buttonHeight);
-    m_ok->setGeometry(right - 2 * buttonWidth - kGap, buttonTop, buttonWidth, buttonHeight);
-    m_newFolder->setGeometry(kGap, buttonTop, std::min(m_newFolder->sizeHint().width(), m_ok->x() - 2 * kGap),
-                             buttonHeight);
-    setFixedSize(kTreeWidth + 2 * kGap, buttonTop + buttonHeight + kGap);
+    m_ok->setFixedWidth(buttonWidth);
+    m_cancel->setFixedWidth(buttonWidth);
+    layout()->invalidate();
+    // The tree's usual size where the screen has room for it; less (it scrolls) where not.
+    const int width = kTreeWidth + 16;
+    QSize wanted(width, std::max(layout()->totalHeightForWidth(width), layout()->totalSizeHint().height()) -
+                            m_tree->sizeHint().height() + kTreeHeight);
+    wanted = wanted.expandedTo(layout()->totalMinimumSize());
+    if (const QScreen* shown = screen()) {
+        wanted = wanted.boundedTo(shown->availableGeometry().size() - QSize(16, 48));
+    }
+    resize(wanted.expandedTo(minimumSizeHint()));
 }
 
 void DestChooser::prepare(int language) {

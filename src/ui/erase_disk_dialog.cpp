@@ -2,8 +2,10 @@
 #include "ui/erase_disk_dialog.h"
 #include "ui/named_widget.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/engine_context.h"
@@ -33,6 +35,20 @@ EraseDiskDialog::EraseDiskDialog(const TranslationTable& table, QWidget* parent)
     connect(m_erase, &QPushButton::clicked, this, [this] { answerWith(EraseAnswer::Erase); });
     connect(m_continue, &QPushButton::clicked, this, [this] { answerWith(EraseAnswer::Continue); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { answerWith(EraseAnswer::Cancel); });
+    // Buttons in a column at the right edge in the order Erase Disk, Continue, Cancel, each
+    // hidden one leaving no gap; the description fills the rest.
+    auto* buttons = new QVBoxLayout;
+    buttons->setSpacing(kMargin);
+    for (QPushButton* button : {m_erase, m_continue, m_cancel}) {
+        button->setMinimumHeight(25);
+        buttons->addWidget(button);
+    }
+    buttons->addStretch(1);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    row->setSpacing(16);
+    row->addWidget(m_description, 1);
+    row->addLayout(buttons);
 }
 
 QString EraseDiskDialog::Tr(const char* key) const {
@@ -66,27 +82,19 @@ EraseAnswer EraseDiskDialog::ask(const QString& text, bool continueVisible, bool
 }
 
 void EraseDiskDialog::layoutDialog() {
-    // Buttons in a column at the right edge in the order Erase Disk, Continue, Cancel, each
-    // hidden one leaving no gap; the description fills the rest.
+    // The buttons share the width of the widest caption; the description takes what is left of
+    // the dialog's width and as many lines as its text needs.
     int buttonWidth = 75;
-    int buttonHeight = 25;
     for (QPushButton* button : {m_erase, m_continue, m_cancel}) {
         buttonWidth = std::max(buttonWidth, button->sizeHint().width());
-        buttonHeight = std::max(buttonHeight, button->sizeHint().height());
     }
-    const int left = kClientWidth - kMargin - buttonWidth;
-    int top = kMargin;
     for (QPushButton* button : {m_erase, m_continue, m_cancel}) {
-        button->setGeometry(left, top, buttonWidth, buttonHeight);
-        if (!button->isHidden()) {
-            top += buttonHeight + kMargin;
-        }
+        button->setFixedWidth(buttonWidth);
     }
-    const int labelWidth = kClientWidth - buttonWidth - 24;
-    const int height =
-        std::max({kClientHeight, top, m_description->heightForWidth(labelWidth) + 2 * kMargin});
-    m_description->setGeometry(kMargin, kMargin, labelWidth, height - 2 * kMargin);
-    setFixedSize(kClientWidth, height);
+    layout()->invalidate();
+    const int width = std::max(kClientWidth, layout()->totalMinimumSize().width());
+    const int wanted = layout()->totalHeightForWidth(width);
+    setFixedSize(width, std::max({kClientHeight, wanted, layout()->totalMinimumSize().height()}));
 }
 
 void EraseDiskDialog::answerWith(EraseAnswer answer) {

@@ -2,8 +2,10 @@
 #include "ui/file_exists_dialog.h"
 #include "ui/named_widget.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "lang/translation_table.h"
@@ -49,6 +51,42 @@ FileExistsDialog::FileExistsDialog(const TranslationTable& table, QWidget* paren
         answerWith(m_mode == FileExistsMode::Build ? FileExistsAnswer::Rename : FileExistsAnswer::All);
     });
     connect(m_cancelButton, &QPushButton::clicked, this, [this] { answerWith(FileExistsAnswer::Cancel); });
+
+    // Statement, path, question and buttons from top to bottom; the texts keep a small margin
+    // at each side, the path line runs from edge to edge.
+    constexpr int kSide = 8;
+    for (QLabel* label : {m_introLabel, m_existsLabel, m_questionLabel}) {
+        label->setContentsMargins(kSide, 0, kSide, 0);
+    }
+    m_introLabel->setMinimumHeight(17);
+    m_questionLabel->setMinimumHeight(29);
+    m_pathLine->setContentsMargins(kSide - 2, 0, kSide - 2, 0);
+    m_pathLine->setMinimumHeight(17);
+    m_pathLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // Overwrite at the left, the middle answer centred, Cancel at the right.
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(kSide, 0, kSide, 0);
+    for (QPushButton* button : {m_overwriteButton, m_renameOrAllButton, m_cancelButton}) {
+        button->setMinimumHeight(kButtonHeight);
+    }
+    buttons->addWidget(m_overwriteButton);
+    buttons->addStretch(1);
+    buttons->addWidget(m_renameOrAllButton);
+    buttons->addStretch(1);
+    buttons->addWidget(m_cancelButton);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 6, 0, kSide);
+    column->setSpacing(0);
+    column->addWidget(m_introLabel);
+    column->addSpacing(2);
+    column->addWidget(m_pathLine);
+    column->addSpacing(6);
+    column->addWidget(m_existsLabel);
+    column->addSpacing(8);
+    column->addWidget(m_questionLabel);
+    column->addStretch(1);
+    column->addSpacing(8);
+    column->addLayout(buttons);
 }
 
 QString FileExistsDialog::Tr(const char* key) const {
@@ -82,42 +120,23 @@ FileExistsAnswer FileExistsDialog::ask(const QString& path, FileExistsMode mode)
 }
 
 void FileExistsDialog::layoutDialog() {
-    // Statement, path, question and buttons from top to bottom, on a client area of at least
-    // 290 x 121. The texts keep a small
-    // margin, the area widens until the one-line statement fits, and a text that needs more
-    // lines pushes what lies below it down instead of being cut.
+    // The dialog widens until the one-line statement fits (up to twice its least width); a text
+    // that needs more lines pushes what lies below it down instead of being cut.
     constexpr int kSide = 8;
     m_existsLabel->setWordWrap(false);
     const int width =
         std::clamp(m_existsLabel->sizeHint().width() + 2 * kSide, kClientWidth, 2 * kClientWidth);
-    const int textWidth = width - 2 * kSide;
-    m_existsLabel->setWordWrap(m_existsLabel->sizeHint().width() > textWidth);
-
-    int top = 6;
-    const int introHeight = std::max(17, m_introLabel->heightForWidth(textWidth));
-    m_introLabel->setGeometry(kSide, top, textWidth, introHeight);
-    top += introHeight + 2;
-    const int lineHeight = std::max(17, m_pathLine->sizeHint().height() + 2);
-    m_pathLine->setGeometry(0, top, width, lineHeight);
-    m_pathLine->setContentsMargins(kSide - 2, 0, kSide - 2, 0);
-    top += lineHeight + 6;
-    const int existsHeight = m_existsLabel->wordWrap() ? m_existsLabel->heightForWidth(textWidth)
-                                                       : m_existsLabel->sizeHint().height();
-    m_existsLabel->setGeometry(kSide, top, textWidth, existsHeight);
-    top += existsHeight + 8;
-    const int questionHeight = std::max(29, m_questionLabel->heightForWidth(textWidth));
-    m_questionLabel->setGeometry(kSide, top, textWidth, questionHeight);
-    top += questionHeight + 8;
-
-    // Overwrite at the left, the middle answer centred, Cancel at the right.
+    m_existsLabel->setWordWrap(m_existsLabel->sizeHint().width() > width - 2 * kSide);
     const int buttonWidth =
         std::max({kButtonWidth, m_overwriteButton->sizeHint().width(),
                   m_renameOrAllButton->sizeHint().width(), m_cancelButton->sizeHint().width()});
-    const int buttonHeight = std::max(kButtonHeight, m_overwriteButton->sizeHint().height());
-    m_overwriteButton->setGeometry(kSide, top, buttonWidth, buttonHeight);
-    m_renameOrAllButton->setGeometry((width - buttonWidth) / 2, top, buttonWidth, buttonHeight);
-    m_cancelButton->setGeometry(width - kSide - buttonWidth, top, buttonWidth, buttonHeight);
-    setFixedSize(width, std::max(kClientHeight, top + buttonHeight + kSide));
+    for (QPushButton* button : {m_overwriteButton, m_renameOrAllButton, m_cancelButton}) {
+        button->setFixedWidth(buttonWidth);
+    }
+    layout()->invalidate();
+    const int wide = std::max(width, layout()->totalMinimumSize().width());
+    setFixedSize(wide, std::max({kClientHeight, layout()->totalHeightForWidth(wide),
+                                 layout()->totalMinimumSize().height()}));
 }
 
 void FileExistsDialog::answerWith(FileExistsAnswer answer) {

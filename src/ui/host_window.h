@@ -33,6 +33,12 @@ public:
         static_cast<void>(proposed);
         return {};
     }
+    // The names the next comparison shows for its files (the original and the set's first
+    // portion), in place of the files compared.
+    virtual void noteComparedNames(const std::filesystem::path& original, const std::filesystem::path& set) {
+        static_cast<void>(original);
+        static_cast<void>(set);
+    }
     // The compare window with both files; the verdict once it is closed.
     virtual CompareResult showComparison(const std::filesystem::path& first,
                                          const std::filesystem::path& second) {

@@ -22,6 +22,7 @@
 #include "ui/dest_chooser.h"
 #include "ui/help_window.h"
 #include "ui/named_widget.h"
+#include "ui/page_scroller.h"
 #include "ui/pages/config_page.h"
 #include "ui/pages/file_list_page.h"
 #include "ui/pages/flashing_cue.h"
@@ -76,7 +77,12 @@ MainWindow::MainWindow(TranslationTable& table, Drives& drives, QWidget* parent)
     }
     m_chrome = new WindowChrome(m_table, this);
     column->addWidget(m_chrome->coolBar());
-    column->addWidget(m_pages, 1);
+    // Where the screen holds less than the pages need, the pages scroll instead of squeezing
+    // their controls together; the window asks for their whole size wherever it can.
+    m_pageScroller = new PageScroller(central);
+    m_pageScroller->setObjectName(QStringLiteral("PageScroller"));
+    m_pageScroller->setWidget(m_pages);
+    column->addWidget(m_pageScroller, 1);
     setCentralWidget(central);
     m_chrome->buildMenus();
     m_chrome->buildStatusBar();

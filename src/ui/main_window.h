@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "commands/rebuild_command.h"
 #include "core/drives.h"
@@ -26,6 +27,7 @@ class QTabWidget;
 namespace zarnik {
 
 class CompareWindow;
+class PageScroller;
 class ConfigPage;
 class DestChooser;
 class FileListPage;
@@ -82,6 +84,9 @@ public:
     void setBusy(bool busy) override;
     std::optional<QString> chooseDestinationFolder(const QString& fileName, std::int64_t fileSize) override;
     QString askSaveName(const QString& proposed) override;
+    // The status bar's texts between commands: a hint (or the banner) and the clock.
+    void showIdleStatus();
+    void noteComparedNames(const std::filesystem::path& original, const std::filesystem::path& set) override;
     CompareResult showComparison(const std::filesystem::path& first,
                                  const std::filesystem::path& second) override;
     void showCue(Cue cue) override;
@@ -227,6 +232,8 @@ private:
     ProgressWindow* m_progressWindow = nullptr;
     DestChooser* m_destChooser = nullptr;
     CompareWindow* m_compareWindow = nullptr;
+    // The names the next comparison shows (original, set), as the command gave them.
+    std::optional<std::pair<std::filesystem::path, std::filesystem::path>> m_comparedNames;
     SearchResultsWindow* m_searchResults = nullptr;
     // Where a search looks, its progress and its Cancel; made at the first search.
     std::unique_ptr<SearchDialog> m_searchDialog;
@@ -262,6 +269,7 @@ private:
 
     // Parts.
     QTabWidget* m_pages = nullptr;
+    PageScroller* m_pageScroller = nullptr;
     SplitPage* m_split = nullptr;
     FileListPage* m_rebuild = nullptr;
     FileListPage* m_compare = nullptr;

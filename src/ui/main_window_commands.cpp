@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -70,12 +71,20 @@ QString MainWindow::askSaveName(const QString& proposed) {
                : QString();
 }
 
+void MainWindow::noteComparedNames(const std::filesystem::path& original, const std::filesystem::path& set) {
+    m_comparedNames = std::pair{original, set};
+}
+
 CompareResult MainWindow::showComparison(const std::filesystem::path& first,
                                          const std::filesystem::path& second) {
     if (!m_compareWindow) {
         return CompareResult::Cancelled;
     }
     m_compareWindow->setPaths(first, second);
+    if (m_comparedNames) {
+        m_compareWindow->setNames(m_comparedNames->first, m_comparedNames->second);
+        m_comparedNames.reset();
+    }
     m_compareWindow->CompareFiles();
     return m_compareWindow->result();
 }
@@ -85,8 +94,15 @@ void MainWindow::onSplitClicked() {
     ApplyTexts();
     setEnabled(false);
     m_chrome->clockTimer()->stop();
+    // The main window makes way for the progress window, which names the set meanwhile.
+    if (m_progressWindow) {
+        m_progressWindow->setSetName(m_split->chosenName());
+    }
 
     runSplit();
+    if (m_progressWindow) {
+        m_progressWindow->setSetName({});
+    }
 
     // Every way out leaves the window enabled, visible and with its clock running.
     m_chrome->clockTimer()->start();
@@ -99,6 +115,15 @@ void MainWindow::onSplitClicked() {
     }
     // The folder now holds the portions (or no longer a set that was replaced).
     RefreshSourceList();
+    showIdleStatus();
+}
+
+void MainWindow::showIdleStatus() {
+    // The status bar no longer speaks of the work: the hint of the control under the mouse
+    // (else the window's banner) and the clock, as before the command.
+    QWidget* under = QApplication::widgetAt(QCursor::pos());
+    DisplayHint(under && isAncestorOf(under) ? under : this);
+    m_chrome->showTime();
 }
 
 EngineContext MainWindow::engineContext() {
@@ -174,6 +199,7 @@ void MainWindow::onVerifyClicked() {
         m_host->HideProgress();
     }
     setEnabled(true);
+    showIdleStatus();
 }
 
 void MainWindow::onRepairClicked() {
@@ -187,6 +213,7 @@ void MainWindow::onRepairClicked() {
     request.progressBars = m_progressBarsOn && m_progressWindow;
     runWithProgress([&request](EngineContext& ctx) { RunRepairCommand(request, ctx); });
     setEnabled(true);
+    showIdleStatus();
     refreshFileLists();
 }
 
@@ -251,6 +278,7 @@ void MainWindow::rebuildCommand(RebuildMode mode) {
             break;
         }
     }
+    showIdleStatus();
 }
 
 void MainWindow::onRebuildSearchClicked() {

@@ -227,7 +227,7 @@ void MainWindow::onPageChanged() {
 }
 
 void MainWindow::RefreshSourceList() {
-    m_split->refresh(m_config->portionSize(), m_config->onlySplittable());
+    m_split->refresh(m_config->portionSize(), m_config->onlySplittable(), m_config->portionCount());
 }
 
 void MainWindow::RefreshBuildList() {

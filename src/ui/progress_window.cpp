@@ -3,12 +3,15 @@
 #include "ui/named_widget.h"
 
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "lang/translation_table.h"
@@ -58,6 +61,7 @@ ProgressWindow::ProgressWindow(QWidget* parent)
     connect(m_timer, &QTimer::timeout, this, &ProgressWindow::refreshSpeed);
     connect(m_cancelButton, &QPushButton::clicked, this, &ProgressWindow::onCancelClicked);
     m_start = m_clock();
+    buildLayout();
     layoutProgress();
 }
 
@@ -71,7 +75,6 @@ QProgressBar* ProgressWindow::bar(Bar which) const {
 
 void ProgressWindow::setHeading(const QString& text) {
     m_heading->setText(text);
-    m_heading->adjustSize();
 }
 
 void ProgressWindow::setBarLabels(const QString& first, const QString& second) {
@@ -103,17 +106,28 @@ std::int64_t ProgressWindow::barPosition(Bar which) const {
 
 void ProgressWindow::setPortionLine(const QString& text) {
     m_portionLine->setText(text);
-    m_portionLine->adjustSize();
 }
 
 void ProgressWindow::setCounter(std::int64_t bytes) {
     m_counter = bytes;
 }
 
+void ProgressWindow::setSetName(const QString& name) {
+    m_setName = name;
+    showTitle();
+}
+
+void ProgressWindow::showTitle() {
+    // While it stands in for the main window, the window says which set it is working on.
+    const QString busy = text("InProgress", {});
+    setWindowTitle(m_setName.isEmpty() ? busy : m_setName + QStringLiteral(" \u2013 ") + busy);
+}
+
 void ProgressWindow::showProgress() {
     // Each run measures from its own start, and its lines start in the language in force,
     // however short the run.
     m_start = m_clock();
+    m_rate.restart(m_start, m_counter);
     refreshSpeed();
     m_timer->start();
     if (!isVisible()) {
@@ -158,7 +172,7 @@ QString ProgressWindow::text(const char* key, const QString& fallback) const {
 
 void ProgressWindow::applyTexts(const TranslationTable& table) {
     m_table = &table;
-    setWindowTitle(text("InProgress", {}));
+    showTitle();
     m_cancelButton->setText(text("Button3Text", {}));
     // Hints are "short|long": the short part is the tool tip.
     const QString hint = text("Button3Hint", {});
@@ -168,44 +182,47 @@ void ProgressWindow::applyTexts(const TranslationTable& table) {
     layoutProgress();
 }
 
+void ProgressWindow::buildLayout() {
+    // The heading; both bars right of their labels, lined up; under them the speed, portion
+    // and estimate lines at the left and Cancel at the right, under the bars' right end.
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(2, 2, 4, 8);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(4);
+    grid->addWidget(m_heading, 0, 0, 1, 2);
+    grid->addWidget(m_firstBarLabel, 1, 0);
+    grid->addWidget(m_firstBar, 1, 1);
+    grid->addWidget(m_secondBarLabel, 2, 0);
+    grid->addWidget(m_secondBar, 2, 1);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(4);
+    lines->addWidget(m_speedLine);
+    lines->addWidget(m_portionLine);
+    lines->addWidget(m_estimateLine);
+    auto* foot = new QHBoxLayout;
+    foot->setSpacing(8);
+    foot->addLayout(lines, 1);
+    m_cancelButton->setMinimumWidth(75);
+    foot->addWidget(m_cancelButton, 0, Qt::AlignTop);
+    grid->addLayout(foot, 3, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnMinimumWidth(1, 146);
+    // The estimate line changes every tenth of a second: it does not size the window, whose
+    // width keeps the room of its longest text (a time of hours) from the start.
+    m_estimateLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
 void ProgressWindow::layoutProgress() {
-    constexpr int kGap = 4;
-    for (QLabel* label : {m_heading, m_firstBarLabel, m_secondBarLabel, m_portionLine, m_speedLine}) {
-        label->adjustSize();
-    }
-    m_cancelButton->adjustSize();
-    const int barHeight = m_firstBar->sizeHint().height();
-    // The width fits the heading and the labels, and never shrinks below the usual size.
-    const int labelWidth = std::max(m_firstBarLabel->width(), m_secondBarLabel->width());
-    const int width =
-        std::max({kClientWidth, m_heading->width() + 2 * kGap, m_portionLine->width() + 2 * kGap,
-                  m_speedLine->width() + 2 * kGap, labelWidth + 150});
-
-    m_heading->move(2, 2);
-    int top = m_heading->geometry().bottom() + 1 + kGap;
-    // Both bars start at the same place, right of the wider of their labels, so they line up.
-    const int barLeft = 2 + labelWidth + kGap;
-    const int barWidth = width - kGap - barLeft;
-    const int firstRowHeight = std::max(m_firstBarLabel->height(), barHeight);
-    m_firstBarLabel->move(2, top + (firstRowHeight - m_firstBarLabel->height()) / 2);
-    m_firstBar->setGeometry(barLeft, top + (firstRowHeight - barHeight) / 2, barWidth, barHeight);
-    top += firstRowHeight + kGap;
-    const int secondRowHeight = std::max(m_secondBarLabel->height(), barHeight);
-    m_secondBarLabel->move(2, top + (secondRowHeight - m_secondBarLabel->height()) / 2);
-    m_secondBar->setGeometry(barLeft, top + (secondRowHeight - barHeight) / 2, barWidth, barHeight);
-    top = m_secondBar->geometry().bottom() + 1 + kGap;
-
-    const QSize button(std::max(75, m_cancelButton->sizeHint().width()), m_cancelButton->sizeHint().height());
-    m_cancelButton->setGeometry(m_secondBar->geometry().right() + 1 - button.width(), top, button.width(),
-                                button.height());
-    m_speedLine->move(2, top);
-    m_portionLine->move(2, m_speedLine->geometry().bottom() + 1 + kGap);
-    // The estimate line has the room of its longest text (a time of hours) from the start,
-    // so that the window does not grow while it counts down.
-    m_estimateLine->move(2, m_portionLine->geometry().bottom() + 1 + kGap);
-    m_estimateLine->resize(width - 2 * kGap - button.width(), m_estimateLine->fontMetrics().height());
-    const int bottom = std::max(m_cancelButton->geometry().bottom(), m_estimateLine->geometry().bottom()) + 1;
-    setFixedSize(width, bottom + 8);
+    const QString longest = text("ProgressLeft", QStringLiteral("%1% done, about %2 left"))
+                                .arg(100)
+                                .arg(QStringLiteral("99 h 59 min"));
+    const int estimate = m_estimateLine->fontMetrics().horizontalAdvance(longest) + 4;
+    layout()->invalidate();
+    const int width = std::max({kClientWidth, layout()->totalMinimumSize().width(),
+                                estimate + 8 + m_cancelButton->sizeHint().width() + 14});
+    // Never wider than the screen: the lines then wrap at their ends rather than leave it.
+    setFixedSize(width,
+                 std::max(layout()->totalHeightForWidth(width), layout()->totalMinimumSize().height()));
 }
 
 void ProgressWindow::onCancelClicked() {
@@ -216,13 +233,12 @@ void ProgressWindow::onCancelClicked() {
 void ProgressWindow::refreshSpeed() {
     // Milliseconds on a steady clock: a fast run still shows its rate, and a run that passes
     // midnight or a clock change never gives a negative elapsed time.
+    const auto now = m_clock();
     const auto elapsed = std::max(std::chrono::milliseconds(0),
-                                  std::chrono::duration_cast<std::chrono::milliseconds>(m_clock() - m_start));
-    const std::int64_t ms = elapsed.count();
-    // Bytes per second without overflow for any file size: whole seconds and the rest apart.
-    const std::int64_t rate = ms > 0 ? m_counter / ms * 1000 + m_counter % ms * 1000 / ms : 0;
-    m_speedLine->setText(text("BytesSec1", {}) + QString::number(rate / 1024) + text("BytesSec2", {}));
-    m_speedLine->adjustSize();
+                                  std::chrono::duration_cast<std::chrono::milliseconds>(now - m_start));
+    m_rate.sample(now, m_counter);
+    m_speedLine->setText(text("BytesSec1", {}) + QString::number(m_rate.kibPerSecond()) +
+                         text("BytesSec2", {}));
     refreshEstimate(elapsed);
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/host.h"
+#include "ui/transfer_rate.h"
 
 class QLabel;
 class QProgressBar;
@@ -37,6 +38,9 @@ public:
     std::int64_t barPosition(Bar bar) const;
     void setPortionLine(const QString& text);
     void setCounter(std::int64_t bytes);
+    // The set being worked on, named in the title while the window stands in for the main
+    // window; empty for none.
+    void setSetName(const QString& name);
     std::int64_t counter() const { return m_counter; }
 
     // Records the start time, starts the speed timer and shows the window without blocking.
@@ -71,6 +75,8 @@ private:
     QString text(const char* key, const QString& fallback) const;
     // Percent done of the Total bar and, once a second of work has been measured, the time left.
     void refreshEstimate(std::chrono::milliseconds elapsed);
+    void buildLayout();
+    void showTitle();
 
     const TranslationTable* m_table = nullptr;
     QLabel* m_heading;
@@ -90,6 +96,8 @@ private:
     std::int64_t m_counter = 0;
     bool m_cancel = false;
     Clock m_clock;
+    TransferRate m_rate;
+    QString m_setName;
     std::chrono::steady_clock::time_point m_start;
 };
 

@@ -189,6 +189,12 @@ std::optional<std::filesystem::path> QtHost::AskSaveName(const std::filesystem::
     return std::filesystem::path(QFile::encodeName(chosen).toStdString());
 }
 
+void QtHost::NoteComparedNames(const std::filesystem::path& original, const std::filesystem::path& set) {
+    if (m_window) {
+        m_window->noteComparedNames(original, set);
+    }
+}
+
 CompareResult QtHost::ShowComparison(const std::filesystem::path& first,
                                      const std::filesystem::path& second) {
     return m_window ? m_window->showComparison(first, second) : CompareResult::Cancelled;

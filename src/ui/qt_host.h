@@ -56,6 +56,7 @@ public:
     std::optional<std::filesystem::path> ChooseDestinationFolder(const std::string& fileName,
                                                                  std::int64_t fileSize) override;
     std::optional<std::filesystem::path> AskSaveName(const std::filesystem::path& proposed) override;
+    void NoteComparedNames(const std::filesystem::path& original, const std::filesystem::path& set) override;
     CompareResult ShowComparison(const std::filesystem::path& first,
                                  const std::filesystem::path& second) override;
     void ShowCue(Cue cue) override;

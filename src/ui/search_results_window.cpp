@@ -4,9 +4,12 @@
 
 #include <QFile>
 #include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -53,6 +56,32 @@ SearchResultsWindow::SearchResultsWindow(const TranslationTable& table, QWidget*
     connect(m_list, &QListWidget::itemSelectionChanged, this, &SearchResultsWindow::onRowSelected);
     connect(m_ok, &QPushButton::clicked, this, &SearchResultsWindow::onOkClicked);
     connect(m_cancel, &QPushButton::clicked, this, &SearchResultsWindow::onCancelClicked);
+
+    // The introduction, the list taking what the texts and buttons leave, the panel that
+    // describes the chosen file, and OK and Cancel at the right.
+    auto* grid = new QGridLayout(m_info);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(4);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(kGap);
+    buttons->addStretch(1);
+    for (QPushButton* button : {m_ok, m_cancel}) {
+        button->setMinimumHeight(25);
+        buttons->addWidget(button);
+    }
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kGap, kGap, kGap, kGap);
+    column->setSpacing(kGap);
+    column->addWidget(m_introLabel);
+    // The list takes the room the rest leaves; it does not make the window taller.
+    m_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    m_list->setMinimumHeight(60);
+    column->addWidget(m_list, 1);
+    column->addWidget(m_info);
+    column->addLayout(buttons);
 }
 
 QString SearchResultsWindow::Tr(const char* key) const {
@@ -85,49 +114,42 @@ void SearchResultsWindow::applyTexts() {
 }
 
 void SearchResultsWindow::layoutWindow() {
-    // Fixed client area, not scaled: the list takes what the texts and buttons leave.
+    // The four lines of the panel stand in two columns, the file's at the left and the
+    // original's at the right; when a text is too wide for its half (long names, the French
+    // captions), they stand one under the other across the whole width and wrap rather than
+    // being cut.
     const int width = kClientWidth - 2 * kGap;
-    const int introHeight = m_introLabel->heightForWidth(width);
-    m_introLabel->setGeometry(kGap, kGap, width, introHeight);
-
-    const int buttonHeight = std::max(25, m_ok->sizeHint().height());
-    const int buttonWidth = std::max({75, m_ok->sizeHint().width(), m_cancel->sizeHint().width()});
-    const int buttonTop = kClientHeight - kGap - buttonHeight;
-    m_cancel->setGeometry(kClientWidth - kGap - buttonWidth, buttonTop, buttonWidth, buttonHeight);
-    m_ok->setGeometry(m_cancel->x() - kGap - buttonWidth, buttonTop, buttonWidth, buttonHeight);
-
-    const int line = m_fileNameLabel->fontMetrics().height() + 2;
-    // Left column at 4, right column at half the area's width. When a text is too wide for
-    // its half (long names, the French captions), the four lines stand one under the other
-    // across the whole width instead of being cut.
     const int half = width / 2;
     bool twoColumns = true;
-    for (QLabel* label : {m_fileNameLabel, m_splitFileLabel}) {
+    QLabel* const lines[4] = {m_fileNameLabel, m_splitFileLabel, m_originalNameLabel, m_originalSizeLabel};
+    for (QLabel* label : lines) {
+        label->setWordWrap(false);
+        label->setToolTip(label->text());
         twoColumns = twoColumns && label->sizeHint().width() <= half - 8;
     }
-    for (QLabel* label : {m_originalNameLabel, m_originalSizeLabel}) {
-        twoColumns = twoColumns && label->sizeHint().width() <= width - half - 4;
+    auto* grid = static_cast<QGridLayout*>(m_info->layout());
+    for (QLabel* label : lines) {
+        grid->removeWidget(label);
+        label->setWordWrap(!twoColumns);
     }
-    const int rows = twoColumns ? 2 : 4;
-    const int infoHeight = 4 + rows * (line + 4);
-    const int infoTop = buttonTop - kGap - infoHeight;
-    m_info->setGeometry(kGap, infoTop, width, infoHeight);
     if (twoColumns) {
-        m_fileNameLabel->setGeometry(4, 4, half - 8, line);
-        m_splitFileLabel->setGeometry(4, 4 + line + 4, half - 8, line);
-        m_originalNameLabel->setGeometry(half, m_fileNameLabel->y(), width - half - 4, line);
-        m_originalSizeLabel->setGeometry(half, m_splitFileLabel->y(), width - half - 4, line);
+        grid->addWidget(m_fileNameLabel, 0, 0);
+        grid->addWidget(m_splitFileLabel, 1, 0);
+        grid->addWidget(m_originalNameLabel, 0, 1);
+        grid->addWidget(m_originalSizeLabel, 1, 1);
     } else {
-        int top = 4;
-        for (QLabel* label : {m_fileNameLabel, m_splitFileLabel, m_originalNameLabel, m_originalSizeLabel}) {
-            label->setGeometry(4, top, width - 8, line);
-            top += line + 4;
+        for (int row = 0; row < 4; ++row) {
+            grid->addWidget(lines[row], row, 0, 1, 2);
         }
     }
-
-    const int listTop = m_introLabel->geometry().bottom() + 1 + kGap;
-    m_list->setGeometry(kGap, listTop, width, infoTop - kGap - listTop);
-    setFixedSize(kClientWidth, kClientHeight);
+    const int buttonWidth = std::max({75, m_ok->sizeHint().width(), m_cancel->sizeHint().width()});
+    m_ok->setFixedWidth(buttonWidth);
+    m_cancel->setFixedWidth(buttonWidth);
+    m_info->layout()->invalidate();
+    layout()->invalidate();
+    const int wide = std::max(kClientWidth, layout()->totalMinimumSize().width());
+    setFixedSize(wide, std::max({kClientHeight, layout()->totalHeightForWidth(wide),
+                                 layout()->totalMinimumSize().height()}));
 }
 
 void SearchResultsWindow::prepare() {

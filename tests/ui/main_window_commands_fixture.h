@@ -24,6 +24,8 @@ struct CommandFixture {
     // The messages shown, and the state of the main window when each was shown.
     std::vector<MessageRecord>& messages = host.messages;
     std::vector<bool> mainVisibleAtMessage;
+    // The status bar's hint panel when each message was shown.
+    std::vector<QString> statusAtMessage;
     std::deque<FileExistsAnswer>& fileExistsAnswers = host.fileExistsAnswers;
     TempDir dir;
 
@@ -32,6 +34,7 @@ struct CommandFixture {
         host.unscriptedAnswer = Answer::Ok;
         host.onMessage = [this](const MessageRecord&) {
             mainVisibleAtMessage.push_back(f.window->isVisible());
+            statusAtMessage.push_back(f.window->statusPanel(0));
         };
         f.window->setHost(&host);
         f.window->setProgressWindow(&progress);

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
@@ -192,6 +193,11 @@ private slots:
             QCoreApplication::processEvents();
             for (const QPushButton* button : pages->currentWidget()->findChildren<QPushButton*>()) {
                 if (button->isVisible()) {
+                    // Where the screen holds less than the page needs, the page scrolls: the
+                    // button is brought into view the way a person scrolls to it.
+                    f.find<QScrollArea>("PageScroller")
+                        ->ensureWidgetVisible(const_cast<QPushButton*>(button), 0, 0);
+                    QCoreApplication::processEvents();
                     QVERIFY2(
                         window.contains(QRect(button->mapTo(f.window.get(), QPoint(0, 0)), button->size())),
                         qPrintable(button->objectName()));

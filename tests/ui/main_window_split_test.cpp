@@ -96,9 +96,11 @@ private slots:
         QVERIFY(!std::filesystem::exists(s.dir / "REPORT.DOC.3"));
         QCOMPARE(int(s.messages.size()), 1);
         QCOMPARE(s.messages[0].text.toStdString(), s.tr("SplitOK"));
-        // Progress bars off: no progress window; the status bar shows the work.
+        // Progress bars off: no progress window; the status bar shows the work while it runs,
+        // and its idle texts once it is over.
         QVERIFY(!s.progress.isVisible());
-        QCOMPARE(s.f.window->statusPanel(0).toStdString(), s.tr("InProgress"));
+        QCOMPARE(s.statusAtMessage.at(0).toStdString(), s.tr("InProgress"));
+        QVERIFY(s.f.window->statusPanel(0).toStdString() != s.tr("InProgress"));
         QVERIFY(s.restored());
     }
 

@@ -130,6 +130,8 @@ ConfigPage::ConfigPage(const TranslationTable& table, QWidget* parent) : QWidget
     connect(m_destinationTree, &DirTree::folderChanged, this, &ConfigPage::destinationChanged);
     connect(m_sizeList, &QComboBox::activated, this, &ConfigPage::sizeChosen);
     connect(m_customSizeEdit, &QSpinBox::editingFinished, this, &ConfigPage::customSizeEdited);
+    // The Split list's Portions column follows the count as it is typed.
+    connect(m_spnPortionCount, &QSpinBox::valueChanged, this, &ConfigPage::portionSizeChanged);
 
     // The lists' items change with the language: each list takes the width of its longest
     // item in the language in force, not of the items it first showed.
@@ -158,12 +160,29 @@ void ConfigPage::setCustomSize(int bytes) {
 }
 
 QString ConfigPage::sizeCaption() const {
-    return T(m_sizeList->currentIndex() == kPortionCountIndex ? "PartsLabel" : "F1L3Cap");
+    // The line under the list says what the chosen size is: the user's own size only when
+    // "user-defined" is chosen, the preset's size otherwise.
+    const int index = m_sizeList->currentIndex();
+    if (index == kPortionCountIndex) {
+        return T("PartsLabel");
+    }
+    return T(index == kCustomSizeIndex ? "F1L3Cap" : "PresetSizeCap");
 }
 
 QString ConfigPage::sizeLabelText() const {
-    return QString::fromStdString(FormatThousands(m_customSizeEdit->text().toStdString(), m_table)) +
-           QLatin1Char(' ') + T("BytesText");
+    static constexpr std::int64_t kFloppies[3] = {kFloppy720K, kFloppy144M, kFloppy163M};
+    const int index = m_sizeList->currentIndex();
+    std::string digits;
+    if (index >= 0 && index < 3) {
+        digits = std::to_string(kFloppies[index]);
+    } else if (index == kFreeSpaceIndex) {
+        return T("FreeSpaceSize");
+    } else if (index >= kFirstMediaSizeIndex && index < kPortionCountIndex) {
+        digits = std::to_string(kMediaSizes[static_cast<std::size_t>(index - kFirstMediaSizeIndex)].bytes);
+    } else {
+        digits = m_customSizeEdit->text().toStdString();
+    }
+    return QString::fromStdString(FormatThousands(digits, m_table)) + QLatin1Char(' ') + T("BytesText");
 }
 
 std::optional<std::int64_t> ConfigPage::portionCount() const {
@@ -197,7 +216,7 @@ void ConfigPage::sizeChosen() {
         }
     }
     // The editor takes the place of the label that shows the size.
-    m_sizeLabel->setHidden(index == 3 || index == kPortionCountIndex);
+    m_sizeLabel->setHidden(index == kCustomSizeIndex || index == kPortionCountIndex);
     m_sizeLabel->setText(sizeLabelText());
     emit portionSizeChanged();
 }

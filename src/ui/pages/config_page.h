@@ -32,6 +32,10 @@ struct SplitRequest;
 // self-rebuilder, the tool bar options, saving on exit, compression and the About button.
 // It keeps the state of its own controls; what the rest of the window acts on (the language,
 // the tool bar, the About box, a new portion size) it announces by a signal.
+// Where the custom size and the free space stand in the portion size list.
+inline constexpr int kCustomSizeIndex = 3;
+inline constexpr int kFreeSpaceIndex = 4;
+
 class ConfigPage : public QWidget {
     Q_OBJECT
 

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLayout>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -98,6 +99,8 @@ FileListPage::FileListPage(const Setup& setup, const TranslationTable& table, Li
     // Zero: the next batch goes in as soon as the events waiting have been seen to.
     m_fillTimer->setInterval(0);
     connect(m_fillTimer, &QTimer::timeout, this, &FileListPage::fillStep);
+    // The search animation stands under the Search button, in the button column.
+    LayOutFilePage(this, m_chooser.box, m_command, m_refresh, m_search, m_animation);
 }
 
 void FileListPage::refresh() {
@@ -275,10 +278,7 @@ void FileListPage::selectFoundFile(const QString& path) {
 }
 
 void FileListPage::startSearchAnimation() {
-    // Under the Search button, never over the folder tree beside it; kept inside the page when
-    // the animation is wider than the button column.
-    const int room = width() - m_animation->width() - 4;
-    m_animation->move(std::max(0, std::min(m_search->x(), room)), m_search->geometry().bottom() + 1 + 8);
+    // Its place under the Search button is kept by the page's layout.
     m_animation->show();
     m_animation->raise();
     m_animation->start();
@@ -307,7 +307,8 @@ void FileListPage::applyTexts() {
 }
 
 void FileListPage::layoutPage() {
-    LayoutFilePage(this, m_chooser.box, m_command, m_refresh, m_search);
+    // A page that is not on show gets no resize events: its layout is settled here.
+    layout()->activate();
 }
 
 }  // namespace zarnik

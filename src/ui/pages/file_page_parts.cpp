@@ -41,10 +41,6 @@ QTreeWidget* MakeList(QWidget* parent, const char* name) {
     return list;
 }
 
-int Height(const QWidget* w) {
-    return w->sizeHint().height();
-}
-
 }  // namespace
 
 FileChooser::FileChooser(QWidget* page, const FileChooserNames& names) {
@@ -70,28 +66,35 @@ FileChooser::FileChooser(QWidget* page, const FileChooserNames& names) {
 
 QPushButton* MakePageButton(QWidget* page, const char* name) {
     auto* button = MakeNamed<QPushButton>(page, name);
-    button->resize(75, button->sizeHint().height());
+    button->setMinimumWidth(75);
     return button;
 }
 
-void LayoutFilePage(QWidget* page, QGroupBox* box, QPushButton* main, QPushButton* refresh,
-                    QPushButton* search) {
-    const int w = page->width();
-    const int h = page->height();
-    // The buttons share one width, wide enough for the longest caption.
-    int bw = 75;
-    for (const QPushButton* b : {main, refresh, search}) {
-        if (b) {
-            bw = std::max(bw, b->sizeHint().width());
-        }
-    }
-    const int bh = Height(main);
-    main->setGeometry(w - bw - 4, 4, bw, bh);
-    refresh->setGeometry(main->x(), bh + 8, bw, bh);
+void LayOutFilePage(QWidget* page, QGroupBox* box, QPushButton* main, QPushButton* refresh,
+                    QPushButton* search, QWidget* belowSearch) {
+    // The group box takes the page but for a column of buttons at its right edge; the buttons
+    // share one width (the column's), wide enough for the longest caption.
+    auto* buttons = new QVBoxLayout;
+    buttons->setSpacing(4);
+    buttons->addWidget(main);
+    buttons->addWidget(refresh);
     if (search) {
-        search->setGeometry(refresh->x(), refresh->y() + bh + 4, bw, bh);
+        buttons->addWidget(search);
     }
-    box->setGeometry(4, 4, w - bw - 16, h - 12);
+    if (belowSearch) {
+        // Its room is kept while it is hidden, so that nothing moves when it appears.
+        QSizePolicy keepRoom = belowSearch->sizePolicy();
+        keepRoom.setRetainSizeWhenHidden(true);
+        belowSearch->setSizePolicy(keepRoom);
+        buttons->addSpacing(4);
+        buttons->addWidget(belowSearch, 0, Qt::AlignHCenter);
+    }
+    buttons->addStretch(1);
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(4, 4, 4, 8);
+    row->setSpacing(8);
+    row->addWidget(box, 1);
+    row->addLayout(buttons);
 }
 
 RowItem::RowItem(std::variant<SourceRow, SplitFileRow> row, const int* code)

@@ -57,13 +57,13 @@ struct FileChooser {
     QTreeWidget* list = nullptr;
 };
 
-// A push button of a page, 75 pixels wide until the layout pass sizes it.
+// A push button of a page, at least 75 pixels wide.
 QPushButton* MakePageButton(QWidget* page, const char* name);
 
 // A file page's layout: the group box fills the page but for a column of buttons on the
-// right (`search` may be null).
-void LayoutFilePage(QWidget* page, QGroupBox* box, QPushButton* main, QPushButton* refresh,
-                    QPushButton* search);
+// right (`search` may be null), with `belowSearch` (may be null) under them.
+void LayOutFilePage(QWidget* page, QGroupBox* box, QPushButton* main, QPushButton* refresh,
+                    QPushButton* search, QWidget* belowSearch);
 
 // A list row that keeps the catalog's row; `code` is the order the list's sorts apply.
 class RowItem : public QTreeWidgetItem {

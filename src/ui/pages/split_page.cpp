@@ -4,9 +4,12 @@
 #include <QDateTime>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLayout>
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "commands/portion_size.h"
+#include "core/format.h"
 #include "lang/translation_table.h"
 #include "ui/dir_tree.h"
 #include "ui/pages/hints.h"
@@ -16,6 +19,16 @@ namespace {
 
 // The time goes before the names, which say which file is which.
 const QList<int> kYielding{2, 0};
+
+// The Portions cell of a file in "number of portions" mode: the count a split of it makes,
+// worked out as the split works it out (the header of its first portion included), or
+// nothing when the file cannot be cut into that many.
+QString PortionsForParts(const std::filesystem::path& file, std::int64_t size, std::int64_t parts) {
+    const std::int64_t header =
+        static_cast<std::int64_t>(MakeSplitHeader(StorablePath(file.string()), size, false).size());
+    const PartsPortionSize cut = PortionSizeForParts(size, header, parts, size);
+    return cut.status == PartsPortionSize::Status::Ok ? QString::number(cut.most) : QString();
+}
 
 }  // namespace
 
@@ -43,13 +56,15 @@ SplitPage::SplitPage(const TranslationTable& table, QWidget* parent)
     connect(
         list, &QTreeWidget::itemDoubleClicked, this, [this] { emit splitRequested(); }, Qt::QueuedConnection);
     connect(list->header(), &QHeaderView::sectionClicked, this, &SplitPage::sortByColumn);
+    LayOutFilePage(this, m_chooser.box, m_split, m_refresh, nullptr, nullptr);
 }
 
-void SplitPage::refresh(std::int64_t portionSize, bool onlySplittable) {
+void SplitPage::refresh(std::int64_t portionSize, bool onlySplittable, std::optional<std::int64_t> parts) {
     QTreeWidget* list = m_chooser.list;
     list->setUpdatesEnabled(false);
     list->clear();
-    const auto rows = ListSourceFiles(NativeFolder(m_chooser.tree), portionSize, onlySplittable, m_table);
+    const std::filesystem::path folder = NativeFolder(m_chooser.tree);
+    const auto rows = ListSourceFiles(folder, portionSize, onlySplittable, m_table);
     for (const SourceRow& row : rows) {
         auto* item = new RowItem(row, &m_order.code);
         item->setText(0, QString::fromStdString(row.name));
@@ -59,7 +74,9 @@ void SplitPage::refresh(std::int64_t portionSize, bool onlySplittable) {
         item->setData(2, kShortTextRole,
                       DateText(QDateTime::fromSecsSinceEpoch(row.modifiedTime).date(),
                                LanguageLocale(m_table.ActiveLanguage())));
-        if (row.portionsText) {
+        if (parts) {
+            item->setText(3, PortionsForParts(folder / row.name, row.size, *parts));
+        } else if (row.portionsText) {
             item->setText(3, QString::fromStdString(*row.portionsText));
         }
         SetYieldingTips(item, kYielding);
@@ -102,7 +119,8 @@ void SplitPage::applyTexts() {
 }
 
 void SplitPage::layoutPage() {
-    LayoutFilePage(this, m_chooser.box, m_split, m_refresh, nullptr);
+    // A page that is not on show gets no resize events: its layout is settled here.
+    layout()->activate();
 }
 
 }  // namespace zarnik

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "ui/pages/file_page_parts.h"
@@ -32,7 +33,8 @@ public:
 
     // Fills the list from the tree's folder; the portions column counts portions of
     // `portionSize` bytes. With `onlySplittable`, files too small to split are left out.
-    void refresh(std::int64_t portionSize, bool onlySplittable);
+    void refresh(std::int64_t portionSize, bool onlySplittable,
+                 std::optional<std::int64_t> parts = std::nullopt);
     // The file chosen in the list, as shown and as the file system spells it; kept when the
     // list is read again.
     const QString& chosenName() const { return m_chosenName; }
