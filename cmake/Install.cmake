@@ -24,7 +24,7 @@ install(FILES
         ${ZARNIK_BIN_DIR}/Zarnikce.dat
         ${ZARNIK_BIN_DIR}/Zarnikcf.dat
         DESTINATION ${ZARNIK_STUB_DESTINATION})
-if(ZARNIK_WINDOWS_STUBS)
+if(ZARNIK_WITH_WINDOWS_STUBS)
     install(FILES
             ${ZARNIK_BIN_DIR}/Zarnikwue.dat
             ${ZARNIK_BIN_DIR}/Zarnikwuf.dat
