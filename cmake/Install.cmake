@@ -10,12 +10,15 @@
 #   share/man/man1/                   zarnik.1.gz, zarnik-cli.1.gz
 #   share/bash-completion/completions/zarnik-cli
 #   share/doc/zarnik/                 copyright, changelog
+#   share/lintian/overrides/zarnik    the lintian tags the package stands by, with their reasons
 # The programs find their data files beside themselves (the build tree), then in those folders
 # relative to their own location, so any prefix and any DESTDIR work.
 set(ZARNIK_STUB_DESTINATION ${CMAKE_INSTALL_LIBDIR}/zarnik)
 set(ZARNIK_DATA_DESTINATION ${CMAKE_INSTALL_DATADIR}/zarnik)
 set(ZARNIK_DOC_DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zarnik)
-set(ZARNIK_RELEASE_DATE 2026-12-15)
+# The project's home page, named by the package and the AppStream file, and the maintainer.
+set(ZARNIK_HOMEPAGE "https://zarnik.invalid/")
+set(ZARNIK_MAINTAINER "The Zarnik developers <zarnik@users.noreply.invalid>")
 
 # The stub data files are built into ${ZARNIK_BIN_DIR}; taken from there at install time.
 install(FILES
@@ -24,7 +27,7 @@ install(FILES
         ${ZARNIK_BIN_DIR}/Zarnikce.dat
         ${ZARNIK_BIN_DIR}/Zarnikcf.dat
         DESTINATION ${ZARNIK_STUB_DESTINATION})
-if(ZARNIK_WINDOWS_STUBS)
+if(ZARNIK_WITH_WINDOWS_STUBS)
     install(FILES
             ${ZARNIK_BIN_DIR}/Zarnikwue.dat
             ${ZARNIK_BIN_DIR}/Zarnikwuf.dat
@@ -54,16 +57,21 @@ install(FILES ${zarnik_page_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES "${PROJECT_SOURCE_DIR}/resources/bash-completion/zarnik-cli"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
-# The licence, and the changelog in the form package tools read (gzipped, as they expect).
+# The licence (machine-readable), the changelog made from CHANGELOG.md in the form package tools
+# read (gzipped, as they expect) and the lintian overrides with their reasons.
 configure_file(${PROJECT_SOURCE_DIR}/cmake/copyright.in ${CMAKE_BINARY_DIR}/doc/copyright @ONLY)
-configure_file(${PROJECT_SOURCE_DIR}/cmake/changelog.in ${CMAKE_BINARY_DIR}/doc/changelog @ONLY)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
-    COMMAND ${ZARNIK_GZIP} -9nc ${CMAKE_BINARY_DIR}/doc/changelog > ${CMAKE_BINARY_DIR}/doc/changelog.gz
-    DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog
+    COMMAND ${CMAKE_COMMAND} -DMODE=debian -DCHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md
+            -DOUTPUT=${CMAKE_BINARY_DIR}/doc/changelog -DPACKAGE=zarnik "-DMAINTAINER=${ZARNIK_MAINTAINER}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/Changelog.cmake
+    COMMAND ${ZARNIK_GZIP} -9nf ${CMAKE_BINARY_DIR}/doc/changelog
+    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/Changelog.cmake
     VERBATIM)
 add_custom_target(zarnik_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
 install(FILES ${CMAKE_BINARY_DIR}/doc/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
         DESTINATION ${ZARNIK_DOC_DESTINATION})
+install(FILES ${PROJECT_SOURCE_DIR}/resources/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME zarnik)
 
 if(ZARNIK_GUI)
     install(FILES
@@ -71,8 +79,16 @@ if(ZARNIK_GUI)
             "${PROJECT_SOURCE_DIR}/resources/help/Zarnik French.Hlp"
             "${PROJECT_SOURCE_DIR}/resources/Logo.Bmp"
             DESTINATION ${ZARNIK_DATA_DESTINATION})
-    configure_file(${PROJECT_SOURCE_DIR}/resources/org.zarnik.Zarnik.metainfo.xml.in
-                   ${CMAKE_BINARY_DIR}/install/org.zarnik.Zarnik.metainfo.xml @ONLY)
+    # The releases in the metainfo come from CHANGELOG.md.
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/install/org.zarnik.Zarnik.metainfo.xml
+        COMMAND ${CMAKE_COMMAND} -DMODE=appstream -DCHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md
+                -DTEMPLATE=${PROJECT_SOURCE_DIR}/resources/org.zarnik.Zarnik.metainfo.xml.in
+                -DOUTPUT=${CMAKE_BINARY_DIR}/install/org.zarnik.Zarnik.metainfo.xml -DVERSION=${PROJECT_VERSION}
+                -DHOMEPAGE=${ZARNIK_HOMEPAGE} -P ${PROJECT_SOURCE_DIR}/cmake/Changelog.cmake
+        DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/Changelog.cmake
+                ${PROJECT_SOURCE_DIR}/resources/org.zarnik.Zarnik.metainfo.xml.in
+        VERBATIM)
+    add_custom_target(zarnik_metainfo ALL DEPENDS ${CMAKE_BINARY_DIR}/install/org.zarnik.Zarnik.metainfo.xml)
     install(FILES "${CMAKE_BINARY_DIR}/install/org.zarnik.Zarnik.metainfo.xml"
             DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
     install(FILES "${PROJECT_SOURCE_DIR}/resources/org.zarnik.Zarnik.mime.xml"

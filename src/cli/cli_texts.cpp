@@ -148,7 +148,7 @@ std::vector<std::string> Words(std::string_view text) {
         }
         const bool closing = word == ":" || word == ";" || word == "?" || word == "!" || word == "»";
         if (!words.empty() && (closing || glueNext)) {
-            words.back() += " " + std::string(word);
+            words.back().append(" ").append(word);
         } else {
             words.emplace_back(word);
         }
@@ -252,7 +252,7 @@ std::string Text(std::string_view key) {
 std::string Fill(std::string text, std::initializer_list<std::string> values) {
     int number = 1;
     for (const std::string& value : values) {
-        const std::string mark = "%" + std::to_string(number++);
+        const std::string mark = '%' + std::to_string(number++);
         if (const std::size_t at = text.find(mark); at != std::string::npos) {
             text.replace(at, mark.size(), value);
         }

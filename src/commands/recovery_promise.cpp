@@ -21,7 +21,7 @@ std::string FillText(const TranslationTable& table, std::string_view key,
                      const std::vector<std::string>& values) {
     std::string text = table.Translate(key);
     for (std::size_t i = 0; i < values.size(); ++i) {
-        const std::string mark = "%" + std::to_string(i + 1);
+        const std::string mark = '%' + std::to_string(i + 1);
         for (std::size_t at = text.find(mark); at != std::string::npos;
              at = text.find(mark, at + values[i].size())) {
             text.replace(at, mark.size(), values[i]);

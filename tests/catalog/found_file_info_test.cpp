@@ -80,7 +80,7 @@ TEST_F(FoundFileInfoTest, FileThatCannotBeOpened) {
         EXPECT_EQ(info.status, FoundFileInfo::Status::Error);
         EXPECT_FALSE(info.splitFile);
         const auto c = Captions();
-        const std::string error = " " + m_text.Translate("ErrorText");
+        const std::string error = ' ' + m_text.Translate("ErrorText");
         EXPECT_EQ(FoundFileLabels(info, m_text),
                   (std::array<std::string, 4>{c[0] + " " + name, c[1] + error, c[2] + error, c[3] + error}));
     }

@@ -45,7 +45,7 @@ protected:
         return {run.exitCode, run.out, run.err};
     }
 
-    static std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+    static std::string Quoted(const std::filesystem::path& path) { return '\'' + path.string() + '\''; }
 
     TempDir m_bin;
     TempDir m_dir;

@@ -46,7 +46,7 @@ CliRun Cli(const std::string& arguments, const fs::path& tmp, bool messages = fa
 }
 
 std::string Q(const fs::path& p) {
-    return "'" + p.string() + "'";
+    return '\'' + p.string() + '\'';
 }
 
 std::string Tr(std::string_view key, int language = 0) {

@@ -73,7 +73,7 @@ protected:
         t.SetActiveLanguage(language);
         return t.Translate(key);
     }
-    std::string Q(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+    std::string Q(const std::filesystem::path& p) { return '\'' + p.string() + '\''; }
 
     TempDir dir;
     std::string data;

@@ -30,7 +30,7 @@ struct CliRun {
 };
 
 std::string Q(const fs::path& p) {
-    return "'" + p.string() + "'";
+    return '\'' + p.string() + '\'';
 }
 
 std::string Tr(const char* key, int language = 0) {

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the Debian package from the build folder, checks it with lintian (no errors, and no
-# warnings beyond the ones the project justifies in tests/install/lintian-overrides), unpacks it
-# into a scratch root and runs the unpacked zarnik-cli through a split, a self-rebuild and a
-# rebuild. Skips (77) where the Debian tools are missing.
+# Builds the Debian package from the build folder, checks it with lintian --pedantic (no tag
+# beyond the ones the overrides it ships justify), unpacks it into a scratch root, checks its
+# copyright, changelog and metainfo (appstreamcli --pedantic), and runs the unpacked zarnik-cli
+# through a split, a self-rebuild and a rebuild. Skips (77) where the Debian tools are missing.
 # Arguments: BUILD_DIR
 set -euo pipefail
 build=$1
@@ -28,19 +28,41 @@ grep -E '^ (Depends|Recommends):' <<<"$info"
 grep -q '^ Depends:.*libc6' <<<"$info" || fail "the package depends on nothing (dpkg-shlibdeps did not run)"
 grep -q '^ Recommends: qt6-translations-l10n' <<<"$info" || fail "qt6-translations-l10n is not recommended"
 
-# Every tag lintian gives must be listed, with its reason, in the overrides file.
-overrides=$(dirname "$0")/lintian-overrides
-lintian --tag-display-limit 0 --display-info "$deb" >"$scratch/lintian.log" 2>&1 || true
+grep -q '^ Homepage: https://' <<<"$info" || fail "the package names no Homepage"
+
+# Lintian, pedantic tags included, finds nothing that the overrides the package ships (with
+# their reasons) do not cover.
+lintian --pedantic --display-info --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1 || true
 cat "$scratch/lintian.log"
-unexplained=$({ grep -E '^[EW]: ' "$scratch/lintian.log" || true; } | awk '{print $3}' | sort -u |
-              while read -r tag; do grep -q "^$tag " "$overrides" || echo "$tag"; done)
-[ -z "$unexplained" ] || fail "lintian tags without a justification in $overrides: $unexplained"
+tags=$(grep -E '^[EWIPX]: ' "$scratch/lintian.log" || true)
+[ -z "$tags" ] || fail "lintian tags that the shipped overrides do not cover: $tags"
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
 [ -x "$root/usr/bin/zarnik-cli" ] || fail "the package holds no usr/bin/zarnik-cli"
 [ -f "$root/usr/lib/zarnik/Zarnikue.dat" ] || fail "the stubs are not under usr/lib/zarnik"
 [ -f "$root/usr/share/doc/zarnik/copyright" ] || fail "the package has no copyright file"
+head -n 1 "$root/usr/share/doc/zarnik/copyright" |
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not machine-readable"
+[ -f "$root/usr/share/lintian/overrides/zarnik" ] || fail "the lintian overrides are not shipped"
+# The changelog is the project's own, release by release.
+version=$(dpkg-deb -f "$deb" Version)
+zcat "$root/usr/share/doc/zarnik/changelog.gz" | head -n 1 | grep -q "^zarnik ($version) " ||
+    fail "the changelog does not start with release $version"
+[ "$(zcat "$root/usr/share/doc/zarnik/changelog.gz" | grep -c '^  \* ')" -ge 10 ] ||
+    fail "the changelog is a placeholder, not CHANGELOG.md's entries"
+metainfo=$root/usr/share/metainfo/org.zarnik.Zarnik.metainfo.xml
+if [ -f "$metainfo" ] && command -v appstreamcli >/dev/null 2>&1; then
+    grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
+    grep -q '<screenshot type="default">' "$metainfo" || fail "the metainfo shows no screenshot"
+    # Pedantic too; its one note is the component ID's capital letter, which the desktop entry,
+    # the file type and the installed names share.
+    appstreamcli validate --pedantic --no-net "$metainfo" >"$scratch/appstream.log" 2>&1 ||
+        { cat "$scratch/appstream.log" >&2; fail "the packaged metainfo is not valid"; }
+    notes=$(grep -E '^[EWIP]: ' "$scratch/appstream.log" | grep -v 'cid-contains-uppercase-letter' || true)
+    [ -z "$notes" ] || fail "appstreamcli --pedantic: $notes"
+fi
 
 work=$scratch/work
 mkdir -p "$work/source" "$work/set" "$work/rebuilt"

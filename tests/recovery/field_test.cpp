@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,24 +28,40 @@ TEST(Gf16, LibraryDefaultFieldIsTheRecoveryFilesField) {
     }
 }
 
+// Both ways through a region, whatever this machine's byte order: the library on the region
+// itself (a little-endian machine) and the words copied into the machine's order (any other),
+// over regions shorter and longer than one copy.
 TEST(Gf16, RegionMultiplyAddsTheProductOfEveryWord) {
     const Gf16& field = Gf16::Get();
-    for (const std::size_t bytes : {std::size_t{2}, std::size_t{62}, std::size_t{4096}, std::size_t{4100}}) {
-        AlignedBuffer in(bytes);
-        AlignedBuffer out(bytes);
-        for (std::size_t i = 0; i < bytes; ++i) {
-            in.data()[i] = static_cast<unsigned char>(i * 7 + 3);
-            out.data()[i] = static_cast<unsigned char>(i * 13 + 1);
-        }
-        std::vector<std::uint16_t> expected(bytes / 2);
-        for (std::size_t w = 0; w < bytes / 2; ++w) {
-            const auto word = static_cast<std::uint16_t>(in.data()[2 * w] | in.data()[2 * w + 1] << 8);
-            const auto before = static_cast<std::uint16_t>(out.data()[2 * w] | out.data()[2 * w + 1] << 8);
-            expected[w] = before ^ field.Multiply(word, 0xBEEF);
-        }
-        field.MultiplyAdd(in.data(), out.data(), 0xBEEF, bytes);
-        for (std::size_t w = 0; w < bytes / 2; ++w) {
-            ASSERT_EQ(out.data()[2 * w] | out.data()[2 * w + 1] << 8, expected[w]) << bytes << " word " << w;
+    const std::size_t sizes[] = {2, 62, 4096, 4100, 64 * 1024, 2 * 64 * 1024 + 6};
+    for (const std::endian machine : {std::endian::little, std::endian::big}) {
+        for (const std::size_t bytes : sizes) {
+            AlignedBuffer in(bytes);
+            AlignedBuffer out(bytes);
+            for (std::size_t i = 0; i < bytes; ++i) {
+                in.data()[i] = static_cast<unsigned char>(i * 7 + 3 + i / 251);
+                out.data()[i] = static_cast<unsigned char>(i * 13 + 1);
+            }
+            std::vector<std::uint16_t> expected(bytes / 2);
+            for (std::size_t w = 0; w < bytes / 2; ++w) {
+                const auto word = static_cast<std::uint16_t>(in.data()[2 * w] | in.data()[2 * w + 1] << 8);
+                const auto before =
+                    static_cast<std::uint16_t>(out.data()[2 * w] | out.data()[2 * w + 1] << 8);
+                expected[w] = before ^ field.Multiply(word, 0xBEEF);
+            }
+            const std::vector<unsigned char> source(in.data(), in.data() + bytes);
+            if (machine == std::endian::native) {
+                field.MultiplyAdd(in.data(), out.data(), 0xBEEF, bytes);
+            } else {
+                field.MultiplyAdd(in.data(), out.data(), 0xBEEF, bytes, machine);
+            }
+            const bool little = machine == std::endian::little;
+            for (std::size_t w = 0; w < bytes / 2; ++w) {
+                ASSERT_EQ(out.data()[2 * w] | out.data()[2 * w + 1] << 8, expected[w])
+                    << (little ? "little-endian, " : "big-endian, ") << bytes << " bytes, word " << w;
+            }
+            EXPECT_EQ(std::vector<unsigned char>(in.data(), in.data() + bytes), source)
+                << "the source changed";
         }
     }
 }

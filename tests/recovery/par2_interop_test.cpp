@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Q(const fs::path& p) {
-    return "'" + p.string() + "'";
+    return '\'' + p.string() + '\'';
 }
 
 bool HavePar2() {

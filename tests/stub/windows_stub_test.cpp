@@ -33,7 +33,7 @@ std::string Data(std::size_t size) {
 }
 
 std::string Quote(const std::filesystem::path& path) {
-    return "'" + path.string() + "'";
+    return '\'' + path.string() + '\'';
 }
 
 // Runs a shell command; its exit code, or -1 when it did not end normally.

@@ -5,6 +5,7 @@ extern "C" {
 #include <gf_complete.h>
 }
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -12,11 +13,26 @@ extern "C" {
 namespace zarnik::recovery {
 namespace {
 
-// Every word of a region is read in the machine's byte order, and the files hold little-endian
-// words: the two agree only on a little-endian machine.
-static_assert(std::endian::native == std::endian::little, "recovery regions assume a little-endian machine");
-
 constexpr std::uint32_t kPolynomial = 0x1100B;
+
+// The library reads every word of a region in the machine's byte order, and the files hold
+// little-endian words. Where the two differ, the words go through buffers of this many bytes in
+// the machine's order.
+constexpr std::size_t kStagedBytes = 64 * 1024;
+
+// Words of a little-endian region into the machine's order, and back.
+void LoadWords(const unsigned char* bytes, std::uint16_t* words, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        words[i] = static_cast<std::uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    }
+}
+
+void StoreWords(const std::uint16_t* words, unsigned char* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        bytes[2 * i] = static_cast<unsigned char>(words[i]);
+        bytes[2 * i + 1] = static_cast<unsigned char>(words[i] >> 8);
+    }
+}
 
 }  // namespace
 
@@ -73,15 +89,34 @@ std::uint16_t Gf16::Power(std::uint16_t base, std::uint64_t exponent) const {
     return m_exp[(std::uint64_t{m_log[base]} * (exponent % 65535)) % 65535];
 }
 
-void Gf16::MultiplyAdd(const void* src, void* dest, std::uint16_t factor, std::size_t bytes) const {
+void Gf16::MultiplyAdd(const void* src, void* dest, std::uint16_t factor, std::size_t bytes,
+                       std::endian machine) const {
     if (factor == 0 || bytes == 0) {
         return;
     }
     gf_t* field = &m_library->field;
-    // The library's regions are counted in an int: long regions go in pieces.
-    constexpr std::size_t kPiece = std::size_t{1} << 30;
     auto* in = static_cast<unsigned char*>(const_cast<void*>(src));
     auto* out = static_cast<unsigned char*>(dest);
+    if (machine != std::endian::little) {
+        AlignedBuffer inWords(std::min(bytes, kStagedBytes));
+        AlignedBuffer outWords(std::min(bytes, kStagedBytes));
+        auto* inStaged = reinterpret_cast<std::uint16_t*>(inWords.data());
+        auto* outStaged = reinterpret_cast<std::uint16_t*>(outWords.data());
+        while (bytes > 0) {
+            const std::size_t n = std::min(bytes, kStagedBytes);
+            LoadWords(in, inStaged, n / 2);
+            LoadWords(out, outStaged, n / 2);
+            field->multiply_region.w32(field, inWords.data(), outWords.data(), factor, static_cast<int>(n),
+                                       1);
+            StoreWords(outStaged, out, n / 2);
+            in += n;
+            out += n;
+            bytes -= n;
+        }
+        return;
+    }
+    // The library's regions are counted in an int: long regions go in pieces.
+    constexpr std::size_t kPiece = std::size_t{1} << 30;
     while (bytes > 0) {
         const std::size_t n = bytes < kPiece ? bytes : kPiece;
         field->multiply_region.w32(field, in, out, factor, static_cast<int>(n), 1);

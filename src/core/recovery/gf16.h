@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,7 +12,8 @@ namespace zarnik::recovery {
 // Arithmetic in GF(2^16) with the field polynomial x^16 + x^12 + x^3 + x + 1 (0x1100B), the
 // field of the recovery files. Single values use our own log tables; regions (the bulk of the
 // work) go to libgf-complete, whose default field for w=16 is the same one (a test holds the
-// two against each other). Words are little-endian 16-bit values, as the files store them.
+// two against each other). Words are little-endian 16-bit values, as the files store them,
+// on a machine of either byte order.
 class Gf16 {
 public:
     // The one field object; built on first use, read-only afterwards, safe from any thread.
@@ -27,9 +29,16 @@ public:
     std::uint16_t PowerOfTwo(std::uint64_t exponent) const { return m_exp[exponent % 65535]; }
     std::uint16_t Power(std::uint16_t base, std::uint64_t exponent) const;
 
-    // dest ^= src * factor, word by word, over `bytes` bytes (an even count). Both regions
-    // should start on a 64-byte boundary for the library's fast path.
-    void MultiplyAdd(const void* src, void* dest, std::uint16_t factor, std::size_t bytes) const;
+    // dest ^= src * factor, word by word, over `bytes` bytes (an even count) of little-endian
+    // words. Both regions should start on a 64-byte boundary for the library's fast path.
+    void MultiplyAdd(const void* src, void* dest, std::uint16_t factor, std::size_t bytes) const {
+        MultiplyAdd(src, dest, factor, bytes, std::endian::native);
+    }
+    // The same for a machine of byte order `machine`, which is how the library reads a word.
+    // On a little-endian one the library works on the regions themselves; on any other the
+    // words go through a copy in the machine's order. The tests run both ways on any machine.
+    void MultiplyAdd(const void* src, void* dest, std::uint16_t factor, std::size_t bytes,
+                     std::endian machine) const;
 
     // The library's own single multiply, for the test that checks its field.
     std::uint16_t LibraryMultiply(std::uint16_t a, std::uint16_t b) const;
