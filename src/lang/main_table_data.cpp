@@ -331,6 +331,8 @@ constexpr std::string_view kMainWords[] = {
     "RecoveryDataNone", "None", "Aucune",
     "RecoveryDataPercent", "%1%", "%1 %",
     "mnuRepairCap", "Re&pair", "Ré&parer",
+    "btnRepairCap", "Repair se&t", "Rép&arer",
+    "btnRepairHint", "|Rebuild the set's lost or damaged portions from its recovery files", "|Refaire les morceaux perdus ou abîmés à partir des fichiers de récupération",
     "RebuildRepairFirst", "Repair the set, then rebuild?", "Réparer le fichier scindé, puis le reconstruire ?",
     // A list row for a set whose first portion is lost but whose recovery files are there.
     "FirstPortionMissing", "First portion missing: try Repair", "Premier morceau manquant : essayez Réparer",

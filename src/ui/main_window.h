@@ -164,6 +164,9 @@ public slots:
     void onSaveOnExitClicked();
     // Portion size.
     void onPortionSizeChosen();
+    // Says on the Config page what the recovery data chosen brings back for the file chosen on
+    // the Split page.
+    void updateRecoveryPromise();
     void onSizeLabelClicked();
     void onCustomSizeEdited();
     // Pages.

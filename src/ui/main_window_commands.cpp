@@ -21,6 +21,7 @@
 #include "commands/portion_size.h"
 #include "commands/rebuild_command.h"
 #include "commands/recovery_command.h"
+#include "commands/recovery_promise.h"
 #include "commands/split_command.h"
 #include "commands/verify_command.h"
 #include "core/engine_context.h"
@@ -116,6 +117,28 @@ void MainWindow::onSplitClicked() {
     // The folder now holds the portions (or no longer a set that was replaced).
     RefreshSourceList();
     showIdleStatus();
+}
+
+void MainWindow::updateRecoveryPromise() {
+    QString text;
+    if (m_host && !m_split->chosenName().isEmpty() && !m_config->portionCount()) {
+        SplitRequest request;
+        request.source = NativeFolder(m_split->tree()) / m_split->chosenFile();
+        request.portionSize = m_config->portionSize();
+        m_config->fillSplitRequest(request);
+        if (request.recovery.Wanted()) {
+            EngineContext ctx = engineContext();
+            const std::vector<std::uint64_t> lengths = PlannedPortionLengths(request, ctx);
+            if (!lengths.empty()) {
+                const RecoveryPromise promise =
+                    PromiseFor(request.recovery, SplitBaseName(request.source), lengths,
+                               request.selfRebuilding, static_cast<std::uint64_t>(request.portionSize));
+                text = QString::fromStdString(PromiseText(
+                    promise, request.recovery, DisplayText(request.source.filename().string()), m_table));
+            }
+        }
+    }
+    m_config->setRecoveryPromise(text);
 }
 
 void MainWindow::showIdleStatus() {

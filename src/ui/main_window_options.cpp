@@ -50,6 +50,7 @@ void MainWindow::connectSignals() {
     connect(tools.split, &QToolButton::clicked, this, &MainWindow::onSplitClicked);
     connect(items.split, &QAction::triggered, this, &MainWindow::onSplitClicked);
     connect(m_rebuild, &FileListPage::commandRequested, this, &MainWindow::onRebuildClicked);
+    connect(m_rebuild, &FileListPage::repairRequested, this, &MainWindow::onRepairClicked);
     connect(tools.rebuild, &QToolButton::clicked, this, &MainWindow::onRebuildClicked);
     connect(items.rebuild, &QAction::triggered, this, &MainWindow::onRebuildClicked);
     connect(m_compare, &FileListPage::commandRequested, this, &MainWindow::onCompareClicked);
@@ -113,6 +114,9 @@ void MainWindow::connectSignals() {
     connect(items.toolBarWallpaper, &QAction::triggered, this, [this] { onWallpaperClicked(true); });
     connect(m_config, &ConfigPage::saveOnExitClicked, this, &MainWindow::onSaveOnExitClicked);
     connect(m_config, &ConfigPage::portionSizeChanged, this, &MainWindow::RefreshSourceList);
+    connect(m_config, &ConfigPage::portionSizeChanged, this, &MainWindow::updateRecoveryPromise);
+    connect(m_config, &ConfigPage::recoveryChoiceChanged, this, &MainWindow::updateRecoveryPromise);
+    connect(m_split, &SplitPage::fileChosen, this, &MainWindow::updateRecoveryPromise);
 
     // Pages and lists.
     connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
@@ -280,6 +284,7 @@ void MainWindow::ApplyTexts() {
     m_rebuild->applyTexts();
     RefreshBuildList();
     m_compare->applyTexts();
+    updateRecoveryPromise();
     if (m_progressWindow) {
         m_progressWindow->applyTexts(m_table);
     }

@@ -132,7 +132,10 @@ private slots:
                 QVERIFY(answers.allAnswered());
                 QVERIFY(ReadFile(r.out / "REPORT.DOC") == r.data);
             } else {
-                r.f.find<QAction>("mnuRepair")->trigger();
+                // The Repair button beside Rebuild is offered for the row and repairs the set.
+                auto* repair = r.f.find<QPushButton>("btnRepair");
+                QVERIFY(repair->isEnabled());
+                repair->click();
                 QCOMPARE(int(r.messages.size()), 1);
                 QCOMPARE(r.messages[0].text.toStdString(), r.tr("RepairDone") + "REPORT.DOC.1");
             }
@@ -142,6 +145,32 @@ private slots:
             QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("REPORT.DOC.1"));
             QVERIFY(r.restored());
         }
+    }
+
+    // The Repair button has its Alt letter and hint in both languages, is offered only for a
+    // set with recovery files, and never for a set whose first portion they cannot rebuild.
+    void repairButtonIsOfferedOnlyWhereItCanRepair() {
+        RepairFixture r;
+        auto* repair = r.f.find<QPushButton>("btnRepair");
+        auto* list = r.f.find<QTreeWidget>("lvBuild");
+        QCOMPARE(repair->text(), QStringLiteral("Repair se&t"));
+        list->clearSelection();
+        QVERIFY(!repair->isEnabled());
+        QVERIFY(CommandFixture::SelectRow(list, QStringLiteral("REPORT.DOC.1")));
+        QVERIFY(repair->isEnabled());
+        // Without its recovery volumes, a set whose first portion is lost cannot be rebuilt.
+        std::filesystem::remove(r.sets / "REPORT.DOC.1");
+        for (const auto& entry : std::filesystem::directory_iterator(r.sets.path())) {
+            if (entry.path().filename().string().find(".vol") != std::string::npos) {
+                std::filesystem::remove(entry.path());
+            }
+        }
+        r.f.find<QPushButton>("btnBuildRefresh")->click();
+        QVERIFY(CommandFixture::SelectRow(list, QStringLiteral("REPORT.DOC.par2")));
+        QCOMPARE(list->selectedItems().first()->text(3).toStdString(), r.tr("FirstPortionNotRepairable"));
+        QVERIFY(!repair->isEnabled());
+        r.f.window->onFrenchChosen();
+        QCOMPARE(repair->text(), QStringLiteral("Rép&arer"));
     }
 
     // On a removable disk the first portion is on another disk by design, and the set's last

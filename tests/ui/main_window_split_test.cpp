@@ -51,6 +51,30 @@ class SplitTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The Config page says, for the file chosen, what the recovery data chosen brings back, in
+    // both languages; a percentage that rebuilds no whole portion says so.
+    void recoveryPromiseNamesTheFileChosen() {
+        SplitFixture s(4700000);
+        s.choose(1);  // 1.44M floppies
+        s.selectSource();
+        auto* promise = s.f.find<QLabel>("lblRecoveryPromise");
+        auto* choice = s.f.find<QComboBox>("cmbRecoveryData");
+        QVERIFY(promise->isHidden());
+        choice->setCurrentIndex(1);  // any 1 lost portion
+        QVERIFY(!promise->isHidden());
+        QVERIFY2(promise->text().startsWith(
+                     QStringLiteral("For REPORT.DOC (4 portions): any 1 lost portion can be rebuilt")),
+                 qPrintable(promise->text()));
+        choice->setCurrentIndex(5);  // 10 %
+        QVERIFY2(promise->text().contains(QStringLiteral("cannot rebuild a lost portion")),
+                 qPrintable(promise->text()));
+        s.f.window->onFrenchChosen();
+        QVERIFY2(promise->text().startsWith(QStringLiteral("Pour REPORT.DOC (4 morceaux)")),
+                 qPrintable(promise->text()));
+        choice->setCurrentIndex(0);
+        QVERIFY(promise->isHidden());
+    }
+
     // A row made current from the keyboard (arrow keys or type-ahead) is the file split,
     // not a row clicked earlier.
     void keyboardChoiceIsTheFileSplit() {

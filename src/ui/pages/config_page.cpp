@@ -125,6 +125,9 @@ ConfigPage::ConfigPage(const TranslationTable& table, QWidget* parent) : QWidget
     connect(m_wallpaperBox, &QCheckBox::clicked, this, &ConfigPage::wallpaperClicked);
     connect(m_saveOnExitBox, &QCheckBox::clicked, this, &ConfigPage::saveOnExitClicked);
     connect(m_compressBox, &QCheckBox::clicked, this, &ConfigPage::compressionClicked);
+    // Compression and the self-rebuilder change the portions a split makes.
+    connect(m_compressBox, &QCheckBox::toggled, this, &ConfigPage::recoveryChoiceChanged);
+    connect(m_selfRebuildBox, &QCheckBox::toggled, this, &ConfigPage::recoveryChoiceChanged);
     connect(m_sameFolderButton, &QRadioButton::clicked, this, &ConfigPage::sameFolderChosen);
     connect(m_otherFolderButton, &QRadioButton::clicked, this, &ConfigPage::otherFolderChosen);
     connect(m_destinationTree, &DirTree::folderChanged, this, &ConfigPage::destinationChanged);

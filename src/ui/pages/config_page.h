@@ -90,6 +90,9 @@ public:
     // the room below the language group.
     QSize minimumSizeHint() const override;
 
+    // Says under the Recovery data list what the choice brings back; empty hides the line.
+    void setRecoveryPromise(const QString& text);
+
 signals:
     void englishChosen();
     void frenchChosen();
@@ -99,6 +102,8 @@ signals:
     void aboutRequested();
     // The portion size changed: the Split list counts its portions again.
     void portionSizeChanged();
+    // A choice that changes what the recovery data of a split brings back.
+    void recoveryChoiceChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -169,6 +174,8 @@ private:
     // "Recovery data": none, 5, 10, 20, 30, 50 %.
     QLabel* m_recoveryLabel = nullptr;
     QComboBox* m_recoveryList = nullptr;
+    // What the recovery data chosen brings back for the file chosen on the Split page.
+    QLabel* m_recoveryPromise = nullptr;
     QPushButton* m_aboutButton = nullptr;
 
     // Layouts.

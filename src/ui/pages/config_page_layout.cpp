@@ -106,6 +106,7 @@ void ConfigPage::buildLayout() {
     m_outputFiles->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     m_outputFiles->addRow(m_checksumFileBox);
     m_outputFiles->addRow(m_recoveryLabel, m_recoveryList);
+    m_outputFiles->addRow(m_recoveryPromise);
     destination->addLayout(m_outputFiles);
 
     // The right-hand column: the check-box groups top to bottom, the About button at the foot.

@@ -84,6 +84,15 @@ void ConfigPage::createRecoveryChoice() {
     }
     m_recoveryList->setCurrentIndex(0);
     m_recoveryLabel->setBuddy(m_recoveryList);
+    m_recoveryPromise = MakeNamed<QLabel>(m_destinationGroup, "lblRecoveryPromise");
+    m_recoveryPromise->setWordWrap(true);
+    m_recoveryPromise->hide();
+    connect(m_recoveryList, &QComboBox::currentIndexChanged, this, &ConfigPage::recoveryChoiceChanged);
+}
+
+void ConfigPage::setRecoveryPromise(const QString& text) {
+    m_recoveryPromise->setText(text);
+    m_recoveryPromise->setVisible(!text.isEmpty());
 }
 
 void ConfigPage::applyRecoveryTexts() {

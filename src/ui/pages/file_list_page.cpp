@@ -11,6 +11,8 @@
 #include <algorithm>
 
 #include "catalog/folder_listing.h"
+#include "core/format.h"
+#include "core/recovery/recovery_plan.h"
 
 #include "lang/translation_table.h"
 #include "ui/dir_tree.h"
@@ -49,6 +51,7 @@ const FileListPage::Setup FileListPage::kRebuild = {
     .groupHint = "GB7Hint",
     .commandCaption = "B5Caption",
     .commandHint = "B5Hint",
+    .repairButton = "btnRepair",
 };
 
 const FileListPage::Setup FileListPage::kCompare = {
@@ -87,6 +90,12 @@ FileListPage::FileListPage(const Setup& setup, const TranslationTable& table, Li
 
     QTreeWidget* list = m_chooser.list;
     connect(m_command, &QPushButton::clicked, this, &FileListPage::commandRequested);
+    if (setup.repairButton != nullptr) {
+        m_repair = MakePageButton(this, setup.repairButton);
+        m_repair->setEnabled(false);
+        connect(m_repair, &QPushButton::clicked, this, &FileListPage::repairRequested);
+        connect(list, &QTreeWidget::itemSelectionChanged, this, &FileListPage::updateRepairButton);
+    }
     connect(m_search, &QPushButton::clicked, this, &FileListPage::searchRequested);
     connect(m_chooser.tree, &DirTree::folderChanged, this, &FileListPage::refresh);
     connect(m_refresh, &QPushButton::clicked, this, &FileListPage::refresh);
@@ -100,7 +109,24 @@ FileListPage::FileListPage(const Setup& setup, const TranslationTable& table, Li
     m_fillTimer->setInterval(0);
     connect(m_fillTimer, &QTimer::timeout, this, &FileListPage::fillStep);
     // The search animation stands under the Search button, in the button column.
-    LayOutFilePage(this, m_chooser.box, m_command, m_refresh, m_search, m_animation);
+    LayOutFilePage(this, m_chooser.box, m_command, m_refresh, m_search, m_animation, m_repair);
+}
+
+void FileListPage::updateRepairButton() {
+    bool offered = false;
+    const QList<QTreeWidgetItem*> selected = m_chooser.list->selectedItems();
+    if (!selected.isEmpty() && selected.first()->type() == QTreeWidgetItem::UserType) {
+        if (const SplitFileRow* row = static_cast<const RowItem*>(selected.first())->setRow()) {
+            if (row->kind == SplitFileRow::Kind::FirstPortionMissing) {
+                offered = row->repairable;
+            } else {
+                std::error_code ec;
+                offered = std::filesystem::exists(
+                    folder() / recovery::IndexFileName(PortionBaseName(NativeName(selected.first()))), ec);
+            }
+        }
+    }
+    m_repair->setEnabled(offered);
 }
 
 void FileListPage::refresh() {
@@ -299,6 +325,10 @@ void FileListPage::applyTexts() {
     SetHint(m_refresh, t("B6Hint"));
     m_search->setText(t("B7Caption"));
     SetHint(m_search, t("B7Hint"));
+    if (m_repair != nullptr) {
+        m_repair->setText(t("btnRepairCap"));
+        SetHint(m_repair, t("btnRepairHint"));
+    }
     static const char* const kColumns[4] = {"SplitCol1", "SplitCol3", "BuildCol3", "BuildCol4"};
     SetListColumns(m_chooser.list, m_table, kColumns);
     // The captions of the other language may be wider than the columns: a list not refreshed

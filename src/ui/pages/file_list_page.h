@@ -43,6 +43,8 @@ public:
         const char* groupHint;
         const char* commandCaption;
         const char* commandHint;
+        // The Repair button beside the command's (the Rebuild page), or null for none.
+        const char* repairButton = nullptr;
     };
     static const Setup kRebuild;
     static const Setup kCompare;
@@ -56,6 +58,7 @@ public:
     QFrame* treePanel() const { return m_chooser.panel; }
     QPushButton* commandButton() const { return m_command; }
     QPushButton* searchButton() const { return m_search; }
+    QPushButton* repairButton() const { return m_repair; }
 
     // The program's folder, whose own files the list leaves out.
     void setProgramFolder(const QString& folder) { m_programFolder = folder; }
@@ -93,6 +96,8 @@ signals:
     // The command's button, or a double-click on a row.
     void commandRequested();
     void searchRequested();
+    // The Repair button.
+    void repairRequested();
     // A folder is being listed on a thread of its own; listFilled() follows unless it is dropped.
     void fillingStarted();
     // The list holds every row of its folder.
@@ -106,7 +111,11 @@ private:
     QPushButton* m_command;
     QPushButton* m_refresh;
     QPushButton* m_search;
+    QPushButton* m_repair = nullptr;
     SearchAnimation* m_animation;
+    // Repair is offered for a set whose recovery files lie beside it and, for one whose first
+    // portion is lost, only when they can rebuild what is missing.
+    void updateRepairButton();
     // Drops a listing under way and the rows not yet in the list.
     void dropListing();
     void onListed(SetListing* listing);

@@ -71,12 +71,15 @@ QPushButton* MakePageButton(QWidget* page, const char* name) {
 }
 
 void LayOutFilePage(QWidget* page, QGroupBox* box, QPushButton* main, QPushButton* refresh,
-                    QPushButton* search, QWidget* belowSearch) {
+                    QPushButton* search, QWidget* belowSearch, QPushButton* besideMain) {
     // The group box takes the page but for a column of buttons at its right edge; the buttons
     // share one width (the column's), wide enough for the longest caption.
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(4);
     buttons->addWidget(main);
+    if (besideMain) {
+        buttons->addWidget(besideMain);
+    }
     buttons->addWidget(refresh);
     if (search) {
         buttons->addWidget(search);

@@ -63,13 +63,15 @@ QPushButton* MakePageButton(QWidget* page, const char* name);
 // A file page's layout: the group box fills the page but for a column of buttons on the
 // right (`search` may be null), with `belowSearch` (may be null) under them.
 void LayOutFilePage(QWidget* page, QGroupBox* box, QPushButton* main, QPushButton* refresh,
-                    QPushButton* search, QWidget* belowSearch);
+                    QPushButton* search, QWidget* belowSearch, QPushButton* besideMain = nullptr);
 
 // A list row that keeps the catalog's row; `code` is the order the list's sorts apply.
 class RowItem : public QTreeWidgetItem {
 public:
     RowItem(std::variant<SourceRow, SplitFileRow> row, const int* code);
     bool operator<(const QTreeWidgetItem& other) const override;
+    // The Rebuild and Compare lists' row, or null on a row of the Split list.
+    const SplitFileRow* setRow() const { return std::get_if<SplitFileRow>(&m_row); }
 
 private:
     std::variant<SourceRow, SplitFileRow> m_row;

@@ -91,6 +91,7 @@ void SplitPage::rowChosen() {
     if (QTreeWidgetItem* item = m_chooser.list->currentItem()) {
         m_chosenName = item->text(0);
         m_chosenFile = NativeName(item);
+        emit fileChosen();
     }
 }
 

@@ -50,6 +50,8 @@ public:
 signals:
     // The Split button, or a double-click on a row.
     void splitRequested();
+    // Another file was chosen in the list.
+    void fileChosen();
     // The tree's folder changed, or Refresh was clicked.
     void refreshRequested();
 
