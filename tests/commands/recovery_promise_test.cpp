@@ -2,7 +2,7 @@
 // What a recovery choice promises is what the recovery files it makes can do: the promise is
 // worked out for sets of many shapes, the set is split and its recovery files written, and as
 // many portions as promised (the first, NAME.exe, the short last one among them) are deleted
-// and repaired byte for byte; one more is beyond them.
+// and repaired byte for byte, by the repair and by Debian's par2; one more is beyond them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -121,6 +121,19 @@ TEST_F(RecoveryPromiseTest, EveryPromisedLossIsRepairedAndNoMore) {
             const fs::path path = PortionName(folder, "R.DOC.", n, n == 1 && c.selfRebuilding);
             kept[path] = test::ReadFile(path);
             fs::remove(path);
+        }
+        // Debian's PAR 2.0 program repairs the same losses from a copy.
+        if (test::RunShell("command -v par2 >/dev/null").exitCode == 0) {
+            const fs::path copy = dir / "copy";
+            fs::remove_all(copy);
+            fs::copy(folder, copy);
+            test::ProcessOptions options;
+            options.workDir = copy;
+            const test::ProcessResult par2 = test::RunShell("par2 repair -q R.DOC.par2", options);
+            EXPECT_EQ(par2.exitCode, 0) << par2.out << par2.err;
+            for (const auto& [path, bytes] : kept) {
+                EXPECT_TRUE(test::ReadFile(copy / path.filename()) == bytes) << path;
+            }
         }
         RepairCommandRequest repair;
         repair.folder = folder;
