@@ -193,15 +193,41 @@ void CompareWindow::DoCompare() {
         }
     };
     callbacks.cancelled = [this] { return m_cancelled; };
-    m_result = zarnik::CompareFiles(m_firstPath, m_secondPath, callbacks);
-    if (m_result == CompareResult::Same || m_result == CompareResult::Cancelled) {
+    const CompareResult result = zarnik::CompareFiles(m_firstPath, m_secondPath, callbacks);
+    if (result == CompareResult::Same || result == CompareResult::Cancelled) {
         m_progress->setValue(0);
     }
-    m_resultLabel->setText(Tr(CompareResultKey(m_result)));
+    presentVerdict({result, -1});
+    m_running = false;
+}
+
+void CompareWindow::presentVerdict(const CompareVerdict& verdict) {
+    m_result = verdict.result;
+    QString text = Tr(CompareResultKey(m_result));
+    if (m_result == CompareResult::Different && verdict.firstDifference >= 0) {
+        text +=
+            QLatin1Char('\n') + QString::fromStdString(FirstDifferenceText(m_table, verdict.firstDifference));
+    }
+    m_resultLabel->setText(text);
     m_resultLabel->adjustSize();
     m_button->setText(Tr("btnCancelClose"));
-    m_running = false;
     m_finished = true;
+}
+
+int CompareWindow::ShowVerdict(const CompareVerdict& verdict) {
+    showVerdictNonModal(verdict);
+    return exec();
+}
+
+void CompareWindow::showVerdictNonModal(const CompareVerdict& verdict) {
+    prepareRun();
+    // Nothing is left to compare: the start timer that would begin a comparison stays off.
+    m_timer->stop();
+    m_progress->setValue(0);
+    presentVerdict(verdict);
+    // The result box grows to the verdict's lines.
+    layoutWindow();
+    show();
 }
 
 void CompareWindow::onButton() {

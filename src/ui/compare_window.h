@@ -33,6 +33,11 @@ public:
     void setPaths(const std::filesystem::path& first, const std::filesystem::path& second);
     // Shows the window modally; returns when the user closes it after the verdict.
     int CompareFiles();
+    // Shows the window modally with a verdict reached elsewhere (a set held against its
+    // original as it was rebuilt): finished at once, its button closes it.
+    int ShowVerdict(const CompareVerdict& verdict);
+    // The same, shown without blocking (tests).
+    void showVerdictNonModal(const CompareVerdict& verdict);
     // Texts, layout and the start timer, shown without blocking (tests).
     void startNonModal();
 
@@ -53,6 +58,8 @@ protected:
 
 private:
     void prepareRun();
+    // The verdict in the result box, and the button turned into Close.
+    void presentVerdict(const CompareVerdict& verdict);
     void layoutWindow();
     void onButton();
     QString Tr(const char* key) const;

@@ -82,8 +82,8 @@ public:
     void setBusy(bool busy) override;
     std::optional<QString> chooseDestinationFolder(const QString& fileName, std::int64_t fileSize) override;
     QString askSaveName(const QString& proposed) override;
-    CompareResult showComparison(const std::filesystem::path& first,
-                                 const std::filesystem::path& second) override;
+    void showCompareVerdict(const std::filesystem::path& original, const std::filesystem::path& set,
+                            const CompareVerdict& verdict) override;
     void showCue(Cue cue) override;
     void progressShown(bool shown) override;
     QString statusPanel(int panel) const;

@@ -70,14 +70,12 @@ QString MainWindow::askSaveName(const QString& proposed) {
                : QString();
 }
 
-CompareResult MainWindow::showComparison(const std::filesystem::path& first,
-                                         const std::filesystem::path& second) {
-    if (!m_compareWindow) {
-        return CompareResult::Cancelled;
+void MainWindow::showCompareVerdict(const std::filesystem::path& original, const std::filesystem::path& set,
+                                    const CompareVerdict& verdict) {
+    if (m_compareWindow) {
+        m_compareWindow->setPaths(original, set);
+        m_compareWindow->ShowVerdict(verdict);
     }
-    m_compareWindow->setPaths(first, second);
-    m_compareWindow->CompareFiles();
-    return m_compareWindow->result();
 }
 
 void MainWindow::onSplitClicked() {

@@ -189,9 +189,11 @@ std::optional<std::filesystem::path> QtHost::AskSaveName(const std::filesystem::
     return std::filesystem::path(QFile::encodeName(chosen).toStdString());
 }
 
-CompareResult QtHost::ShowComparison(const std::filesystem::path& first,
-                                     const std::filesystem::path& second) {
-    return m_window ? m_window->showComparison(first, second) : CompareResult::Cancelled;
+void QtHost::ShowCompareVerdict(const std::filesystem::path& original, const std::filesystem::path& set,
+                                const CompareVerdict& verdict) {
+    if (m_window) {
+        m_window->showCompareVerdict(original, set, verdict);
+    }
 }
 
 void QtHost::ShowCue(Cue cue) {
