@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "core/checksum_file.h"
 #include "core/format.h"
@@ -388,6 +390,55 @@ private:
     const char* m_old;
     std::string m_keep;
 };
+
+// A memory file system of its own below /dev (/dev/shm) is an ordinary folder and takes a
+// rebuilt file; /dev itself, the names of the system there, /proc and /sys never do.
+TEST_F(RebuildCommand, AMemoryFileSystemBelowDevIsAnOrdinaryFolder) {
+    struct Row {
+        fs::path output;
+        bool taken;
+    };
+    std::vector<Row> rows = {
+        {"/dev/zarnik-rebuilt", false}, {"/dev/null", false}, {"/proc/self/zarnik-rebuilt", false},
+        {"/sys/zarnik-rebuilt", false}, {"/dev/shm", false},
+    };
+    struct stat dev {};
+    struct stat shm {};
+    const bool shmOfItsOwn = ::stat("/dev", &dev) == 0 && ::stat("/dev/shm", &shm) == 0 &&
+                             S_ISDIR(shm.st_mode) && shm.st_dev != dev.st_dev &&
+                             ::access("/dev/shm", W_OK) == 0;
+    std::optional<TempDir> inShm;
+    if (shmOfItsOwn) {
+        inShm.emplace("/dev/shm");
+        rows.push_back({inShm->path() / "REPORT.DOC", true});
+        // Through a link to it, and in a folder that is not there yet (which is then missing).
+        fs::create_directory_symlink(inShm->path(), out / "shm");
+        rows.push_back({out / "shm" / "linked", true});
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.output.string());
+        host.events.clear();
+        RebuildRequest request = Request();
+        request.outputFile = row.output;
+        const RebuildReport report = RebuildSplitFile(request, ctx);
+        if (row.taken) {
+            EXPECT_EQ(report.outcome, CommandOutcome::Done);
+            EXPECT_EQ(Texts(), std::vector<std::string>{Tr("RebuildOK")});
+            EXPECT_TRUE(ReadFile(row.output) == original);
+        } else {
+            EXPECT_EQ(report.outcome, CommandOutcome::Refused);
+            EXPECT_EQ(Texts(), std::vector<std::string>{Tr("OutputSystemName1") + row.output.string() +
+                                                        Tr("OutputSystemName2")});
+        }
+    }
+    if (shmOfItsOwn) {
+        host.events.clear();
+        RebuildRequest request = Request();
+        request.outputFile = inShm->path() / "not-there" / "REPORT.DOC";
+        EXPECT_EQ(RebuildSplitFile(request, ctx).outcome, CommandOutcome::Refused);
+        EXPECT_EQ(Texts(), std::vector<std::string>{Tr("DestFolderMissing")});
+    }
+}
 
 // A compare holds the set against its original as it is rebuilt: the window is shown the
 // original and the set's first portion, never a copy, and nothing is written anywhere.
