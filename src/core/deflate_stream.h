@@ -59,6 +59,9 @@ public:
     bool Done() const { return m_done; }
 
 private:
+    // Inflates on the caller's thread alone (the build with ISA-L, for data that inflates to
+    // little more than its size).
+    Status FeedHere(const unsigned char* data, std::size_t size);
     struct State;
     std::unique_ptr<State> m_state;
     ByteSink m_sink;
