@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <limits>
@@ -19,6 +20,9 @@ namespace zarnik {
 namespace {
 
 constexpr std::size_t kOutChunk = 256 * 1024;
+
+// The pieces in which ISA-L's deflate gets its input.
+constexpr std::size_t kIsalPiece = 256 * 1024;
 
 // zlib counts in uInt; feed large inputs in pieces it can hold.
 constexpr std::size_t kMaxIn = std::numeric_limits<uInt>::max() / 2;
@@ -37,22 +41,109 @@ int ZlibLevel(CompressionLevel level) {
     return Z_DEFAULT_COMPRESSION;
 }
 
+// The Fastest level is ISA-L's level 1 when the build has it, as in the blocks of a split on
+// several threads: several times faster than zlib's level 1, the output about the same size.
+// It is still one stream in the zlib format over the whole input. Its output depends on how
+// the input is handed to it, so it always gets the input in pieces of kIsalPiece bytes from
+// the start of the stream (gathered here when the caller's come in other sizes): the same
+// input gives the same bytes however the caller feeds it.
 struct DeflateStream::State {
     z_stream z{};
     bool ready = false;
     std::vector<unsigned char> out = std::vector<unsigned char>(kOutChunk);
+#ifdef ZARNIK_HAVE_ISAL
+    bool isal = false;
+    isal_zstream s{};
+    std::vector<std::uint8_t> levelBuffer;
+    // The start of the next piece, while it is shorter than kIsalPiece.
+    std::vector<std::uint8_t> gathered;
+#endif
 };
 
 DeflateStream::DeflateStream(CompressionLevel level, ByteSink sink)
     : m_state(std::make_unique<State>()), m_sink(std::move(sink)) {
+#ifdef ZARNIK_HAVE_ISAL
+    if (level == CompressionLevel::Fastest) {
+        State& st = *m_state;
+        st.isal = true;
+        st.levelBuffer.resize(ISAL_DEF_LVL1_DEFAULT);
+        isal_deflate_init(&st.s);
+        st.s.level = 1;
+        st.s.level_buf = st.levelBuffer.data();
+        st.s.level_buf_size = static_cast<std::uint32_t>(st.levelBuffer.size());
+        st.s.gzip_flag = IGZIP_ZLIB;
+        st.ready = true;
+        return;
+    }
+#endif
     m_state->ready = deflateInit(&m_state->z, ZlibLevel(level)) == Z_OK;
 }
 
 DeflateStream::~DeflateStream() {
+#ifdef ZARNIK_HAVE_ISAL
+    if (m_state->isal) {
+        return;
+    }
+#endif
     if (m_state->ready) {
         deflateEnd(&m_state->z);
     }
 }
+
+#ifdef ZARNIK_HAVE_ISAL
+DeflateStream::Status DeflateStream::RunIsal(bool finish) {
+    isal_zstream& s = m_state->s;
+    s.end_of_stream = finish ? 1 : 0;
+    s.flush = NO_FLUSH;
+    for (;;) {
+        s.next_out = m_state->out.data();
+        s.avail_out = static_cast<std::uint32_t>(m_state->out.size());
+        if (isal_deflate(&s) != COMP_OK) {
+            return Status::ZlibFailed;
+        }
+        const std::size_t produced = m_state->out.size() - s.avail_out;
+        if (produced > 0 && !m_sink(m_state->out.data(), produced)) {
+            return Status::SinkFailed;
+        }
+        if (finish ? s.internal_state.state == ZSTATE_END : (s.avail_in == 0 && s.avail_out != 0)) {
+            return Status::Ok;
+        }
+    }
+}
+#endif
+
+#ifdef ZARNIK_HAVE_ISAL
+DeflateStream::Status DeflateStream::FeedIsal(const unsigned char* data, std::size_t size) {
+    std::vector<std::uint8_t>& gathered = m_state->gathered;
+    while (size > 0) {
+        const std::uint8_t* piece = data;
+        std::size_t take = kIsalPiece;
+        if (!gathered.empty() || size < kIsalPiece) {
+            // A piece made of several feeds: gathered until it is whole.
+            take = std::min(kIsalPiece - gathered.size(), size);
+            gathered.insert(gathered.end(), data, data + take);
+            data += take;
+            size -= take;
+            if (gathered.size() < kIsalPiece) {
+                return Status::Ok;
+            }
+            piece = gathered.data();
+            take = kIsalPiece;
+        } else {
+            data += take;
+            size -= take;
+        }
+        m_state->s.next_in = const_cast<std::uint8_t*>(piece);  // the library's interface is not const
+        m_state->s.avail_in = static_cast<std::uint32_t>(take);
+        const Status status = RunIsal(false);
+        gathered.clear();
+        if (status != Status::Ok) {
+            return status;
+        }
+    }
+    return Status::Ok;
+}
+#endif
 
 DeflateStream::Status DeflateStream::Run(int flush) {
     z_stream& z = m_state->z;
@@ -79,6 +170,11 @@ DeflateStream::Status DeflateStream::Feed(const unsigned char* data, std::size_t
     }
     while (size > 0) {
         const std::size_t piece = size < kMaxIn ? size : kMaxIn;
+#ifdef ZARNIK_HAVE_ISAL
+        if (m_state->isal) {
+            return FeedIsal(data, size);
+        }
+#endif
         m_state->z.next_in = const_cast<Bytef*>(data);  // zlib's interface is not const
         m_state->z.avail_in = static_cast<uInt>(piece);
         if (const Status s = Run(Z_NO_FLUSH); s != Status::Ok) {
@@ -94,6 +190,16 @@ DeflateStream::Status DeflateStream::Finish() {
     if (!m_state->ready) {
         return Status::ZlibFailed;
     }
+#ifdef ZARNIK_HAVE_ISAL
+    if (m_state->isal) {
+        std::vector<std::uint8_t>& gathered = m_state->gathered;
+        m_state->s.next_in = gathered.data();
+        m_state->s.avail_in = static_cast<std::uint32_t>(gathered.size());
+        const Status status = RunIsal(true);
+        gathered.clear();
+        return status;
+    }
+#endif
     m_state->z.next_in = nullptr;
     m_state->z.avail_in = 0;
     return Run(Z_FINISH);
