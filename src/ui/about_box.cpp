@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <algorithm>
 #include <iterator>
 
 #include "ui/resources.h"
@@ -76,7 +77,8 @@ AboutBox::AboutBox(const TranslationTable& table, QWidget* parent)
     productFont.setBold(true);
     productFont.setPixelSize(16);
     product->setFont(productFont);
-    product->setGeometry(96, 22, 200, 22);
+    // As tall as the font the system gives for Arial needs (its stand-in may be taller).
+    product->setGeometry(96, 22, 200, std::max(22, QFontMetrics(productFont).height()));
 
     auto* version = new QLabel(QStringLiteral("Version " ZARNIK_VERSION), this);
     version->setObjectName(QStringLiteral("Version"));
