@@ -51,10 +51,6 @@ public:
     // After the last byte of the data: the original must end there too. The verdict. The
     // original stays open until this object goes.
     CompareVerdict Finish();
-    // The verdict reached so far (Same while no difference was found).
-    const CompareVerdict& Verdict() const { return m_verdict; }
-    // The original's size at its open, -1 before.
-    std::int64_t OriginalSize() const { return m_original.SizeAtOpen(); }
 
 private:
     File m_original;
