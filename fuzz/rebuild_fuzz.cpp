@@ -14,17 +14,7 @@ using namespace zarnik::fuzz;
 
 namespace {
 
-// Keeps what a comparison was handed instead of reading the file the header names, which
-// could be any file of this system.
-class RecordingHost : public test::ScriptedHost {
-public:
-    std::optional<std::string> compared;
-    CompareResult ShowComparison(const fs::path& first, const fs::path& second) override {
-        comparisons.emplace_back(first, second);
-        compared = ReadBytes(second);
-        return {};
-    }
-};
+using RecordingHost = test::ScriptedHost;
 
 // The original's SHA-256 that the set's checksum file names, if it names one.
 std::optional<std::string> ChecksumOfOriginal(const SetFiles& set) {
@@ -52,7 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TempFileRecord record;
     EngineContext ctx{host, drives, table, space.Stubs(), record};
     RebuildRequest request;
-    request.mode = (set.options & 1) != 0 ? RebuildMode::Compare : RebuildMode::Build;
+    // Always a rebuild: a compare runs the same transfer into a comparison with the file its
+    // header names, which could be any file of this system.
+    request.mode = RebuildMode::Build;
     request.folder = space.Set();
     request.entry = set.entry;
     request.progressBars = (set.options & 2) != 0;
@@ -64,10 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const RebuildReport report = RebuildSplitFile(request, ctx);
 
-    // Every way out shows exactly one message (a rebuild's success too; a compare that got as
-    // far as the comparison ends with its verdict alone), and leaves no temporary file.
-    const bool compared = request.mode == RebuildMode::Compare && report.outcome == CommandOutcome::Done;
-    FUZZ_CHECK(host.Messages().size() == (compared ? 0u : 1u));
+    // Every way out shows exactly one message (a rebuild's success too), and leaves no
+    // temporary file.
+    FUZZ_CHECK(host.Messages().size() == 1u);
     FUZZ_CHECK(fs::is_empty(space.Temp()));
     FUZZ_CHECK(record.path.empty());
     FUZZ_CHECK(Snapshot(space.Set()) == setBefore);
@@ -79,28 +70,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto dest = Snapshot(space.Dest());
     if (report.outcome != CommandOutcome::Done) {
         FUZZ_CHECK(dest.empty());
-        FUZZ_CHECK(!host.compared);
         return 0;
     }
     // Reported complete: the data is the original the set holds, read independently, and
     // matches the checksum file's line for it.
     const std::optional<std::string> original = ReferenceOriginal(set);
     FUZZ_CHECK(original.has_value());
-    std::string rebuilt;
-    if (request.mode == RebuildMode::Compare) {
-        FUZZ_CHECK(dest.empty());
-        FUZZ_CHECK(host.compared.has_value());
-        rebuilt = *host.compared;
-    } else {
-        FUZZ_CHECK(dest.size() == 1);
-        const std::string name = dest.begin()->first;
-        FUZZ_CHECK(report.output == space.Dest() / name);
-        FUZZ_CHECK(IsSafeName(name));
-        FUZZ_CHECK(!namedOutput || name == "chosen.out");
-        rebuilt = dest.begin()->second;
-    }
+    FUZZ_CHECK(dest.size() == 1);
+    const std::string name = dest.begin()->first;
+    FUZZ_CHECK(report.output == space.Dest() / name);
+    FUZZ_CHECK(IsSafeName(name));
+    FUZZ_CHECK(!namedOutput || name == "chosen.out");
+    const std::string rebuilt = dest.begin()->second;
     FUZZ_CHECK(rebuilt == *original);
-    if (const auto sha = ChecksumOfOriginal(set); sha && request.mode == RebuildMode::Build) {
+    if (const auto sha = ChecksumOfOriginal(set)) {
         FUZZ_CHECK(Sha256::Of(rebuilt) == *sha);
     }
     return 0;

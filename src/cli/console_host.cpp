@@ -235,8 +235,20 @@ CompareResult ConsoleHost::ShowComparison(const std::filesystem::path& first,
         SetBarPosition(Bar::First, compared);
     };
     const CompareResult result = CompareFiles(first, second, callbacks);
-    const char* key = CompareResultKey(result);
     HideProgress();
+    SayVerdict(first, second, {result, -1});
+    return result;
+}
+
+void ConsoleHost::ShowCompareVerdict(const std::filesystem::path& original, const std::filesystem::path& set,
+                                     const CompareVerdict& verdict) {
+    SayVerdict(original, set, verdict);
+}
+
+void ConsoleHost::SayVerdict(const std::filesystem::path& first, const std::filesystem::path& second,
+                             const CompareVerdict& compared) {
+    const CompareResult result = compared.result;
+    const char* key = CompareResultKey(result);
     const std::string verdict = m_table ? m_table->Translate(key) : std::string(key);
     switch (result) {
         case CompareResult::Same:
@@ -246,6 +258,9 @@ CompareResult ConsoleHost::ShowComparison(const std::filesystem::path& first,
             break;
         case CompareResult::Different:
             PrintResult(verdict + '\n');
+            if (compared.firstDifference >= 0 && m_table) {
+                PrintResult(FirstDifferenceText(*m_table, compared.firstDifference) + '\n');
+            }
             break;
         case CompareResult::CantOpen1:
         case CompareResult::CantOpen2: {
@@ -265,7 +280,6 @@ CompareResult ConsoleHost::ShowComparison(const std::filesystem::path& first,
             Print(verdict);
             break;
     }
-    return result;
 }
 
 EraseAnswer ConsoleHost::AskEraseDisk(const std::string& text, bool, bool) {

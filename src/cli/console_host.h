@@ -41,8 +41,10 @@ public:
     std::optional<std::filesystem::path> AskSaveName(const std::filesystem::path&) override {
         return std::nullopt;
     }
-    CompareResult ShowComparison(const std::filesystem::path& first,
-                                 const std::filesystem::path& second) override;
+    // Compares two files byte for byte, with the progress line, and says the verdict.
+    CompareResult ShowComparison(const std::filesystem::path& first, const std::filesystem::path& second);
+    void ShowCompareVerdict(const std::filesystem::path& original, const std::filesystem::path& set,
+                            const CompareVerdict& verdict) override;
 
     // The file and the reason of the next failure message: printed on lines of their own under it.
     void NoteFailureCause(const std::filesystem::path& file, int error) override;
@@ -76,6 +78,9 @@ private:
     // else on stderr with the noted cause of the failure. A message that `ends` the operation
     // also ends its progress line.
     void Print(const std::string& text, bool result = false, bool ends = true);
+    // A verdict of `first` against `second`: on stdout, or as trouble on stderr.
+    void SayVerdict(const std::filesystem::path& first, const std::filesystem::path& second,
+                    const CompareVerdict& verdict);
     bool IsSuccessNotice(const std::string& text) const;
     void DrawLine();
     void ClearLine();

@@ -46,8 +46,6 @@ constexpr std::array<MessageEntry, static_cast<std::size_t>(CommandMessage::Coun
      BoxIcon::None, DialogKind::Information, HelpTopic::RebuiltNotWritten, Cue::None},
     {CommandMessage::OutputChanged, "OutputChanged1", "OutputChanged2", MessageForm::Dialog,
      BoxCaption::AppTitle, BoxIcon::None, DialogKind::Information, HelpTopic::RebuiltNotWritten, Cue::None},
-    {CommandMessage::TempFolderNotWritable, "TempFolderNoWrite1", "TempFolderNoWrite2", MessageForm::Dialog,
-     BoxCaption::AppTitle, BoxIcon::None, DialogKind::Information, HelpTopic::PortionNotWritten, Cue::None},
     {CommandMessage::RebuildCancelled, "Cancelled", "", MessageForm::Box, BoxCaption::AppTitle, BoxIcon::None,
      DialogKind::Information, HelpTopic::None, Cue::None},
     {CommandMessage::RebuildDone, "RebuildOK", "", MessageForm::Box, BoxCaption::AppTitle,

@@ -32,7 +32,6 @@ enum class CommandMessage {
     OutputNotRegular,          // error 06: a folder, device or pipe (or a link to one), with the name
     OutputTaken,               // error 08: a free name was taken meanwhile, with the name
     OutputChanged,             // error 08: the file agreed to be replaced was replaced meanwhile
-    TempFolderNotWritable,     // a compare's copy cannot be created in the temporary folder
     RebuildCancelled,          // "Operation Cancelled", no icon
     RebuildDone,               // "Rebuild completed successfully."
     RebuiltChecksumDiffers,    // error 30: the rebuilt file is not the one the set's checksum file names

@@ -28,14 +28,35 @@ bool NamesPortion(std::string_view name, std::string_view base) {
     return ParsePortionName(name, base, LetterCase::Any).has_value();
 }
 
+// A folder below /dev that holds ordinary files: a memory file system mounted there of its
+// own (/dev/shm), told by what the system says of it, not by its name. /dev itself is often
+// a memory file system too, so the folder must be on another one than /dev.
+bool OrdinaryFolderBelowDev(std::filesystem::path folder) {
+    // A folder not yet there is judged by the nearest one that is (its creation would fail
+    // anyway): the file system it would be on.
+    std::error_code ec;
+    while (!std::filesystem::exists(folder, ec) && folder.has_relative_path()) {
+        folder = folder.parent_path();
+    }
+    struct statfs system {};
+    struct stat here {};
+    struct stat dev {};
+    return ::statfs(folder.c_str(), &system) == 0 && system.f_type == TMPFS_MAGIC &&
+           ::stat(folder.c_str(), &here) == 0 && ::stat("/dev", &dev) == 0 && here.st_dev != dev.st_dev;
+}
+
 // Whether an absolute, normal path lies in /dev, /proc or /sys: names there are the system's,
-// and a file put in their place would change what every program finds there.
+// and a file put in their place would change what every program finds there. Below /dev, a
+// folder of an ordinary memory file system is the exception.
 bool InSystemFolder(const std::filesystem::path& path) {
     auto part = path.begin();
     if (part == path.end() || *part != "/" || ++part == path.end()) {
         return false;
     }
-    return *part == "dev" || *part == "proc" || *part == "sys";
+    if (*part == "dev") {
+        return !OrdinaryFolderBelowDev(path.parent_path());
+    }
+    return *part == "proc" || *part == "sys";
 }
 
 }  // namespace

@@ -19,7 +19,6 @@
 #include "core/format.h"
 #include "core/progress.h"
 #include "core/rebuild_engine.h"
-#include "core/temp_file.h"
 
 namespace zarnik {
 namespace {
@@ -137,9 +136,9 @@ void ShowProgressWindow(const RebuildRequest& request, EngineContext& ctx) {
     host.Pump();
 }
 
-// Runs the engine into `file`; shows the cancel message. Completed only when the engine
-// verified the output and nobody cancelled. The caller owns the file's name (or its lack of
-// one), so the engine removes nothing.
+// Runs the engine into `file` (or into the job's comparison); shows the cancel message. Completed only when
+// the engine verified the output and nobody cancelled. The caller owns the file's name (or its lack of one),
+// so the engine removes nothing.
 RebuildOutcome Transfer(const RebuildRequest& request, RebuildJob& job, File file, EngineContext& ctx) {
     ShowProgressWindow(request, ctx);
     RebuildOutcome outcome = RebuildOutcome::RebuildFailed;
@@ -359,32 +358,31 @@ RebuildReport Build(const RebuildRequest& request, RebuildJob& job, std::optiona
 }
 
 RebuildReport Compare(const RebuildRequest& request, RebuildJob& job, bool removable, EngineContext& ctx) {
-    // The copy is only for the comparison: it has no name where the system allows it, and it
-    // goes whatever the outcome, with this object or with the process.
-    TempFile copy;
-    const fs::path tempFolder = TempFolder();
-    if (!copy.Create(tempFolder)) {
-        // The temporary folder is at fault, not a destination the compare does not have.
-        ShowMessage(ctx, CommandMessage::TempFolderNotWritable, DisplayText(tempFolder.string()));
-        return Ended(CommandOutcome::Refused);
+    // The stored path's bytes name the original, exactly as the split recorded them. The set
+    // is held against it block by block as it is rebuilt: nothing is written anywhere, and the
+    // first difference ends the rebuild there.
+    const fs::path original(job.header.storedPath);
+    StreamCompare compare;
+    if (compare.Open(original)) {
+        job.compareWith = &compare;
+        const RebuildOutcome outcome = Transfer(request, job, File{}, ctx);
+        job.compareWith = nullptr;
+        if (outcome == RebuildOutcome::RebuildFailed || outcome == RebuildOutcome::RebuildCancelled) {
+            return Ended(OutcomeOf(outcome));
+        }
+        // A set rebuilt to its end is whole only without portions after its last one.
+        if (outcome == RebuildOutcome::RebuildCompleted && !NoStrayPortions(job, removable, ctx)) {
+            return Ended(CommandOutcome::Failed);
+        }
     }
-    job.outputInTempFolder = true;
-    const RebuildOutcome outcome = Transfer(request, job, copy.Duplicate(), ctx);
-    if (outcome != RebuildOutcome::RebuildCompleted) {
-        return Ended(OutcomeOf(outcome));
-    }
-    if (!NoStrayPortions(job, removable, ctx)) {
-        return Ended(CommandOutcome::Failed);
-    }
-    // The rebuilt copy is only a step: the comparison's verdict is what a compare says.
+    const CompareVerdict verdict = compare.Finish();
+    // The rebuild is only the way there: the comparison's verdict is what a compare says.
     ResetProgress(ctx.host, ctx.text, 0, 0, 0, 0, 0);
     ctx.host.HideProgress();
     RebuildReport report = Ended(CommandOutcome::Done);
-    // The stored path's bytes name the original, exactly as the split recorded them; the copy
-    // is read through its descriptor when it has no name.
-    // The window names the set the person picked, not the copy it compares.
-    ctx.host.NoteComparedNames(fs::path(job.header.storedPath), job.firstPortionPath);
-    report.comparison = ctx.host.ShowComparison(fs::path(job.header.storedPath), copy.Path());
+    report.comparison = verdict.result;
+    report.firstDifference = verdict.firstDifference;
+    ctx.host.ShowCompareVerdict(original, job.firstPortionPath, verdict);
     return report;
 }
 

@@ -42,12 +42,15 @@ struct RebuildReport {
     std::filesystem::path output;
     // The verdict of the comparison (Compare, after a successful rebuild).
     std::optional<CompareResult> comparison;
+    // Where the rebuilt data and the original first differ (Compare, files that differ).
+    std::int64_t firstDifference = -1;
 };
 
 // The rebuild and compare commands: open and check the set, choose the output (chooser,
-// clash question, save name; or a temporary file to compare), refuse an output that is a
+// clash question, save name), refuse an output that is a
 // portion of the set, run the rebuild and show its outcome; Compare then shows the
-// comparison with the file the header names. The set's checksum file is evidence: one that is
+// comparison with the file the header names, held against the data block by block as it is
+// rebuilt, with no copy written anywhere. The set's checksum file is evidence: one that is
 // there but cannot be used, or belongs to another set, stops the command before the transfer
 // unless the person goes on without it; a Build checks the rebuilt data against it before the
 // file is put in place (across removable disks, where the file lies on the last disk, only

@@ -6,6 +6,7 @@
 
 #include "core/cancel_signal.h"
 #include "core/file.h"
+#include "lang/translation_table.h"
 
 namespace zarnik {
 namespace {
@@ -21,7 +22,85 @@ bool Cancelled(const CompareCallbacks& callbacks) {
     return CancelSignalled() || (callbacks.cancelled && callbacks.cancelled());
 }
 
+// The offset of the first byte that differs in two blocks known to differ.
+std::size_t FirstDifferentByte(const unsigned char* a, const unsigned char* b, std::size_t size) {
+    std::size_t low = 0;
+    // Halves the block while its first half is the same, so that memcmp does the long runs.
+    while (size - low > 64) {
+        const std::size_t half = (size - low) / 2;
+        if (std::memcmp(a + low, b + low, half) == 0) {
+            low += half;
+        } else {
+            size = low + half;
+        }
+    }
+    while (low < size && a[low] == b[low]) {
+        ++low;
+    }
+    return low;
+}
+
 }  // namespace
+
+std::string FirstDifferenceText(const TranslationTable& table, std::int64_t firstDifference) {
+    std::string text = table.Translate("CompareFirstDifference");
+    if (const std::size_t at = text.find("%1"); at != std::string::npos) {
+        text.replace(at, 2, std::to_string(firstDifference + 1));
+    }
+    return text;
+}
+
+bool StreamCompare::Open(const std::filesystem::path& original) {
+    if (!m_original.Open(original, File::Mode::Read)) {
+        m_verdict = {CompareResult::CantOpen1, -1};
+        m_decided = true;
+        return false;
+    }
+    return true;
+}
+
+bool StreamCompare::Take(const unsigned char* data, std::size_t size) {
+    if (m_decided) {
+        return false;
+    }
+    if (size > m_capacity) {
+        m_buffer = std::make_unique<unsigned char[]>(size);
+        m_capacity = size;
+    }
+    const std::int64_t count = m_original.ReadFull(m_buffer.get(), size);
+    if (count < 0) {
+        m_verdict = {CompareResult::CantRead1, -1};
+        m_decided = true;
+        return false;
+    }
+    const auto have = static_cast<std::size_t>(count);
+    const bool differ = std::memcmp(m_buffer.get(), data, have) != 0;
+    if (differ || have < size) {
+        // Either a byte differs, or the original ends within the block: where the bytes in
+        // common stop being the same is the first difference.
+        const std::size_t same = differ ? FirstDifferentByte(m_buffer.get(), data, have) : have;
+        m_verdict = {CompareResult::Different, m_position + static_cast<std::int64_t>(same)};
+        m_decided = true;
+        return false;
+    }
+    m_position += count;
+    return true;
+}
+
+CompareVerdict StreamCompare::Finish() {
+    if (!m_decided) {
+        unsigned char extra = 0;
+        const std::int64_t count = m_original.ReadFull(&extra, 1);
+        if (count < 0) {
+            m_verdict = {CompareResult::CantRead1, -1};
+        } else if (count > 0) {
+            // The original goes on: its first byte beyond the data is the difference.
+            m_verdict = {CompareResult::Different, m_position};
+        }
+        m_decided = true;
+    }
+    return m_verdict;
+}
 
 const char* CompareResultKey(CompareResult result) {
     switch (result) {

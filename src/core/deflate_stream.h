@@ -40,6 +40,9 @@ public:
 
 private:
     Status Run(int flush);
+    // ISA-L's level 1 (the Fastest level, in a build with it): the input in hand, or the end.
+    Status RunIsal(bool finish);
+    Status FeedIsal(const unsigned char* data, std::size_t size);
     struct State;
     std::unique_ptr<State> m_state;
     ByteSink m_sink;
@@ -59,6 +62,9 @@ public:
     bool Done() const { return m_done; }
 
 private:
+    // Inflates on the caller's thread alone (the build with ISA-L, for data that inflates to
+    // little more than its size).
+    Status FeedHere(const unsigned char* data, std::size_t size);
     struct State;
     std::unique_ptr<State> m_state;
     ByteSink m_sink;

@@ -36,8 +36,6 @@ constexpr std::array<EngineMessageEntry, static_cast<std::size_t>(M::Count)> kEn
     {M::HeaderUnreadable, "HeaderUnreadable", "", F::Dialog, C::AppTitle, I::None, K::Information,
      H::PortionNotWritten, Cue::None},
     {M::SplitDone, "SplitOK", "", F::Box, C::AppTitle, I::Information, K::Information, H::None, Cue::None},
-    {M::TempFolderFull, "TempFolderFull1", "TempFolderFull2", F::Dialog, C::AppTitle, I::None, K::Information,
-     H::PortionNotWritten, Cue::None},
     {M::FirstPortionUnreadable, "UnableOpenRead", "", F::Dialog, C::AppTitle, I::None, K::Information,
      H::OpeningSplitFile, Cue::None},
     {M::DamagedSelfRebuilder, "ErrorInEXEFile", "", F::Dialog, C::AppTitle, I::None, K::Error,

@@ -26,7 +26,6 @@ enum class EngineMessage {
     SourceEndedEarly,        // error 11: the source ended before its size
     HeaderUnreadable,        // the first portion's header does not read back
     SplitDone,               // "Split completed successfully"
-    TempFolderFull,          // the temporary folder cannot take a file, with the folder
     FirstPortionUnreadable,  // error 02 of a rebuild's first portion
     DamagedSelfRebuilder,    // the self-rebuilding first portion holds no header
     NotSplitFile,            // error 14

@@ -71,15 +71,11 @@ public:
     // The save dialog of a Rename, opened on `proposed` (the destination folder and the
     // original's name): the file chosen there, or nothing when it was dismissed.
     virtual std::optional<std::filesystem::path> AskSaveName(const std::filesystem::path& proposed) = 0;
-    // Compares `first` with `second` byte for byte in front of the person (the compare window)
-    // and returns the verdict once the person is done with it.
-    virtual CompareResult ShowComparison(const std::filesystem::path& first,
-                                         const std::filesystem::path& second) = 0;
-    // The names the person knows the next comparison's files by, when the files compared are
-    // not those names themselves (a rebuilt copy without a name): the original as its set
-    // stores it and the set's first portion. Hosts that show no names ignore it.
-    virtual void NoteComparedNames(const std::filesystem::path& /*original*/,
-                                   const std::filesystem::path& /*set*/) {}
+    // Shows the verdict of a set held against its original as it was rebuilt (the compare
+    // window): `original` is the file the header names, `set` the set's first portion. Returns
+    // once the person is done with it.
+    virtual void ShowCompareVerdict(const std::filesystem::path& original, const std::filesystem::path& set,
+                                    const CompareVerdict& verdict) = 0;
     // Points at the control the next messages are about, until called with Cue::None.
     // Hosts without such controls ignore it.
     virtual void ShowCue(Cue) {}

@@ -10,7 +10,10 @@
 
 namespace zarnik {
 
-enum class RebuildOutcome { RebuildCompleted, RebuildFailed, RebuildCancelled };
+class StreamCompare;
+
+// RebuildCompared: a comparison taking the data reached its verdict before the end of the set.
+enum class RebuildOutcome { RebuildCompleted, RebuildFailed, RebuildCancelled, RebuildCompared };
 
 // One rebuild, from OpenSplitFile to the end of the transfer.
 struct RebuildJob {
@@ -32,12 +35,12 @@ struct RebuildJob {
     // `outputSha256` holds its SHA-256 as 64 lower-case hex digits.
     bool hashOutput = false;
     std::string outputSha256;
-    // The output is a copy in the temporary folder (a compare's): a write that fails there
-    // is reported as that folder being full, not as the destination.
-    bool outputInTempFolder = false;
-    // The name a rebuilt file takes once verified (empty onto a descriptor or for a compare's
-    // copy): what a message about writing it names, since the file has no name meanwhile.
+    // The name a rebuilt file takes once verified (empty onto a descriptor): what a message
+    // about writing it names, since the file has no name meanwhile.
     std::filesystem::path outputName;
+    // A compare's: the rebuilt data goes to this comparison instead of an output, block by
+    // block as it is rebuilt, and the transfer stops as soon as its verdict is in.
+    StreamCompare* compareWith = nullptr;
 };
 
 }  // namespace zarnik

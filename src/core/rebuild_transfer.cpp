@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/compare_engine.h"
 #include "core/engine_messages.h"
 #include "core/progress.h"
 #include "core/verify_engine.h"
@@ -55,6 +56,10 @@ RebuildTransfer::RebuildTransfer(EngineContext& ctx, RebuildJob& job, File outpu
         m_digest = std::make_unique<Sha256>();
         m_kernelCopy = false;
     }
+    if (m_job.compareWith) {
+        // A comparison sees every byte, and has no output to copy into.
+        m_kernelCopy = false;
+    }
 }
 
 RebuildTransfer::~RebuildTransfer() = default;
@@ -62,11 +67,22 @@ RebuildTransfer::~RebuildTransfer() = default;
 void RebuildTransfer::ShowWriteFailed() {
     // The output has no name of its own yet: the one it is to take says which file failed.
     m_ctx.host.NoteFailureCause(m_job.outputName, m_output.Error());
-    if (m_job.outputInTempFolder) {
-        ShowMessage(m_ctx, EngineMessage::TempFolderFull, DisplayText(TempFolder().string()));
-    } else {
-        ShowMessage(m_ctx, EngineMessage::RebuiltNotWritten);
+    ShowMessage(m_ctx, EngineMessage::RebuiltNotWritten);
+}
+
+bool RebuildTransfer::Emit(const unsigned char* data, std::size_t size) {
+    if (m_job.compareWith) {
+        if (!m_job.compareWith->Take(data, size)) {
+            m_compared = true;
+            return false;
+        }
+    } else if (!m_output.Write(data, size)) {
+        return false;
     }
+    if (m_digest) {
+        m_digest->Update(data, size);
+    }
+    return true;
 }
 
 bool RebuildTransfer::CancelNow() {
@@ -102,11 +118,8 @@ bool RebuildTransfer::TakeInflated(const unsigned char* data, std::size_t size) 
         m_inflatedTooLong = true;
         return false;
     }
-    if (!m_output.Write(data, size)) {
+    if (!Emit(data, size)) {
         return false;
-    }
-    if (m_digest) {
-        m_digest->Update(data, size);
     }
     m_outputBytes += static_cast<std::int64_t>(size);
     m_ctx.host.SetBarPosition(Bar::First, m_outputBytes);
@@ -123,12 +136,12 @@ RebuildTransfer::Step RebuildTransfer::Deliver(const unsigned char* data, std::s
         return Step::Ok;
     }
     if (!compressed) {
-        if (!m_output.Write(data, size)) {
+        if (!Emit(data, size)) {
+            if (m_compared) {
+                return Step::Compared;
+            }
             ShowWriteFailed();
             return Step::Failed;
-        }
-        if (m_digest) {
-            m_digest->Update(data, size);
         }
         m_sinkBytes += static_cast<std::int64_t>(size);
         return Step::Ok;
@@ -140,6 +153,9 @@ RebuildTransfer::Step RebuildTransfer::Deliver(const unsigned char* data, std::s
         case InflateStream::Status::SinkFailed:
             if (m_inflateCancelled) {
                 return Step::Cancelled;
+            }
+            if (m_compared) {
+                return Step::Compared;
             }
             if (m_inflatedTooLong) {
                 // The stream holds more than the header's size: this is not the original file.
@@ -346,6 +362,8 @@ RebuildOutcome RebuildTransfer::CopyAndFinish(bool compressed) {
             return RebuildOutcome::RebuildFailed;
         case Step::Cancelled:
             return RebuildOutcome::RebuildCancelled;
+        case Step::Compared:
+            return RebuildOutcome::RebuildCompared;
         case Step::Ok:
             break;
     }

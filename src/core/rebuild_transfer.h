@@ -34,7 +34,8 @@ public:
     RebuildOutcome RunCompressed();
 
 private:
-    enum class Step { Ok, Failed, Cancelled };
+    // Compared: the comparison that takes the data has its verdict; the rest is not needed.
+    enum class Step { Ok, Failed, Cancelled, Compared };
 
     // Copies every portion and ends the rebuild: the outcome of the copy when it did not end
     // well, else that of Finish with the bytes the output then holds.
@@ -51,6 +52,9 @@ private:
     // Hands data to the output (stored sets) or to the inflater (compressed sets); shows the
     // message of a failure.
     Step Deliver(const unsigned char* data, std::size_t size, bool compressed);
+    // Rebuilt data on its way out: to the comparison (job.compareWith) or the output, and to
+    // the digest. False when the output failed or the comparison needs no more.
+    bool Emit(const unsigned char* data, std::size_t size);
     // The inflater's output: written to the output while it stays within the header's size.
     bool TakeInflated(const unsigned char* data, std::size_t size);
     Step NextPortion(bool compressed);
@@ -96,6 +100,8 @@ private:
     // Why the inflater's output stopped: more than the header's size, or a cancel.
     bool m_inflatedTooLong = false;
     bool m_inflateCancelled = false;
+    // The comparison taking the data reached its verdict.
+    bool m_compared = false;
 };
 
 }  // namespace zarnik

@@ -159,6 +159,10 @@ void CompareWindow::layoutWindow() {
     const int caption = std::max(m_comparingLabel->sizeHint().width(), m_with->sizeHint().width());
     m_comparingLabel->setMinimumWidth(caption);
     m_with->setMinimumWidth(caption);
+    // The result box's own layout keeps the size of the text it showed before a verdict of
+    // more lines: asked again, it gives the verdict's.
+    m_resultBox->layout()->invalidate();
+    m_resultBox->updateGeometry();
     layout()->invalidate();
     layout()->activate();
     // Wide enough for the longer file on one line; never wider than the screen.
@@ -232,14 +236,41 @@ void CompareWindow::DoCompare() {
         }
     };
     callbacks.cancelled = [this] { return m_cancelled; };
-    m_result = zarnik::CompareFiles(m_firstPath, m_secondPath, callbacks);
-    if (m_result == CompareResult::Same || m_result == CompareResult::Cancelled) {
+    const CompareResult result = zarnik::CompareFiles(m_firstPath, m_secondPath, callbacks);
+    if (result == CompareResult::Same || result == CompareResult::Cancelled) {
         m_progress->setValue(0);
     }
-    m_resultLabel->setText(Tr(CompareResultKey(m_result)));
-    m_button->setText(Tr("btnCancelClose"));
+    presentVerdict({result, -1});
     m_running = false;
+}
+
+void CompareWindow::presentVerdict(const CompareVerdict& verdict) {
+    m_result = verdict.result;
+    QString text = Tr(CompareResultKey(m_result));
+    if (m_result == CompareResult::Different && verdict.firstDifference >= 0) {
+        text +=
+            QLatin1Char('\n') + QString::fromStdString(FirstDifferenceText(m_table, verdict.firstDifference));
+    }
+    m_resultLabel->setText(text);
+    m_resultLabel->adjustSize();
+    m_button->setText(Tr("btnCancelClose"));
     m_finished = true;
+}
+
+int CompareWindow::ShowVerdict(const CompareVerdict& verdict) {
+    showVerdictNonModal(verdict);
+    return exec();
+}
+
+void CompareWindow::showVerdictNonModal(const CompareVerdict& verdict) {
+    prepareRun();
+    // Nothing is left to compare: the start timer that would begin a comparison stays off.
+    m_timer->stop();
+    m_progress->setValue(0);
+    presentVerdict(verdict);
+    // The result box grows to the verdict's lines.
+    layoutWindow();
+    show();
 }
 
 void CompareWindow::onButton() {

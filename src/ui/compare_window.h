@@ -39,6 +39,11 @@ public:
     const QString& secondName() const { return m_second; }
     // Shows the window modally; returns when the user closes it after the verdict.
     int CompareFiles();
+    // Shows the window modally with a verdict reached elsewhere (a set held against its
+    // original as it was rebuilt): finished at once, its button closes it.
+    int ShowVerdict(const CompareVerdict& verdict);
+    // The same, shown without blocking (tests).
+    void showVerdictNonModal(const CompareVerdict& verdict);
     // Texts, layout and the start timer, shown without blocking (tests).
     void startNonModal();
 
@@ -61,6 +66,8 @@ protected:
 private:
     void prepareRun();
     void buildLayout();
+    // The verdict in the result box, and the button turned into Close.
+    void presentVerdict(const CompareVerdict& verdict);
     void layoutWindow();
     // The files' names, cut in their middle where the labels are too narrow.
     void showFiles();

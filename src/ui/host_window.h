@@ -33,18 +33,13 @@ public:
         static_cast<void>(proposed);
         return {};
     }
-    // The names the next comparison shows for its files (the original and the set's first
-    // portion), in place of the files compared.
-    virtual void noteComparedNames(const std::filesystem::path& original, const std::filesystem::path& set) {
+    // The compare window with the original, the set and the verdict reached; returns once it
+    // is closed.
+    virtual void showCompareVerdict(const std::filesystem::path& original, const std::filesystem::path& set,
+                                    const CompareVerdict& verdict) {
         static_cast<void>(original);
         static_cast<void>(set);
-    }
-    // The compare window with both files; the verdict once it is closed.
-    virtual CompareResult showComparison(const std::filesystem::path& first,
-                                         const std::filesystem::path& second) {
-        static_cast<void>(first);
-        static_cast<void>(second);
-        return CompareResult::Cancelled;
+        static_cast<void>(verdict);
     }
     // Points at the control of `cue` (its page shown, the cue flashing); Cue::None ends it.
     virtual void showCue(Cue cue) { static_cast<void>(cue); }

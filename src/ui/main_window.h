@@ -86,9 +86,8 @@ public:
     QString askSaveName(const QString& proposed) override;
     // The status bar's texts between commands: a hint (or the banner) and the clock.
     void showIdleStatus();
-    void noteComparedNames(const std::filesystem::path& original, const std::filesystem::path& set) override;
-    CompareResult showComparison(const std::filesystem::path& first,
-                                 const std::filesystem::path& second) override;
+    void showCompareVerdict(const std::filesystem::path& original, const std::filesystem::path& set,
+                            const CompareVerdict& verdict) override;
     void showCue(Cue cue) override;
     void progressShown(bool shown) override;
     QString statusPanel(int panel) const;
@@ -236,7 +235,6 @@ private:
     DestChooser* m_destChooser = nullptr;
     CompareWindow* m_compareWindow = nullptr;
     // The names the next comparison shows (original, set), as the command gave them.
-    std::optional<std::pair<std::filesystem::path, std::filesystem::path>> m_comparedNames;
     SearchResultsWindow* m_searchResults = nullptr;
     // Where a search looks, its progress and its Cancel; made at the first search.
     std::unique_ptr<SearchDialog> m_searchDialog;

@@ -72,22 +72,12 @@ QString MainWindow::askSaveName(const QString& proposed) {
                : QString();
 }
 
-void MainWindow::noteComparedNames(const std::filesystem::path& original, const std::filesystem::path& set) {
-    m_comparedNames = std::pair{original, set};
-}
-
-CompareResult MainWindow::showComparison(const std::filesystem::path& first,
-                                         const std::filesystem::path& second) {
-    if (!m_compareWindow) {
-        return CompareResult::Cancelled;
+void MainWindow::showCompareVerdict(const std::filesystem::path& original, const std::filesystem::path& set,
+                                    const CompareVerdict& verdict) {
+    if (m_compareWindow) {
+        m_compareWindow->setPaths(original, set);
+        m_compareWindow->ShowVerdict(verdict);
     }
-    m_compareWindow->setPaths(first, second);
-    if (m_comparedNames) {
-        m_compareWindow->setNames(m_comparedNames->first, m_comparedNames->second);
-        m_comparedNames.reset();
-    }
-    m_compareWindow->CompareFiles();
-    return m_compareWindow->result();
 }
 
 void MainWindow::onSplitClicked() {

@@ -189,15 +189,11 @@ std::optional<std::filesystem::path> QtHost::AskSaveName(const std::filesystem::
     return std::filesystem::path(QFile::encodeName(chosen).toStdString());
 }
 
-void QtHost::NoteComparedNames(const std::filesystem::path& original, const std::filesystem::path& set) {
+void QtHost::ShowCompareVerdict(const std::filesystem::path& original, const std::filesystem::path& set,
+                                const CompareVerdict& verdict) {
     if (m_window) {
-        m_window->noteComparedNames(original, set);
+        m_window->showCompareVerdict(original, set, verdict);
     }
-}
-
-CompareResult QtHost::ShowComparison(const std::filesystem::path& first,
-                                     const std::filesystem::path& second) {
-    return m_window ? m_window->showComparison(first, second) : CompareResult::Cancelled;
 }
 
 void QtHost::ShowCue(Cue cue) {

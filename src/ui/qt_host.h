@@ -56,9 +56,8 @@ public:
     std::optional<std::filesystem::path> ChooseDestinationFolder(const std::string& fileName,
                                                                  std::int64_t fileSize) override;
     std::optional<std::filesystem::path> AskSaveName(const std::filesystem::path& proposed) override;
-    void NoteComparedNames(const std::filesystem::path& original, const std::filesystem::path& set) override;
-    CompareResult ShowComparison(const std::filesystem::path& first,
-                                 const std::filesystem::path& second) override;
+    void ShowCompareVerdict(const std::filesystem::path& original, const std::filesystem::path& set,
+                            const CompareVerdict& verdict) override;
     void ShowCue(Cue cue) override;
 
     void ShowProgress() override;

@@ -260,7 +260,15 @@ TEST_F(RebuildCommand, CompareASplitSetWithItsOriginal) {
     WriteFile(src / "REPORT.DOC", original + "x");
     r = Cli("compare " + Q(set / "REPORT.DOC.1"), tmp.path(), true);
     EXPECT_EQ(r.rc, 1);
-    EXPECT_EQ(r.out, Text("CompareDifferent"));
+    // Where: the byte the original has beyond the set's data, counted from 1.
+    EXPECT_EQ(r.out, Text("CompareDifferent") + "First difference at byte 70001.\n");
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
+    std::string changed = original;
+    changed[0] = 'x';
+    WriteFile(src / "REPORT.DOC", changed);
+    r = Cli("compare " + Q(set / "REPORT.DOC.1") + " --lang fr", tmp.path(), true);
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.out, Text("CompareDifferent", 1) + "Première différence à l'octet 1.\n");
 
     // Without its original, or without a portion, a set cannot be compared: trouble, status 2.
     fs::remove(src / "REPORT.DOC");
@@ -425,10 +433,27 @@ std::int64_t OutputBytes(pid_t pid, const fs::path& folder, const std::vector<st
     return -1;
 }
 
-// kill -9 while a rebuild or a compare has its output written but not yet placed leaves
-// nothing: that file has no name. The command is held there, without any timing, by a message
-// it cannot print (its error stream is full): a rebuild's checksum file that disagrees, a
-// compare's "rebuilt" notice before it compares.
+// The position of the open file `path` in process `pid`, -1 while it has none open.
+std::int64_t OpenFilePosition(pid_t pid, const fs::path& path) {
+    std::error_code ec;
+    const fs::path real = fs::canonical(path, ec);
+    const std::string proc = "/proc/" + std::to_string(pid);
+    for (const auto& entry : fs::directory_iterator(proc + "/fd", ec)) {
+        if (fs::read_symlink(entry.path(), ec) != real || ec) {
+            continue;
+        }
+        const std::string info = ReadFile(fs::path(proc) / "fdinfo" / entry.path().filename());
+        if (info.rfind("pos:", 0) == 0) {
+            return std::stoll(info.substr(4));
+        }
+    }
+    return -1;
+}
+
+// kill -9 while a rebuild has its output written but not yet placed leaves nothing: that file
+// has no name; a compare writes nothing at all. The command is held there, without any timing,
+// by a result it cannot print (its error stream, or its standard output, is full): a rebuild's
+// checksum file that disagrees, a compare's verdict once it has read the whole original.
 TEST_F(RebuildCommand, KilledMidRebuildLeavesNothingBehind) {
     // The set's own portion lines, and an original's line that the rebuilt data does not match.
     ChecksumList list;
@@ -443,25 +468,41 @@ TEST_F(RebuildCommand, KilledMidRebuildLeavesNothingBehind) {
         const bool rebuild = std::string(command) == "rebuild";
         const fs::path written = rebuild ? dest.path() : tmp.path();
         const std::vector<std::string> before = Names(written);
+        const std::vector<std::string> setBefore = Names(set.path());
         std::vector<std::string> argv = {std::string(ZARNIK_BIN_DIR) + "/zarnik-cli", command,
                                          (set / "REPORT.DOC.1").string(), "--quiet"};
         if (rebuild) {
             argv.insert(argv.end(), {"--output", (dest / "REPORT.DOC").string(), "--overwrite"});
+        } else {
+            // An original one byte longer: the verdict "different" is printed even with --quiet.
+            WriteFile(src / "REPORT.DOC", original + "x");
         }
         const test::FullPipe errors(src / "errors");
         ASSERT_TRUE(errors.Ready());
+        const test::FullPipe output(src / "output");
+        ASSERT_TRUE(output.Ready());
         test::ProcessOptions options;
         options.tmpDir = tmp.path();
         options.capture = false;
         options.errorFile = errors.path();
+        if (!rebuild) {
+            options.outputFile = output.path();
+        }
         test::ChildProcess child(argv, options);
         ASSERT_TRUE(child.Started());
-        // Watched until its output holds the whole rebuilt data (a run that ends first fails).
+        // Watched until its output holds the whole rebuilt data, or the compare has read the
+        // whole original (a run that ends first fails).
+        const auto isHeld = [&] {
+            return rebuild ? OutputBytes(child.Pid(), written, before) ==
+                                 static_cast<std::int64_t>(original.size())
+                           : OpenFilePosition(child.Pid(), src / "REPORT.DOC") ==
+                                 static_cast<std::int64_t>(original.size() + 1);
+        };
         bool held = false;
         int status = -1;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!held && status == -1 && std::chrono::steady_clock::now() < deadline) {
-            held = OutputBytes(child.Pid(), written, before) == static_cast<std::int64_t>(original.size());
+            held = isHeld();
             status = held ? -1 : child.WaitEnd(0);
         }
         ASSERT_TRUE(held) << "the command was never seen holding its output";
@@ -469,6 +510,7 @@ TEST_F(RebuildCommand, KilledMidRebuildLeavesNothingBehind) {
         status = child.WaitEnd(-1);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
         EXPECT_EQ(Names(written), before);
+        EXPECT_EQ(Names(set.path()), setBefore);
         EXPECT_EQ(ReadFile(dest / "REPORT.DOC"), "the user's own");
     }
 }

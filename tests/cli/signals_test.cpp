@@ -140,10 +140,12 @@ protected:
     fs::path Errors() const { return work.path() / "errors"; }
 
     // A stored set of 4 GiB in one portion that takes no room: rebuilding it takes long.
-    void LargeSet(const std::string& firstName, const std::string& stub) {
+    // A stored set of 4 GiB of zeros, whose header names `original`.
+    void LargeSet(const std::string& firstName, const std::string& stub,
+                  const std::string& original = "/d/BIG") {
         SparseFile(
-            Set() / firstName, stub + MakeSplitHeader("/d/BIG", 4 * kGiB, false),
-            static_cast<std::int64_t>(stub.size() + MakeSplitHeader("/d/BIG", 4 * kGiB, false).size()) +
+            Set() / firstName, stub + MakeSplitHeader(original, 4 * kGiB, false),
+            static_cast<std::int64_t>(stub.size() + MakeSplitHeader(original, 4 * kGiB, false).size()) +
                 4 * kGiB + kEndMarkerLength,
             std::string(kEndMarker));
     }
@@ -160,7 +162,8 @@ TEST_F(Signals, CancelInTheMiddleAndLeaveNothingBehind) {
         std::function<std::vector<std::string>()> prepare;  // the command line
         std::function<fs::path()> watched;                  // where the work shows
         // The name of a file whose creation shows the work under way; none for the outputs of
-        // rebuilds, compares and the self-rebuilder, which have no name while they are written.
+        // rebuilds and the self-rebuilder, which have no name while they are written, and for
+        // a compare, which writes nothing: it shows by the original it holds open.
         std::function<bool(const std::string&)> started;
         bool selfRebuilder;
     };
@@ -191,10 +194,11 @@ TEST_F(Signals, CancelInTheMiddleAndLeaveNothingBehind) {
          [&] { return Dest(); }, nullptr, false},
         {"compare",
          [&] {
-             LargeSet("BIG.1", "");
+             SparseFile(Src() / "BIG", "", 4 * kGiB, "");
+             LargeSet("BIG.1", "", (Src() / "BIG").string());
              return std::vector<std::string>{kCli, "compare", (Set() / "BIG.1").string()};
          },
-         [&] { return Tmp(); }, nullptr, false},
+         [&] { return Src(); }, nullptr, false},
         {"self-rebuild",
          [&] {
              LargeSet("BIG.exe", ReadFile(fs::path(ZARNIK_BIN_DIR) / "Zarnikue.dat"));

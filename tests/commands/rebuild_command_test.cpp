@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "core/checksum_file.h"
 #include "core/format.h"
@@ -14,6 +17,7 @@
 #include "fake_drives.h"
 #include "file_size_limit.h"
 #include "lang/translation_table.h"
+#include "noise.h"
 #include "scripted_host.h"
 #include "split_sets.h"
 #include "temp_dir.h"
@@ -22,6 +26,16 @@ namespace zarnik::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// `data` as one zlib stream, as a compressed set holds it.
+std::string ZlibStream(const std::string& data) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+              static_cast<uLong>(data.size()), Z_DEFAULT_COMPRESSION);
+    out.resize(size);
+    return out;
+}
 
 // A stored set of REPORT.DOC in two portions, and a folder to rebuild into.
 struct RebuildCommand : ::testing::Test {
@@ -382,57 +396,197 @@ private:
     std::string m_keep;
 };
 
-TEST_F(RebuildCommand, CompareRebuildsIntoATemporaryFileAndRemovesIt) {
+// A memory file system of its own below /dev (/dev/shm) is an ordinary folder and takes a
+// rebuilt file; /dev itself, the names of the system there, /proc and /sys never do.
+TEST_F(RebuildCommand, AMemoryFileSystemBelowDevIsAnOrdinaryFolder) {
+    struct Row {
+        fs::path output;
+        bool taken;
+    };
+    std::vector<Row> rows = {
+        {"/dev/zarnik-rebuilt", false}, {"/dev/null", false}, {"/proc/self/zarnik-rebuilt", false},
+        {"/sys/zarnik-rebuilt", false}, {"/dev/shm", false},
+    };
+    struct stat dev {};
+    struct stat shm {};
+    const bool shmOfItsOwn = ::stat("/dev", &dev) == 0 && ::stat("/dev/shm", &shm) == 0 &&
+                             S_ISDIR(shm.st_mode) && shm.st_dev != dev.st_dev &&
+                             ::access("/dev/shm", W_OK) == 0;
+    std::optional<TempDir> inShm;
+    if (shmOfItsOwn) {
+        inShm.emplace("/dev/shm");
+        rows.push_back({inShm->path() / "REPORT.DOC", true});
+        // Through a link to it, and in a folder that is not there yet (which is then missing).
+        fs::create_directory_symlink(inShm->path(), out / "shm");
+        rows.push_back({out / "shm" / "linked", true});
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.output.string());
+        host.events.clear();
+        RebuildRequest request = Request();
+        request.outputFile = row.output;
+        const RebuildReport report = RebuildSplitFile(request, ctx);
+        if (row.taken) {
+            EXPECT_EQ(report.outcome, CommandOutcome::Done);
+            EXPECT_EQ(Texts(), std::vector<std::string>{Tr("RebuildOK")});
+            EXPECT_TRUE(ReadFile(row.output) == original);
+        } else {
+            EXPECT_EQ(report.outcome, CommandOutcome::Refused);
+            EXPECT_EQ(Texts(), std::vector<std::string>{Tr("OutputSystemName1") + row.output.string() +
+                                                        Tr("OutputSystemName2")});
+        }
+    }
+    if (shmOfItsOwn) {
+        host.events.clear();
+        RebuildRequest request = Request();
+        request.outputFile = inShm->path() / "not-there" / "REPORT.DOC";
+        EXPECT_EQ(RebuildSplitFile(request, ctx).outcome, CommandOutcome::Refused);
+        EXPECT_EQ(Texts(), std::vector<std::string>{Tr("DestFolderMissing")});
+    }
+}
+
+// A compare holds the set against its original as it is rebuilt: the window is shown the
+// original and the set's first portion, never a copy, and nothing is written anywhere.
+TEST_F(RebuildCommand, CompareHoldsTheSetAgainstItsOriginalWithNoCopy) {
     const TemporaryFolder tmp;
     WriteFile(out / "original", original);
     WriteStoredSet(sets.path(), "REPORT.DOC", (out / "original").string(), original, {40000});
+    const auto setBefore = ReadFile(sets / "REPORT.DOC.1") + ReadFile(sets / "REPORT.DOC.2");
     const RebuildReport report = RebuildSplitFile(Request(RebuildMode::Compare), ctx);
     EXPECT_EQ(report.outcome, CommandOutcome::Done);
     EXPECT_EQ(report.comparison, CompareResult::Same);
-    // The comparison is the answer; the rebuilt copy on its way is announced by nothing.
+    EXPECT_EQ(report.firstDifference, -1);
+    // The comparison is the answer; the rebuild on its way is announced by nothing.
     EXPECT_TRUE(Texts().empty());
     ASSERT_EQ(host.comparisons.size(), 1u);
     EXPECT_EQ(host.comparisons[0].first, out / "original");
-    // The copy has no name: it is compared through its descriptor (or, on a file system
-    // without unnamed files, under a hidden name in the temporary folder).
-    const fs::path copy = host.comparisons[0].second;
-    EXPECT_TRUE(copy.parent_path() == "/proc/self/fd" || copy.parent_path() == tmp.path()) << copy;
+    EXPECT_EQ(host.comparisons[0].second, sets / "REPORT.DOC.1");
+    ASSERT_EQ(host.verdicts.size(), 1u);
+    EXPECT_EQ(host.verdicts[0].result, CompareResult::Same);
     EXPECT_TRUE(host.folderQuestions.empty());
     EXPECT_TRUE(fs::is_empty(tmp.path()));
+    EXPECT_EQ(OutNames(), std::vector<std::string>{"original"});
+    EXPECT_TRUE(ReadFile(sets / "REPORT.DOC.1") + ReadFile(sets / "REPORT.DOC.2") == setBefore);
 }
 
-// A temporary folder that takes no file is named as the cause, not a destination the compare
-// does not have. Nobody, root included, creates a file in /proc.
-TEST_F(RebuildCommand, CompareWithATemporaryFolderThatTakesNoFileSaysSo) {
+// No temporary space is needed: a temporary folder that takes no file (nobody, root
+// included, creates one in /proc), or a process that may write no byte at all, still
+// compares.
+TEST_F(RebuildCommand, CompareNeedsNoTemporaryFolderNorRoom) {
+    WriteFile(out / "original", original);
+    WriteStoredSet(sets.path(), "REPORT.DOC", (out / "original").string(), original, {40000});
     const char* old = std::getenv("TMPDIR");
     const std::string keep = old ? old : "";
     ::setenv("TMPDIR", "/proc/self/fdinfo", 1);
-    const RebuildReport report = RebuildSplitFile(Request(RebuildMode::Compare), ctx);
+    RebuildReport report;
+    {
+        const FileSizeLimit full(0);
+        report = RebuildSplitFile(Request(RebuildMode::Compare), ctx);
+    }
     if (old) {
         ::setenv("TMPDIR", keep.c_str(), 1);
     } else {
         ::unsetenv("TMPDIR");
     }
-    EXPECT_EQ(report.outcome, CommandOutcome::Refused);
-    EXPECT_EQ(Texts(), std::vector<std::string>{Tr("TempFolderNoWrite1") + "/proc/self/fdinfo" +
-                                                Tr("TempFolderNoWrite2")});
-    EXPECT_EQ(host.Messages()[0].helpTopic, 42);
-    EXPECT_TRUE(host.comparisons.empty());
+    EXPECT_EQ(report.outcome, CommandOutcome::Done);
+    EXPECT_EQ(report.comparison, CompareResult::Same);
+    EXPECT_TRUE(Texts().empty());
+    EXPECT_EQ(host.verdicts.size(), 1u);
 }
 
-// A compare's copy that the temporary folder cannot take: the message names that folder, as
-// full, rather than a destination the compare does not have; nothing is left in it.
-TEST_F(RebuildCommand, CompareIntoAFullTemporaryFolderSaysSo) {
-    const TemporaryFolder tmp;
-    {
-        const FileSizeLimit full(1000);
-        EXPECT_EQ(RebuildSplitFile(Request(RebuildMode::Compare), ctx).outcome, CommandOutcome::Failed);
+// The first difference, wherever it lies and whichever file is longer, is found as the set
+// is rebuilt, stored or compressed, across portions and in sets of several read blocks.
+TEST_F(RebuildCommand, CompareFindsTheFirstDifference) {
+    const std::string data = Noise(3 * 1048576 + 123, 7);
+    const std::int64_t size = static_cast<std::int64_t>(data.size());
+    const auto changed = [&](std::size_t at) {
+        std::string bytes = data;
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x40);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::string original;
+        CompareResult result;
+        std::int64_t firstDifference;
+    };
+    const Case cases[] = {
+        {"the same", data, CompareResult::Same, -1},
+        {"first byte", changed(0), CompareResult::Different, 0},
+        {"last byte", changed(data.size() - 1), CompareResult::Different, size - 1},
+        {"a byte in the second portion", changed(2 * 1048576 + 5), CompareResult::Different, 2 * 1048576 + 5},
+        {"original longer", data + "x", CompareResult::Different, size},
+        {"original shorter by a byte", data.substr(0, data.size() - 1), CompareResult::Different, size - 1},
+        {"original shorter by a block", data.substr(0, 1048576), CompareResult::Different, 1048576},
+        {"original empty", "", CompareResult::Different, 0},
+    };
+    for (const bool compressed : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (compressed ? ", compressed" : ", stored"));
+            const TemporaryFolder tmp;
+            for (const auto& entry : fs::directory_iterator(sets.path())) {
+                fs::remove(entry.path());
+            }
+            const fs::path originalPath = out / "original";
+            WriteFile(originalPath, c.original);
+            const std::string header = MakeSplitHeader(originalPath.string(), size, compressed);
+            const std::string stream = compressed ? ZlibStream(data) : data;
+            WriteSet(sets.path(), "REPORT.DOC.1", "REPORT.DOC.", header, stream, {stream.size() / 2});
+            host.events.clear();
+            host.verdicts.clear();
+            host.comparisons.clear();
+            const RebuildReport report = RebuildSplitFile(Request(RebuildMode::Compare), ctx);
+            EXPECT_EQ(report.outcome, CommandOutcome::Done);
+            EXPECT_EQ(report.comparison, c.result);
+            EXPECT_EQ(report.firstDifference, c.firstDifference);
+            EXPECT_TRUE(Texts().empty());
+            ASSERT_EQ(host.verdicts.size(), 1u);
+            EXPECT_EQ(host.verdicts[0].result, c.result);
+            EXPECT_EQ(host.verdicts[0].firstDifference, c.firstDifference);
+            EXPECT_TRUE(fs::is_empty(tmp.path()));
+            EXPECT_EQ(OutNames(), std::vector<std::string>{"original"});
+        }
     }
-    EXPECT_EQ(Texts(),
-              std::vector<std::string>{Tr("TempFolderFull1") + tmp.path().string() + Tr("TempFolderFull2")});
-    EXPECT_EQ(host.Messages()[0].helpTopic, 42);
-    EXPECT_TRUE(host.comparisons.empty());
-    EXPECT_TRUE(fs::is_empty(tmp.path()));
+}
+
+// A cancelled compare says so, shows no verdict and leaves nothing, in the temporary folder
+// or anywhere else, whether it stops in the first portion or after it.
+TEST_F(RebuildCommand, ACancelledCompareLeavesNothing) {
+    const std::string data = Noise(3 * 1048576, 11);
+    WriteFile(out / "original", data);
+    for (const bool compressed : {false, true}) {
+        const std::string header =
+            MakeSplitHeader((out / "original").string(), static_cast<std::int64_t>(data.size()), compressed);
+        const std::string stream = compressed ? ZlibStream(data) : data;
+        WriteSet(sets.path(), "REPORT.DOC.1", "REPORT.DOC.", header, stream, {stream.size() / 2});
+        const std::vector<std::string> setNames = {"REPORT.DOC.1", "REPORT.DOC.2"};
+        for (const int at : {0, 1, 3}) {
+            SCOPED_TRACE(std::to_string(at) + (compressed ? ", compressed" : ", stored"));
+            const TemporaryFolder tmp;
+            host.events.clear();
+            host.verdicts.clear();
+            int pumps = 0;
+            host.onPump = [this, at, &pumps](int) {
+                if (pumps++ == at) {
+                    host.cancel = true;
+                }
+            };
+            const RebuildReport report = RebuildSplitFile(Request(RebuildMode::Compare), ctx);
+            host.onPump = nullptr;
+            EXPECT_EQ(report.outcome, CommandOutcome::Cancelled);
+            EXPECT_EQ(Texts(), std::vector<std::string>{Tr("Cancelled")});
+            EXPECT_TRUE(host.verdicts.empty());
+            EXPECT_TRUE(fs::is_empty(tmp.path()));
+            EXPECT_EQ(OutNames(), std::vector<std::string>{"original"});
+            std::vector<std::string> names;
+            for (const auto& entry : fs::directory_iterator(sets.path())) {
+                names.push_back(entry.path().filename().string());
+            }
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(names, setNames);
+            EXPECT_TRUE(ReadFile(out / "original") == data);
+        }
+    }
 }
 
 // A rebuilt file that cannot be written (here: past the largest file the process may make,

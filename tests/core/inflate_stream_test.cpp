@@ -103,5 +103,51 @@ TEST(InflateStream, StopsWhenTheSinkRefuses) {
     EXPECT_FALSE(in.Done());
 }
 
+// Data that inflates to little more than its size and data that inflates to much more, one
+// after the other and fed in pieces, come back whole and in order; a sink that refuses in the
+// middle is called no more, whichever way the inflating then went.
+TEST(InflateStream, MixedDataComesBackWholeAndStopsAtARefusal) {
+    const std::string data =
+        test::Pattern(1500000, 3) + Compressible(3000000) + test::Pattern(500000, 5) + Compressible(1000000);
+    const std::string z = Deflate(data);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(z.data());
+    constexpr std::size_t kPiece = 256 * 1024;
+    std::string out;
+    int calls = 0;
+    {
+        InflateStream in([&](const unsigned char* p, std::size_t n) {
+            ++calls;
+            out.append(reinterpret_cast<const char*>(p), n);
+            return true;
+        });
+        for (std::size_t at = 0; at < z.size(); at += kPiece) {
+            ASSERT_EQ(in.Feed(bytes + at, std::min(kPiece, z.size() - at)), InflateStream::Status::Ok) << at;
+        }
+        EXPECT_TRUE(in.Done());
+        EXPECT_TRUE(out == data);
+    }
+    for (const int refusal : {2, calls / 2, calls - 1}) {
+        SCOPED_TRACE(refusal);
+        int seen = 0;
+        std::size_t taken = 0;
+        InflateStream in([&](const unsigned char*, std::size_t n) {
+            if (++seen == refusal) {
+                return false;
+            }
+            taken += n;
+            return true;
+        });
+        InflateStream::Status status = InflateStream::Status::Ok;
+        std::size_t at = 0;
+        for (; at < z.size() && status == InflateStream::Status::Ok; at += kPiece) {
+            status = in.Feed(bytes + at, std::min(kPiece, z.size() - at));
+        }
+        EXPECT_EQ(status, InflateStream::Status::SinkFailed);
+        EXPECT_EQ(seen, refusal);
+        EXPECT_LT(taken, data.size());
+        EXPECT_FALSE(in.Done());
+    }
+}
+
 }  // namespace
 }  // namespace zarnik

@@ -168,6 +168,23 @@ TEST(DeflateStream, RoundTripsAtEveryLevelAndPieceSize) {
     }
 }
 
+// The same input gives the same stream however it is fed, at every level: a split's bytes, and
+// the deflate made again for its recovery files, depend on the source alone. The data spans
+// several of the pieces in which ISA-L's deflate takes its input, and ends within one.
+TEST(DeflateStream, TheSameBytesHoweverTheInputIsFed) {
+    std::string data;
+    for (int i = 0; data.size() < 900000; ++i) {
+        data += "row " + std::to_string(i * 7919 % 100000) + ";";
+    }
+    for (const auto level : {CompressionLevel::Fastest, CompressionLevel::Normal, CompressionLevel::Best}) {
+        const std::string whole = Deflate(data, level, data.size());
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{4097}, std::size_t{262143},
+                                        std::size_t{262145}, std::size_t{1} << 20}) {
+            EXPECT_TRUE(Deflate(data, level, piece) == whole) << int(level) << ", feeds of " << piece;
+        }
+    }
+}
+
 TEST(DeflateStream, EmptyInputAndDamagedStreams) {
     const std::string empty = Deflate("", CompressionLevel::Normal, 1);
     std::string back;
@@ -211,9 +228,9 @@ TEST(BlockDeflate, SameStreamForEveryThreadCountAndPiece) {
             ASSERT_TRUE(ZlibInflate(two, back));
             EXPECT_EQ(back, data);
         }
-        // ISA-L's blocks differ from zlib's.
-        const bool isal = level == CompressionLevel::Fastest && FastestBlocksUseIsal();
-        EXPECT_EQ(BlockDeflated(data, level, 2, data.size(), 5000) == Deflate(data, level, 32768), !isal);
+        // One block is the one stream, at every level: Fastest is ISA-L's level 1 in both where
+        // the build has it, zlib's in both where it does not.
+        EXPECT_TRUE(BlockDeflated(data, level, 2, data.size(), 5000) == Deflate(data, level, 32768));
         for (const std::string& small : {std::string(), std::string("x")}) {
             std::string back;
             ASSERT_TRUE(Inflate(BlockDeflated(small, level, 2, 1000, 1), back, 1));

@@ -333,8 +333,8 @@ TEST_F(DiskFaults, RepairAndRebuildOnAFullOrReadOnlyDisk) {
     }
 }
 
-// Splits and rebuilds need no temporary file and work with the temporary folder full; a
-// compare, whose rebuilt copy goes there, stops with its message and leaves nothing behind.
+// Splits, rebuilds and compares need no temporary file and work with the temporary folder
+// full; a compare holds the set against its original as it rebuilds it, and writes nothing.
 TEST_F(DiskFaults, FullTemporaryFolder) {
     auto full = PrivateMount::Tmpfs(64 * 1024);
     ASSERT_TRUE(full.Mounted());
@@ -355,9 +355,10 @@ TEST_F(DiskFaults, FullTemporaryFolder) {
         EXPECT_EQ(rebuild.exitCode, 0) << rebuild.err;
         EXPECT_TRUE(ReadFile(dest / "SRC") == original);
 
-        const ProcessResult compare = Cli({"compare", (set / v.first).string(), "--quiet"}, full.path());
-        EXPECT_EQ(compare.exitCode, 2);
-        EXPECT_NE(compare.err.find(Tr("TempFolderFull1")), std::string::npos) << compare.err;
+        const ProcessResult compare = Cli({"compare", (set / v.first).string()}, full.path());
+        EXPECT_EQ(compare.exitCode, 0) << compare.err;
+        EXPECT_EQ(compare.out, Tr("CompareSame") + "\n");
+        EXPECT_EQ(compare.err, "");
         EXPECT_EQ(Files(full.path()), fullBefore);
         EXPECT_TRUE(Files(set.path()) == setBefore);
         EXPECT_TRUE(ReadFile(src / "SRC") == original);

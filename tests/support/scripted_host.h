@@ -49,10 +49,11 @@ public:
     std::vector<std::filesystem::path> saveNameProposals;  // where each save dialog opened
     std::deque<std::optional<std::filesystem::path>> saveNameAnswers;
     // The chooser's questions (file name and size), the save dialogs shown, and the files of
-    // each comparison (which is really made).
+    // each comparison shown (the original and the set's first portion) with its verdict.
     std::vector<std::pair<std::string, std::int64_t>> folderQuestions;
     int saveNameQuestions = 0;
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> comparisons;
+    std::vector<CompareVerdict> verdicts;
 
     // Called with every message box and every erase-disk question as it is shown, before it
     // is answered: a test may swap the disk in the drive there, make room, or change a file.
@@ -130,10 +131,10 @@ public:
         saveNameProposals.push_back(proposed);
         return Pop(saveNameAnswers);
     }
-    CompareResult ShowComparison(const std::filesystem::path& first,
-                                 const std::filesystem::path& second) override {
-        comparisons.emplace_back(first, second);
-        return CompareFiles(first, second, {});
+    void ShowCompareVerdict(const std::filesystem::path& original, const std::filesystem::path& set,
+                            const CompareVerdict& verdict) override {
+        comparisons.emplace_back(original, set);
+        verdicts.push_back(verdict);
     }
     void ShowCue(Cue cue) override { m_cue = cue; }
     void NoteFailureCause(const std::filesystem::path& file, int error) override {

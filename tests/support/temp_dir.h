@@ -12,8 +12,10 @@ namespace zarnik::test {
 // A fresh folder for one test, removed with everything in it at the end.
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zarnik-test-XXXXXX").string();
+    TempDir() : TempDir(std::filesystem::temp_directory_path()) {}
+    // One in `base` (a folder of a given file system).
+    explicit TempDir(const std::filesystem::path& base) {
+        std::string pattern = (base / "zarnik-test-XXXXXX").string();
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
         m_path = ::mkdtemp(buffer.data());

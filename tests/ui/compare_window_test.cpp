@@ -106,6 +106,38 @@ private slots:
         QCOMPARE(window.result(), CompareResult::Same);  // a cancel before the start is forgotten
     }
 
+    // A verdict reached as the set was rebuilt: shown at once, with where the files first
+    // differ, and the button closes the window.
+    void aVerdictReachedElsewhere_data() {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<qint64>("firstDifference");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("same") << int(CompareResult::Same) << qint64(-1) << Tr("CompareSame");
+        QTest::newRow("different") << int(CompareResult::Different) << qint64(4095)
+                                   << Tr("CompareDifferent") +
+                                          QStringLiteral("\nFirst difference at byte 4096.");
+        QTest::newRow("no original") << int(CompareResult::CantOpen1) << qint64(-1) << Tr("CompareCantOpen1");
+    }
+    void aVerdictReachedElsewhere() {
+        QFETCH(int, result);
+        QFETCH(qint64, firstDifference);
+        QFETCH(QString, text);
+        CompareWindow window(m_table);
+        window.setPaths(Path("original.dat"), Path("set.dat.1"));
+        window.showVerdictNonModal({CompareResult(result), firstDifference});
+        QVERIFY(window.finished());
+        QVERIFY(!window.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+        QCOMPARE(int(window.result()), result);
+        QCOMPARE(Result(window), text);
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lbFile1"))->toolTip(), Path("original.dat"));
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lbFile2"))->toolTip(), Path("set.dat.1"));
+        QCOMPARE(Button(window)->text(), Tr("btnCancelClose"));
+        const QStringList problems = test::LayoutProblems(&window);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral(", "))));
+        QTest::mouseClick(Button(window), Qt::LeftButton);
+        QVERIFY(!window.isVisible());
+    }
+
     void layoutShowsBothPathsInFull() {
         CompareWindow window(m_table);
         const QString longPath =

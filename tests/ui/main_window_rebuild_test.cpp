@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTabWidget>
@@ -245,12 +246,15 @@ private slots:
                 std::filesystem::remove(r.originals / "REPORT.DOC");
             }
             CompareResult result = CompareResult::Cancelled;
-            // The comparison starts at once; its window is closed once the verdict is in.
+            QString first, second;
+            // The set is compared as it is rebuilt; its window shows the verdict, and is closed.
             r.compare.setStartInterval(0);
             DialogAnswers answers;
             answers.expect<CompareWindow>(
                 [&](CompareWindow& window) {
                     result = window.result();
+                    first = window.findChild<QLabel*>(QStringLiteral("lbFile1"))->toolTip();
+                    second = window.findChild<QLabel*>(QStringLiteral("lbFile2"))->toolTip();
                     window.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
                 },
                 [](CompareWindow& window) { return window.finished(); });
@@ -260,6 +264,9 @@ private slots:
             // The compare window is the compare's one answer: no rebuild notice comes first.
             QCOMPARE(int(r.messages.size()), 0);
             QCOMPARE(result, deleted ? CompareResult::CantOpen1 : CompareResult::Same);
+            // The original and the set the person picked, never a temporary file.
+            QCOMPARE(first, QString::fromStdString((r.originals / "REPORT.DOC").string()));
+            QCOMPARE(second, QString::fromStdString((r.sets / "REPORT.DOC.1").string()));
             QVERIFY(r.backOnSplitPage());
             QVERIFY(r.noTempFileLeft());
         }
