@@ -90,15 +90,19 @@ bool ScreenKeeper::eventFilter(QObject* watched, QEvent* event) {
             if (auto* widget = qobject_cast<QWidget*>(watched);
                 widget != nullptr && !event->spontaneous() && IsKept(widget) && !m_pending.contains(widget)) {
                 m_pending.append(widget);
+                // A window shown again may be exposed already, with no new exposure to come (a
+                // platform without a window manager): it is checked once its own placing is done.
+                QMetaObject::invokeMethod(
+                    this, [this, shown = QPointer<QWidget>(widget)] { checkIfExposed(shown); },
+                    Qt::QueuedConnection);
             }
             break;
         case QEvent::Expose:
             if (auto* handle = qobject_cast<QWindow*>(watched); handle != nullptr && handle->isExposed()) {
                 m_pending.removeAll(nullptr);
-                for (qsizetype i = 0; i < m_pending.size(); ++i) {
-                    QWidget* widget = m_pending[i];
+                for (QWidget* widget : std::as_const(m_pending)) {
                     if (widget->windowHandle() == handle) {
-                        m_pending.removeAt(i);
+                        m_pending.removeOne(widget);
                         if (widget->isVisible()) {
                             KeepOnScreen(widget);
                         }
@@ -111,6 +115,17 @@ bool ScreenKeeper::eventFilter(QObject* watched, QEvent* event) {
             break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void ScreenKeeper::checkIfExposed(QWidget* widget) {
+    if (widget == nullptr || !m_pending.contains(widget)) {
+        return;
+    }
+    const QWindow* handle = widget->windowHandle();
+    if (widget->isVisible() && handle != nullptr && handle->isExposed()) {
+        m_pending.removeOne(widget);
+        KeepOnScreen(widget);
+    }
 }
 
 void InstallScreenKeeper() {

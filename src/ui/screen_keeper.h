@@ -52,6 +52,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Checks a window shown a moment ago if it is exposed already.
+    void checkIfExposed(QWidget* widget);
+
     // Shown since the last check, not exposed yet.
     QList<QPointer<QWidget>> m_pending;
 };
