@@ -86,15 +86,26 @@ bool ScreenKeeper::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::Show:
             // The window's frame is not known yet (a window manager adds it as the window is
-            // mapped): the check waits for the window's first exposure.
+            // mapped): the check waits for the window's exposure, and for the frame.
             if (auto* widget = qobject_cast<QWidget*>(watched);
                 widget != nullptr && !event->spontaneous() && IsKept(widget) && !m_pending.contains(widget)) {
                 m_pending.append(widget);
                 // A window shown again may be exposed already, with no new exposure to come (a
                 // platform without a window manager): it is checked once its own placing is done.
                 QMetaObject::invokeMethod(
-                    this, [this, shown = QPointer<QWidget>(widget)] { checkIfExposed(shown); },
-                    Qt::QueuedConnection);
+                    this, [this, shown = QPointer<QWidget>(widget)] { check(shown); }, Qt::QueuedConnection);
+            }
+            break;
+        case QEvent::Hide:
+            if (!event->spontaneous()) {
+                m_pending.removeAll(qobject_cast<QWidget*>(watched));
+            }
+            break;
+        case QEvent::Move:
+            // The window manager framing the window moves it; the frame is known from then on.
+            if (auto* widget = qobject_cast<QWidget*>(watched);
+                widget != nullptr && m_pending.contains(widget)) {
+                check(widget);
             }
             break;
         case QEvent::Expose:
@@ -102,10 +113,7 @@ bool ScreenKeeper::eventFilter(QObject* watched, QEvent* event) {
                 m_pending.removeAll(nullptr);
                 for (QWidget* widget : std::as_const(m_pending)) {
                     if (widget->windowHandle() == handle) {
-                        m_pending.removeOne(widget);
-                        if (widget->isVisible()) {
-                            KeepOnScreen(widget);
-                        }
+                        check(widget);
                         break;
                     }
                 }
@@ -117,14 +125,20 @@ bool ScreenKeeper::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void ScreenKeeper::checkIfExposed(QWidget* widget) {
+void ScreenKeeper::check(QWidget* widget) {
     if (widget == nullptr || !m_pending.contains(widget)) {
         return;
     }
     const QWindow* handle = widget->windowHandle();
-    if (widget->isVisible() && handle != nullptr && handle->isExposed()) {
+    if (!widget->isVisible() || handle == nullptr || !handle->isExposed()) {
+        return;
+    }
+    KeepOnScreen(widget);
+    // Until the frame is known, what looks like the frame is the window alone: it is checked
+    // again when the window manager has framed it.
+    const bool framed = widget->frameGeometry().size() != widget->size();
+    if (framed || widget->windowFlags().testFlag(Qt::FramelessWindowHint)) {
         m_pending.removeOne(widget);
-        KeepOnScreen(widget);
     }
 }
 

@@ -52,10 +52,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Checks a window shown a moment ago if it is exposed already.
-    void checkIfExposed(QWidget* widget);
+    // Keeps a shown, exposed window on screen; done with it once its frame is known.
+    void check(QWidget* widget);
 
-    // Shown since the last check, not exposed yet.
+    // Shown, and not yet checked with their frames known.
     QList<QPointer<QWidget>> m_pending;
 };
 
