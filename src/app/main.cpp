@@ -4,7 +4,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/engine_context.h"
 #include "core/system_drives.h"
 #include "ui/main_window.h"
 #include "ui/resources.h"
@@ -67,8 +66,13 @@ int main(int argc, char* argv[]) {
     }
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Moxel"));
-    QApplication::setApplicationName(QString::fromLatin1(zarnik::kAppTitle));
+    // On X11 the name is the class half of the windows' WM_CLASS ("zarnik", "Zarnik", the other
+    // half the program's file name), and on Wayland the desktop file name is the app id: with
+    // StartupWMClass in the desktop entry, docks and task bars match the windows to the launcher.
+    // The settings are stored under a name of their own, not this one.
+    QApplication::setApplicationName(QStringLiteral("Zarnik"));
     QApplication::setApplicationVersion(QStringLiteral(ZARNIK_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.zarnik.Zarnik"));
     QApplication::setWindowIcon(zarnik::ApplicationIcon());
     ParseCommandLine(app);
 

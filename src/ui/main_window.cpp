@@ -153,6 +153,9 @@ bool MainWindow::event(QEvent* event) {
     if (event->type() == QEvent::StatusTip) {
         return true;
     }
+    if (fitsOnScreen(event)) {
+        return true;
+    }
     return QMainWindow::event(event);
 }
 

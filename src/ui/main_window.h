@@ -128,6 +128,9 @@ public:
     // that is on a screen, centred otherwise. The smallest size stays within `area` from then
     // on, whatever the pages ask for later.
     void placeOnScreen(const QRect& area, bool atStoredPlace);
+    // Places the window at its stored place or centred, before it is first shown: a place given
+    // then is the frame's own, whatever frame the window manager adds.
+    void placeBeforeShowing();
 
 signals:
     // The window was closed: the program ends.
@@ -184,6 +187,11 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // placeOnScreen's work: the frame's top left at `frameTopLeft` (centred in `area` when none),
+    // then moved and shrunk as need be for the whole frame to be in `area`.
+    void fitInto(const QRect& area, std::optional<QPoint> frameTopLeft);
+    // Handles the screen keeper's request to fit the window on its screen once it is framed.
+    bool fitsOnScreen(QEvent* event);
     // chooseFile's work once the folder and the name as the lists show it are known.
     bool chooseFileIn(const QString& folder, const QString& name, FileTarget target);
     // What the settings store hands back for the creation steps to apply afterwards.
@@ -259,6 +267,7 @@ private:
     int m_loadedPanelWidth[3] = {150, 150, 150};
     bool m_panelShown[3] = {};
     bool m_centred = false;
+    bool m_placed = false;
     bool m_inResize = false;
     // What the screen holds of the window without its frame, once it has been placed; the
     // smallest size never exceeds it.

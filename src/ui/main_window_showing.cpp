@@ -17,6 +17,7 @@
 #include "ui/pages/config_page.h"
 #include "ui/pages/split_page.h"
 #include "ui/pages/window_chrome.h"
+#include "ui/screen_keeper.h"
 
 namespace zarnik {
 
@@ -70,48 +71,79 @@ void MainWindow::showEvent(QShowEvent* event) {
     onShown();
     if (!m_centred) {
         m_centred = true;
-        // The place of the last run when its title bar is on a screen today; centred otherwise
-        // (a first start, or a screen that has gone since).
-        const auto onSomeScreen = [](const QPoint& topLeft) {
-            const QRect titleBar(topLeft, QSize(120, 24));
-            for (const QScreen* s : QGuiApplication::screens()) {
-                if (s->availableGeometry().intersected(titleBar).width() >= 60) {
-                    return true;
-                }
-            }
-            return false;
-        };
         // The first showing opens on the page of the last run.
         if (m_storedPlace && m_storedPlace->page >= 0 && m_storedPlace->page < m_pages->count()) {
             m_pages->setCurrentIndex(m_storedPlace->page);
         }
-        const bool storedOnScreen =
-            m_storedPlace && onSomeScreen(QPoint(m_storedPlace->left, m_storedPlace->top));
-        if (const QScreen* s = screen()) {
-            placeOnScreen(s->availableGeometry(), storedOnScreen);
-        } else if (storedOnScreen) {
-            move(m_storedPlace->left, m_storedPlace->top);
+        // Placed before showing, the window keeps that place, which a window manager gives its
+        // frame. Where the frame is already known (a platform without a window manager), the
+        // place is worked out again with it.
+        if (!m_placed || frameGeometry().size() != geometry().size()) {
+            placeBeforeShowing();
         }
     }
 }
 
+void MainWindow::placeBeforeShowing() {
+    m_placed = true;
+    // The place of the last run when its title bar is on a screen today; centred otherwise (a
+    // first start, or a screen that has gone since).
+    const auto onSomeScreen = [](const QPoint& topLeft) {
+        const QRect titleBar(topLeft, QSize(120, 24));
+        for (const QScreen* s : QGuiApplication::screens()) {
+            if (s->availableGeometry().intersected(titleBar).width() >= 60) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const bool storedOnScreen =
+        m_storedPlace && onSomeScreen(QPoint(m_storedPlace->left, m_storedPlace->top));
+    const QRect area = AvailableAreaFor(
+        storedOnScreen ? QRect(QPoint(m_storedPlace->left, m_storedPlace->top), size()) : QRect());
+    if (!area.isEmpty()) {
+        placeOnScreen(area, storedOnScreen);
+    } else if (storedOnScreen) {
+        move(m_storedPlace->left, m_storedPlace->top);
+    }
+}
+
+bool MainWindow::fitsOnScreen(QEvent* event) {
+    if (event->type() != FitOnScreenEvent::eventType()) {
+        return false;
+    }
+    // Now that the frame's size is known, so is the room for the window.
+    fitInto(static_cast<FitOnScreenEvent*>(event)->area(), frameGeometry().topLeft());
+    event->accept();
+    return true;
+}
+
 void MainWindow::placeOnScreen(const QRect& area, bool atStoredPlace) {
+    fitInto(area, atStoredPlace ? std::optional<QPoint>(QPoint(m_storedPlace->left, m_storedPlace->top))
+                                : std::nullopt);
+}
+
+void MainWindow::fitInto(const QRect& area, std::optional<QPoint> frameTopLeft) {
     // The frame (title bar and borders) must fit as well as the window: at a large scale the
-    // stored size, or even the usual smallest size, can be more than the screen holds.
+    // stored size, or even the usual smallest size, can be more than the screen holds. Until the
+    // window manager has framed the window its frame is not known, and counts as nothing.
     const QSize extra = frameGeometry().size() - geometry().size();
     m_room = area.size() - extra;
     setMinimumSize(minimumSize().boundedTo(m_room));
     resize(size().boundedTo(m_room));
     QRect frame = frameGeometry();
-    if (atStoredPlace) {
-        frame.moveTopLeft(QPoint(m_storedPlace->left, m_storedPlace->top));
+    if (frameTopLeft) {
+        frame.moveTopLeft(*frameTopLeft);
     } else {
         frame.moveCenter(area.center());
     }
-    // Moved, if need be, so that the whole frame is on the screen, its title bar first.
-    frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width())));
-    frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height())));
-    move(frame.topLeft());
+    // Moved, if need be, so that the whole frame is on the screen, its title bar first. The
+    // place is the frame's, as pos() reads it at exit; a window not yet shown takes it as its
+    // frame's place once it has one, so a stored place comes back to the pixel.
+    const QRect fitted = FitFrameInto(frame, area);
+    if (fitted.topLeft() != pos()) {
+        move(fitted.topLeft());
+    }
 }
 
 void MainWindow::onShown() {

@@ -15,6 +15,7 @@
 #include "ui/progress_window.h"
 #include "ui/qt_host.h"
 #include "ui/resources.h"
+#include "ui/screen_keeper.h"
 #include "ui/search_results_window.h"
 #include "ui/splash_window.h"
 
@@ -39,6 +40,7 @@ void StartUp::Start() {
     // main window is hidden for a run may be the only window on screen for a moment.
     QApplication::setQuitOnLastWindowClosed(false);
     InstallFocusFrames();
+    InstallScreenKeeper();
     const QString folder = ProgramFolder() + QLatin1Char('/');
     // The splash paints before anything else is created. The main window frees it when it
     // is first shown.
@@ -61,6 +63,7 @@ void StartUp::Start() {
     m_main->setCompareWindow(m_compare.get());
     QObject::connect(m_main.get(), &MainWindow::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     m_main->finishCreation();
+    m_main->placeBeforeShowing();
     m_main->show();
 
     m_about = std::make_unique<AboutBox>(m_table);

@@ -104,6 +104,9 @@ void ConfigPage::buildLayout() {
     m_outputFiles = new QFormLayout();
     m_outputFiles->setContentsMargins(2, 0, 0, 0);
     m_outputFiles->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    // A caption and its list that do not fit side by side (a larger font, longer words) go one
+    // above the other rather than past the group's edge.
+    m_outputFiles->setRowWrapPolicy(QFormLayout::WrapLongRows);
     m_outputFiles->addRow(m_checksumFileBox);
     m_outputFiles->addRow(m_recoveryLabel, m_recoveryList);
     m_outputFiles->addRow(m_recoveryPromise);
