@@ -137,6 +137,8 @@ void GrabDialogs(const QString& folder, const TranslationTable& table) {
 
     CompareWindow compare(table);
     compare.setPaths(original, rebuilt);
+    // As the Compare page shows it: the original named in the set's header, and the set picked.
+    compare.setNames("/home/user/documents/REPORT.DOC", "/home/user/documents/REPORT.DOC.1");
     compare.setStartInterval(60'000);
     compare.startNonModal();
     Save(compare, folder, QStringLiteral("TfrmCompare-working"), language);

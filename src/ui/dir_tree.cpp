@@ -49,6 +49,12 @@ DirTree::DirTree(QWidget* parent) : QTreeView(parent), m_model(new FolderModel(t
     // Until the person scrolls or clicks, the tree keeps following its folder.
     connect(m_model, &QFileSystemModel::directoryLoaded, this, [this] { followCurrent(); });
     connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { followCurrent(); });
+    // The column widens as names load, after the scroll was set: its end is then in reach.
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (m_following) {
+            scrollSidewaysTo(currentIndex());
+        }
+    });
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformRowHeights(true);
@@ -113,19 +119,38 @@ void DirTree::revealCurrent() {
         expand(parent);
     }
     scrollTo(index, QAbstractItemView::PositionAtCenter);
-    // Sideways, the tree stays at its left edge (the root names read whole) unless the current
-    // folder's name would be cut there; then it moves just far enough to show that name whole.
-    // The column is as wide as the widest name loaded so far, so the name's own width counts,
-    // not the column's.
+}
+
+void DirTree::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    // The base view centres the whole column sideways, which is as wide as the widest name
+    // loaded anywhere in the tree: a deep folder's long name would push the roots out of view.
+    QTreeView::scrollTo(index, hint);
+    scrollSidewaysTo(index);
+}
+
+void DirTree::scrollSidewaysTo(const QModelIndex& index) {
+    if (!index.isValid()) {
+        return;
+    }
     const QRect place = visualRect(index);
     if (!place.isValid()) {
         return;
     }
+    // The name's own width counts, not the column's.
     QScrollBar* bar = horizontalScrollBar();
     const int left = place.left() + bar->value();
     const int right = left + sizeHintForIndex(index).width();
     const int room = viewport()->width();
     bar->setValue(right <= room ? 0 : std::min(left, right - room));
+}
+
+void DirTree::resizeEvent(QResizeEvent* event) {
+    QTreeView::resizeEvent(event);
+    // A tree laid out narrower first (before its window had its size) scrolled further than
+    // its final width needs.
+    if (m_following) {
+        scrollSidewaysTo(currentIndex());
+    }
 }
 
 void DirTree::showEvent(QShowEvent* event) {

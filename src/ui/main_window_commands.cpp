@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -81,6 +82,13 @@ void MainWindow::showCompareVerdict(const std::filesystem::path& original, const
 }
 
 void MainWindow::onSplitClicked() {
+    // The window hides while the split runs; it comes back on the page it left, as it was.
+    QWidget* page = m_pages->currentWidget();
+    QTreeWidget* list = m_split->list();
+    const QList<QTreeWidgetItem*> selected = list->selectedItems();
+    const QString chosen = selected.isEmpty() ? QString() : selected.first()->text(0);
+    const int scrolledDown = list->verticalScrollBar()->value();
+    const int scrolledSideways = list->horizontalScrollBar()->value();
     layoutPages();
     ApplyTexts();
     setEnabled(false);
@@ -106,6 +114,12 @@ void MainWindow::onSplitClicked() {
     }
     // The folder now holds the portions (or no longer a set that was replaced).
     RefreshSourceList();
+    m_pages->setCurrentWidget(page);
+    if (!chosen.isEmpty()) {
+        m_split->chooseRow(chosen);
+    }
+    list->verticalScrollBar()->setValue(scrolledDown);
+    list->horizontalScrollBar()->setValue(scrolledSideways);
     showIdleStatus();
 }
 
@@ -318,6 +332,7 @@ void MainWindow::searchCommand(FileListPage* page) {
     if (outcome != SearchDialog::Outcome::Finished) {
         // Cancelled before or during the walk: nothing more is said.
         setEnabled(true);
+        showIdleStatus();
         return;
     }
     const QStringList& found = m_searchDialog->found();
@@ -336,6 +351,7 @@ void MainWindow::searchCommand(FileListPage* page) {
         }
     }
     setEnabled(true);
+    showIdleStatus();
 }
 
 }  // namespace zarnik

@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -451,10 +452,17 @@ private slots:
                                    .arg(room)
                                    .arg(list->header()->sectionSizeHint(column))));
             }
+            // A name cut short reads whole in its tooltip; a name shown whole has none.
+            const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+            bool longNameCut = false;
             for (int row = 0; row < list->topLevelItemCount(); ++row) {
                 QTreeWidgetItem* item = list->topLevelItem(row);
-                QCOMPARE(item->toolTip(0), item->text(0));
+                const bool cut =
+                    list->fontMetrics().horizontalAdvance(item->text(0)) + 2 * margin > list->columnWidth(0);
+                QCOMPARE(item->toolTip(0), cut ? item->text(0) : QString());
+                longNameCut = longNameCut || (cut && item->text(0).startsWith(QStringLiteral("quarterly")));
             }
+            QVERIFY(longNameCut);
         }
         // Wider, the names have their whole width again.
         f.window->resize(1200, 700);

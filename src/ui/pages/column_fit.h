@@ -12,7 +12,7 @@ namespace zarnik {
 // as its widest text; when together they are wider than the list, the yielding columns give up
 // width, one after the other, first down to their short texts (a date keeps its day and drops
 // its time), then down to what their captions need, so that every caption stays whole. A name so cut shows
-// its middle elided, any other text its start; either reads whole in its tooltip (SetYieldingTips). Fitted
+// its middle elided, any other text its start; either reads whole in its tooltip (RowItem::data). Fitted
 // again whenever the list's width changes.
 class ColumnFit : public QObject {
 public:

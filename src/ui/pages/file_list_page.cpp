@@ -224,7 +224,6 @@ void FileListPage::addRows(std::size_t count) {
         if (row.originalSize) {
             item->setText(3, QString::fromStdString(*row.originalSize));
         }
-        SetYieldingTips(item, kYielding);
         items << item;
     }
     const int first = list->topLevelItemCount();

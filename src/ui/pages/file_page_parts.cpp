@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -111,6 +112,15 @@ bool RowItem::operator<(const QTreeWidgetItem& other) const {
     return CompareSplitFileRows(std::get<SplitFileRow>(m_row), std::get<SplitFileRow>(that), *m_code) < 0;
 }
 
+QVariant RowItem::data(int column, int role) const {
+    // Asked when the tooltip is about to show, so that it follows the column's width of the
+    // moment at no cost to a list of many rows.
+    if (role == Qt::ToolTipRole) {
+        return CellIsCut(this, column) ? QVariant(text(column)) : QVariant();
+    }
+    return QTreeWidgetItem::data(column, role);
+}
+
 std::string NativeName(const QTreeWidgetItem* item) {
     const QVariant bytes = item->data(0, kNativeNameRole);
     return bytes.isValid() ? bytes.toByteArray().toStdString()
@@ -169,10 +179,18 @@ void FitColumns(QTreeWidget* list, bool emptyAsSixty, const QList<int>& yielding
     ColumnFit::Of(list, yielding, nameColumns)->setWidths(natural, shortened, least);
 }
 
-void SetYieldingTips(QTreeWidgetItem* item, const QList<int>& yielding) {
-    for (const int column : yielding) {
-        item->setToolTip(column, item->text(column));
+bool CellIsCut(const QTreeWidgetItem* item, int column) {
+    const QTreeWidget* list = item->treeWidget();
+    if (list == nullptr || column < 0 || column >= list->columnCount()) {
+        return false;
     }
+    // The room the style leaves the text of a cell without icon: its margins on either side,
+    // as the delegates measure it (column_fit.cpp).
+    const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    const int room = list->columnWidth(column) - margins;
+    const QVariant font = item->data(column, Qt::FontRole);
+    const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : list->font());
+    return metrics.horizontalAdvance(item->text(column)) > room;
 }
 
 void SetListColumns(QTreeWidget* list, const TranslationTable& table, const char* const keys[4]) {

@@ -72,6 +72,8 @@ public:
     bool operator<(const QTreeWidgetItem& other) const override;
     // The Rebuild and Compare lists' row, or null on a row of the Split list.
     const SplitFileRow* setRow() const { return std::get_if<SplitFileRow>(&m_row); }
+    // A cell's tooltip is its whole text, and only while its column cuts it (CellIsCut).
+    QVariant data(int column, int role) const override;
 
 private:
     std::variant<SourceRow, SplitFileRow> m_row;
@@ -106,9 +108,9 @@ void MeasureRows(const QTreeWidget* list, int first, WidestTexts& widest);
 // The rows' widths are those `widest` holds, or, without it, measured here.
 void FitColumns(QTreeWidget* list, bool emptyAsSixty, const QList<int>& yielding,
                 const QList<int>& nameColumns, const WidestTexts* widest = nullptr);
-// A row's whole text in the tooltips of the columns that may cut it short. Given before the row
-// joins its list, where a change of each row would cost a search of the list.
-void SetYieldingTips(QTreeWidgetItem* item, const QList<int>& yielding);
+// True when the cell's column is narrower than its whole text: the list shows it elided, or
+// in short (kShortTextRole).
+bool CellIsCut(const QTreeWidgetItem* item, int column);
 // The column titles from the table's keys.
 void SetListColumns(QTreeWidget* list, const TranslationTable& table, const char* const keys[4]);
 // Makes the row named exactly `name` current and selected; false when none is. Names here are

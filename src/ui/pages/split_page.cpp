@@ -79,7 +79,6 @@ void SplitPage::refresh(std::int64_t portionSize, bool onlySplittable, std::opti
         } else if (row.portionsText) {
             item->setText(3, QString::fromStdString(*row.portionsText));
         }
-        SetYieldingTips(item, kYielding);
         list->addTopLevelItem(item);
     }
     FitColumns(list, true, kYielding, {0});
