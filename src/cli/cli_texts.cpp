@@ -98,6 +98,8 @@ constexpr std::string_view kWords[] = {
     "ErrNameWithoutStdin", "--name is only for a split of standard input (SOURCE -)", "--name ne sert qu'à scinder l'entrée standard (SOURCE -)",
     "ErrBadName", "--name takes a file name, not '%1'", "--name prend un nom de fichier, pas « %1 »",
     "ErrNotFolder", "%1: not a folder", "%1 : n'est pas un dossier",
+    "ErrNoSuchFolder", "%1: no such folder", "%1 : ce dossier n'existe pas",
+    "ErrFolderUnreadable", "%1: cannot open the folder", "%1 : impossible d'ouvrir le dossier",
     "ErrWrite", "write error: %1", "erreur d'écriture : %1",
     "ErrIncomplete", "the data written to standard output is incomplete", "les données écrites sur la sortie standard sont incomplètes",
     "ErrStdinSpool", "cannot keep standard input in %1: %2", "impossible de garder l'entrée standard dans %1 : %2",
