@@ -147,6 +147,9 @@ int RunRebuild(const CommandLine& line) {
     }
     // The destination chooser's answer: the folder given, else the set's own folder.
     s.host.SetDestination(options.dest.empty() ? request.folder : fs::path(options.dest));
+    if (SuggestRepair(s, request)) {
+        return kExitDamaged;
+    }
     // A folder given that is not there is named, with the system's reason.
     if (!options.dest.empty() &&
         !FolderExists(s.ctx, s.host, options.dest, CommandMessage::OutputFolderMissing)) {
@@ -158,9 +161,6 @@ int RunRebuild(const CommandLine& line) {
                           CommandMessage::OutputFolderMissing)) {
             return kExitTrouble;
         }
-    }
-    if (SuggestRepair(s, request)) {
-        return kExitDamaged;
     }
     const CommandOutcome outcome = RebuildSplitFile(request, s.ctx).outcome;
     if (outcome == CommandOutcome::Done) {
