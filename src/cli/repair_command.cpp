@@ -40,14 +40,18 @@ int RunRepair(const CommandLine& line) {
     request.folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     request.entry = path.filename().string();
     // The portion given may be one that the repair is to restore; but with no recovery files
-    // beside it either, what is missing is most likely the name itself: it is named, with
-    // the system's reason.
+    // beside it either, what is missing is most likely the name itself: it is named, with the
+    // system's reason. A set without recovery files has the file they would be named.
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 &&
-        recovery::FindRecoveryFiles(request.folder, PortionBaseName(request.entry)).empty()) {
-        host.NoteFailureCause(path, errno);
-        ShowMessage(ctx, EngineMessage::FirstPortionUnreadable);
-        return kExitTrouble;
+    const int missing = ::stat(path.c_str(), &st) != 0 ? errno : 0;
+    const std::string base = PortionBaseName(request.entry);
+    if (recovery::FindRecoveryFiles(request.folder, base).empty()) {
+        if (missing != 0) {
+            host.NoteFailureCause(path, missing);
+            ShowMessage(ctx, EngineMessage::FirstPortionUnreadable);
+            return kExitTrouble;
+        }
+        host.NoteFailureCause(request.folder / (base + "par2"), ENOENT);
     }
     switch (RunRepairCommand(request, ctx)) {
         case CommandOutcome::Done:

@@ -30,9 +30,10 @@ std::string_view MessagesLocale(const char* lcAll, const char* lcMessages, const
     return "C";
 }
 
-// C and POSIX, and C.UTF-8 or any other C.CODESET: the locale whose output scripts rely on.
+// C and POSIX: the locale whose output scripts rely on. C.UTF-8 is not one of them here, as it
+// is not for the C library's own messages, which honour LANGUAGE under it.
 bool IsPlainLocale(std::string_view locale) {
-    return locale == "C" || locale == "POSIX" || locale.starts_with("C.") || locale.starts_with("C@");
+    return locale == "C" || locale == "POSIX";
 }
 
 }  // namespace

@@ -60,8 +60,9 @@ TEST(LocaleLanguage, LanguageListComesFirstOutsideThePlainLocale) {
         // The plain locale, set or by default, keeps its English whatever the list says.
         {"fr", "C", "fr_FR.UTF-8", 0},
         {"fr", "POSIX", nullptr, 0},
-        {"fr", nullptr, "C.UTF-8", 0},
         {"fr", nullptr, nullptr, 0},
+        // C.UTF-8 is no plain locale for the C library's messages either.
+        {"fr", nullptr, "C.UTF-8", 1},
         // Through LC_ALL as through LANG.
         {"fr", "de_DE.UTF-8", "C", 1},
     };
