@@ -3,12 +3,15 @@
 // French texts, each with its exit code and the stream that carries the text; and the
 // progress line, drawn on a terminal only.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -649,11 +652,36 @@ TEST_F(Terminal, ClosedStandardOutput) {
         EXPECT_EQ(ReadFile(dir / "err"), "");
         EXPECT_TRUE(fs::is_empty(dir / "tmp"));
     }
-    // A result line that finds no reader ends the program the same way.
-    for (const std::string command : {"list .", "--help", "info BIG.1", "verify BIG.1", "compare BIG.1"}) {
-        SCOPED_TRACE(command);
-        run = test::RunShell("{ " + cli + " " + command + " 2>err; echo $? >status; } | head -c0", options);
-        EXPECT_EQ(ReadFile(dir / "status"), "141\n");
+    // A result line that finds no reader ends the program the same way: here the reader is gone
+    // before the program starts.
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+             {"list", "."}, {"--help"}, {"info", "BIG.1"}, {"verify", "BIG.1"}, {"compare", "BIG.1"}}) {
+        SCOPED_TRACE(words[0]);
+        int pipe[2];
+        ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+        ::close(pipe[0]);
+        std::vector<std::string> argv = {kCli};
+        argv.insert(argv.end(), words.begin(), words.end());
+        std::vector<char*> args;
+        for (std::string& word : argv) {
+            args.push_back(word.data());
+        }
+        args.push_back(nullptr);
+        const std::string errors = (dir / "err").string();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (::chdir(dir.path().c_str()) != 0 || err < 0 || ::dup2(pipe[1], STDOUT_FILENO) < 0 ||
+                ::dup2(err, STDERR_FILENO) < 0) {
+                ::_exit(126);
+            }
+            ::execv(args[0], args.data());
+            ::_exit(127);
+        }
+        ::close(pipe[1]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
         EXPECT_EQ(ReadFile(dir / "err"), "");
     }
 }
