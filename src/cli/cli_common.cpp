@@ -207,6 +207,12 @@ bool FolderExists(EngineContext& ctx, ConsoleHost& host, const std::filesystem::
 
 void UseLocaleMessages() {
     ::setlocale(LC_CTYPE, "");
+    // Every text of ours is UTF-8: the reasons the C library translates come in it too (an
+    // ASCII character type would turn their accents into '?'), and no byte of a UTF-8 name
+    // is taken for a letter of another character set.
+    if (std::string_view(::nl_langinfo(CODESET)) != "UTF-8") {
+        ::setlocale(LC_CTYPE, "C.UTF-8");
+    }
     ::setlocale(LC_MESSAGES, "");
 }
 
@@ -223,10 +229,6 @@ void UseSystemMessagesIn(int language) {
     }
     // LANGUAGE, when set, comes before the locale: it would keep another language.
     ::setenv("LANGUAGE", "fr", 1);
-    // The French reasons have accents, which an ASCII character type would turn into '?'.
-    if (std::string_view(::nl_langinfo(CODESET)) != "UTF-8") {
-        ::setlocale(LC_CTYPE, "C.UTF-8");
-    }
 }
 
 namespace {

@@ -64,8 +64,8 @@ inline constexpr int kExitDamaged = 1;
 inline constexpr int kExitTrouble = 2;
 
 // Run first: the C library's messages (the reasons strerror gives) and character type follow
-// the locale. Numbers and times are never formatted by the locale: LC_NUMERIC and LC_TIME
-// stay "C".
+// the locale, the character type in UTF-8 (C.UTF-8 for a locale of another set). Numbers and
+// times are never formatted by the locale: LC_NUMERIC and LC_TIME stay "C".
 void UseLocaleMessages();
 // After an explicit --lang: the system's reasons are given in that language too where the
 // system has it (English always; French where a French locale is installed).
