@@ -72,6 +72,12 @@ const char* const kRefused = "Le fichier %s existe déjà ; rien n'est modifié.
 const char* const kCreateFail = "Erreur : impossible de créer %s.\n";
 const char kYes = 'o';
 [[maybe_unused]] const char* const kPause = "Appuyez sur Entrée pour fermer cette fenêtre.";
+const char* const kUsage =
+    "Utilisation : %s [--help | --version]\n"
+    "Reconstruit le fichier scindé dont ce programme est le premier morceau, à partir des autres\n"
+    "morceaux (NOM.2, NOM.3 ...) à côté de lui, sans Zarnik : le fichier reconstruit va dans\n"
+    "leur dossier. Un fichier existant n'est remplacé qu'après confirmation.\n";
+const char* const kVersion = "Programme d'auto-reconstruction de Zarnik (fichiers scindés au format 1.5)\n";
 #else
 const char* const kRebuilding = "Rebuilding %s ...\n";
 const char* const kDone = "Rebuilt file: %s (%lld bytes).\n";
@@ -88,6 +94,12 @@ const char* const kRefused = "The file %s already exists; nothing was changed.\n
 const char* const kCreateFail = "Error: cannot create %s.\n";
 const char kYes = 'y';
 [[maybe_unused]] const char* const kPause = "Press Enter to close this window.";
+const char* const kUsage =
+    "Usage: %s [--help | --version]\n"
+    "Rebuilds the split file whose first portion this program is from the other portions\n"
+    "(NAME.2, NAME.3 ...) beside it, without Zarnik: the rebuilt file goes into their folder.\n"
+    "An existing file is replaced only when you agree.\n";
+const char* const kVersion = "Zarnik self-rebuilder (split files of format 1.5)\n";
 #endif
 
 const char kMarker[] = "Zarnik, End of File";
@@ -763,10 +775,26 @@ bool ReadField(FILE* f, char* field, size_t room) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     static State s;
     static unsigned char buffer[kBlock + kMarkerSize];
     static char self[kPathMax];
+    // --help and --version are answered, never taken for a rebuild; anything else given (a
+    // file dropped on the program) is left alone, as it always was.
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "--version") == 0)) {
+        if (argv[1][2] == 'h') {
+            const char* name = argv[0];
+            for (const char* p = argv[0]; *p != '\0'; ++p) {
+                if (IsSeparator(*p)) {
+                    name = p + 1;
+                }
+            }
+            std::printf(kUsage, Shown(name));
+        } else {
+            std::fputs(kVersion, stdout);
+        }
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     if (!SelfPath(self, sizeof self)) {
         std::fprintf(stderr, kNoSelf, kSelfSource);
         return 1;

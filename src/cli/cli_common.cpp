@@ -2,10 +2,15 @@
 #include "cli/cli_common.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <langinfo.h>
+#include <locale.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -14,6 +19,7 @@
 #include <zlib.h>
 
 #include "cli/cli_texts.h"
+#include "cli/console_host.h"
 #include "core/data_files.h"
 #include "core/split_request.h"
 #include "zarnik_version.h"
@@ -181,6 +187,62 @@ void ReportError(const std::string& text) {
     std::fflush(stderr);
 }
 
+void ReportError(const std::string& text, int error) {
+    const std::string reason = MessageTable().Translate("CliFailureReason") + std::strerror(error);
+    std::fprintf(stderr, "zarnik-cli: %s\n  %s\n", text.c_str(), reason.c_str());
+    std::fflush(stderr);
+}
+
+bool FolderExists(EngineContext& ctx, ConsoleHost& host, const std::filesystem::path& folder,
+                  CommandMessage id) {
+    struct stat st {};
+    const int error = ::stat(folder.c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    if (error == 0) {
+        return true;
+    }
+    host.NoteFailureFolder(folder, error);
+    ShowMessage(ctx, id);
+    return false;
+}
+
+void UseLocaleMessages() {
+    ::setlocale(LC_CTYPE, "");
+    // Every text of ours is UTF-8: the reasons the C library translates come in it too (an
+    // ASCII character type would turn their accents into '?'), and no byte of a UTF-8 name
+    // is taken for a letter of another character set.
+    if (std::string_view(::nl_langinfo(CODESET)) != "UTF-8") {
+        ::setlocale(LC_CTYPE, "C.UTF-8");
+    }
+    ::setlocale(LC_MESSAGES, "");
+}
+
+void UseSystemMessagesIn(int language) {
+    if (language == 0) {
+        // Under "C" the C library speaks English and, as gettext does, ignores LANGUAGE.
+        ::setlocale(LC_MESSAGES, "C");
+        return;
+    }
+    const std::string_view current = ::setlocale(LC_MESSAGES, nullptr);
+    if (!current.starts_with("fr")) {
+        // A locale that is not installed leaves the messages as they were.
+        ::setlocale(LC_MESSAGES, "fr_FR.UTF-8");
+    }
+    // LANGUAGE, when set, comes before the locale: it would keep another language.
+    ::setenv("LANGUAGE", "fr", 1);
+}
+
+namespace {
+bool g_brokenPipe = false;
+}  // namespace
+
+void NoteBrokenPipe() {
+    g_brokenPipe = true;
+}
+
+bool BrokenPipe() {
+    return g_brokenPipe;
+}
+
 void PrintVersion() {
     PrintResult(std::string("zarnik-cli " ZARNIK_VERSION "\nzlib ") + zlibVersion() + "\n");
 }
@@ -188,6 +250,10 @@ void PrintVersion() {
 namespace {
 
 void ReportWriteError(int error) {
+    if (error == EPIPE) {
+        NoteBrokenPipe();
+        return;
+    }
     ReportError(Fill(Text("ErrWrite"), {std::strerror(error)}));
 }
 
@@ -233,15 +299,20 @@ bool StandardInputWasClosed() {
 }
 
 int FinishStandardOutput(int code) {
-    const int failure = code != 0 ? code : 1;
+    const int failure = code != 0 ? code : kExitTrouble;
+    int result = code;
     if (std::ferror(stdout) != 0) {
-        return failure;
-    }
-    if (std::fflush(stdout) != 0 || std::fclose(stdout) != 0) {
+        result = failure;
+    } else if (std::fflush(stdout) != 0 || std::fclose(stdout) != 0) {
         ReportWriteError(errno);
-        return failure;
+        result = failure;
     }
-    return code;
+    if (g_brokenPipe) {
+        std::fflush(stderr);
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+    }
+    return result;
 }
 
 }  // namespace zarnik::cli

@@ -94,6 +94,11 @@ void TakeLanguageEarly(int argc, char** argv) {
         }
     }
     SetLanguage(language ? *language : LocaleLanguage());
+    // Chosen by hand, the language is that of the system's reasons too; else the locale (and
+    // LANGUAGE) chose both.
+    if (language) {
+        UseSystemMessagesIn(*language);
+    }
 }
 
 // The options getopt_long reads for `command` (None: the globals alone), and its short ones.

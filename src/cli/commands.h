@@ -5,9 +5,9 @@
 
 namespace zarnik::cli {
 
-// Each command takes its read command line and returns the exit status: 0 success, 1 a
-// failure the user was told about (or files that differ, for compare), 2 bad usage or, for
-// compare, trouble reading a file.
+// Each command takes its read command line and returns the exit status: 0 success, 1 only a
+// set that is damaged or files that differ (and a search that finds nothing), 2 bad usage and
+// every other trouble (kExitDamaged, kExitTrouble).
 int RunSplit(const CommandLine& line);
 int RunInfo(const CommandLine& line);
 int RunRebuild(const CommandLine& line);

@@ -35,6 +35,12 @@ void ConsoleHost::CatchInterrupt() {
 void ConsoleHost::NoteFailureCause(const std::filesystem::path& file, int error) {
     m_causeFile = file;
     m_causeError = error;
+    m_causeIsFolder = false;
+}
+
+void ConsoleHost::NoteFailureFolder(const std::filesystem::path& folder, int error) {
+    NoteFailureCause(folder, error);
+    m_causeIsFolder = true;
 }
 
 void ConsoleHost::Print(const std::string& text, bool result, bool ends) {
@@ -45,13 +51,22 @@ void ConsoleHost::Print(const std::string& text, bool result, bool ends) {
         if (!m_quiet) {
             PrintResult(EscapeControls(text) + '\n');
         }
+    } else if (m_causeError == EPIPE) {
+        // The reader of standard output went away: the program ends as a pipe's writer does,
+        // with nothing said.
+        NoteBrokenPipe();
     } else {
+        if (m_failure == Failure::None) {
+            m_failure = m_damageNext && m_causeError == 0 ? Failure::Damage : Failure::Trouble;
+        }
         std::string lines = "zarnik-cli: " + EscapeControls(text) + '\n';
         auto label = [this](const char* key, const char* english) {
             return "  " + (m_table != nullptr ? m_table->Translate(key) : std::string(english));
         };
         if (!m_causeFile.empty()) {
-            lines += label("CliFailureFile", "File: ") + EscapeControls(m_causeFile.native()) + '\n';
+            lines += (m_causeIsFolder ? label("CliFailureFolder", "Folder: ")
+                                      : label("CliFailureFile", "File: ")) +
+                     EscapeControls(m_causeFile.native()) + '\n';
         }
         if (m_causeError != 0) {
             lines += label("CliFailureReason", "Reason: ") + std::strerror(m_causeError) + '\n';
@@ -62,6 +77,8 @@ void ConsoleHost::Print(const std::string& text, bool result, bool ends) {
     // A cause belongs to the one message that follows it.
     m_causeFile.clear();
     m_causeError = 0;
+    m_causeIsFolder = false;
+    m_damageNext = false;
 }
 
 // The notices a finished split or rebuild shows; every other message is a failure, a refusal
@@ -72,6 +89,13 @@ bool ConsoleHost::IsSuccessNotice(const std::string& text) const {
             text == m_table->Translate("RepairNothingToDo") ||
             text.ends_with(m_table->Translate("RepairSetWhole")) ||
             text.starts_with(m_table->Translate("RepairDone")));
+}
+
+// A first portion that ends inside its header, or whose header gives a size beyond what the
+// portions hold: the set's own bytes are at fault, as in the error dialogs.
+bool ConsoleHost::IsDamageNotice(const std::string& text) const {
+    return m_table != nullptr && (text.starts_with(m_table->Translate("UnexpEOF")) ||
+                                  text.starts_with(m_table->Translate("HeaderSizeBeyond")));
 }
 
 void ConsoleHost::SetProgressLine(bool wanted) {
@@ -202,7 +226,9 @@ Answer ConsoleHost::MessageBox(const std::string& text, const std::string&, Butt
     return Answer::Ok;
 }
 
-Answer ConsoleHost::MessageDialog(const std::string& text, DialogKind, Buttons buttons, int) {
+Answer ConsoleHost::MessageDialog(const std::string& text, DialogKind kind, Buttons buttons, int) {
+    // The messages about a set's own faults are the error dialogs, and those about its header.
+    m_damageNext = kind == DialogKind::Error || IsDamageNotice(text);
     Print(text, buttons == Buttons::Ok && IsSuccessNotice(text));
     return SafeAnswer(buttons);
 }
@@ -216,6 +242,9 @@ FileExistsAnswer ConsoleHost::AskFileExists(const std::string& path, FileExistsM
                                        : std::string(" already exists; use --overwrite to replace it.");
     ClearLine();
     std::fprintf(stderr, "zarnik-cli: %s%s\n", EscapeControls(path).c_str(), notice.c_str());
+    if (m_failure == Failure::None) {
+        m_failure = Failure::Trouble;
+    }
     return FileExistsAnswer::Cancel;
 }
 

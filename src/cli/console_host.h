@@ -48,6 +48,8 @@ public:
 
     // The file and the reason of the next failure message: printed on lines of their own under it.
     void NoteFailureCause(const std::filesystem::path& file, int error) override;
+    // The same for a folder: named as one.
+    void NoteFailureFolder(const std::filesystem::path& folder, int error);
     // The progress line: on a terminal (stderr), unless `wanted` is false (--quiet).
     void SetProgressLine(bool wanted);
     void ShowProgress() override;
@@ -72,6 +74,17 @@ public:
     // unless it was the success message.
     int messages() const { return m_messages; }
 
+    // What the first failure shown says of the set: that it is damaged (a fault in its own
+    // bytes or evidence: data that does not inflate, a portion that ends too early, a gap, a
+    // checksum file that disagrees, recovery files that cannot mend it) or that something else
+    // kept the command from its answer (a file the system would not open, read or create, a
+    // missing folder, a refusal, a cancel). A failure with the system's reason is never damage.
+    enum class Failure { None, Damage, Trouble };
+    Failure FirstFailure() const { return m_failure; }
+    // The exit status of a command that did not succeed: 1 when its first failure was damage,
+    // else 2.
+    int FailureStatus() const { return m_failure == Failure::Damage ? 1 : 2; }
+
 private:
     using Clock = std::chrono::steady_clock;
     // One message line, its control characters written out: on stdout when it is a result,
@@ -82,6 +95,7 @@ private:
     void SayVerdict(const std::filesystem::path& first, const std::filesystem::path& second,
                     const CompareVerdict& verdict);
     bool IsSuccessNotice(const std::string& text) const;
+    bool IsDamageNotice(const std::string& text) const;
     void DrawLine();
     void ClearLine();
 
@@ -101,7 +115,10 @@ private:
     std::optional<std::filesystem::path> m_destination;
     std::filesystem::path m_causeFile;
     int m_causeError = 0;
+    bool m_causeIsFolder = false;
+    bool m_damageNext = false;  // the message being printed is a dialog about damage
     int m_messages = 0;
+    Failure m_failure = Failure::None;
 };
 
 }  // namespace zarnik::cli

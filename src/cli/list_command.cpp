@@ -3,6 +3,9 @@
 // zarnik-cli search DIR: the first portion of every split set below a folder, as the window's
 // search finds them.
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -34,13 +37,22 @@ std::optional<int> ParseFolderArgs(const CommandLine& line, FolderArgs& parsed) 
     return std::nullopt;
 }
 
+// A folder that is not there, or is something else, or cannot be looked at, is named with the
+// system's reason.
 bool IsFolder(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        return true;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        const int error = errno;
+        ReportError(
+            Fill(Text(error == ENOENT ? "ErrNoSuchFolder" : "ErrFolderUnreadable"), {EscapeControls(path)}),
+            error);
+        return false;
     }
-    ReportError(Fill(Text("ErrNotFolder"), {EscapeControls(path)}));
-    return false;
+    if (!S_ISDIR(st.st_mode)) {
+        ReportError(Fill(Text("ErrNotFolder"), {EscapeControls(path)}));
+        return false;
+    }
+    return true;
 }
 
 // The folder as a full path, so that every found path is one. "." steps are dropped by
@@ -78,7 +90,7 @@ int RunList(const CommandLine& line) {
         return *code;
     }
     if (!IsFolder(folderArgs.folder)) {
-        return 1;
+        return kExitTrouble;
     }
     TranslationTable text = MessageTable();
     SystemDrives drives;
@@ -100,7 +112,7 @@ int RunSearch(const CommandLine& line) {
         return *code;
     }
     if (!IsFolder(folderArgs.folder)) {
-        return 1;
+        return kExitTrouble;
     }
     TranslationTable text = MessageTable();
     const std::filesystem::path root = FullPath(folderArgs.folder);
@@ -113,6 +125,7 @@ int RunSearch(const CommandLine& line) {
         },
         [](const std::filesystem::path&) { return true; });
     if (found == 0) {
+        // Nothing found is an answer, not trouble: 1, as grep says it.
         ReportError(text.Translate("NoFilesFound"));
         return 1;
     }

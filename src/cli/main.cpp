@@ -51,15 +51,17 @@ int Run(int argc, char* argv[]) {
         case Command::None:
             break;
     }
-    return 2;
+    return zarnik::cli::kExitTrouble;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
     zarnik::cli::GuardStandardDescriptors();
-    // A reader that went away (`| head -c1`) makes writes fail with EPIPE, which is said and
-    // ends the command with status 1, instead of a silent death by SIGPIPE.
+    zarnik::cli::UseLocaleMessages();
+    // A reader that went away (`| head -c1`) makes writes fail with EPIPE rather than end the
+    // program at once: the command stops and removes what it was making, and the program then
+    // ends by SIGPIPE, saying nothing, as every other writer of a pipe does.
     std::signal(SIGPIPE, SIG_IGN);
     // A result that never reached its reader is no success.
     return zarnik::cli::FinishStandardOutput(Run(argc, argv));

@@ -148,17 +148,30 @@ int RunRebuild(const CommandLine& line) {
     // The destination chooser's answer: the folder given, else the set's own folder.
     s.host.SetDestination(options.dest.empty() ? request.folder : fs::path(options.dest));
     if (SuggestRepair(s, request)) {
-        return 1;
+        return kExitDamaged;
+    }
+    // A folder given that is not there is named, with the system's reason.
+    if (!options.dest.empty() &&
+        !FolderExists(s.ctx, s.host, options.dest, CommandMessage::OutputFolderMissing)) {
+        return kExitTrouble;
+    }
+    if (request.outputFile && !toStandardOutput) {
+        const fs::path parent = request.outputFile->parent_path();
+        if (!FolderExists(s.ctx, s.host, parent.empty() ? fs::path(".") : parent,
+                          CommandMessage::OutputFolderMissing)) {
+            return kExitTrouble;
+        }
     }
     const CommandOutcome outcome = RebuildSplitFile(request, s.ctx).outcome;
     if (outcome == CommandOutcome::Done) {
         return 0;
     }
-    // A refusal comes before the first byte: nothing was written to be incomplete.
-    if (toStandardOutput && outcome != CommandOutcome::Refused) {
+    // A refusal comes before the first byte: nothing was written to be incomplete. A reader
+    // that went away is not told.
+    if (toStandardOutput && outcome != CommandOutcome::Refused && !BrokenPipe()) {
         ReportError(Text("ErrIncomplete"));
     }
-    return 1;
+    return outcome == CommandOutcome::Cancelled ? kExitTrouble : s.host.FailureStatus();
 }
 
 int RunCompare(const CommandLine& line) {
@@ -167,21 +180,20 @@ int RunCompare(const CommandLine& line) {
         return *rc;
     }
     Session s(options);
-    // Same 0, different 1; a file that could not be read, or a set that could not be rebuilt
-    // to compare it, is trouble: 2, as cmp has it. Cancelled is a failure the person asked
-    // for, 1 as for every other command.
-    const auto status = [](std::optional<CompareResult> result) {
+    // Same 0, different 1; a file that could not be read is trouble: 2, as cmp has it. A set
+    // that could not be rebuilt to compare it is damaged (1) or could not be read (2), as its
+    // rebuild says. A cancel gives no verdict: 2.
+    const auto status = [&s](std::optional<CompareResult> result) {
         if (!result) {
-            return 2;
+            return s.host.FailureStatus();
         }
         switch (*result) {
             case CompareResult::Same:
                 return 0;
             case CompareResult::Different:
-            case CompareResult::Cancelled:
-                return 1;
+                return kExitDamaged;
             default:
-                return 2;
+                return kExitTrouble;
         }
     };
     if (options.words.size() == 2) {
@@ -190,7 +202,7 @@ int RunCompare(const CommandLine& line) {
     const RebuildReport report =
         RebuildSplitFile(RequestFor(RebuildMode::Compare, options.words[0], options), s.ctx);
     return report.outcome == CommandOutcome::Cancelled || s.host.CancelRequested()
-               ? 1
+               ? kExitTrouble
                : status(report.comparison);
 }
 

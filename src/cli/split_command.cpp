@@ -217,7 +217,8 @@ int RunSplit(const CommandLine& line) {
     std::error_code ec;
     // The header stores the full path of the file that was split.
     options.request.source = std::filesystem::absolute(options.request.source, ec).lexically_normal();
-    if (options.request.destination.empty()) {
+    const bool destinationGiven = !options.request.destination.empty();
+    if (!destinationGiven) {
         options.request.destination =
             fromStdin ? std::filesystem::path(".") : options.request.source.parent_path();
     }
@@ -237,7 +238,7 @@ int RunSplit(const CommandLine& line) {
     if (options.request.selfRebuilding && options.request.stubSystem == StubSystem::Windows &&
         !HaveStubFiles(ProgramFolder(), StubSystem::Windows)) {
         ReportError(Text("ErrWindowsStubs"));
-        return 1;
+        return kExitTrouble;
     }
 
     SplitRequest request = options.request;
@@ -247,21 +248,30 @@ int RunSplit(const CommandLine& line) {
         // Closed, it was replaced by /dev/null at the start, which would read as empty.
         if (StandardInputWasClosed()) {
             ReportError(Text("ErrStdinClosed"));
-            return 1;
+            return kExitTrouble;
         }
-        // The spool goes into the destination: a missing one is refused as the split would.
-        if (!std::filesystem::is_directory(request.destination, ec)) {
-            ShowMessage(ctx, CommandMessage::DestinationMissing);
-            return 1;
-        }
+    }
+    // A missing destination is named, with the system's reason; the spool of standard input
+    // goes there too. The source's own folder missing is a source that cannot be read.
+    if (!destinationGiven && !fromStdin && !std::filesystem::is_directory(request.destination, ec)) {
+        File source;
+        source.Open(request.source, File::Mode::Read);
+        host.NoteFailureCause(request.source, source.Error());
+        ShowMessage(ctx, CommandMessage::SourceUnreadable);
+        return kExitTrouble;
+    }
+    if (!FolderExists(ctx, host, request.destination, CommandMessage::DestinationMissing)) {
+        return kExitTrouble;
+    }
+    if (fromStdin) {
         if (!SpoolStandardInput(spool, request.destination, table)) {
-            return 1;
+            return kExitTrouble;
         }
         request.source = spool.Path();
         request.storedSource = request.destination / options.name.value_or("stdin");
     }
     if (options.parts && !ChoosePortionSizeForParts(request, *options.parts, ctx)) {
-        return 1;
+        return kExitTrouble;
     }
     const CommandOutcome outcome = RunSplitCommand(request, ctx);
     const std::string base = SplitBaseName(request.NamedSource());
@@ -278,7 +288,8 @@ int RunSplit(const CommandLine& line) {
         }
         PrintSuccess(ctx.Tr("RecoveryWritten") + names + '\n');
     }
-    return outcome == CommandOutcome::Done ? 0 : 1;
+    // A split has no set to find damaged: every failure is trouble.
+    return outcome == CommandOutcome::Done ? 0 : kExitTrouble;
 }
 
 int RunInfo(const CommandLine& line) {
@@ -294,7 +305,7 @@ int RunInfo(const CommandLine& line) {
     if (!in.Open(portionPath, File::Mode::Read)) {
         host.NoteFailureCause(portionPath, in.Error());
         ShowMessage(host, table, EngineMessage::FirstPortionUnreadable);
-        return 1;
+        return kExitTrouble;
     }
     const bool selfRebuilding = HasExeExtension(std::filesystem::path(portionPath).filename().string());
     SplitHeader header;
@@ -305,11 +316,13 @@ int RunInfo(const CommandLine& line) {
         case FirstHeaderStatus::NoStubHeader:
         case FirstHeaderStatus::SeekFailed:
         case FirstHeaderStatus::NotSplitFile:
+            host.NoteFailureCause(portionPath, 0);
             ShowMessage(host, table, EngineMessage::NotSplitFile);
-            return 1;
+            return kExitTrouble;
         case FirstHeaderStatus::Damaged:
+            host.NoteFailureCause(portionPath, 0);
             ShowMessage(host, table, EngineMessage::HeaderDamaged);
-            return 1;
+            return kExitDamaged;
     }
     std::string text =
         std::string("format: ") + (header.format == SplitFormat::V15 ? "1.5" : "1.0 - 1.02") + '\n';

@@ -1,5 +1,9 @@
 // SPDX-License-Identifier: MIT
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -19,6 +23,44 @@ namespace zarnik::cli {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Faults that say nothing of the set: a portion the system would not open or read, a name held
+// by something that is no file, a file that is no first portion at all. Trouble, not a verdict.
+bool IsTrouble(const VerifyReport& report) {
+    if (report.verdict == VerifyVerdict::Cancelled) {
+        return true;
+    }
+    switch (report.fault) {
+        case VerifyFault::CannotOpen:
+        case VerifyFault::NotRegular:
+        case VerifyFault::ReadFailed:
+        case VerifyFault::NotSplitFile:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The file of the portion at fault, as the set names it.
+fs::path FaultPath(const fs::path& folder, const VerifyReport& report) {
+    for (const VerifyPortion& portion : report.portions) {
+        if (portion.number == report.faultPortion) {
+            return portion.path;
+        }
+    }
+    const bool exe = report.faultPortion == 1 && report.selfRebuilding;
+    return folder / (report.baseName + (exe ? std::string("exe") : std::to_string(report.faultPortion)));
+}
+
+// Why the system will not open `file`: 0 when it opens. Without blocking: it may be a pipe.
+int OpenError(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    ::close(fd);
+    return 0;
+}
 
 }  // namespace
 
@@ -47,6 +89,17 @@ int RunVerify(const CommandLine& line) {
     host.HideProgress();
     const SetRecoveryStatus recovery = CheckSetRecovery(ctx, folder, path.filename().string(), &report);
     host.HideProgress();
+    if (IsTrouble(report)) {
+        if (!report.portions.empty() && !Quiet()) {
+            PrintResult(EscapeControls(VerifyPortionsText(report, table)) + '\n');
+        }
+        if (report.verdict != VerifyVerdict::Cancelled && report.faultPortion > 0) {
+            const fs::path file = FaultPath(folder, report);
+            host.NoteFailureCause(file, report.fault == VerifyFault::NotSplitFile ? 0 : OpenError(file));
+        }
+        host.MessageDialog(VerifyMessage(report, table), DialogKind::Information, Buttons::Ok, 0);
+        return kExitTrouble;
+    }
     const bool whole = report.IsWhole() && !recovery.NeedsRepair();
     // Under --quiet a whole set is told by the exit status alone.
     if (whole && Quiet()) {
@@ -66,7 +119,7 @@ int RunVerify(const CommandLine& line) {
         text += EscapeControls(status) + '\n';
     }
     PrintResult(text);
-    return whole ? 0 : 1;
+    return whole ? 0 : kExitDamaged;
 }
 
 }  // namespace zarnik::cli

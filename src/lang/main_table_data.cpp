@@ -251,6 +251,7 @@ constexpr std::string_view kMainWords[] = {
     "HeaderSizeBeyond", "Zarnik Error 39 : The split file's header is damaged: the size it gives is more than its portions can hold.  Operation cancelled.", "Erreur Zarnik 39 : L'en-tête du fichier scindé est endommagé : la taille qu'il indique dépasse ce que ses morceaux peuvent contenir.  Opération annulée.",
     "CliFileExists", " already exists; use --overwrite to replace it.", " existe déjà ; utilisez --overwrite pour le remplacer.",
     "CliFailureFile", "File: ", "Fichier : ",
+    "CliFailureFolder", "Folder: ", "Dossier : ",
     "CliFailureReason", "Reason: ", "Raison : ",
     // Recovery files and the repair.
     "RecoveryHeading", "Writing recovery files ...", "Écriture des fichiers de récupération ...",

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -123,12 +125,18 @@ TEST_F(ListCommandTest, BadUsageAndMissingFolder) {
     }
     for (const char* command : {"list ", "search "}) {
         const Result r = Run(command + Quoted(m_dir / "missing"));
-        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.code, 2);
         EXPECT_NE(r.err, "");
-        // The folder's name as given, its control characters written out.
+        // The folder's name as given, its control characters written out, and the system's
+        // reason; a file is named as not a folder.
         const Result odd = Run(command + Quoted(m_dir / "new\nline\x1b[2J"));
-        EXPECT_EQ(odd.code, 1);
-        EXPECT_EQ(odd.err, "zarnik-cli: " + (m_dir / "new").string() + "\\nline\\x1B[2J: not a folder\n");
+        EXPECT_EQ(odd.code, 2);
+        EXPECT_EQ(odd.err, "zarnik-cli: " + (m_dir / "new").string() +
+                               "\\nline\\x1B[2J: no such folder\n  Reason: " + std::strerror(ENOENT) + "\n");
+        WriteFile(m_dir / "plain", "x");
+        const Result file = Run(command + Quoted(m_dir / "plain"));
+        EXPECT_EQ(file.code, 2);
+        EXPECT_EQ(file.err, "zarnik-cli: " + (m_dir / "plain").string() + ": not a folder\n");
     }
 }
 

@@ -97,7 +97,7 @@ TEST_F(RebuildCommand, RebuildsWhereAsked) {
 TEST_F(RebuildCommand, AClashCancelsUnlessOverwriting) {
     WriteFile(dest / "REPORT.DOC", "keep");
     const std::string args = "rebuild " + Q(set / "REPORT.DOC.1") + " --dest " + Q(dest.path());
-    EXPECT_EQ(Cli(args, tmp.path()).rc, 1);
+    EXPECT_EQ(Cli(args, tmp.path()).rc, 2);
     EXPECT_EQ(ReadFile(dest / "REPORT.DOC"), "keep");
     EXPECT_EQ(Cli(args + " --overwrite", tmp.path()).rc, 0);
     EXPECT_TRUE(ReadFile(dest / "REPORT.DOC") == original);
@@ -107,7 +107,7 @@ TEST_F(RebuildCommand, NeverWritesOverAPortionOrOutsideItsFolder) {
     // A header that names a portion of the set, or a path that climbs out of the folder.
     MakeSet("C:\\DATA\\REPORT.DOC.2");
     const std::string portion2 = ReadFile(set / "REPORT.DOC.2");
-    EXPECT_EQ(Cli("rebuild " + Q(set / "REPORT.DOC.1") + " --overwrite", tmp.path()).rc, 1);
+    EXPECT_EQ(Cli("rebuild " + Q(set / "REPORT.DOC.1") + " --overwrite", tmp.path()).rc, 2);
     EXPECT_EQ(ReadFile(set / "REPORT.DOC.2"), portion2);
 
     MakeSet("/x/..");
@@ -151,7 +151,7 @@ TEST_F(RebuildCommand, AnOutputThatIsAPortionIsRefusedByItsName) {
         test::ProcessOptions options;
         options.tmpDir = tmp.path();
         const test::ProcessResult r = test::RunShell(c.line, options);
-        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.err, "zarnik-cli: " + Tr("OutputIsPortion1", c.language) + c.portion +
                              Tr("OutputIsPortion2", c.language) + "\n");
         EXPECT_EQ(ReadFile(set / "REPORT.DOC.1"), one);
@@ -165,7 +165,7 @@ TEST_F(RebuildCommand, AnOutputThatIsAPortionIsRefusedByItsName) {
 // A dangling link under the stored name is a name clash, not a way to create a file elsewhere.
 TEST_F(RebuildCommand, ADanglingLinkUnderTheStoredNameIsAClash) {
     fs::create_symlink(dest / "planted", set / "REPORT.DOC");
-    EXPECT_EQ(Cli("rebuild " + Q(set / "REPORT.DOC.1"), tmp.path()).rc, 1);
+    EXPECT_EQ(Cli("rebuild " + Q(set / "REPORT.DOC.1"), tmp.path()).rc, 2);
     EXPECT_FALSE(fs::exists(dest / "planted"));
     EXPECT_TRUE(fs::is_symlink(set / "REPORT.DOC"));
 }
@@ -187,7 +187,7 @@ TEST_F(RebuildCommand, NamesFromHeadersReachTheTerminalEscaped) {
     EXPECT_EQ(Cli("rebuild " + Q(set / "REPORT.DOC.1"), tmp.path()).rc, 0);
     EXPECT_TRUE(ReadFile(set / "evil\x1b[2J\nname\xc2\x9b") == original);
     const CliRun clash = Cli("rebuild " + Q(set / "REPORT.DOC.1"), tmp.path(), true);
-    EXPECT_EQ(clash.rc, 1);
+    EXPECT_EQ(clash.rc, 2);
     EXPECT_EQ(clash.out, "zarnik-cli: " + (set / shown).string() + Text("CliFileExists") +
                              "zarnik-cli: " + Text("Cancelled"));
 }
@@ -221,8 +221,8 @@ TEST_F(RebuildCommand, NamesMadeOnLinuxKeepTheirBackslashesAndColons) {
 }
 
 TEST_F(RebuildCommand, FailuresAndBadUsage) {
-    EXPECT_EQ(Cli("rebuild " + Q(set / "OTHER.1"), tmp.path()).rc, 1);
-    EXPECT_EQ(Cli("rebuild " + Q(set / "REPORT.DOC.1") + " --output /dev/full", tmp.path()).rc, 1);
+    EXPECT_EQ(Cli("rebuild " + Q(set / "OTHER.1"), tmp.path()).rc, 2);
+    EXPECT_EQ(Cli("rebuild " + Q(set / "REPORT.DOC.1") + " --output /dev/full", tmp.path()).rc, 2);
     EXPECT_TRUE(fs::exists("/dev/full"));
     EXPECT_EQ(Cli("rebuild", tmp.path()).rc, 2);
     EXPECT_EQ(Cli("rebuild a b", tmp.path()).rc, 2);
@@ -277,9 +277,12 @@ TEST_F(RebuildCommand, CompareASplitSetWithItsOriginal) {
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(fs::is_empty(tmp.path()));
 
-    // A set that fails to rebuild leaves nothing behind either.
+    // A set that fails to rebuild leaves nothing behind either; one that lacks a portion is
+    // damaged: status 1, as its verify says (its original back in place, so that the set is
+    // what is at fault).
+    WriteFile(src / "REPORT.DOC", original);
     fs::remove(set / "REPORT.DOC.2");
-    EXPECT_EQ(Cli("compare " + Q(set / "REPORT.DOC.1"), tmp.path()).rc, 2);
+    EXPECT_EQ(Cli("compare " + Q(set / "REPORT.DOC.1"), tmp.path()).rc, 1);
     EXPECT_TRUE(fs::is_empty(tmp.path()));
 }
 
@@ -297,7 +300,7 @@ TEST_F(RebuildCommand, ASetInAnotherLetterCaseLendsNoPortion) {
 
     fs::remove(set / "REPORT.DOC.1");
     r = Cli("rebuild " + Q(set / "REPORT.DOC.3") + " --dest " + Q(dest.path()), tmp.path(), true);
-    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.rc, 2);
     EXPECT_TRUE(r.out.starts_with("zarnik-cli: " + Text("UnableOpenRead"))) << r.out;
     EXPECT_NE(r.out.find((set / "REPORT.DOC.1").string()), std::string::npos) << r.out;
     EXPECT_TRUE(fs::is_empty(dest.path()));
@@ -345,7 +348,7 @@ TEST_F(RebuildCommand, AChecksumFileThatDoesNotFitIsNamedAndCanBeIgnored) {
     EXPECT_EQ(r.out, damaged);
     EXPECT_TRUE(fs::is_empty(dest.path()));
     r = Cli("compare " + Q(set / "REPORT.DOC.1"), tmp.path(), true);
-    EXPECT_EQ(r.rc, 2);
+    EXPECT_EQ(r.rc, 1);
     EXPECT_EQ(r.out, damaged);
     r = Cli("compare " + Q(set / "REPORT.DOC.1") + " --ignore-checksum", tmp.path(), true);
     EXPECT_EQ(r.rc, 0);
@@ -388,13 +391,14 @@ TEST_F(RebuildCommand, InterruptCancelsAndLeavesNothingBehind) {
         ::close(pipe);
         const int status = child.WaitEnd(-1);
         EXPECT_TRUE(WIFEXITED(status));
-        // The command reads no pipe as a portion: when its refusal comes before the interrupt
-        // lands, compare calls that trouble (2); a rebuild fails either way (1).
+        // The command reads no pipe as a portion: whether its refusal or the interrupt comes
+        // first, a rebuild gives no file and no verdict (2); compare too, or it calls a set whose
+        // portion is no file damaged (1).
         const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         if (std::string(command) == "compare") {
             EXPECT_TRUE(code == 1 || code == 2) << code;
         } else {
-            EXPECT_EQ(code, 1);
+            EXPECT_EQ(code, 2);
         }
         EXPECT_TRUE(fs::is_empty(tmp.path()));
         EXPECT_FALSE(fs::exists(set / "REPORT.DOC"));

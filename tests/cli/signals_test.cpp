@@ -227,7 +227,8 @@ TEST_F(Signals, CancelInTheMiddleAndLeaveNothingBehind) {
             if (s.selfRebuilder) {
                 EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal) << label;
             } else {
-                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << label;
+                // A cancel gives no result and no verdict: trouble, 2.
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << label;
                 EXPECT_NE(ReadFile(Errors()).find("Operation Cancelled"), std::string::npos) << label;
             }
             EXPECT_TRUE(fs::is_empty(Tmp())) << label;
@@ -288,8 +289,10 @@ TEST_F(Signals, NoFileAndNoEndAreRefusedAtOnce) {
         test::ChildProcess child = Child(command, Tmp(), Errors());
         const int status = child.WaitEnd(kEndsWithinMs);
         ASSERT_NE(status, -1) << label << ": still running";
-        // A compare that cannot read a file is trouble (2); the others fail (1).
-        const int expected = command.size() > 2 && command[1] == "compare" ? 2 : 1;
+        // A pipe where a file or a portion should be is trouble (2); a set whose data runs past
+        // its header's size is damaged (1), and the self-rebuilders fail (1).
+        const bool damaged = command.size() > 2 && command[2] == (Set() / "S.1").string();
+        const int expected = command.size() <= 2 || damaged ? 1 : 2;
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == expected) << label;
         EXPECT_TRUE(fs::is_empty(Dest())) << label;
         EXPECT_TRUE(fs::is_empty(Tmp())) << label;

@@ -90,7 +90,7 @@ TEST_F(Cli, SplitsIntoTheSourceFolderAndRefusesToOverwriteWithoutBeingTold) {
 
     WriteFile(dir / "REPORT.DOC.2", "mine");
     r = Exec("split " + Q(dir / "REPORT.DOC") + " --size 60000");
-    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find(Tr("Cancelled")), std::string::npos);
     EXPECT_EQ(ReadFile(dir / "REPORT.DOC.2"), "mine");
 
@@ -114,7 +114,7 @@ TEST_F(Cli, MediaSizesByNameAndANumberOfPortions) {
     // Every media size is larger than the 100,000-byte file: the name was understood.
     for (const char* name : {"fat32", "cd", "dvd", "dvd-dl", "bd", "mail"}) {
         const CliRun r = Exec("split " + Q(dir / "REPORT.DOC") + " --size " + name);
-        EXPECT_EQ(r.code, 1) << name;
+        EXPECT_EQ(r.code, 2) << name;
         EXPECT_EQ(r.err, "zarnik-cli: " + Tr("FileSmallerThanPortion") + "\n") << name;
     }
     const std::string tooMany = "zarnik-cli: " + Tr("PartsTooMany1") + "2" + Tr("PartsTooMany2") + "\n";
@@ -139,9 +139,9 @@ TEST_F(Cli, MediaSizesByNameAndANumberOfPortions) {
         {" --parts 0 --lang fr", 2,
          "zarnik-cli: --parts demande un nombre entier de morceaux, 2 ou plus, pas « 0 »\n"
          "Utilisez « zarnik-cli split --help » pour plus d'informations.\n"},
-        {" --parts 3", 1, tooMany},
-        {" --parts 100000", 1, tooMany},
-        {" --parts 100001 --lang fr", 1,
+        {" --parts 3", 2, tooMany},
+        {" --parts 100000", 2, tooMany},
+        {" --parts 100001 --lang fr", 2,
          "zarnik-cli: " + Tr("PartsTooMany1", 1) + "2" + Tr("PartsTooMany2", 1) + "\n"},
         {" --parts two", 2, BadParts("two")},
         {" --parts -2", 2, BadParts("-2")},
@@ -192,29 +192,31 @@ TEST_F(Cli, RefusalsAndBadUsage) {
         std::string message;  // the whole of stderr, or empty to skip
     };
     const Case cases[] = {
-        {"split " + Q(dir / "REPORT.DOC") + " --size 59999", 1,
+        {"split " + Q(dir / "REPORT.DOC") + " --size 59999", 2,
          "zarnik-cli: " + Tr("BitTooSmall") + "60000 " + Tr("BytesText") + "\n"},
-        {"split " + Q(dir / "REPORT.DOC") + " --size 59999 --lang fr", 1,
+        {"split " + Q(dir / "REPORT.DOC") + " --size 59999 --lang fr", 2,
          "zarnik-cli: " + Tr("BitTooSmall", 1) + "60000 " + Tr("BytesText", 1) + "\n"},
-        {"split " + Q(dir / "NONE.DOC") + " --size 60000", 1,
+        {"split " + Q(dir / "NONE.DOC") + " --size 60000", 2,
          "zarnik-cli: " + Tr("UnableOpenRead") + "\n  File: " + (dir / "NONE.DOC").string() +
              "\n  Reason: " + std::strerror(ENOENT) + "\n"},
-        {"split " + Q(dir / "REPORT.DOC"), 1, "zarnik-cli: " + Tr("FileSmallerThanPortion") + "\n"},
-        {"split " + Q(dir / "REPORT.DOC") + " --size 720K", 1,
+        {"split " + Q(dir / "REPORT.DOC"), 2, "zarnik-cli: " + Tr("FileSmallerThanPortion") + "\n"},
+        {"split " + Q(dir / "REPORT.DOC") + " --size 720K", 2,
          "zarnik-cli: " + Tr("FileSmallerThanPortion") + "\n"},
         {"split", 2, ""},
-        {"split " + Q(dir / "REPORT.DOC") + " --size 2K", 1,
+        {"split " + Q(dir / "REPORT.DOC") + " --size 2K", 2,
          "zarnik-cli: " + Tr("BitTooSmall") + "60000 " + Tr("BytesText") + "\n"},
         {"split " + Q(dir / "REPORT.DOC") + " --size 2X", 2, ""},
         {"split " + Q(dir / "REPORT.DOC") + " --compress fast", 2, ""},
         {"split " + Q(dir / "REPORT.DOC") + " --lang de", 2, ""},
         {"split " + Q(dir / "REPORT.DOC") + " --size 60000 --compress best --threads 0", 2, ""},
         {"split " + Q(dir / "REPORT.DOC") + " --size 60000 --compress best --threads two", 2, ""},
-        {"split " + Q(dir / "REPORT.DOC") + " --size 60000 --dest " + Q(dir / "nowhere"), 1,
-         "zarnik-cli: " + Tr("DestFolderMissing") + "\n"},
+        {"split " + Q(dir / "REPORT.DOC") + " --size 60000 --dest " + Q(dir / "nowhere"), 2,
+         "zarnik-cli: " + Tr("DestFolderMissing") + "\n  Folder: " + (dir / "nowhere").string() +
+             "\n  Reason: " + std::strerror(ENOENT) + "\n"},
         {"split --help", 0, ""},
-        {"info " + Q(dir / "REPORT.DOC"), 1, "zarnik-cli: " + Tr("NotZarnikFile") + "\n"},
-        {"info " + Q(dir / "NONE"), 1,
+        {"info " + Q(dir / "REPORT.DOC"), 2,
+         "zarnik-cli: " + Tr("NotZarnikFile") + "\n  File: " + (dir / "REPORT.DOC").string() + "\n"},
+        {"info " + Q(dir / "NONE"), 2,
          "zarnik-cli: " + Tr("UnableOpenRead") + "\n  File: " + (dir / "NONE").string() +
              "\n  Reason: " + std::strerror(ENOENT) + "\n"},
         {"info", 2, ""},
@@ -234,7 +236,7 @@ TEST_F(Cli, FirstPortionThatCannotBeCreated) {
     std::filesystem::create_directories(dir / "out" / "REPORT.DOC.1");
     const CliRun r =
         Exec("split " + Q(dir / "REPORT.DOC") + " --size 60000 --dest " + Q(dir / "out") + " --overwrite");
-    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.err, "zarnik-cli: " + Tr("UnableOpenWrite") + "1" + Tr("UnableOpenWrite2") + "\n");
 }
 
@@ -324,7 +326,7 @@ TEST_F(Cli, OlderFilesUnderTheSetsNamesStayWithoutOverwrite) {
         WriteFile(dir / "REPORT.DOC", std::string(150000, 'z'));
         const CliRun r = Exec(split + row.options);
         WriteFile(dir / "REPORT.DOC", data);
-        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.code, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "zarnik-cli: " + (out / row.named).string() + Tr("CliFileExists") +
                              "\nzarnik-cli: " + Tr("Cancelled") + "\n");
@@ -383,7 +385,7 @@ TEST_F(Cli, FailedSplitLeavesNoSet) {
         const TempDir out;
         const CliRun r = ExecAfter(
             row.setup, "split " + Q(dir / row.source) + " --size " + row.size + " --dest " + Q(out.path()));
-        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.code, 2);
         EXPECT_EQ(r.err, "zarnik-cli: " + row.message + "\n");
         EXPECT_TRUE(std::filesystem::is_empty(out.path()));
         const CliRun list = Exec("list " + Q(out.path()));

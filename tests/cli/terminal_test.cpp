@@ -3,12 +3,15 @@
 // French texts, each with its exit code and the stream that carries the text; and the
 // progress line, drawn on a terminal only.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,6 +19,7 @@
 
 #include "lang/translation_table.h"
 #include "process_runner.h"
+#include "system_reason.h"
 #include "temp_dir.h"
 
 namespace zarnik {
@@ -103,21 +107,21 @@ TEST_F(Terminal, InvocationsTheirExitCodesAndStreams) {
         {"split --size 60000 -- REPORT.DOC --overwrite", 2, Stream::Err, "extra operand '--overwrite'"},
         // Sizes: K, M and G count in powers of 1024, the named sizes keep their meaning.
         {"split REPORT.DOC --size 64K", 0, Stream::Out, Tr("SplitOK") + "\n"},
-        {"split REPORT.DOC --size 58k", 1, Stream::Err, Tr("BitTooSmall") + "60000 "},
-        {"split REPORT.DOC --size 25M", 1, Stream::Err, Tr("FileSmallerThanPortion")},
-        {"split REPORT.DOC --size 1G", 1, Stream::Err, Tr("FileSmallerThanPortion")},
-        {"split REPORT.DOC --size 720K", 1, Stream::Err, Tr("FileSmallerThanPortion")},
+        {"split REPORT.DOC --size 58k", 2, Stream::Err, Tr("BitTooSmall") + "60000 "},
+        {"split REPORT.DOC --size 25M", 2, Stream::Err, Tr("FileSmallerThanPortion")},
+        {"split REPORT.DOC --size 1G", 2, Stream::Err, Tr("FileSmallerThanPortion")},
+        {"split REPORT.DOC --size 720K", 2, Stream::Err, Tr("FileSmallerThanPortion")},
         // French, for results and errors alike; the clash notice is a sentence of the table.
-        {"split REPORT.DOC --size 64K --lang fr", 1, Stream::Err,
+        {"split REPORT.DOC --size 64K --lang fr", 2, Stream::Err,
          "REPORT.DOC.1" + Tr("CliFileExists", 1) + "\n"},
         {"split REPORT.DOC --size 64K --lang fr --overwrite", 0, Stream::Out, Tr("SplitOK", 1) + "\n"},
         {"rebuild REPORT.DOC.1 --output copy --lang fr", 0, Stream::Out, Tr("RebuildOK", 1) + "\n"},
-        {"rebuild REPORT.DOC.1 --output copy", 1, Stream::Err, "copy" + Tr("CliFileExists") + "\n"},
+        {"rebuild REPORT.DOC.1 --output copy", 2, Stream::Err, "copy" + Tr("CliFileExists") + "\n"},
         {"compare REPORT.DOC copy --lang fr", 0, Stream::Out, Tr("CompareSame", 1) + "\n"},
         // A compare of a set says its verdict and nothing of the rebuild on the way.
         {"compare REPORT.DOC.2", 0, Stream::Out, Tr("CompareSame") + "\n"},
         {"verify REPORT.DOC.2 --lang fr", 0, Stream::Out, Tr("VerifyPortionsRead", 1) + "1, 2\n"},
-        {"info missing --lang fr", 1, Stream::Err, Tr("UnableOpenRead", 1) + "\n"},
+        {"info missing --lang fr", 2, Stream::Err, Tr("UnableOpenRead", 1) + "\n"},
         {"list . --lang=fr", 0, Stream::Out, "REPORT.DOC.1\t"},
         {"search tmp", 1, Stream::Err, Tr("NoFilesFound") + "\n"},
     };
@@ -160,50 +164,55 @@ TEST_F(Terminal, FailuresNameTheFileAndTheSystemsReason) {
     const std::string missing = std::strerror(ENOENT);
     const struct {
         std::string args;
+        int code;         // 2 for a file the system would not open, 1 for a damaged set
         std::string err;  // all of stderr
     } cases[] = {
-        {"split missing --size 60000", "zarnik-cli: " + Tr("UnableOpenRead") + "\n  File: " +
-                                           (dir / "missing").string() + "\n  Reason: " + missing + "\n"},
-        {"split missing --size 60000 --lang fr", "zarnik-cli: " + Tr("UnableOpenRead", 1) +
-                                                     "\n  Fichier : " + (dir / "missing").string() +
-                                                     "\n  Raison : " + missing + "\n"},
-        {"info missing.1",
+        {"split missing --size 60000", 2,
+         "zarnik-cli: " + Tr("UnableOpenRead") + "\n  File: " + (dir / "missing").string() +
+             "\n  Reason: " + missing + "\n"},
+        {"split missing --size 60000 --lang fr", 2,
+         "zarnik-cli: " + Tr("UnableOpenRead", 1) + "\n  Fichier : " + (dir / "missing").string() +
+             "\n  Raison : " + test::FrenchReason(ENOENT) + "\n"},
+        {"info missing.1", 2,
          "zarnik-cli: " + Tr("UnableOpenRead") + "\n  File: missing.1\n  Reason: " + missing + "\n"},
-        {"rebuild missing.1",
+        {"rebuild missing.1", 2,
          "zarnik-cli: " + Tr("UnableOpenRead") + "\n  File: ./missing.1\n  Reason: " + missing + "\n"},
         // A portion that is not there is no failure of the system's: the set ends too early, in
         // the last portion there is, as a verify says it.
-        {"rebuild gap/REPORT.DOC.1 --output rebuilt --quiet",
+        {"rebuild gap/REPORT.DOC.1 --output rebuilt --quiet", 1,
          "zarnik-cli: " + Tr("VerifyNoEnd") + "gap/REPORT.DOC.1\n"},
-        {"rebuild gap/REPORT.DOC.1 --output rebuilt --quiet --lang fr",
+        {"rebuild gap/REPORT.DOC.1 --output rebuilt --quiet --lang fr", 1,
          "zarnik-cli: " + Tr("VerifyNoEnd", 1) + "gap/REPORT.DOC.1\n"},
         // Portions after the one that ends the set are named as a verify names them, and the
         // rebuilt data is not used: the set may really be longer.
-        {"rebuild stray/REPORT.DOC.1 --output rebuilt --quiet", "zarnik-cli: " + Tr("VerifyStray") + "4\n"},
-        {"rebuild stray/REPORT.DOC.4 --output rebuilt --quiet --lang fr",
+        {"rebuild stray/REPORT.DOC.1 --output rebuilt --quiet", 1,
+         "zarnik-cli: " + Tr("VerifyStray") + "4\n"},
+        {"rebuild stray/REPORT.DOC.4 --output rebuilt --quiet --lang fr", 1,
          "zarnik-cli: " + Tr("VerifyStray", 1) + "4\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
         const CliRun r = Exec(c.args);
-        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.err);
     }
     EXPECT_FALSE(fs::exists(dir / "rebuilt"));
-    // A verify says the same of the set; a compare cannot compare it, which is trouble (2).
+    // A verify says the same of the set, and so does a compare, which cannot compare it: the set
+    // is damaged (1).
     const CliRun verify = Exec("verify stray/REPORT.DOC.1");
     EXPECT_EQ(verify.code, 1);
     EXPECT_TRUE(verify.out.ends_with("\n" + Tr("VerifyStray") + "4\n")) << verify.out;
     const CliRun compare = Exec("compare stray/REPORT.DOC.1");
-    EXPECT_EQ(compare.code, 2);
+    EXPECT_EQ(compare.code, 1);
     EXPECT_EQ(compare.err, "zarnik-cli: " + Tr("VerifyStray") + "4\n");
     EXPECT_EQ(ReadFile(dir / "stray/REPORT.DOC.4"), ReadFile(dir / "stray/REPORT.DOC.2"));
     EXPECT_EQ(fs::file_size(dir / "stray/REPORT.DOC.1"), 60000u);
 }
 
 // A result that cannot be written fails its command, as a lost result should: stdout on a full
-// device, or closed from the start (no file the program opens may take its place).
+// device, or closed from the start (no file the program opens may take its place). That is
+// trouble: status 2.
 TEST_F(Terminal, ResultsThatCannotBeWrittenFailTheCommand) {
     ASSERT_EQ(Exec("split REPORT.DOC --size 60000 --quiet").code, 0);
     ASSERT_EQ(Exec("rebuild REPORT.DOC.1 --output copy --quiet").code, 0);
@@ -227,7 +236,7 @@ TEST_F(Terminal, ResultsThatCannotBeWrittenFailTheCommand) {
             options.closeOutput = closed;
             options.outputFile = closed ? "" : "/dev/full";
             const test::ProcessResult run = test::RunCli(command, options);
-            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.exitCode, 2);
             EXPECT_EQ(run.err, std::string("zarnik-cli: write error: ") +
                                    std::strerror(closed ? EBADF : ENOSPC) + "\n");
         }
@@ -445,7 +454,8 @@ TEST_F(Terminal, CompareExitStatuses) {
         {"compare nothere REPORT.DOC", 2, "",
          "zarnik-cli: " + Tr("CompareCantOpen1") + "\n  File: nothere\n  Reason: " + missing + "\n"},
         {"compare REPORT.DOC nothere --lang fr", 2, "",
-         "zarnik-cli: " + Tr("CompareCantOpen2", 1) + "\n  Fichier : nothere\n  Raison : " + missing + "\n"},
+         "zarnik-cli: " + Tr("CompareCantOpen2", 1) +
+             "\n  Fichier : nothere\n  Raison : " + test::FrenchReason(ENOENT) + "\n"},
         {"compare REPORT.DOC.1", 0, Tr("CompareSame") + "\n", ""},
         {"compare", 2, "",
          "zarnik-cli: missing operand: FILE1 FILE2 | PORTION\nTry 'zarnik-cli compare --help' for more "
@@ -458,7 +468,8 @@ TEST_F(Terminal, CompareExitStatuses) {
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
     }
-    // A set whose original is gone, or that cannot be rebuilt, cannot be compared: trouble too.
+    // A set whose original is gone cannot be compared: trouble too. One that cannot be rebuilt,
+    // its last portion gone, is damaged: 1, as its verify says.
     fs::rename(dir / "REPORT.DOC", dir / "moved");
     CliRun r = Exec("compare REPORT.DOC.1");
     EXPECT_EQ(r.code, 2);
@@ -467,7 +478,7 @@ TEST_F(Terminal, CompareExitStatuses) {
     fs::rename(dir / "moved", dir / "REPORT.DOC");
     fs::remove(dir / "REPORT.DOC.2");
     r = Exec("compare REPORT.DOC.1");
-    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("zarnik-cli: " + Tr("VerifyNoEnd")), std::string::npos) << r.err;
     EXPECT_TRUE(fs::is_empty(dir / "tmp"));
@@ -576,15 +587,16 @@ TEST_F(Terminal, SplitStandardInput) {
     for (const auto& input : inputs) {
         SCOPED_TRACE(input.line);
         r = shell(input.line);
-        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.code, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, input.err);
     }
     fs::remove(dir / "REPORT.DOC.out");
     EXPECT_FALSE(fs::exists(dir / "x.1"));
     r = shell("cat REPORT.DOC | " + cli + " split - --dest nowhere");
-    EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "zarnik-cli: " + Tr("DestFolderMissing") + "\n");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "zarnik-cli: " + Tr("DestFolderMissing") + "\n  Folder: " + (dir / "nowhere").string() +
+                         "\n  Reason: " + std::strerror(ENOENT) + "\n");
     EXPECT_FALSE(fs::exists(dir / "stdin.1"));
 
     // Only what is spooled in the destination stays there: the portions.
@@ -606,8 +618,8 @@ TEST_F(Terminal, SplitStandardInput) {
     EXPECT_TRUE(fs::is_empty(dir / "tmp"));
 }
 
-// A stdout that is closed, or whose reader went away, fails the command with status 1 and a
-// message, never a death by SIGPIPE.
+// A stdout that is closed fails the command with status 2 and a message. One whose reader went
+// away ends it as it ends any writer of a pipe: by SIGPIPE (141 in a shell), with nothing said.
 TEST_F(Terminal, ClosedStandardOutput) {
     std::string big(3 << 20, '\0');
     for (std::size_t i = 0; i < big.size(); ++i) {
@@ -621,27 +633,57 @@ TEST_F(Terminal, ClosedStandardOutput) {
     options.environment = {"LC_ALL=", "LC_MESSAGES=", "LANG=C.UTF-8"};
     options.closeOutput = true;
     test::ProcessResult run = test::RunCli("rebuild BIG.1 -o -", options);
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err, "zarnik-cli: " + Tr("UnableWriteOut") + "\n  Reason: " + std::strerror(EBADF) +
                            "\nzarnik-cli: the data written to standard output is incomplete\n");
     run = test::RunCli("--help", options);
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err, std::string("zarnik-cli: write error: ") + std::strerror(EBADF) + "\n");
 
     // The reader takes one byte and goes: the rest cannot be written.
     options.closeOutput = false;
     const std::string cli = test::ShellQuoted(kCli);
-    for (const std::string command : {"rebuild BIG.1 -o -", "rebuild BIG.1 -o - --quiet"}) {
+    for (const std::string command : {"rebuild BIG.1 -o -", "rebuild BIG.1 -o - --quiet",
+                                      "rebuild -o - BIG.2", "--lang fr rebuild BIG.1 -o -"}) {
         SCOPED_TRACE(command);
-        run = test::RunShell("{ " + cli + " " + command + " 2>err; echo $? >status; } | head -c1 >/dev/null",
+        run = test::RunShell("{ " + cli + " " + command + " 2>err; echo $? >status; } | head -c10 >/dev/null",
                              options);
-        EXPECT_EQ(ReadFile(dir / "status"), "1\n");
-        EXPECT_EQ(ReadFile(dir / "err"),
-                  "zarnik-cli: " + Tr("UnableWriteOut") + "\n  Reason: " + std::strerror(EPIPE) +
-                      "\nzarnik-cli: the data written to standard output is incomplete\n");
+        EXPECT_EQ(ReadFile(dir / "status"), "141\n");
+        EXPECT_EQ(ReadFile(dir / "err"), "");
+        EXPECT_TRUE(fs::is_empty(dir / "tmp"));
     }
-    run = test::RunShell("{ " + cli + " list . 2>err; echo $? >status; } | head -c0", options);
-    EXPECT_NE(ReadFile(dir / "status"), "141\n");
+    // A result line that finds no reader ends the program the same way: here the reader is gone
+    // before the program starts.
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+             {"list", "."}, {"--help"}, {"info", "BIG.1"}, {"verify", "BIG.1"}, {"compare", "BIG.1"}}) {
+        SCOPED_TRACE(words[0]);
+        int pipe[2];
+        ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+        ::close(pipe[0]);
+        std::vector<std::string> argv = {kCli};
+        argv.insert(argv.end(), words.begin(), words.end());
+        std::vector<char*> args;
+        for (std::string& word : argv) {
+            args.push_back(word.data());
+        }
+        args.push_back(nullptr);
+        const std::string errors = (dir / "err").string();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (::chdir(dir.path().c_str()) != 0 || err < 0 || ::dup2(pipe[1], STDOUT_FILENO) < 0 ||
+                ::dup2(err, STDERR_FILENO) < 0) {
+                ::_exit(126);
+            }
+            ::execv(args[0], args.data());
+            ::_exit(127);
+        }
+        ::close(pipe[1]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+        EXPECT_EQ(ReadFile(dir / "err"), "");
+    }
 }
 
 // --quiet: nothing at all when the command succeeds; failures are still said.

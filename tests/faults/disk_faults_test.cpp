@@ -174,7 +174,7 @@ TEST_F(DiskFaults, SplitOntoAFullDisk) {
             "split", (src / "SRC").string(), "--dest", disk.path().string(), "--size", "60000", "--quiet"};
         words.insert(words.end(), v.options.begin(), v.options.end());
         const ProcessResult r = Cli(words, tmp.path());
-        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.exitCode, 2);
         EXPECT_NE(r.err.find(Tr("Cancelled")), std::string::npos) << r.err;
         EXPECT_TRUE(ReadFile(src / "SRC") == original);
         EXPECT_EQ(ReadFile(disk / "KEEP"), "a file of the user's own");
@@ -200,7 +200,7 @@ TEST_F(DiskFaults, SplitWithRecoveryDataOntoAFullDisk) {
                                           "--quiet"};
         words.insert(words.end(), v.options.begin(), v.options.end());
         const ProcessResult r = Cli(words, tmp.path());
-        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.exitCode, 2);
         EXPECT_NE(r.err.find(Tr("Cancelled")), std::string::npos) << r.err;
         EXPECT_TRUE(fs::is_empty(tmp.path()));
         for (const auto& [name, bytes] : Files(disk.path())) {
@@ -218,7 +218,7 @@ TEST_F(DiskFaults, RecoveryFilesOntoAFullDisk) {
     const ProcessResult r = Cli({"split", (src / "SRC").string(), "--dest", disk.path().string(), "--size",
                                  "60000", "--recovery", "2p", "--quiet"},
                                 tmp.path());
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find(Tr("RecoveryWriteFailed")), std::string::npos) << r.err;
     EXPECT_TRUE(fs::is_empty(tmp.path()));
     for (const auto& [name, bytes] : Files(disk.path())) {
@@ -246,7 +246,7 @@ TEST_F(DiskFaults, RebuildOntoAFullDisk) {
             const ProcessResult r = Cli({"rebuild", (set / v.first).string(), "--dest", disk.path().string(),
                                          "--overwrite", "--quiet"},
                                         tmp.path());
-            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_EQ(r.exitCode, 2);
             EXPECT_EQ(r.err,
                       "zarnik-cli: " + Tr("OutputNoRoom") + "\n  File: " + (disk / "SRC").string() + "\n");
             EXPECT_EQ(Files(disk.path()), diskBefore);
@@ -317,14 +317,14 @@ TEST_F(DiskFaults, RepairAndRebuildOnAFullOrReadOnlyDisk) {
         const auto before = Files(disk.path());
         const fs::path file = c.file.empty() ? disk.path() : disk / c.file;
         const ProcessResult r = Cli({"repair", (disk / "SRC.1").string(), "--quiet"}, tmp.path());
-        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.err, "zarnik-cli: " + Tr("RepairFailed") + "\n  File: " + file.string() +
                              "\n  Reason: " + std::strerror(c.error) + "\n");
         EXPECT_EQ(Files(disk.path()), before);
 
         const ProcessResult rebuild = Cli(
             {"rebuild", (made / "SRC.1").string(), "--dest", disk.path().string(), "--quiet"}, tmp.path());
-        EXPECT_EQ(rebuild.exitCode, 1);
+        EXPECT_EQ(rebuild.exitCode, 2);
         EXPECT_EQ(rebuild.err,
                   "zarnik-cli: " + Tr(c.rebuildKey) + "\n  File: " + (disk / "SRC").string() + "\n" +
                       (c.rebuildReason ? "  Reason: " + std::string(std::strerror(c.error)) + "\n" : ""));
@@ -458,7 +458,8 @@ TEST_F(DiskFaults, FilesTheUserMayNotReadOrWrite) {
         std::vector<std::string> words = asNobody;
         words.insert(words.end(), row.words.begin(), row.words.end());
         const ProcessResult r = RunProcess(words, {"TMPDIR=" + temp.string()});
-        EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+        // Files without rights are trouble (2) to zarnik-cli; the self-rebuilder fails with 1.
+        EXPECT_EQ(r.exitCode, row.words[0] == cli ? 2 : 1) << r.out << r.err;
         EXPECT_EQ(Occurrences(r.out + r.err, row.message), 1) << r.out << r.err;
         if (!row.cause.empty()) {
             EXPECT_EQ(Occurrences(r.err, row.cause), 1) << r.err;

@@ -38,5 +38,40 @@ TEST(LocaleLanguage, TheFirstSetVariableDecides) {
     }
 }
 
+TEST(LocaleLanguage, LanguageListComesFirstOutsideThePlainLocale) {
+    const struct {
+        const char* language;
+        const char* lcAll;
+        const char* lang;
+        int expected;
+    } cases[] = {
+        // Its first entry that names a language of ours decides, over the locale.
+        {"fr", nullptr, "en_US.UTF-8", 1},
+        {"fr_CA:en", nullptr, "en_GB.UTF-8", 1},
+        {"en", nullptr, "fr_FR.UTF-8", 0},
+        {"de:it:fr:en", nullptr, "en_US.UTF-8", 1},
+        {"de:en_GB:fr", nullptr, "fr_FR.UTF-8", 0},
+        // No entry of ours, or an empty list: the locale decides.
+        {"de:it", nullptr, "fr_FR.UTF-8", 1},
+        {"de", nullptr, "en_US.UTF-8", 0},
+        {"", nullptr, "fr_FR.UTF-8", 1},
+        {"::", nullptr, "fr_FR.UTF-8", 1},
+        {nullptr, nullptr, "fr_FR.UTF-8", 1},
+        // The plain locale, set or by default, keeps its English whatever the list says.
+        {"fr", "C", "fr_FR.UTF-8", 0},
+        {"fr", "POSIX", nullptr, 0},
+        {"fr", nullptr, nullptr, 0},
+        // C.UTF-8 is no plain locale for the C library's messages either.
+        {"fr", nullptr, "C.UTF-8", 1},
+        // Through LC_ALL as through LANG.
+        {"fr", "de_DE.UTF-8", "C", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language ? c.language : "-") + " " + (c.lcAll ? c.lcAll : "-") + " " +
+                     (c.lang ? c.lang : "-"));
+        EXPECT_EQ(LocaleLanguage(c.language, c.lcAll, nullptr, c.lang), c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace zarnik

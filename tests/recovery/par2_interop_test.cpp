@@ -210,7 +210,7 @@ TEST_F(RecoveryFromTheTerminal, RecoveryNeedsAValidAmountAndRecoveryFilesToRepai
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find("--recovery"), std::string::npos);
     run = Cli("repair DATA.BIN --quiet");
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE((run.out + run.err).find("Zarnik Error 35"), std::string::npos) << run.out << run.err;
 }
 

@@ -92,6 +92,47 @@ TEST(Stub, EachVariantRebuildsItsSet) {
     }
 }
 
+// --help and --version are answered on stdout with status 0, in the stub's language, and rebuild
+// nothing; any other argument leaves the program as it was (a file dropped on it on Windows).
+TEST(Stub, HelpAndVersionAreAnsweredNotRebuilt) {
+    struct Variant {
+        const char* file;
+        bool compressed;
+        const char* usage;
+        const char* version;
+    };
+    const Variant variants[] = {
+        {"Zarnikue.dat", false, "Usage: NAME.exe [--help | --version]\n", "Zarnik self-rebuilder"},
+        {"Zarnikuf.dat", false, "Utilisation : NAME.exe [--help | --version]\n",
+         "Programme d'auto-reconstruction"},
+        {"Zarnikce.dat", true, "Usage: NAME.exe [--help | --version]\n", "Zarnik self-rebuilder"},
+        {"Zarnikcf.dat", true, "Utilisation : NAME.exe [--help | --version]\n",
+         "Programme d'auto-reconstruction"}};
+    const std::string original = Data(200000);
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.file);
+        TempDir set;
+        MakeSet(set.path(), v.file, "/data/REPORT.DOC", original, v.compressed);
+        test::ProcessOptions options;
+        options.workDir = set.path();
+        test::ProcessResult run = test::RunProcess({(set / "NAME.exe").string(), "--help"}, options);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.out.starts_with(v.usage)) << run.out;
+        EXPECT_NE(run.out.find(".2, "), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, "");
+        run = test::RunProcess({(set / "NAME.exe").string(), "--version"}, options);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.out.starts_with(v.version)) << run.out;
+        EXPECT_NE(run.out.find("1.5"), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, "");
+        EXPECT_FALSE(std::filesystem::exists(set / "REPORT.DOC"));
+        // Nothing else is an option of the program: it rebuilds as without one.
+        run = test::RunProcess({(set / "NAME.exe").string(), "--helpme"}, options);
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_TRUE(ReadFile(set / "REPORT.DOC") == original);
+    }
+}
+
 // The same through the real split: zarnik-cli split --self-rebuilding in each language and
 // data kind, then NAME.exe alone in a folder with its portions. The last source spans several
 // deflate blocks, compressed side by side on three threads.

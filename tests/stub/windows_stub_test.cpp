@@ -159,7 +159,7 @@ TEST(WindowsStub, MissingWindowsStubsAreRefused) {
     WriteFile(source / "REPORT.DOC", Data(200000));
     const std::string split = Quote(program / "zarnik-cli") + " split " + Quote(source / "REPORT.DOC") +
                               " --size 60000 --self-rebuilding";
-    EXPECT_EQ(Shell(split + "=windows </dev/null >" + Quote(program / "log") + " 2>&1"), 1);
+    EXPECT_EQ(Shell(split + "=windows </dev/null >" + Quote(program / "log") + " 2>&1"), 2);
     EXPECT_NE(ReadFile(program / "log").find("Windows self-rebuilder"), std::string::npos)
         << ReadFile(program / "log");
     EXPECT_FALSE(std::filesystem::exists(source / "REPORT.DOC.exe"));
