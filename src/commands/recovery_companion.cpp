@@ -2,6 +2,7 @@
 #include "commands/recovery_companion.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "commands/messages.h"
@@ -88,6 +89,41 @@ bool RecoveryCompanion::Written(std::size_t index, std::int64_t offset, std::int
                            portion.suffix.size());
     }
     return true;
+}
+
+bool RecoveryCompanion::Admits(std::int64_t portions) {
+    if (m_request.portionSize <= 0 || !m_request.recovery.Wanted()) {
+        return true;
+    }
+    if (m_firstRefused == 0) {
+        // A set of n portions has n - 1 whole ones and one of a byte at least; the description
+        // only grows with n, so the first n whose recovery files cannot describe it is found by
+        // halving, once. None below the most input slices a set can have: no limit.
+        const auto fits = [&](std::int64_t n) {
+            std::vector<std::uint64_t> lengths(static_cast<std::size_t>(n),
+                                               static_cast<std::uint64_t>(m_request.portionSize));
+            lengths.back() = 1;
+            return PromiseFor(m_request.recovery, SplitBaseName(m_request.NamedSource()), lengths,
+                              m_request.selfRebuilding, static_cast<std::uint64_t>(m_request.portionSize))
+                .fits;
+        };
+        std::int64_t low = 1;  // fits (a portion alone is never refused here)
+        std::int64_t high = std::int64_t{kMaxInputSlices} + 1;
+        if (fits(high)) {
+            m_firstRefused = std::numeric_limits<std::int64_t>::max();
+        } else {
+            while (high - low > 1) {
+                const std::int64_t mid = low + (high - low) / 2;
+                (fits(mid) ? low : high) = mid;
+            }
+            m_firstRefused = high;
+        }
+    }
+    if (portions < m_firstRefused) {
+        return true;
+    }
+    m_result = RecoveryWriteResult::TooManyPortions;
+    return false;
 }
 
 std::function<RecoveryWriteRequest::Placed(PendingFile&, const std::string&)> RecoveryCompanion::PlaceIn(

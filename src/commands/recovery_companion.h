@@ -27,6 +27,7 @@ public:
                  SplitOutputs& outputs) override;
     bool Follow(File& source, const std::vector<PortionSource>& portions) override;
     bool Written(std::size_t index, std::int64_t offset, std::int64_t count) override;
+    bool Admits(std::int64_t portions) override;
     Result WriteSpanning(const std::filesystem::path& folder, const std::vector<std::string>& names,
                          const SpanningSet& set, SplitOutputs& outputs) override;
     // What the recovery files written can rebuild, in lost portions.
@@ -50,6 +51,8 @@ private:
     const SplitRequest& m_request;
     EngineContext& m_ctx;
     recovery::RecoveryWriteResult m_result = recovery::RecoveryWriteResult::Written;
+    std::int64_t m_firstRefused =
+        0;  // the fewest portions the recovery files cannot describe; 0: not known yet
     recovery::RecoveryWriteReport m_written;
     std::filesystem::path m_taken;  // a name saved meanwhile, with NameTaken
     File* m_source = nullptr;

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "core/block_encoder.h"
+#include "core/worker_pool.h"
 
 namespace zarnik {
 namespace {
@@ -39,16 +40,7 @@ void ZlibHeader(int level, unsigned char out[2]) {
 }  // namespace
 
 int DefaultDeflateThreads() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof(set), &set) == 0) {
-        const int n = CPU_COUNT(&set);
-        if (n > 0) {
-            return n;
-        }
-    }
-    const unsigned n = std::thread::hardware_concurrency();
-    return n > 0 ? static_cast<int>(n) : 1;
+    return UsableCores();
 }
 
 int MaxDeflateThreads(std::size_t blockSize) {

@@ -49,6 +49,14 @@ public:
         (void)portions;
         return false;
     }
+    // Whether the companion's files can still describe a set of at least `portions` portions of
+    // the portion size (the last one perhaps shorter). Asked as each portion after the first is
+    // begun, by a split whose count is known only as it goes (a compressed one): it stops at
+    // the first portion that could not be described, before writing it.
+    virtual bool Admits(std::int64_t portions) {
+        (void)portions;
+        return true;
+    }
     // Source bytes [offset, offset + count) of portion `index` (0-based) are written. The
     // ranges of one portion come in order, one after another; those of different portions may
     // come from different threads at once. False when the companion could not take them.

@@ -21,7 +21,7 @@ namespace zarnik {
 
 // The state of the split in progress, shared by the driver and the portion writers.
 struct SplitJob {
-    enum class Stop { None, CancelledAtPrompt, PortionNotCreated };
+    enum class Stop { None, CancelledAtPrompt, PortionNotCreated, CompanionRefused };
 
     SplitJob(const SplitRequest& r, EngineContext& c) : request(r), ctx(c) {}
 

@@ -101,9 +101,13 @@ void SplitWriter::CancelPortion() {
 }
 
 void SplitWriter::StopAtPrompt() {
-    // Error 06 or a taken name has been shown for a portion not created.
+    // Error 06 or a taken name has been shown for a portion not created; the companion says
+    // itself why it could not take one more.
     if (m_job.stop == SplitJob::Stop::CancelledAtPrompt) {
         Cancel();
+    } else if (m_job.stop == SplitJob::Stop::CompanionRefused) {
+        RemoveCreatedPortions(m_job);
+        m_job.outcome = SplitOutcome::CompanionFailed;
     } else {
         RemoveCreatedPortions(m_job);
     }
@@ -252,6 +256,10 @@ bool SplitWriter::SettleLaterDiskClash(const std::filesystem::path& path) {
 bool SplitWriter::StartNextPortion() {
     EngineContext& ctx = m_job.ctx;
     ++m_job.portionNumber;
+    if (m_job.companion != nullptr && !m_job.freeSpaceMode && !m_job.companion->Admits(m_job.portionNumber)) {
+        m_job.stop = SplitJob::Stop::CompanionRefused;
+        return false;
+    }
     if (m_job.removable) {
         // Once the person is asked for the next disk, the files on the last one are out of
         // reach, whatever the answer: the disk may already be out of the drive.

@@ -69,6 +69,7 @@ void RecoveryAccumulator::BeginWindow() {
     m_windowCount = std::min(m_windowSize, m_report.recoverySlices - m_windowFirst);
     m_outputs = AlignedBuffer();
     m_outputs = AlignedBuffer(m_row * m_windowCount);
+    m_rowLocks = std::make_unique<std::mutex[]>(m_windowCount);
     for (Stream& stream : m_streams) {
         stream.staging = AlignedBuffer();
         stream.filled = 0;
@@ -141,18 +142,35 @@ void RecoveryAccumulator::Flush(std::size_t file) {
     std::memset(stream.staging.data() + stream.filled, 0, bytes - stream.filled);
     const std::uint32_t constantLog = InputConstantLog(slice);
     const Gf16& field = Gf16::Get();
-    std::vector<unsigned char*> outputs;
-    for (std::uint32_t r = 0; r < m_windowCount; ++r) {
-        outputs.push_back(m_outputs.data() + r * m_row + at);
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_outputsMutex);
-        MultiplyAccumulate(
-            outputs, {stream.staging.data()},
-            [&](std::size_t r, std::size_t) {
-                return field.PowerOfTwo(std::uint64_t{constantLog} * (m_windowFirst + r));
-            },
-            bytes);
+    // The thread that gives the file's bytes multiplies them in: with the files on several
+    // threads, each recovery slice is locked alone, and a thread takes first the slices no
+    // other holds, starting at one of its own. XOR adds in any order: the same bytes come out.
+    const std::uint32_t rows = m_windowCount;
+    std::vector<bool> done(rows, false);
+    std::uint32_t left = rows;
+    const std::uint32_t first = rows == 0 ? 0 : static_cast<std::uint32_t>(file % rows);
+    const auto add = [&](std::uint32_t r) {
+        const std::uint16_t factor = field.PowerOfTwo(std::uint64_t{constantLog} * (m_windowFirst + r));
+        field.MultiplyAdd(stream.staging.data(), m_outputs.data() + r * m_row + at, factor, bytes);
+        done[r] = true;
+        --left;
+    };
+    for (int pass = 0; pass < 2 && left > 0; ++pass) {
+        for (std::uint32_t k = 0; k < rows; ++k) {
+            const std::uint32_t r = (first + k) % rows;
+            if (done[r]) {
+                continue;
+            }
+            if (pass == 0) {
+                std::unique_lock<std::mutex> lock(m_rowLocks[r], std::try_to_lock);
+                if (lock.owns_lock()) {
+                    add(r);
+                }
+            } else {
+                std::lock_guard<std::mutex> lock(m_rowLocks[r]);
+                add(r);
+            }
+        }
     }
     stream.filled = 0;
 }

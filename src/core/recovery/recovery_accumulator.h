@@ -81,7 +81,7 @@ private:
     std::size_t m_piece = 0;  // bytes multiplied in at a time, a multiple of 64
     std::size_t m_row = 0;    // a recovery slice's room in m_outputs
     AlignedBuffer m_outputs;
-    std::mutex m_outputsMutex;
+    std::unique_ptr<std::mutex[]> m_rowLocks;  // one for each recovery slice of the window
     std::atomic<std::size_t> m_complete{0};
     // The recovery slices m_outputs holds: [m_windowFirst, m_windowFirst + m_windowCount).
     std::uint32_t m_windowFirst = 0;

@@ -35,9 +35,10 @@ struct RecoveryCheck {
 // Reads every protected file (only regular files, only bare names, in `folder`) and holds its
 // slices against their checksums. Slices that lie past a short file's end are bad; a file
 // longer than described is damaged even when its slices are whole. `progress` is told the
-// bytes read out of the total at every mebibyte read or padded; false stops (the result is
-// then false).
+// bytes read out of the total a few times a second; false stops (the result is then false).
+// The files are read side by side on `threads` threads (0: one per usable core).
 bool CheckProtectedFiles(const RecoverySet& set, const std::filesystem::path& folder, RecoveryCheck& check,
-                         const std::function<bool(std::int64_t, std::int64_t)>& progress = {});
+                         const std::function<bool(std::int64_t, std::int64_t)>& progress = {},
+                         int threads = 0);
 
 }  // namespace zarnik::recovery

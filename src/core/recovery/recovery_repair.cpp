@@ -12,6 +12,7 @@
 #include "core/recovery/gf16.h"
 #include "core/recovery/pending_file.h"
 #include "core/recovery/slice_work.h"
+#include "core/worker_pool.h"
 
 namespace zarnik::recovery {
 namespace {
@@ -245,6 +246,7 @@ RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& c
         writing[f] = true;
     }
 
+    WorkerPool pool(request.threads);
     if (!lost.empty()) {
         // Good input slices, in the order of their constants, and the readers of all files.
         struct Good {
@@ -321,7 +323,7 @@ RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& c
                         return field.PowerOfTwo(std::uint64_t{good[from + b].constantLog} *
                                                 exponents[rows[k]]);
                     },
-                    size);
+                    size, &pool);
                 if (!step(static_cast<std::int64_t>(size * (to - from)))) {
                     return RepairResult::Cancelled;
                 }
@@ -332,7 +334,7 @@ RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& c
             std::memset(rebuilt.data(), 0, rebuilt.size());
             MultiplyAccumulate(
                 rebuiltList, syndromeInputs, [&](std::size_t j, std::size_t k) { return factors[j][k]; },
-                size);
+                size, &pool);
             for (std::size_t j = 0; j < d; ++j) {
                 const auto [f, i] = lostAt[j];
                 if (!writing[f]) {
@@ -352,12 +354,36 @@ RepairResult RepairProtectedFiles(const RecoverySet& set, const RecoveryCheck& c
         }
     }
 
-    // Nothing gets a name unless every new file is the one described.
+    // Nothing gets a name unless every new file is the one described: the new files are read
+    // again side by side.
+    std::vector<std::size_t> written;
     for (std::size_t f = 0; f < set.files.size(); ++f) {
-        errno = 0;
-        if (writing[f] && !HasMd5(outputs[f], set.files[f], keepGoing)) {
-            return cancelled ? RepairResult::Cancelled
-                             : Failed(RepairResult::Mismatch, request.folder / set.files[f].name, report);
+        if (writing[f]) {
+            written.push_back(f);
+        }
+    }
+    std::vector<char> matches(written.size(), 0);
+    std::vector<int> reasons(written.size(), 0);
+    pool.RunTicked(
+        written.size(),
+        [&](std::size_t k) {
+            errno = 0;
+            matches[k] = HasMd5(outputs[written[k]], set.files[written[k]], [&] {
+                pool.Tick();
+                return !pool.Stopped();
+            });
+            reasons[k] = errno;
+        },
+        keepGoing);
+    if (cancelled) {
+        return RepairResult::Cancelled;
+    }
+    for (std::size_t k = 0; k < written.size(); ++k) {
+        if (!matches[k]) {
+            errno = reasons[k];
+            return cancelled
+                       ? RepairResult::Cancelled
+                       : Failed(RepairResult::Mismatch, request.folder / set.files[written[k]].name, report);
         }
     }
     for (std::size_t f = 0; f < set.files.size(); ++f) {

@@ -39,6 +39,9 @@ struct RepairRequest {
     // Whether the restored file of this name, whole and as described, may be run: it then gets
     // the run bit wherever its mode lets it be read. Never when not given.
     std::function<bool(std::string_view name, int descriptor)> mayRun;
+    // The threads that multiply and check (0: one per usable core); the files are the same
+    // whatever the number.
+    int threads = 0;
 };
 
 struct RepairReport {

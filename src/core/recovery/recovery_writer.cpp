@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <numeric>
 
 #include "core/file.h"
@@ -15,6 +17,7 @@
 #include "core/recovery/recovery_layout.h"
 #include "core/recovery/recovery_volumes.h"
 #include "core/recovery/slice_work.h"
+#include "core/worker_pool.h"
 
 namespace zarnik::recovery {
 namespace {
@@ -44,7 +47,7 @@ private:
 class RecoveryJob {
 public:
     RecoveryJob(const RecoveryWriteRequest& request, RecoveryWriteReport& report)
-        : m_request(request), m_report(report) {}
+        : m_request(request), m_report(report), m_pool(request.threads) {}
     RecoveryWriteResult Run();
 
 private:
@@ -67,6 +70,7 @@ private:
     std::int64_t m_total = 0;
     Md5Digest m_setId{};
     RecoveryVolumes m_volumes;
+    WorkerPool m_pool;
 };
 
 RecoveryWriteResult RecoveryJob::ReadFirstBytes() {
@@ -91,28 +95,52 @@ RecoveryWriteResult RecoveryJob::ReadFirstBytes() {
 }
 
 RecoveryWriteResult RecoveryJob::HashFiles() {
-    std::vector<unsigned char> buffer(kReadChunk);
-    for (InputFile& file : m_files) {
+    // The files side by side, each read in order by one thread; a tick at every chunk read.
+    std::vector<std::int64_t> steps;
+    std::mutex stepsMutex;
+    std::atomic<bool> failed{false};
+    const auto hashFile = [&](std::size_t index) {
+        InputFile& file = m_files[index];
+        std::vector<unsigned char> buffer(kReadChunk);
         File in;
-        if (!in.Open(m_request.folder / file.name, File::Mode::Read)) {
-            return RecoveryWriteResult::ReadFailed;
+        if (m_pool.Stopped() || failed || !in.Open(m_request.folder / file.name, File::Mode::Read)) {
+            failed = failed || !m_pool.Stopped();
+            return;
         }
         FileHasher hasher(file, m_sliceSize);
         std::uint64_t left = file.length;
         while (left > 0) {
             const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
+            if (m_pool.Stopped() || failed) {
+                return;
+            }
             if (in.ReadFull(buffer.data(), want) != static_cast<std::int64_t>(want)) {
-                return RecoveryWriteResult::ReadFailed;
+                failed = true;
+                return;
             }
             hasher.Add(buffer.data(), want);
             left -= want;
-            if (!Step(static_cast<std::int64_t>(want))) {
-                return RecoveryWriteResult::Cancelled;
+            {
+                std::lock_guard lock(stepsMutex);
+                steps.push_back(static_cast<std::int64_t>(want));
             }
+            m_pool.Tick();
         }
         hasher.Finish();
+    };
+    std::size_t told = 0;
+    const bool whole = m_pool.RunTicked(m_files.size(), hashFile, [&] {
+        std::int64_t bytes = 0;
+        {
+            std::lock_guard lock(stepsMutex);
+            bytes = steps[told++];
+        }
+        return Step(bytes);
+    });
+    if (failed) {
+        return RecoveryWriteResult::ReadFailed;
     }
-    return RecoveryWriteResult::Written;
+    return whole ? RecoveryWriteResult::Written : RecoveryWriteResult::Cancelled;
 }
 
 RecoveryWriteResult RecoveryJob::ComputeSlices(bool hashAlong) {
@@ -161,16 +189,14 @@ RecoveryWriteResult RecoveryJob::ComputeSlices(bool hashAlong) {
                 }
                 inputList.push_back(buffer);
             }
-            // The checksums take as long as the arithmetic: they run beside it on the same
-            // buffers, which nothing writes meanwhile.
-            HashBeside(pieces, [&] {
-                MultiplyAccumulate(
-                    outputList, inputList,
-                    [&](std::size_t r, std::size_t b) {
-                        return field.PowerOfTwo(std::uint64_t{slices[from + b].constantLog} * r);
-                    },
-                    size);
-            });
+            // The checksums take as long as the arithmetic: the same threads take both, on the
+            // same buffers, which nothing writes meanwhile.
+            HashAndMultiply(
+                pieces, outputList, inputList,
+                [&](std::size_t r, std::size_t b) {
+                    return field.PowerOfTwo(std::uint64_t{slices[from + b].constantLog} * r);
+                },
+                size, &m_pool);
             if (!Step(static_cast<std::int64_t>(size * (to - from)))) {
                 return RecoveryWriteResult::Cancelled;
             }

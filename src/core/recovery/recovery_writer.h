@@ -23,6 +23,9 @@ struct RecoveryWriteRequest {
     mode_t mode = 0644;
     // Told the work done out of the total (bytes read); false stops the job.
     std::function<bool(std::int64_t done, std::int64_t total)> progress;
+    // The threads that hash and multiply (0: one per usable core). The files are the same
+    // whatever the number.
+    int threads = 0;
     // Text of the creator packet.
     std::string creator = "Zarnik 1.5";
     // Names a whole recovery file (`name` in `folder`) for a caller that keeps the rules of

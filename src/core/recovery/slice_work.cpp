@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
-#include <thread>
 
 #include "core/recovery/gf16.h"
 
@@ -15,6 +14,9 @@ namespace zarnik::recovery {
 namespace {
 
 constexpr std::size_t kMaxOpenFiles = 64;
+// The bytes of every output slice worked on at a time: a block of each output and of each
+// input of a batch fit a core's second-level cache.
+constexpr std::size_t kProductBlock = std::size_t{16} << 10;
 
 }  // namespace
 
@@ -114,70 +116,77 @@ void SliceHasher::EndSlice() {
     m_inSlice = 0;
 }
 
-void HashBeside(const std::vector<HashPiece>& pieces, const std::function<void()>& work) {
-    const auto whole = [&] {
-        for (const HashPiece& piece : pieces) {
-            piece.hasher->AddWhole(piece.data, piece.size);
-        }
-    };
-    const auto sliced = [&] {
-        for (const HashPiece& piece : pieces) {
-            piece.hasher->AddSlices(piece.data, piece.size);
-        }
-    };
-    if (pieces.empty()) {
-        work();
-        return;
-    }
-    std::vector<std::thread> helpers;
-    try {
-        helpers.emplace_back(whole);
-        helpers.emplace_back(sliced);
-    } catch (const std::system_error&) {
-    }
-    work();
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
-    if (helpers.size() < 1) {
-        whole();
-    }
-    if (helpers.size() < 2) {
-        sliced();
-    }
-}
-
 void MultiplyAccumulate(const std::vector<unsigned char*>& outputs,
                         const std::vector<const unsigned char*>& inputs,
                         const std::function<std::uint16_t(std::size_t, std::size_t)>& factor,
-                        std::size_t bytes) {
-    const Gf16& field = Gf16::Get();
-    auto work = [&](std::size_t from, std::size_t to) {
-        for (std::size_t r = from; r < to; ++r) {
-            for (std::size_t b = 0; b < inputs.size(); ++b) {
-                field.MultiplyAdd(inputs[b], outputs[r], factor(r, b), bytes);
+                        std::size_t bytes, WorkerPool* pool) {
+    HashAndMultiply({}, outputs, inputs, factor, bytes, pool);
+}
+
+void HashAndMultiply(const std::vector<HashPiece>& pieces, const std::vector<unsigned char*>& outputs,
+                     const std::vector<const unsigned char*>& inputs,
+                     const std::function<std::uint16_t(std::size_t, std::size_t)>& factor, std::size_t bytes,
+                     WorkerPool* pool) {
+    // Each file's pieces, in order: its whole MD5 is one task, its slices' MD5 and CRC
+    // another. The tasks touch nothing in common and only read the pieces.
+    std::vector<std::vector<const HashPiece*>> files;
+    for (const HashPiece& piece : pieces) {
+        const auto same = std::find_if(files.begin(), files.end(), [&](const auto& list) {
+            return list.front()->hasher == piece.hasher;
+        });
+        if (same == files.end()) {
+            files.push_back({&piece});
+        } else {
+            same->push_back(&piece);
+        }
+    }
+    const auto hash = [&](std::size_t task) {
+        for (const HashPiece* piece : files[task / 2]) {
+            if (task % 2 == 0) {
+                piece->hasher->AddWhole(piece->data, piece->size);
+            } else {
+                piece->hasher->AddSlices(piece->data, piece->size);
             }
         }
     };
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    // A thread is worth starting only for a fair amount of work.
-    const std::size_t threads = std::min<std::size_t>(
-        {cores, outputs.size(), 1 + outputs.size() * inputs.size() * bytes / (1 << 20)});
-    if (threads <= 1) {
-        work(0, outputs.size());
+    const std::size_t hashTasks = 2 * files.size();
+    if (outputs.empty() || inputs.empty() || bytes == 0) {
+        for (std::size_t i = 0; i < hashTasks; ++i) {
+            hash(i);
+        }
         return;
     }
-    std::vector<std::thread> helpers;
-    const std::size_t share = (outputs.size() + threads - 1) / threads;
-    for (std::size_t t = 1; t < threads; ++t) {
-        const std::size_t from = std::min(outputs.size(), t * share);
-        const std::size_t to = std::min(outputs.size(), from + share);
-        helpers.emplace_back(work, from, to);
+    const Gf16& field = Gf16::Get();
+    std::vector<std::uint16_t> factors(outputs.size() * inputs.size());
+    for (std::size_t r = 0; r < outputs.size(); ++r) {
+        for (std::size_t b = 0; b < inputs.size(); ++b) {
+            factors[r * inputs.size() + b] = factor(r, b);
+        }
     }
-    work(0, std::min(outputs.size(), share));
-    for (std::thread& helper : helpers) {
-        helper.join();
+    // A block of every output takes every input in turn while it stays in the core's cache;
+    // the blocks are independent, and XOR adds in any order: the result is the same however
+    // they are shared out.
+    const std::size_t blocks = (bytes + kProductBlock - 1) / kProductBlock;
+    const auto block = [&](std::size_t index) {
+        const std::size_t at = index * kProductBlock;
+        const std::size_t n = std::min(kProductBlock, bytes - at);
+        for (std::size_t r = 0; r < outputs.size(); ++r) {
+            for (std::size_t b = 0; b < inputs.size(); ++b) {
+                field.MultiplyAdd(inputs[b] + at, outputs[r] + at, factors[r * inputs.size() + b], n);
+            }
+        }
+    };
+    // The hashes, the longest tasks, are handed out first. Work of less than a fair amount
+    // costs more to hand over than it saves.
+    const auto task = [&](std::size_t index) { index < hashTasks ? hash(index) : block(index - hashTasks); };
+    if (pool == nullptr || pool->Threads() <= 1 ||
+        (hashTasks == 0 && outputs.size() * inputs.size() * bytes < (std::size_t{1} << 20))) {
+        for (std::size_t i = 0; i < hashTasks + blocks; ++i) {
+            task(i);
+        }
+        return;
     }
+    pool->Run(hashTasks + blocks, task);
 }
 
 }  // namespace zarnik::recovery

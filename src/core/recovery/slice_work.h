@@ -11,6 +11,7 @@
 #include "core/file.h"
 #include "core/recovery/md5.h"
 #include "core/recovery/par2_packets.h"
+#include "core/worker_pool.h"
 
 namespace zarnik::recovery {
 
@@ -76,15 +77,20 @@ struct HashPiece {
     std::size_t size;
 };
 
-// Runs `work` while two threads hash `pieces` in order: one the files' MD5, the other their
-// slices' MD5 and CRC. Where no thread can be started, the hashing follows the work.
-void HashBeside(const std::vector<HashPiece>& pieces, const std::function<void()>& work);
-
-// outputs[r] ^= sum over b of factor(r, b) * inputs[b], each region `bytes` bytes, the outputs
-// shared out among the machine's cores.
+// outputs[r] ^= sum over b of factor(r, b) * inputs[b], each region `bytes` bytes (an even
+// count; the regions start on 64-byte boundaries), in blocks that stay in a core's cache, the
+// blocks shared out among the pool's threads (on the calling thread without one).
 void MultiplyAccumulate(const std::vector<unsigned char*>& outputs,
                         const std::vector<const unsigned char*>& inputs,
                         const std::function<std::uint16_t(std::size_t, std::size_t)>& factor,
-                        std::size_t bytes);
+                        std::size_t bytes, WorkerPool* pool = nullptr);
+
+// MultiplyAccumulate, with `pieces` hashed in order by the same threads meanwhile: each file's
+// MD5 and its slices' MD5 and CRC are tasks of their own, side by side with those of the
+// other files and the products. Nothing writes the pieces' bytes meanwhile.
+void HashAndMultiply(const std::vector<HashPiece>& pieces, const std::vector<unsigned char*>& outputs,
+                     const std::vector<const unsigned char*>& inputs,
+                     const std::function<std::uint16_t(std::size_t, std::size_t)>& factor, std::size_t bytes,
+                     WorkerPool* pool);
 
 }  // namespace zarnik::recovery

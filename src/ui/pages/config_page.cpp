@@ -141,6 +141,11 @@ ConfigPage::ConfigPage(const TranslationTable& table, QWidget* parent) : QWidget
     for (QComboBox* list : {m_sizeList, m_stubSystemList, m_levelList, m_recoveryList}) {
         list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     }
+    // The recovery list's longest items are sentences ("Any 3 lost portions"): where a larger
+    // font leaves the group too narrow for them, the list gives up width down to a short item's
+    // rather than reaching past the group; its popup still shows every item whole.
+    m_recoveryList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_recoveryList->setMinimumContentsLength(8);
 }
 
 QString ConfigPage::T(const char* key) const {
