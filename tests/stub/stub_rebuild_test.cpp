@@ -70,16 +70,19 @@ TEST(Stub, EachVariantRebuildsItsSet) {
     struct Variant {
         const char* file;
         bool compressed;
-        const char* word;  // a word of its language in what it says
+        const char* word;      // a word of its language in what it says
+        std::uintmax_t limit;  // what the data file stays below
     };
-    const Variant variants[] = {{"Zarnikue.dat", false, "Rebuilt"},
-                                {"Zarnikuf.dat", false, "reconstruit"},
-                                {"Zarnikce.dat", true, "Rebuilt"},
-                                {"Zarnikcf.dat", true, "reconstruit"}};
+    // The compressed programs bring zlib's inflate along; each leaves a first portion of the
+    // smallest size at least 6,000 bytes beyond the split's 512 for the header and data.
+    constexpr std::uintmax_t kCompressedLimit = 60000 - 512 - 6000;
+    const Variant variants[] = {{"Zarnikue.dat", false, "Rebuilt", 32768},
+                                {"Zarnikuf.dat", false, "reconstruit", 32768},
+                                {"Zarnikce.dat", true, "Rebuilt", kCompressedLimit},
+                                {"Zarnikcf.dat", true, "reconstruit", kCompressedLimit}};
     const std::string original = Data(300000);
     for (const Variant& v : variants) {
-        EXPECT_LT(std::filesystem::file_size(std::filesystem::path(ZARNIK_BIN_DIR) / v.file), 32768u)
-            << v.file;
+        EXPECT_LT(std::filesystem::file_size(std::filesystem::path(ZARNIK_BIN_DIR) / v.file), v.limit) << v.file;
         TempDir set, elsewhere;
         MakeSet(set.path(), v.file, "C:\\DATA\\REPORT.DOC", original, v.compressed);
         ASSERT_EQ(RunStub(set.path(), elsewhere.path()), 0) << v.file << ReadFile(elsewhere / "log");
@@ -114,6 +117,15 @@ TEST(Stub, RebuildsWhatTheSplitMade) {
                                     (elsewhere / "log").string() + "' 2>&1";
         ASSERT_EQ(test::RunShell(command).exitCode, 0) << options << ReadFile(elsewhere / "log");
         EXPECT_TRUE(ReadFile(set / "REPORT.DOC") == original) << options;
+        // The first portion, of the smallest size, holds the stub, the header and data behind.
+        const auto first = std::filesystem::file_size(set / "REPORT.DOC.exe");
+        EXPECT_LE(first, 60000u) << options;
+        const bool compressed = options.find("--compress") != std::string::npos;
+        const char* stubFile = compressed ? "Zarnikce.dat" : "Zarnikue.dat";
+        EXPECT_GT(first, std::filesystem::file_size(std::filesystem::path(ZARNIK_BIN_DIR) / stubFile) + 1000)
+            << options;
+        EXPECT_EQ(test::RunCli("verify " + test::ShellQuoted(set / "REPORT.DOC.exe") + " >/dev/null").exitCode, 0)
+            << options;
     }
 }
 
