@@ -42,8 +42,12 @@ else()
          "    for (const int s : {SIGINT}) { std::signal(s, SIG_DFL); }\n"
          "    return rc == Z_OK ? std::printf(\"%s\", zlibVersion()) < 0 : 1;\n}\n")
     execute_process(COMMAND ${ZARNIK_MUSL_GCC} ${ZARNIK_MUSL_CXX_FLAGS} -fno-exceptions -fno-rtti probe.cpp -x none
-                            -o probe -static ${ZARNIK_STATIC_ZLIB}
-                    WORKING_DIRECTORY ${probe_dir} RESULT_VARIABLE probe_result OUTPUT_QUIET ERROR_VARIABLE probe_error)
+                            -o probe -static ${ZARNIK_STATIC_ZLIB} -Wl,--trace
+                    WORKING_DIRECTORY ${probe_dir} RESULT_VARIABLE probe_result OUTPUT_VARIABLE probe_trace
+                    ERROR_VARIABLE probe_error)
+    # The C library the wrapper links, as the linker names it: the package that holds it is
+    # named in Built-Using.
+    string(REGEX MATCH "[^\n(]*/libc\\.a" ZARNIK_MUSL_LIBC "${probe_trace}")
     if(probe_result EQUAL 0)
         set(static_stubs_found ON)
     else()
