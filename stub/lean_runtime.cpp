@@ -209,27 +209,59 @@ int Format(Sink& sink, const char* format, std::va_list args) {
                 } else if (isSigned) {
                     std::intmax_t v = 0;
                     switch (length) {
-                        case Length::Char: v = static_cast<signed char>(va_arg(args, int)); break;
-                        case Length::Short: v = static_cast<short>(va_arg(args, int)); break;
-                        case Length::Int: v = va_arg(args, int); break;
-                        case Length::Long: v = va_arg(args, long); break;
-                        case Length::LongLong: v = va_arg(args, long long); break;
-                        case Length::IntMax: v = va_arg(args, std::intmax_t); break;
-                        case Length::Size: v = va_arg(args, std::ptrdiff_t); break;
-                        case Length::PtrDiff: v = va_arg(args, std::ptrdiff_t); break;
+                        case Length::Char:
+                            v = static_cast<signed char>(va_arg(args, int));
+                            break;
+                        case Length::Short:
+                            v = static_cast<short>(va_arg(args, int));
+                            break;
+                        case Length::Int:
+                            v = va_arg(args, int);
+                            break;
+                        case Length::Long:
+                            v = va_arg(args, long);
+                            break;
+                        case Length::LongLong:
+                            v = va_arg(args, long long);
+                            break;
+                        case Length::IntMax:
+                            v = va_arg(args, std::intmax_t);
+                            break;
+                        case Length::Size:
+                            v = va_arg(args, std::ptrdiff_t);
+                            break;
+                        case Length::PtrDiff:
+                            v = va_arg(args, std::ptrdiff_t);
+                            break;
                     }
                     negative = v < 0;
                     value = negative ? 0 - static_cast<std::uintmax_t>(v) : static_cast<std::uintmax_t>(v);
                 } else {
                     switch (length) {
-                        case Length::Char: value = static_cast<unsigned char>(va_arg(args, unsigned)); break;
-                        case Length::Short: value = static_cast<unsigned short>(va_arg(args, unsigned)); break;
-                        case Length::Int: value = va_arg(args, unsigned); break;
-                        case Length::Long: value = va_arg(args, unsigned long); break;
-                        case Length::LongLong: value = va_arg(args, unsigned long long); break;
-                        case Length::IntMax: value = va_arg(args, std::uintmax_t); break;
-                        case Length::Size: value = va_arg(args, std::size_t); break;
-                        case Length::PtrDiff: value = va_arg(args, std::size_t); break;
+                        case Length::Char:
+                            value = static_cast<unsigned char>(va_arg(args, unsigned));
+                            break;
+                        case Length::Short:
+                            value = static_cast<unsigned short>(va_arg(args, unsigned));
+                            break;
+                        case Length::Int:
+                            value = va_arg(args, unsigned);
+                            break;
+                        case Length::Long:
+                            value = va_arg(args, unsigned long);
+                            break;
+                        case Length::LongLong:
+                            value = va_arg(args, unsigned long long);
+                            break;
+                        case Length::IntMax:
+                            value = va_arg(args, std::uintmax_t);
+                            break;
+                        case Length::Size:
+                            value = va_arg(args, std::size_t);
+                            break;
+                        case Length::PtrDiff:
+                            value = va_arg(args, std::size_t);
+                            break;
                     }
                 }
                 const unsigned base = conversion == 'o' ? 8 : conversion == 'u' || isSigned ? 10 : 16;
@@ -433,8 +465,8 @@ long long LEAN_NAME(strtoll)(const char* text, char** end, int base) {
         return 0;
     }
     // The magnitude is gathered as unsigned, up to the limit of the result's sign.
-    const unsigned long long limit =
-        negative ? static_cast<unsigned long long>(LLONG_MAX) + 1 : static_cast<unsigned long long>(LLONG_MAX);
+    const unsigned long long limit = negative ? static_cast<unsigned long long>(LLONG_MAX) + 1
+                                              : static_cast<unsigned long long>(LLONG_MAX);
     unsigned long long value = 0;
     bool overflow = false;
     const char* digits = p;

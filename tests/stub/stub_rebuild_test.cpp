@@ -82,7 +82,8 @@ TEST(Stub, EachVariantRebuildsItsSet) {
                                 {"Zarnikcf.dat", true, "reconstruit", kCompressedLimit}};
     const std::string original = Data(300000);
     for (const Variant& v : variants) {
-        EXPECT_LT(std::filesystem::file_size(std::filesystem::path(ZARNIK_BIN_DIR) / v.file), v.limit) << v.file;
+        EXPECT_LT(std::filesystem::file_size(std::filesystem::path(ZARNIK_BIN_DIR) / v.file), v.limit)
+            << v.file;
         TempDir set, elsewhere;
         MakeSet(set.path(), v.file, "C:\\DATA\\REPORT.DOC", original, v.compressed);
         ASSERT_EQ(RunStub(set.path(), elsewhere.path()), 0) << v.file << ReadFile(elsewhere / "log");
@@ -124,7 +125,8 @@ TEST(Stub, RebuildsWhatTheSplitMade) {
         const char* stubFile = compressed ? "Zarnikce.dat" : "Zarnikue.dat";
         EXPECT_GT(first, std::filesystem::file_size(std::filesystem::path(ZARNIK_BIN_DIR) / stubFile) + 1000)
             << options;
-        EXPECT_EQ(test::RunCli("verify " + test::ShellQuoted(set / "REPORT.DOC.exe") + " >/dev/null").exitCode, 0)
+        EXPECT_EQ(
+            test::RunCli("verify " + test::ShellQuoted(set / "REPORT.DOC.exe") + " >/dev/null").exitCode, 0)
             << options;
     }
 }
