@@ -96,6 +96,34 @@ TEST(Stub, EachVariantRebuildsItsSet) {
     }
 }
 
+// Every stub data file of the build has the size of its kind, none an earlier version's, and
+// holds no marker byte at the offset of any smaller size a reader tries: a reader that tries
+// the sizes from the smallest up finds the header behind whichever stub a set starts with.
+TEST(Stub, NoStubHoldsTheMarkerWhereASmallerStubEnds) {
+    const std::filesystem::path bin(ZARNIK_BIN_DIR);
+    const StubSizeList sizes = StubSizes(bin);
+    EXPECT_EQ(sizes[0], sizes[1]);
+    EXPECT_EQ(sizes[2], sizes[3]);
+    std::vector<std::int64_t> known(sizes.begin(), sizes.end());
+    known.insert(known.end(), kEarlierStubSizes.begin(), kEarlierStubSizes.end());
+    for (std::size_t i = 0; i < kStubCount; ++i) {
+        if (sizes[i] == 0) {
+            continue;  // a Windows stub this build did not make
+        }
+        for (const std::int64_t earlier : kEarlierStubSizes) {
+            EXPECT_NE(sizes[i], earlier) << kStubFileNames[i];
+        }
+        const std::string stub = ReadFile(bin / std::string(kStubFileNames[i]));
+        ASSERT_EQ(static_cast<std::int64_t>(stub.size()), sizes[i]);
+        for (const std::int64_t offset : known) {
+            if (offset > 0 && offset < sizes[i]) {
+                EXPECT_NE(static_cast<unsigned char>(stub[static_cast<std::size_t>(offset)]), kMarker15)
+                    << kStubFileNames[i] << " at " << offset;
+            }
+        }
+    }
+}
+
 // The same through the real split: zarnik-cli split --self-rebuilding in each language and
 // data kind, then NAME.exe alone in a folder with its portions. The last source spans several
 // deflate blocks, compressed side by side on three threads.
