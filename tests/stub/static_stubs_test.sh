@@ -7,7 +7,7 @@
 set -euo pipefail
 bin=$1 static=$2
 if [ "$static" != ON ]; then
-    echo "SKIP: the Linux self-rebuilders are linked dynamically in this build (musl-tools is not installed)"
+    echo "SKIP: the Linux self-rebuilders are linked dynamically in this build (no musl-tools, or ZARNIK_STATIC_STUBS=OFF)"
     exit 77
 fi
 command -v readelf >/dev/null 2>&1 || { echo "SKIP: readelf is not installed"; exit 77; }
