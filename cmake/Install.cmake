@@ -70,7 +70,21 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
 add_custom_target(zarnik_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
 install(FILES ${CMAKE_BINARY_DIR}/doc/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
         DESTINATION ${ZARNIK_DOC_DESTINATION})
-install(FILES ${PROJECT_SOURCE_DIR}/resources/lintian-overrides
+# The overrides of the Linux self-rebuilders follow from how they are linked: statically, or
+# against this system's C library.
+if(ZARNIK_WITH_STATIC_STUBS)
+    set(stub_overrides ${PROJECT_SOURCE_DIR}/resources/lintian-overrides-static-stubs)
+else()
+    set(stub_overrides ${PROJECT_SOURCE_DIR}/resources/lintian-overrides-dynamic-stubs)
+endif()
+file(READ ${PROJECT_SOURCE_DIR}/resources/lintian-overrides common_overrides)
+file(READ ${stub_overrides} stub_overrides_text)
+string(REGEX REPLACE "^# SPDX[^\n]*\n" "" stub_overrides_text "${stub_overrides_text}")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/doc/lintian-overrides CONTENT "${common_overrides}\n${stub_overrides_text}"
+     @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/lintian-overrides
+             ${stub_overrides})
+install(FILES ${CMAKE_BINARY_DIR}/doc/lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME zarnik)
 
 if(ZARNIK_GUI)

@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: MIT
-# The parts a build may leave out: the tests, ISA-L, the Windows self-rebuilders. Each is AUTO
+# The parts a build may leave out: the tests, ISA-L, the Windows self-rebuilders, static Linux
+# self-rebuilders. Each is AUTO
 # by default (built when what it needs is found, and said in one line when it is not), ON
 # (asked for: missing stops the configuration with what to install) or OFF. The outcome is
 # ZARNIK_WITH_<PART>, seen by every folder of the build.
-foreach(part TESTS ISAL WINDOWS_STUBS)
+foreach(part TESTS ISAL WINDOWS_STUBS STATIC_STUBS)
     set_property(CACHE ZARNIK_${part} PROPERTY STRINGS AUTO ON OFF)
 endforeach()
 
@@ -83,4 +84,25 @@ if(NOT windows_mode STREQUAL "OFF")
     endif()
 else()
     message(STATUS "Windows self-rebuilders: not built (ZARNIK_WINDOWS_STUBS=OFF); splits make only Linux ones")
+endif()
+
+# The Linux self-rebuilders run on the recipient's system, whatever its age and whether or not
+# it has zlib: linked statically with musl and zlib, they need nothing from it. Without musl
+# they are linked as the rest of the build is, against this system's C library and zlib.
+zarnik_part_mode(ZARNIK_STATIC_STUBS static_stubs_mode)
+set(ZARNIK_WITH_STATIC_STUBS OFF)
+if(NOT static_stubs_mode STREQUAL "OFF")
+    include(${CMAKE_CURRENT_LIST_DIR}/StaticStubs.cmake)
+    if(static_stubs_found)
+        set(ZARNIK_WITH_STATIC_STUBS ON)
+        message(STATUS "Linux self-rebuilders: static, built with ${ZARNIK_MUSL_GCC} and ${ZARNIK_STATIC_ZLIB}")
+    elseif(static_stubs_mode STREQUAL "ON")
+        message(FATAL_ERROR "ZARNIK_STATIC_STUBS is ON but ${static_stubs_missing} is missing; configure with "
+                            "-DZARNIK_STATIC_STUBS=OFF to link them dynamically")
+    else()
+        message(STATUS "Linux self-rebuilders: dynamic, they need this system's C library version and zlib on the "
+                       "recipient's (${static_stubs_missing} not found: install musl-tools to build them static)")
+    endif()
+else()
+    message(STATUS "Linux self-rebuilders: dynamic (ZARNIK_STATIC_STUBS=OFF)")
 endif()

@@ -29,4 +29,23 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
+# The static libraries inside the self-rebuilders, whose source packages the Built-Using field
+# names (cmake/BuiltUsing.cmake, run on the package once it is made): zlib, the MinGW-w64
+# runtime and the GCC runtime in the Windows ones; musl and zlib in static Linux ones.
+set(CPACK_ZARNIK_STATIC_LIBRARIES)
+if(ZARNIK_WITH_WINDOWS_STUBS)
+    foreach(option -print-libgcc-file-name -print-file-name=libstdc++.a -print-file-name=libmsvcrt.a)
+        execute_process(COMMAND ${ZARNIK_MINGW_CXX} ${option} OUTPUT_VARIABLE library OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(IS_ABSOLUTE "${library}" AND EXISTS "${library}")
+            cmake_path(NORMAL_PATH library)
+            list(APPEND CPACK_ZARNIK_STATIC_LIBRARIES ${library})
+        endif()
+    endforeach()
+    list(APPEND CPACK_ZARNIK_STATIC_LIBRARIES ${ZARNIK_MINGW_ZLIB})
+endif()
+if(ZARNIK_WITH_STATIC_STUBS)
+    list(APPEND CPACK_ZARNIK_STATIC_LIBRARIES ${ZARNIK_MUSL_LIBC} ${ZARNIK_STATIC_ZLIB})
+endif()
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/BuiltUsing.cmake)
+
 include(CPack)

@@ -27,6 +27,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#if !defined(_WIN32) && !defined(RENAME_NOREPLACE)
+// A C library without the renameat2 wrapper (musl before 1.2.5, which the static build may
+// link): the system call itself, which Linux has had since 3.15.
+#include <sys/syscall.h>
+#define RENAME_NOREPLACE (1 << 0)
+#define RENAME_EXCHANGE (1 << 1)
+static int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
+    return static_cast<int>(::syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags));
+}
+#endif
+
 #if STUB_COMPRESSED
 #include <zlib.h>
 #endif

@@ -145,8 +145,13 @@ bool HaveStubFiles(const std::filesystem::path& folder, StubSystem system) {
 
 std::optional<std::int64_t> FindStubHeader(File& in, const StubSizeList& stubSizes) {
     const std::int64_t fileSize = in.Size();
-    for (const std::int64_t offset : stubSizes) {
-        if (offset >= fileSize || offset < 0) {
+    std::array<std::int64_t, kStubCount + kEarlierStubSizes.size()> sizes{};
+    std::copy(stubSizes.begin(), stubSizes.end(), sizes.begin());
+    std::copy(kEarlierStubSizes.begin(), kEarlierStubSizes.end(), sizes.begin() + kStubCount);
+    std::sort(sizes.begin(), sizes.end());
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const std::int64_t offset = sizes[i];
+        if (offset >= fileSize || offset < 0 || (i > 0 && sizes[i - 1] == offset)) {
             continue;
         }
         unsigned char byte = 0;

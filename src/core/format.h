@@ -25,16 +25,21 @@ inline constexpr std::size_t kMaxHeaderField = 65536;
 inline constexpr std::string_view kEndMarker = "Zarnik, End of File";
 inline constexpr std::int64_t kEndMarkerLength = 19;
 
-// The stub data files beside the program, in the order readers try their sizes: the four
-// Linux self-rebuilders ("u" stored, "c" compressed data; "e" English, "f" French), then their
-// four Windows counterparts ("w"). The build gives the Windows ones four different sizes, all
-// above the Linux size and rising in this order, and makes sure none holds the byte 0xED at
-// the offset of a smaller size: trying the sizes in this order finds the header of a set made
-// with any of them.
+// The stub data files beside the program: the four Linux self-rebuilders ("u" stored, "c"
+// compressed data; "e" English, "f" French), then their four Windows counterparts ("w"). The
+// build gives each kind a size of its own (the two languages of a kind share it) and no size
+// any other stub has or had. Readers try the sizes from the smallest up, those of the data
+// files and every earlier one (kEarlierStubSizes), and the build makes sure that no stub holds
+// the byte 0xED at the offset of a smaller one: the first offset that holds the marker is the
+// header of a set made with any of them.
 inline constexpr std::size_t kStubCount = 8;
 inline constexpr std::array<std::string_view, kStubCount> kStubFileNames = {
     "Zarnikue.dat",  "Zarnikuf.dat",  "Zarnikce.dat",  "Zarnikcf.dat",
     "Zarnikwue.dat", "Zarnikwuf.dat", "Zarnikwce.dat", "Zarnikwcf.dat"};
+// The stub sizes of earlier versions that no data file of this one has: the header of a set
+// made with one of them is found all the same. 16,384 bytes: all four Linux self-rebuilders
+// while they were linked against the system's C library. The build reads this list too.
+inline constexpr std::array<std::int64_t, 1> kEarlierStubSizes = {16384};
 using StubSizeList = std::array<std::int64_t, kStubCount>;
 
 // The system a self-rebuilding first portion runs on.
@@ -93,8 +98,9 @@ std::string MakeSplitHeader(std::string_view storedPath, std::int64_t originalSi
 // in the order of kStubFileNames; 0 for a file that is missing or cannot be opened.
 StubSizeList StubSizes(const std::filesystem::path& programFolder);
 
-// The offset of the header behind a stub: the first stub size, smaller than the file's size,
-// at whose offset the byte 0xED stands. Only the current format is accepted there.
+// The offset of the header behind a stub: the smallest of `stubSizes` and kEarlierStubSizes,
+// smaller than the file's size, at whose offset the byte 0xED stands (0, the size of a missing
+// data file, is the start of the file). Only the current format is accepted there.
 std::optional<std::int64_t> FindStubHeader(File& in, const StubSizeList& stubSizes);
 
 // The name up to and including its last dot; a name without a dot is returned whole.

@@ -143,6 +143,18 @@ TEST(Format, NamesAndStubOffsets) {
     EXPECT_EQ(FindStubHeader(f, {5, 10, 0, 0}), 10);
     EXPECT_EQ(FindStubHeader(f, {5, 200, 0, 0}), std::nullopt);
     EXPECT_EQ(f.Size(), 15);
+
+    // The sizes are tried from the smallest up, whatever their order, and the sizes of earlier
+    // versions with them: a marker at 16,384 is found with no data file of that size.
+    std::string twoMarkers(20000, 'x');
+    twoMarkers[300] = '\xED';
+    twoMarkers[16384] = '\xED';
+    WriteFile(dir / "b.exe", twoMarkers);
+    File g;
+    ASSERT_TRUE(g.Open(dir / "b.exe", File::Mode::Read));
+    EXPECT_EQ(FindStubHeader(g, {900, 700, 500, 300, 2000, 2000, 2000, 2000}), 300);
+    EXPECT_EQ(FindStubHeader(g, {900, 700, 500, 400, 2000, 2000, 2000, 2000}), 16384);
+    EXPECT_EQ(FindStubHeader(g, {18000, 18000, 19000, 19000, 0, 0, 0, 0}), 16384);
 }
 
 // A set's members are the names that match its base exactly; only the "exe" of the

@@ -254,8 +254,9 @@ TEST_F(LastPortion, EveryPortionFitsItsRoomAndTheSetRebuilds) {
         // The most it leaves beyond any room (a room of two blocks and a byte): one more
         // portion of 32,785 bytes, which a portion of the smallest size holds.
         {"plain, largest overflow", false, false, false, 2 * B + 1, 2 * B + 1 + B - 2, 0, {2 * B + 1, B - 2}},
-        // With a stub the first portion's room is smaller than the source by more than the stub.
-        {"plain, stub, first portion over by 20,000", false, true, false, P, 20000, 0, {20000}},
+        // With a stub the first portion's room is smaller than the source by more than the stub
+        // (a source is at least a portion long, and the plain stub takes some 28,000 bytes).
+        {"plain, stub, first portion over by 40,000", false, true, false, P, 40000, 0, {40000}},
         {"plain, stub, last data exactly its room", false, true, false, P, P, 0, {P - 1, 1}},
         // Free-space mode: 100,000 bytes free at the start, then 70,000 and 50,000.
         {"plain, free space, last exactly full",

@@ -30,6 +30,29 @@ grep -q '^ Recommends: qt6-translations-l10n' <<<"$info" || fail "qt6-translatio
 
 grep -q '^ Homepage: https://' <<<"$info" || fail "the package names no Homepage"
 
+# Built-Using names the source packages of the static libraries inside the self-rebuilders,
+# each with its version: the Windows ones' zlib, MinGW-w64 and GCC runtimes, and the static
+# Linux ones' musl and zlib.
+built_using=$(dpkg-deb -f "$deb" Built-Using)
+entry='[a-z0-9][a-z0-9+.-]* \(= [^ ,()]+\)'
+if [ -n "$built_using" ]; then
+    grep -Eqx "$entry(, $entry)*" <<<"$built_using" || fail "Built-Using is not a list of sources with versions: $built_using"
+fi
+names_source() {
+    grep -Eq "(^|, )$1 \(= " <<<"$built_using" || fail "Built-Using does not name $1: '$built_using'"
+}
+listing=$(dpkg-deb -c "$deb")
+if grep -q 'usr/lib/zarnik/Zarnikwce.dat' <<<"$listing"; then
+    names_source libz-mingw-w64
+    names_source mingw-w64
+    names_source gcc-mingw-w64
+fi
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/zarnik/Zarnikce.dat >"$scratch/Zarnikce.dat"
+if ! readelf -lW "$scratch/Zarnikce.dat" | grep -q 'INTERP'; then
+    names_source musl
+    names_source zlib
+fi
+
 # Lintian, pedantic tags included, finds nothing that the overrides the package ships (with
 # their reasons) do not cover.
 lintian --pedantic --display-info --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1 || true

@@ -70,15 +70,19 @@ TEST(Stub, EachVariantRebuildsItsSet) {
     struct Variant {
         const char* file;
         bool compressed;
-        const char* word;  // a word of its language in what it says
+        const char* word;      // a word of its language in what it says
+        std::uintmax_t limit;  // what the data file stays below
     };
-    const Variant variants[] = {{"Zarnikue.dat", false, "Rebuilt"},
-                                {"Zarnikuf.dat", false, "reconstruit"},
-                                {"Zarnikce.dat", true, "Rebuilt"},
-                                {"Zarnikcf.dat", true, "reconstruit"}};
+    // The compressed programs bring zlib's inflate along; each leaves a first portion of the
+    // smallest size at least 6,000 bytes beyond the split's 512 for the header and data.
+    constexpr std::uintmax_t kCompressedLimit = 60000 - 512 - 6000;
+    const Variant variants[] = {{"Zarnikue.dat", false, "Rebuilt", 32768},
+                                {"Zarnikuf.dat", false, "reconstruit", 32768},
+                                {"Zarnikce.dat", true, "Rebuilt", kCompressedLimit},
+                                {"Zarnikcf.dat", true, "reconstruit", kCompressedLimit}};
     const std::string original = Data(300000);
     for (const Variant& v : variants) {
-        EXPECT_LT(std::filesystem::file_size(std::filesystem::path(ZARNIK_BIN_DIR) / v.file), 32768u)
+        EXPECT_LT(std::filesystem::file_size(std::filesystem::path(ZARNIK_BIN_DIR) / v.file), v.limit)
             << v.file;
         TempDir set, elsewhere;
         MakeSet(set.path(), v.file, "C:\\DATA\\REPORT.DOC", original, v.compressed);
@@ -133,6 +137,34 @@ TEST(Stub, HelpAndVersionAreAnsweredNotRebuilt) {
     }
 }
 
+// Every stub data file of the build has the size of its kind, none an earlier version's, and
+// holds no marker byte at the offset of any smaller size a reader tries: a reader that tries
+// the sizes from the smallest up finds the header behind whichever stub a set starts with.
+TEST(Stub, NoStubHoldsTheMarkerWhereASmallerStubEnds) {
+    const std::filesystem::path bin(ZARNIK_BIN_DIR);
+    const StubSizeList sizes = StubSizes(bin);
+    EXPECT_EQ(sizes[0], sizes[1]);
+    EXPECT_EQ(sizes[2], sizes[3]);
+    std::vector<std::int64_t> known(sizes.begin(), sizes.end());
+    known.insert(known.end(), kEarlierStubSizes.begin(), kEarlierStubSizes.end());
+    for (std::size_t i = 0; i < kStubCount; ++i) {
+        if (sizes[i] == 0) {
+            continue;  // a Windows stub this build did not make
+        }
+        for (const std::int64_t earlier : kEarlierStubSizes) {
+            EXPECT_NE(sizes[i], earlier) << kStubFileNames[i];
+        }
+        const std::string stub = ReadFile(bin / std::string(kStubFileNames[i]));
+        ASSERT_EQ(static_cast<std::int64_t>(stub.size()), sizes[i]);
+        for (const std::int64_t offset : known) {
+            if (offset > 0 && offset < sizes[i]) {
+                EXPECT_NE(static_cast<unsigned char>(stub[static_cast<std::size_t>(offset)]), kMarker15)
+                    << kStubFileNames[i] << " at " << offset;
+            }
+        }
+    }
+}
+
 // The same through the real split: zarnik-cli split --self-rebuilding in each language and
 // data kind, then NAME.exe alone in a folder with its portions. The last source spans several
 // deflate blocks, compressed side by side on three threads.
@@ -155,6 +187,16 @@ TEST(Stub, RebuildsWhatTheSplitMade) {
                                     (elsewhere / "log").string() + "' 2>&1";
         ASSERT_EQ(test::RunShell(command).exitCode, 0) << options << ReadFile(elsewhere / "log");
         EXPECT_TRUE(ReadFile(set / "REPORT.DOC") == original) << options;
+        // The first portion, of the smallest size, holds the stub, the header and data behind.
+        const auto first = std::filesystem::file_size(set / "REPORT.DOC.exe");
+        EXPECT_LE(first, 60000u) << options;
+        const bool compressed = options.find("--compress") != std::string::npos;
+        const char* stubFile = compressed ? "Zarnikce.dat" : "Zarnikue.dat";
+        EXPECT_GT(first, std::filesystem::file_size(std::filesystem::path(ZARNIK_BIN_DIR) / stubFile) + 1000)
+            << options;
+        EXPECT_EQ(
+            test::RunCli("verify " + test::ShellQuoted(set / "REPORT.DOC.exe") + " >/dev/null").exitCode, 0)
+            << options;
     }
 }
 
