@@ -56,6 +56,12 @@ wait_for() {
     done
 }
 
+# Whether a window of the program other than the main one is on show: Help, put in $help.
+help_shown() {
+    help=$(xdotool search --onlyvisible --pid "$pid" --classname zarnik 2>/dev/null | grep -vx "$window" | head -1 || true)
+    [ -n "$help" ]
+}
+
 # The frame of window $1 in the screen's pixels: "x y width height".
 frame_of() {
     local info extents
@@ -157,9 +163,12 @@ for place in "-3000 -10" "200 -10" "1000 900"; do
         start
         wait_for on_screen "$window" ||
             fail "scale $scale, stored $place: the frame is at $(frame_of "$window"), off the screen"
-        xdotool windowactivate --sync "$window" key --clearmodifiers F1
-        help=$(xdotool search --sync --onlyvisible --pid "$pid" --classname zarnik |
-            grep -vx "$window" | head -1)
+        # F1 again until Help shows: a key sent before the window has the focus is lost.
+        help=""
+        for _ in 1 2 3 4 5; do
+            xdotool windowactivate --sync "$window" key --clearmodifiers F1
+            wait_for help_shown && break
+        done
         [ -n "$help" ] || fail "no Help window"
         wait_for frame_of "$help" >/dev/null || fail "Help was not framed"
         wait_for on_screen "$help" ||
