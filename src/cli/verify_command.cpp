@@ -26,9 +26,14 @@ namespace fs = std::filesystem;
 
 // Faults that say nothing of the set: a portion the system would not open or read, a name held
 // by something that is no file, a file that is no first portion at all. Trouble, not a verdict.
-bool IsTrouble(const VerifyReport& report) {
+bool IsTrouble(const VerifyReport& report, const fs::path& folder, const SetRecoveryStatus& recovery) {
     if (report.verdict == VerifyVerdict::Cancelled) {
         return true;
+    }
+    // A first portion missing from a set whose other files are there is a verdict on the set; a
+    // name of which nothing at all is there is a file that cannot be found.
+    if (report.fault == VerifyFault::FirstMissing) {
+        return !recovery.Present() && ListPortionNumbers(folder, report.baseName).empty();
     }
     switch (report.fault) {
         case VerifyFault::CannotOpen:
@@ -89,7 +94,7 @@ int RunVerify(const CommandLine& line) {
     host.HideProgress();
     const SetRecoveryStatus recovery = CheckSetRecovery(ctx, folder, path.filename().string(), &report);
     host.HideProgress();
-    if (IsTrouble(report)) {
+    if (IsTrouble(report, folder, recovery)) {
         if (!report.portions.empty() && !Quiet()) {
             PrintResult(EscapeControls(VerifyPortionsText(report, table)) + '\n');
         }

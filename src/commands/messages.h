@@ -60,6 +60,7 @@ enum class CommandMessage {
     RepairCannotMend,          // error 40: the set is not whole and its recovery files cannot mend it
     RepairNotWhole,            // error 41: restored as described, but the set's own checks still fail
     RecoveryNotUsed,           // before a rebuild: the recovery files beside the set are not its own or stale
+    SourceMissing,             // error 02 of a split whose source does not exist
     Count                      // not a message: the number of messages above
 };
 

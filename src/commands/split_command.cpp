@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "commands/split_command.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include <string>
 
 #include "commands/messages.h"
@@ -70,9 +74,13 @@ CommandOutcome RunSplitCommand(const SplitRequest& request, EngineContext& ctx) 
         case SplitOutcome::SourceTooSmall:
             ShowMessage(ctx, CommandMessage::SourceSmallerThanPortion);
             break;
-        case SplitOutcome::CannotRead:
-            ShowMessage(ctx, CommandMessage::SourceUnreadable);
+        case SplitOutcome::CannotRead: {
+            // A name with nothing under it is missing, not a question of rights.
+            struct stat st {};
+            const bool missing = ::lstat(request.source.c_str(), &st) != 0 && errno == ENOENT;
+            ShowMessage(ctx, missing ? CommandMessage::SourceMissing : CommandMessage::SourceUnreadable);
             break;
+        }
         case SplitOutcome::ChecksumNotWritten:
             ShowMessage(ctx, CommandMessage::ChecksumNotWritten);
             break;

@@ -60,6 +60,8 @@ constexpr std::array<EngineMessageEntry, static_cast<std::size_t>(M::Count)> kEn
      H::CancelledOrUnreadable, Cue::None},
     {M::PortionGap, "VerifyGap", "", F::Dialog, C::AppTitle, I::None, K::Error, H::NextPortionMissing,
      Cue::None},
+    {M::FirstPortionMissing, "FirstPortionMissingOpen", "", F::Dialog, C::AppTitle, I::None, K::Information,
+     H::OpeningSplitFile, Cue::None},
 }};
 static_assert(RowsInOrder(kEngineMessages), "every engine message has its row, in the order of the enum");
 

@@ -38,6 +38,7 @@ enum class EngineMessage {
     PortionUnreadableAt,     // error 02 of a later portion, with the portion at fault
     PortionEndMissing,       // the last portion there is lacks the end marker, with its name
     PortionGap,              // portions missing, with their numbers
+    FirstPortionMissing,     // error 02 of a rebuild whose first portion does not exist
     Count                    // not a message: the number of messages above
 };
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <cerrno>
 #include <limits>
 #include <set>
 #include <string>
@@ -65,7 +66,9 @@ std::optional<RebuildJob> OpenSplitFile(EngineContext& ctx, const std::filesyste
     job.firstPortionPath = first.path;
     if (!job.portion.Open(job.firstPortionPath, File::Mode::Read)) {
         ctx.host.NoteFailureCause(job.firstPortionPath, job.portion.Error());
-        ShowMessage(ctx, EngineMessage::FirstPortionUnreadable);
+        // A name with nothing under it is missing, not a question of rights.
+        ShowMessage(ctx, job.portion.Error() == ENOENT ? EngineMessage::FirstPortionMissing
+                                                       : EngineMessage::FirstPortionUnreadable);
         return std::nullopt;
     }
     // Later portions are named after the first as it is spelled on disk.

@@ -17,7 +17,8 @@ namespace zarnik {
 // What a verify found first. Every fault but the checksum file's names the portion it is in.
 enum class VerifyFault {
     None,
-    CannotOpen,          // a portion that exists cannot be opened, or the first portion is missing
+    CannotOpen,          // a portion that exists cannot be opened
+    FirstMissing,        // nothing lies under the first portion's name
     NotRegular,          // a portion's name is held by something other than a regular file
     NotSplitFile,        // the first portion does not start with a format marker
     DamagedHeader,       // the first portion ends inside its header, or its size field is no number

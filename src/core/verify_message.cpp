@@ -75,6 +75,8 @@ std::string_view VerifyMessageKey(const VerifyReport& report) {
         case VerifyFault::None:
         case VerifyFault::CannotOpen:
             return "UnableOpenRead";
+        case VerifyFault::FirstMissing:
+            return "VerifyFirstMissing";
         case VerifyFault::NotRegular:
             return "VerifyNotRegular";
         case VerifyFault::NotSplitFile:
@@ -120,6 +122,10 @@ std::string VerifyMessage(const VerifyReport& report, const TranslationTable& ta
         case VerifyFault::ChecksumOtherSet:
         case VerifyFault::RebuiltMismatch:
             return text + ChecksumDetail(report, table);
+        case VerifyFault::FirstMissing:
+            // "Portion 1 (NAME.1) is missing.", in the words the recovery verdicts use.
+            return text + DisplayText(PortionFileName(report.baseName, 1, report.selfRebuilding)) +
+                   table.Translate("VerifyFirstMissing2");
         default:
             break;
     }

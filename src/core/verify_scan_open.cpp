@@ -46,6 +46,7 @@ bool VerifyScan::OpenFirst() {
         case OpenResult::NotRegular:
             return Fail(VerifyFault::NotRegular, 1);
         case OpenResult::Missing:
+            return Fail(VerifyFault::FirstMissing, 1);
         case OpenResult::Failed:
             return Fail(VerifyFault::CannotOpen, 1);
     }

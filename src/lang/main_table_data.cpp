@@ -11,6 +11,10 @@ constexpr std::string_view kMainWords[] = {
     // clang-format off
     "SelFileFirst", "Zarnik Error 01 : Select a file to split first!", "Erreur Zarnik 01 : D'abord, sélectionnez un fichier à scinder !",
     "UnableOpenRead", "Zarnik Error 02: Unable to open source file for reading - check file permissions?", "Erreur Zarnik 02 : Impossible d'ouvrir le fichier source en lecture - vérifiez les permissions?",
+    "VerifyFirstMissing", "Portion 1 (", "Le morceau 1 (",
+    "VerifyFirstMissing2", ") is missing.", ") manque.",
+    "SourceMissing", "Zarnik Error 02 : The file to split does not exist.", "Erreur Zarnik 02 : Le fichier à scinder n'existe pas.",
+    "FirstPortionMissingOpen", "Zarnik Error 02 : The split file's first portion does not exist.", "Erreur Zarnik 02 : Le premier morceau du fichier scindé n'existe pas.",
     "FileSmallerThanPortion", "Zarnik Error 03 : The file to be split is smaller than the destination disk size - why not use COPY instead?", "Erreur Zarnik 03 : Le fichier à scinder est plus petit que la taille du morceau cible - pourquoi ne pas plutôt utiliser COPY?",
     "BitTooSmall", "Zarnik Error 04 : The destination portion size is too small.  For this file, the portions must be at least ", "Erreur Zarnik 04 : La taille des morceaux cibles est trop petite.  Pour ce fichier, les morceaux doivent être d'au moins ",
     "ROMedia1", "Zarnik Error 05 : You have selected a ", "Erreur Zarnik 05 : Vous avez sélectionné un lecteur ",

@@ -80,7 +80,7 @@ TEST_F(Errors, EveryCommandsFailuresTheirStatusStreamNameAndReason) {
     };
     const Case cases[] = {
         // split
-        {"split missing --size 60000", 2, "UnableOpenRead", full + "/missing", ENOENT},
+        {"split missing --size 60000", 2, "SourceMissing", full + "/missing", ENOENT},
         {"split REPORT.DOC --size 10K", 2, "BitTooSmall", "", 0},
         {"split REPORT.DOC --size 60000 --dest nowhere", 2, "DestFolderMissing", full + "/nowhere", ENOENT},
         {"split REPORT.DOC --size 60000 --dest other", 2, "DestFolderMissing", full + "/other", ENOTDIR},
@@ -91,13 +91,13 @@ TEST_F(Errors, EveryCommandsFailuresTheirStatusStreamNameAndReason) {
         {"info missing.1", 2, "UnableOpenRead", "missing.1", ENOENT},
         {"info other", 2, "NotZarnikFile", "other", 0},
         // rebuild
-        {"rebuild missing.1", 2, "UnableOpenRead", "./missing.1", ENOENT},
+        {"rebuild missing.1", 2, "FirstPortionMissingOpen", "./missing.1", ENOENT},
         {"rebuild set/REPORT.DOC.1 --dest out", 2, "DestFolderMissing", "out", ENOENT},
         {"rebuild set/REPORT.DOC.1 --output nowhere/copy", 2, "DestFolderMissing", "nowhere", ENOENT},
         {"rebuild set/REPORT.DOC.1 --dest .", 2, "CliFileExists", "REPORT.DOC", 0},
         {"rebuild cut/REPORT.DOC.1 --output copy", 1, "VerifyNoEnd", "cut/REPORT.DOC.1", 0},
         // compare
-        {"compare missing.1", 2, "UnableOpenRead", "./missing.1", ENOENT},
+        {"compare missing.1", 2, "FirstPortionMissingOpen", "./missing.1", ENOENT},
         {"compare REPORT.DOC missing", 2, "CompareCantOpen2", "missing", ENOENT},
         {"compare cut/REPORT.DOC.1", 1, "VerifyNoEnd", "cut/REPORT.DOC.1", 0},
         {"compare REPORT.DOC other", 1, "CompareDifferent", "", 0, true},
@@ -106,7 +106,7 @@ TEST_F(Errors, EveryCommandsFailuresTheirStatusStreamNameAndReason) {
         {"list other", 2, "", "other", 0},
         {"search nowhere", 2, "", "nowhere", ENOENT},
         // verify
-        {"verify missing.1", 2, "UnableOpenRead", "./missing.1", ENOENT},
+        {"verify missing.1", 2, "VerifyFirstMissing", "./missing.1", ENOENT},
         {"verify notes.1", 2, "NotZarnikFile", "notes.1", 0},
         // A verdict, which names the portions by their numbers.
         {"verify cut/REPORT.DOC.1", 1, "VerifyNoEnd", "", 0, true},

@@ -301,7 +301,7 @@ TEST_F(RebuildCommand, ASetInAnotherLetterCaseLendsNoPortion) {
     fs::remove(set / "REPORT.DOC.1");
     r = Cli("rebuild " + Q(set / "REPORT.DOC.3") + " --dest " + Q(dest.path()), tmp.path(), true);
     EXPECT_EQ(r.rc, 2);
-    EXPECT_TRUE(r.out.starts_with("zarnik-cli: " + Text("UnableOpenRead"))) << r.out;
+    EXPECT_TRUE(r.out.starts_with("zarnik-cli: " + Text("FirstPortionMissingOpen"))) << r.out;
     EXPECT_NE(r.out.find((set / "REPORT.DOC.1").string()), std::string::npos) << r.out;
     EXPECT_TRUE(fs::is_empty(dest.path()));
     EXPECT_TRUE(fs::is_empty(tmp.path()));

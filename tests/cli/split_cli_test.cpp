@@ -197,7 +197,7 @@ TEST_F(Cli, RefusalsAndBadUsage) {
         {"split " + Q(dir / "REPORT.DOC") + " --size 59999 --lang fr", 2,
          "zarnik-cli: " + Tr("BitTooSmall", 1) + "60000 " + Tr("BytesText", 1) + "\n"},
         {"split " + Q(dir / "NONE.DOC") + " --size 60000", 2,
-         "zarnik-cli: " + Tr("UnableOpenRead") + "\n  File: " + (dir / "NONE.DOC").string() +
+         "zarnik-cli: " + Tr("SourceMissing") + "\n  File: " + (dir / "NONE.DOC").string() +
              "\n  Reason: " + std::strerror(ENOENT) + "\n"},
         {"split " + Q(dir / "REPORT.DOC"), 2, "zarnik-cli: " + Tr("FileSmallerThanPortion") + "\n"},
         {"split " + Q(dir / "REPORT.DOC") + " --size 720K", 2,

@@ -168,15 +168,16 @@ TEST_F(Terminal, FailuresNameTheFileAndTheSystemsReason) {
         std::string err;  // all of stderr
     } cases[] = {
         {"split missing --size 60000", 2,
-         "zarnik-cli: " + Tr("UnableOpenRead") + "\n  File: " + (dir / "missing").string() +
+         "zarnik-cli: " + Tr("SourceMissing") + "\n  File: " + (dir / "missing").string() +
              "\n  Reason: " + missing + "\n"},
         {"split missing --size 60000 --lang fr", 2,
-         "zarnik-cli: " + Tr("UnableOpenRead", 1) + "\n  Fichier : " + (dir / "missing").string() +
+         "zarnik-cli: " + Tr("SourceMissing", 1) + "\n  Fichier : " + (dir / "missing").string() +
              "\n  Raison : " + test::FrenchReason(ENOENT) + "\n"},
         {"info missing.1", 2,
          "zarnik-cli: " + Tr("UnableOpenRead") + "\n  File: missing.1\n  Reason: " + missing + "\n"},
         {"rebuild missing.1", 2,
-         "zarnik-cli: " + Tr("UnableOpenRead") + "\n  File: ./missing.1\n  Reason: " + missing + "\n"},
+         "zarnik-cli: " + Tr("FirstPortionMissingOpen") + "\n  File: ./missing.1\n  Reason: " + missing +
+             "\n"},
         // A portion that is not there is no failure of the system's: the set ends too early, in
         // the last portion there is, as a verify says it.
         {"rebuild gap/REPORT.DOC.1 --output rebuilt --quiet", 1,

@@ -103,7 +103,8 @@ TEST_F(SplitCommand, OutcomesOfTheDriver) {
     SplitRequest request = Request();
     EXPECT_EQ(RunSplitCommand(request, ctx), CommandOutcome::Failed);
     ASSERT_EQ(host.Messages().size(), 1u);
-    EXPECT_EQ(host.Messages()[0].text, Tr("UnableOpenRead"));
+    // A source that does not exist is said to be missing, not unreadable for its rights.
+    EXPECT_EQ(host.Messages()[0].text, Tr("SourceMissing"));
     EXPECT_EQ(host.Messages()[0].cue, Cue::SplitList);
 
     host.events.clear();

@@ -119,7 +119,7 @@ TEST(HostileSets, ASetInAnotherLetterCaseLendsNoPortion) {
     } cases[] = {
         {"middle portion missing", "report.doc.3", "report.doc.1", true, "3", "VerifyGap", 45},
         {"last portion missing", "report.doc.4", "report.doc.2", true, "report.doc.3", "VerifyNoEnd", 41},
-        {"first portion missing", "report.doc.1", "report.doc.2", false, "", "UnableOpenRead", 43},
+        {"first portion missing", "report.doc.1", "report.doc.2", false, "", "FirstPortionMissingOpen", 43},
     };
     for (const auto& c : cases) {
         RebuildFixture f;

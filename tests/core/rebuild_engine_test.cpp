@@ -173,7 +173,11 @@ TEST(RebuildEngine, SetsThatCannotBeOpened) {
     };
     const std::string header = MakeSplitHeader("/d/R", 10, false);
     const Case cases[] = {
-        {"missing first portion", "R.3", "R.2", "x", {"UnableOpenRead", DialogKind::Information, 43}},
+        {"missing first portion",
+         "R.3",
+         "R.2",
+         "x",
+         {"FirstPortionMissingOpen", DialogKind::Information, 43}},
         {"not a split file", "R.1", "R.1", "MZ\x90", {"NotZarnikFile", DialogKind::Information, 99}},
         {"empty first portion", "R.1", "R.1", "", {"NotZarnikFile", DialogKind::Information, 99}},
         {"stored path without its end", "R.1", "R.1", "\xED/d/R", {"UnexpEOF", DialogKind::Information, 40}},
@@ -205,7 +209,7 @@ TEST(RebuildEngine, SetsThatCannotBeOpened) {
          "R.exe",
          "R.1",
          header,
-         {"UnableOpenRead", DialogKind::Information, 43}},
+         {"FirstPortionMissingOpen", DialogKind::Information, 43}},
         // The one portion holds 9 bytes and the marker: the header's 10 bytes cannot be in it.
         {"header size beyond the portions",
          "R.1",

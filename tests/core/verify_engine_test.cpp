@@ -115,8 +115,8 @@ TEST(VerifyEngine, ReadsOnlyRegularFilesAndStopsOnCancel) {
 
     fs::remove(f.folder() / "A.DAT.1");
     report = VerifySet(f.ctx(), f.folder(), "A.DAT.3");
-    EXPECT_EQ(report.fault, VerifyFault::CannotOpen);
-    EXPECT_EQ(VerifyMessage(report, f.ctx().text), f.Tr("UnableOpenRead") + f.Tr("VerifyPortionLabel") + "1");
+    EXPECT_EQ(report.fault, VerifyFault::FirstMissing);
+    EXPECT_EQ(VerifyMessage(report, f.ctx().text), "Portion 1 (A.DAT.1) is missing.");
 }
 
 TEST(VerifyEngine, DigestsCoverWholePortionsAndTheRebuiltData) {
@@ -170,7 +170,7 @@ TEST(VerifyEngine, TakesNoPortionOfASetInAnotherCase) {
     // Without its own first portion, the set is not rebuilt from the other set's.
     fs::remove(f.folder() / "report.doc.1");
     report = VerifySet(f.ctx(), f.folder(), "report.doc.2");
-    EXPECT_EQ(report.fault, VerifyFault::CannotOpen);
+    EXPECT_EQ(report.fault, VerifyFault::FirstMissing);
     EXPECT_EQ(report.faultPortion, 1);
     EXPECT_TRUE(report.portions.empty());
 }

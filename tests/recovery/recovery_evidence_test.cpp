@@ -291,5 +291,24 @@ TEST_F(RecoveryEvidence, ARestoredSelfRebuilderRunsOnlyWhenItsStubIsOurs) {
               fs::perms::none);
 }
 
+// A lost first portion is said in the set's own words, never as a problem of rights, with what
+// the recovery files can do; a name of which nothing at all is there is trouble, on stderr.
+TEST_F(RecoveryEvidence, ALostFirstPortionIsSaidToBeMissing) {
+    Split(dir / "set", original, "--recovery 1p");
+    fs::remove(dir / "set" / "D.BIN.1");
+    test::ProcessResult run = Cli("verify D.BIN.2", dir / "set");
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("Portion 1 (D.BIN.1) is missing; the recovery files can rebuild it."),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("permissions"), std::string::npos) << run.out;
+    run = Cli("verify D.BIN.2 --lang fr", dir / "set");
+    EXPECT_NE(run.out.find("Le morceau 1 (D.BIN.1) manque"), std::string::npos) << run.out;
+    run = Cli("verify NOTHERE.1", dir / "set");
+    EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("Portion 1 (NOTHERE.1) is missing."), std::string::npos) << run.err;
+}
+
 }  // namespace
 }  // namespace zarnik
