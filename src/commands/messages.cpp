@@ -102,8 +102,8 @@ constexpr std::array<MessageEntry, static_cast<std::size_t>(CommandMessage::Coun
      BoxIcon::None, DialogKind::Error, HelpTopic::RecoveryFiles, Cue::None},
     {CommandMessage::RecoveryNotUsed, "", "", MessageForm::Box, BoxCaption::AppTitle, BoxIcon::Information,
      DialogKind::Information, HelpTopic::None, Cue::None, Buttons::Ok, true},
-    {CommandMessage::SourceMissing, "SourceMissing", "", MessageForm::Dialog, BoxCaption::AppTitle, BoxIcon::None,
-     DialogKind::Information, HelpTopic::SplitList, Cue::SplitList},
+    {CommandMessage::SourceMissing, "SourceMissing", "", MessageForm::Dialog, BoxCaption::AppTitle,
+     BoxIcon::None, DialogKind::Information, HelpTopic::SplitList, Cue::SplitList},
 }};
 static_assert(RowsInOrder(kMessages), "every command message has its row, in the order of the enum");
 
