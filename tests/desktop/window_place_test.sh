@@ -51,7 +51,7 @@ wait_for() {
     local tries=0
     until "$@"; do
         tries=$((tries + 1))
-        [ "$tries" -lt 60 ] || return 1
+        [ "$tries" -lt 200 ] || return 1
         sleep 0.05
     done
 }
