@@ -27,12 +27,21 @@ struct Formatted {
     int result;
 };
 
+// The formats are the test's own literals, passed through to compare both formatters on them.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wformat-security"
+#pragma clang diagnostic ignored "-Wformat-nonliteral"
+#endif
 template <typename... Args>
 Formatted Host(const char* format, Args... args) {
     char buffer[256];
     const int n = std::snprintf(buffer, sizeof buffer, format, args...);
     return {buffer, n};
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 template <typename... Args>
 Formatted Lean(const char* format, Args... args) {
