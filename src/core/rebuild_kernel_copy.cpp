@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The stored portion's fast path: the portion's data goes to the output inside the kernel,
-// through a pipe of the transfer's own in large pieces aligned on the output (SplicedCopy),
-// else by the kernel's file-to-file copy.
+// The stored portion's fast path: the portion's data goes to the output inside the kernel.
 
 #include <unistd.h>
 
@@ -66,39 +64,6 @@ RebuildTransfer::Step RebuildTransfer::CopyInKernel(bool& endReached, bool& hand
     std::int64_t copied = 0;
     while (copied < length) {
         const std::int64_t want = std::min(length - copied, kKernelStep);
-        if (m_spliced) {
-            const int in = m_job.portion.Descriptor();
-            const std::int64_t from = ::lseek(in, 0, SEEK_CUR);
-            const SplicedCopy::Outcome moved = from < 0
-                                                   ? SplicedCopy::Outcome{SplicedCopy::Status::Unsupported, 0}
-                                                   : m_splice.Copy(in, from, m_output.Descriptor(), want);
-            if (moved.status == SplicedCopy::Status::Unsupported) {
-                m_spliced = false;
-                continue;
-            }
-            // The pipe read at an offset: the portion's own position follows what was written.
-            if (moved.copied > 0 && ::lseek(in, from + moved.copied, SEEK_SET) < 0) {
-                m_kernelCopy = false;
-                return Step::Ok;
-            }
-            copied += moved.copied;
-            m_counter += moved.copied;
-            m_readFromPortion += moved.copied;
-            m_sinkBytes += moved.copied;
-            if (moved.status != SplicedCopy::Status::Ok) {
-                // The reads and writes take over from the same place and name the failure.
-                m_kernelCopy = false;
-                return Step::Ok;
-            }
-            if (moved.copied < want) {
-                return Step::Ok;  // the portion is shorter than it was a moment ago: the reads tell
-            }
-            Progress(false);
-            if (CancelNow()) {
-                return Step::Cancelled;
-            }
-            continue;
-        }
         const ssize_t n = ::copy_file_range(m_job.portion.Descriptor(), nullptr, m_output.Descriptor(),
                                             nullptr, static_cast<std::size_t>(want), 0);
         if (n < 0 && errno == EINTR) {

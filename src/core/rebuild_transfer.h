@@ -12,7 +12,6 @@
 #include "core/file.h"
 #include "core/rebuild_job.h"
 #include "core/sha256.h"
-#include "core/spliced_copy.h"
 
 namespace zarnik {
 
@@ -101,9 +100,6 @@ private:
     bool m_endsWithCutMarker = false;
     // The system has not refused a copy in the kernel between these two files.
     bool m_kernelCopy = true;
-    // The kernel copy goes through this pipe while the system takes it.
-    SplicedCopy m_splice;
-    bool m_spliced = true;
     // The drive of the portions is looked up once, at the second portion.
     bool m_driveKnown = false;
     bool m_removable = false;
