@@ -11,6 +11,8 @@ namespace zarnik {
 // and the output are not at the same place within a page (every portion after a header), the
 // output's page cache is left in small pieces and the file reads back slower than one written
 // in large aligned writes. These pieces are large and aligned whatever the source's offset.
+// The plain split writes its portions this way. A stored set's rebuild keeps the kernel's own
+// copy: through this pipe it wrote the file of a set just split at about half the speed.
 class SplicedCopy {
 public:
     enum class Status {
