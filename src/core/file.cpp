@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <cerrno>
 
@@ -138,6 +139,37 @@ bool File::Write(const void* data, std::size_t size) {
         size -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+bool File::Write(const void* head, std::size_t headSize, const void* data, std::size_t size) {
+    if (m_fd < 0) {
+        return false;
+    }
+    iovec parts[2] = {{const_cast<void*>(head), headSize}, {const_cast<void*>(data), size}};
+    while (parts[0].iov_len > 0) {
+        const ssize_t n = ::writev(m_fd, parts, 2);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            m_error = errno;
+            return false;
+        }
+        if (n == 0) {
+            m_error = ENOSPC;
+            return false;
+        }
+        const std::size_t done = static_cast<std::size_t>(n);
+        if (done < parts[0].iov_len) {
+            parts[0].iov_base = static_cast<unsigned char*>(parts[0].iov_base) + done;
+            parts[0].iov_len -= done;
+            continue;
+        }
+        const std::size_t intoData = done - parts[0].iov_len;
+        parts[0].iov_len = 0;
+        return Write(static_cast<const unsigned char*>(data) + intoData, size - intoData);
+    }
+    return Write(data, size);
 }
 
 bool File::Seek(std::int64_t offset) {

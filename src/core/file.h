@@ -36,6 +36,8 @@ public:
     std::int64_t ReadFull(void* data, std::size_t size);
     // Writes all bytes; false on any failure, a short write included.
     bool Write(const void* data, std::size_t size);
+    // Writes `head` and then `data`, in one call to the system where it takes them whole.
+    bool Write(const void* head, std::size_t headSize, const void* data, std::size_t size);
     bool Seek(std::int64_t offset);
     bool SeekEnd();
     std::int64_t Position() const;

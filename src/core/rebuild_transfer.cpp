@@ -20,6 +20,8 @@ namespace {
 // Reads are large for speed; cancel (the button or a signal) is read after each of them, so
 // a rebuild stops within one read however large a portion is.
 constexpr std::size_t kReadSize = std::size_t{1} << 20;
+// A compressed set's output is written in whole steps of this size from its start.
+constexpr std::size_t kWriteStep = std::size_t{1} << 17;
 constexpr std::size_t kMarkerSize = static_cast<std::size_t>(kEndMarkerLength);
 
 // The most data a set may hold, markers included. A stored set holds exactly the header's
@@ -76,13 +78,45 @@ bool RebuildTransfer::Emit(const unsigned char* data, std::size_t size) {
             m_compared = true;
             return false;
         }
-    } else if (!m_output.Write(data, size)) {
+    } else if (m_inSteps ? !WriteInSteps(data, size) : !m_output.Write(data, size)) {
         return false;
     }
     if (m_digest) {
         m_digest->Update(data, size);
     }
     return true;
+}
+
+bool RebuildTransfer::WriteInSteps(const unsigned char* data, std::size_t size) {
+    if (!m_carry.empty()) {
+        const std::size_t need = kWriteStep - m_carry.size();
+        if (size < need) {
+            m_carry.insert(m_carry.end(), data, data + size);
+            return true;
+        }
+        // The waiting bytes and the start of these make one whole step.
+        if (!m_output.Write(m_carry.data(), m_carry.size(), data, need)) {
+            return false;
+        }
+        m_carry.clear();
+        data += need;
+        size -= need;
+    }
+    const std::size_t whole = size - size % kWriteStep;
+    if (whole > 0 && !m_output.Write(data, whole)) {
+        return false;
+    }
+    m_carry.assign(data + whole, data + size);
+    return true;
+}
+
+bool RebuildTransfer::FlushCarry() {
+    if (m_carry.empty()) {
+        return true;
+    }
+    const bool written = m_output.Write(m_carry.data(), m_carry.size());
+    m_carry.clear();
+    return written;
 }
 
 bool RebuildTransfer::CancelNow() {
@@ -345,7 +379,7 @@ RebuildOutcome RebuildTransfer::Finish(std::int64_t written) {
         CloseAll(true);
         return RebuildOutcome::RebuildFailed;
     }
-    if (!m_output.Close()) {
+    if (!FlushCarry() || !m_output.Close()) {
         ShowWriteFailed();
         CloseAll(true);
         return RebuildOutcome::RebuildFailed;
@@ -390,6 +424,8 @@ RebuildOutcome RebuildTransfer::RunCompressed() {
     host.SetBarRange(Bar::First, m_job.header.originalSize);
     // Each portion's data is inflated as it is read; the output is checked against the
     // header's size block by block, and the stream's check value at its end.
+    m_inSteps = !m_job.compareWith;
+    m_carry.reserve(kWriteStep);
     m_inflate = std::make_unique<InflateStream>(
         [this](const unsigned char* data, std::size_t size) { return TakeInflated(data, size); });
     return CopyAndFinish(true);

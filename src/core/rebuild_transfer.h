@@ -55,6 +55,12 @@ private:
     // Rebuilt data on its way out: to the comparison (job.compareWith) or the output, and to
     // the digest. False when the output failed or the comparison needs no more.
     bool Emit(const unsigned char* data, std::size_t size);
+    // Writes to the output in whole steps of kWriteStep from its start (RunCompressed, unless a
+    // comparison takes the data): the inflater's pieces end wherever a portion's input does, and writes that
+    // start inside a page leave the output's page cache in small pieces, slower to write and to read. What
+    // does not yet fill a step waits in m_carry; FlushCarry writes it at the end.
+    bool WriteInSteps(const unsigned char* data, std::size_t size);
+    bool FlushCarry();
     // The inflater's output: written to the output while it stays within the header's size.
     bool TakeInflated(const unsigned char* data, std::size_t size);
     Step NextPortion(bool compressed);
@@ -102,6 +108,9 @@ private:
     bool m_inflateCancelled = false;
     // The comparison taking the data reached its verdict.
     bool m_compared = false;
+    // The output is written in whole steps (a compressed set's), with what waits for one.
+    bool m_inSteps = false;
+    std::vector<unsigned char> m_carry;
 };
 
 }  // namespace zarnik

@@ -11,6 +11,19 @@
 namespace zarnik {
 
 CopyStatus RangeCopier::Copy(File& in, std::int64_t offset, File& out, std::int64_t count) {
+    if (m_spliced && count > 0) {
+        const SplicedCopy::Outcome moved = m_splice.Copy(in.Descriptor(), offset, out.Descriptor(), count);
+        if (moved.status == SplicedCopy::Status::Unsupported) {
+            m_spliced = false;
+        } else {
+            offset += moved.copied;
+            count -= moved.copied;
+            if (moved.status != SplicedCopy::Status::Ok) {
+                // Let the buffered copy say which side failed.
+                return CopyBuffered(in, offset, out, count);
+            }
+        }
+    }
     while (count > 0 && m_kernelCopy) {
         loff_t from = offset;
         const ssize_t n = ::copy_file_range(in.Descriptor(), &from, out.Descriptor(), nullptr,

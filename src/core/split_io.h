@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/file.h"
+#include "core/spliced_copy.h"
 
 namespace zarnik {
 
@@ -16,8 +17,9 @@ inline constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
 
 enum class CopyStatus { Ok, ReadFailed, WriteFailed };
 
-// Copies `count` bytes of `in` from `offset` to the current position of `out`. Uses the
-// kernel's file-to-file copy when it can and falls back to `buffer` otherwise; a copy that
+// Copies `count` bytes of `in` from `offset` to the current position of `out`. Moves the pages
+// through a pipe of its own in large aligned pieces (SplicedCopy) when it can, else uses the
+// kernel's file-to-file copy, and falls back to `buffer` otherwise; a copy that
 // fails is repeated through the buffer so that a read failure and a write failure are told
 // apart. A source that ends early is a read failure.
 class RangeCopier {
@@ -28,6 +30,8 @@ public:
 private:
     CopyStatus CopyBuffered(File& in, std::int64_t offset, File& out, std::int64_t count);
     std::vector<unsigned char> m_buffer;
+    SplicedCopy m_splice;
+    bool m_spliced = true;
     bool m_kernelCopy = true;
 };
 
