@@ -141,11 +141,11 @@ ConfigPage::ConfigPage(const TranslationTable& table, QWidget* parent) : QWidget
     for (QComboBox* list : {m_sizeList, m_stubSystemList, m_levelList, m_recoveryList}) {
         list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     }
-    // The recovery list's longest items are sentences ("Any 3 lost portions"): where a larger
-    // font leaves the group too narrow for them, the list gives up width down to a short item's
-    // rather than reaching past the group; its popup still shows every item whole.
+    // The recovery list's items are short sentences ("Any 3 lost portions"): the list asks
+    // for about their width, never more, so that where a larger font leaves the group too
+    // narrow its row wraps (caption above the list) rather than reaching past the group.
     m_recoveryList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_recoveryList->setMinimumContentsLength(8);
+    m_recoveryList->setMinimumContentsLength(16);
 }
 
 QString ConfigPage::T(const char* key) const {
