@@ -15,6 +15,7 @@
 #include "process_runner.h"
 #include "split_sets.h"
 #include "temp_dir.h"
+#include "zlib_data.h"
 
 namespace zarnik {
 namespace {
@@ -34,14 +35,7 @@ std::string Data(std::size_t size) {
     return s;
 }
 
-std::string Deflate(const std::string& data) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    std::string out(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-              static_cast<uLong>(data.size()), 6);
-    out.resize(size);
-    return out;
-}
+using test::Deflate;
 
 // A stub as the earlier ones were laid out: an ELF program's first bytes, then program bytes
 // up to `size`, none of them 0xED (the build made sure of that at the other sizes' offsets).

@@ -15,6 +15,7 @@
 #include "scripted_host.h"
 #include "split_sets.h"
 #include "temp_dir.h"
+#include "zlib_data.h"
 
 namespace zarnik::test {
 
@@ -38,15 +39,6 @@ inline std::string Compressible(std::size_t size) {
     }
     s.resize(size);
     return s;
-}
-
-inline std::string Deflate(const std::string& data, int level = Z_DEFAULT_COMPRESSION) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    std::string out(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-              static_cast<uLong>(data.size()), level);
-    out.resize(size);
-    return out;
 }
 
 // A rebuild with a scripted host, fake drives and its own temporary folder (TMPDIR).

@@ -17,6 +17,7 @@
 #include "process_runner.h"
 #include "split_sets.h"
 #include "temp_dir.h"
+#include "zlib_data.h"
 
 namespace zarnik {
 namespace {
@@ -35,14 +36,7 @@ std::string Data(std::size_t size) {
     return s;
 }
 
-std::string Deflate(const std::string& data) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    std::string out(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-              static_cast<uLong>(data.size()), 6);
-    out.resize(size);
-    return out;
-}
+using test::Deflate;
 
 // Builds a self-rebuilding set by hand: the real stub data file, the header, then the data
 // stream cut over three portions, the end marker closing the last.
