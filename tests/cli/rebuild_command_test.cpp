@@ -405,15 +405,6 @@ TEST_F(RebuildCommand, InterruptCancelsAndLeavesNothingBehind) {
     }
 }
 
-std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The bytes of the output that process `pid` is writing in `folder`: a file it has open there
 // (one without a name shows as "FOLDER/#INODE (deleted)"), or a file there that is not in
 // `before`; -1 while there is none.
@@ -471,8 +462,8 @@ TEST_F(RebuildCommand, KilledMidRebuildLeavesNothingBehind) {
         SCOPED_TRACE(command);
         const bool rebuild = std::string(command) == "rebuild";
         const fs::path written = rebuild ? dest.path() : tmp.path();
-        const std::vector<std::string> before = Names(written);
-        const std::vector<std::string> setBefore = Names(set.path());
+        const std::vector<std::string> before = test::FolderNames(written);
+        const std::vector<std::string> setBefore = test::FolderNames(set.path());
         std::vector<std::string> argv = {std::string(ZARNIK_BIN_DIR) + "/zarnik-cli", command,
                                          (set / "REPORT.DOC.1").string(), "--quiet"};
         if (rebuild) {
@@ -513,8 +504,8 @@ TEST_F(RebuildCommand, KilledMidRebuildLeavesNothingBehind) {
         child.Signal(SIGKILL);
         status = child.WaitEnd(-1);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-        EXPECT_EQ(Names(written), before);
-        EXPECT_EQ(Names(set.path()), setBefore);
+        EXPECT_EQ(test::FolderNames(written), before);
+        EXPECT_EQ(test::FolderNames(set.path()), setBefore);
         EXPECT_EQ(ReadFile(dest / "REPORT.DOC"), "the user's own");
     }
 }
@@ -532,7 +523,7 @@ TEST_F(RebuildCommand, ARebuildRemovesTheLeftoversOfDeadRuns) {
     WriteFile(dest / dead, std::string(100000, 'x'));
     WriteFile(dest / alive, "x");
     EXPECT_EQ(Cli("rebuild " + Q(set / "REPORT.DOC.1") + " --dest " + Q(dest.path()), tmp.path()).rc, 0);
-    EXPECT_EQ(Names(dest.path()), (std::vector<std::string>{alive, "REPORT.DOC"}));
+    EXPECT_EQ(test::FolderNames(dest.path()), (std::vector<std::string>{alive, "REPORT.DOC"}));
 }
 
 }  // namespace

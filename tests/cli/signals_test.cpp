@@ -115,15 +115,6 @@ void SparseFile(const fs::path& path, const std::string& head, std::int64_t size
     ::close(fd);
 }
 
-std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 const std::string kCli = std::string(ZARNIK_BIN_DIR) + "/zarnik-cli";
 
 class Signals : public ::testing::Test {
@@ -215,7 +206,7 @@ TEST_F(Signals, CancelInTheMiddleAndLeaveNothingBehind) {
                 fs::create_directories(folder);
             }
             const std::vector<std::string> command = s.prepare();
-            const std::vector<std::string> setBefore = Names(Set());
+            const std::vector<std::string> setBefore = test::FolderNames(Set());
             FolderWatch watch(s.watched());
             test::ChildProcess child = Child(command, Tmp(), Errors());
             ASSERT_TRUE(s.started ? watch.WaitFor(s.started, kStartsWithinMs)
@@ -233,7 +224,7 @@ TEST_F(Signals, CancelInTheMiddleAndLeaveNothingBehind) {
             }
             EXPECT_TRUE(fs::is_empty(Tmp())) << label;
             EXPECT_TRUE(fs::is_empty(Dest())) << label;
-            EXPECT_EQ(Names(Set()), setBefore) << label;
+            EXPECT_EQ(test::FolderNames(Set()), setBefore) << label;
         }
     }
 }
@@ -283,7 +274,7 @@ TEST_F(Signals, NoFileAndNoEndAreRefusedAtOnce) {
         {(Set() / "R.exe").string()},
         {(Set() / "S.exe").string()},
     };
-    const std::vector<std::string> setBefore = Names(Set());
+    const std::vector<std::string> setBefore = test::FolderNames(Set());
     for (const auto& command : commands) {
         const std::string label = command.size() > 2 ? command[1] + " " + command[2] : command[0];
         test::ChildProcess child = Child(command, Tmp(), Errors());
@@ -296,7 +287,7 @@ TEST_F(Signals, NoFileAndNoEndAreRefusedAtOnce) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == expected) << label;
         EXPECT_TRUE(fs::is_empty(Dest())) << label;
         EXPECT_TRUE(fs::is_empty(Tmp())) << label;
-        EXPECT_EQ(Names(Set()), setBefore) << label;
+        EXPECT_EQ(test::FolderNames(Set()), setBefore) << label;
     }
 }
 

@@ -18,15 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 mode_t ModeOf(const fs::path& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
@@ -156,7 +147,7 @@ TEST(PendingOutput, TakesOnlyTheNameItMay) {
             EXPECT_FALSE(fs::is_symlink(dir / "OUT"));
             EXPECT_EQ(ReadFile(dir / "OUT"), row.after);
             EXPECT_EQ(ModeOf(dir / "OUT"), row.afterMode);
-            EXPECT_EQ(Names(dir.path()), row.names);
+            EXPECT_EQ(test::FolderNames(dir.path()), row.names);
             if (fs::exists(dir / "target")) {
                 EXPECT_EQ(ReadFile(dir / "target"), "target");
             }
@@ -175,7 +166,7 @@ TEST(PendingOutput, DiscardedLeavesNothing) {
             File writer = pending.Writer();
             ASSERT_TRUE(writer.Write("rebuilt", 7));
         }
-        EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"OUT"});
+        EXPECT_EQ(test::FolderNames(dir.path()), std::vector<std::string>{"OUT"});
         EXPECT_EQ(ReadFile(dir / "OUT"), "mine");
     }
 }

@@ -13,31 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "process_runner.h"
 #include "temp_dir.h"
 
 namespace zarnik::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// The number of a process that has ended: a child that exits at once, waited for.
-pid_t EndedProcess() {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::_exit(0);
-    }
-    ::waitpid(pid, nullptr, 0);
-    return pid;
-}
 
 TEST(TempFile, WithoutANameNothingIsEverInTheFolder) {
     TempDir dir;
@@ -52,9 +34,9 @@ TEST(TempFile, WithoutANameNothingIsEverInTheFolder) {
         EXPECT_TRUE(file.HiddenName().empty());
         EXPECT_EQ(file.Path().parent_path(), "/proc/self/fd");
         EXPECT_EQ(fs::path(ShownPath(file.Path())).parent_path(), dir.path());
-        EXPECT_TRUE(Names(dir.path()).empty());
+        EXPECT_TRUE(test::FolderNames(dir.path()).empty());
     }
-    EXPECT_TRUE(Names(dir.path()).empty());
+    EXPECT_TRUE(test::FolderNames(dir.path()).empty());
 }
 
 // A recovery file or a repaired portion waits under a name that says what it is.
@@ -71,14 +53,14 @@ TEST(TempFile, AHiddenNameTellsItsProcessAndGoesWithTheObject) {
             ASSERT_TRUE(IsTemporaryName(file.HiddenName(), pid)) << file.HiddenName();
             EXPECT_EQ(pid, ::getpid());
             EXPECT_EQ(file.Path(), dir / file.HiddenName());
-            EXPECT_EQ(Names(dir.path()), std::vector<std::string>{file.HiddenName()});
+            EXPECT_EQ(test::FolderNames(dir.path()), std::vector<std::string>{file.HiddenName()});
             // Locked while it is open, so that no other run takes it for a leftover.
             const int other = ::open(file.Path().c_str(), O_RDONLY | O_CLOEXEC);
             ASSERT_GE(other, 0);
             EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
             ::close(other);
         }
-        EXPECT_TRUE(Names(dir.path()).empty());
+        EXPECT_TRUE(test::FolderNames(dir.path()).empty());
     }
 }
 
@@ -123,12 +105,12 @@ TEST(TempFile, NamesOfTemporaryFiles) {
 // other names, not a folder.
 TEST(TempFile, ACreationRemovesTheLeftoversOfDeadRuns) {
     TempDir dir;
-    const std::string dead = ".ZAR" + std::to_string(EndedProcess()) + "-abcdef";
-    const std::string deadLocked = ".ZAR" + std::to_string(EndedProcess()) + "-locked";
-    const std::string deadFolder = ".ZAR" + std::to_string(EndedProcess()) + "-folder";
+    const std::string dead = ".ZAR" + std::to_string(test::EndedProcess()) + "-abcdef";
+    const std::string deadLocked = ".ZAR" + std::to_string(test::EndedProcess()) + "-locked";
+    const std::string deadFolder = ".ZAR" + std::to_string(test::EndedProcess()) + "-folder";
     const std::string alive = ".ZAR" + std::to_string(::getppid()) + "-abcdef";
     const std::string old = ".ZARq1w2e3";
-    const std::string deadRecovery = ".zarnik-recovery-" + std::to_string(EndedProcess()) + "-abcdef";
+    const std::string deadRecovery = ".zarnik-recovery-" + std::to_string(test::EndedProcess()) + "-abcdef";
     const std::string aliveRecovery = ".zarnik-recovery-" + std::to_string(::getppid()) + "-abcdef";
     for (const std::string& name :
          {dead, deadLocked, alive, old, deadRecovery, aliveRecovery, std::string("REPORT.DOC")}) {
@@ -143,7 +125,7 @@ TEST(TempFile, ACreationRemovesTheLeftoversOfDeadRuns) {
     ASSERT_TRUE(file.Create(dir.path()));
     std::vector<std::string> kept = {deadLocked, deadFolder, alive, old, aliveRecovery, "REPORT.DOC"};
     std::sort(kept.begin(), kept.end());
-    EXPECT_EQ(Names(dir.path()), kept);
+    EXPECT_EQ(test::FolderNames(dir.path()), kept);
     ::close(lock);
 }
 

@@ -24,25 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// The number of a process that has surely ended: a child that exits at once, waited for.
-pid_t EndedProcess() {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::_exit(0);
-    }
-    ::waitpid(pid, nullptr, 0);
-    return pid;
-}
-
 // A free name only while it is free, a file to replace only while it is still under the name;
 // whatever else holds it stays. Unnamed or under its hidden name, the file leaves nothing else
 // in the folder, and its descriptor stays open for the record of what was written.
@@ -77,7 +58,7 @@ TEST(PendingFile, TakesAFreeNameOrReplacesOnlyTheFileItWasGiven) {
             ASSERT_TRUE(file.Create(dir.path(), 0640, naming));
             ASSERT_TRUE(file.WriteAt("new", 3, 0));
             if (naming == TempNaming::Hidden) {
-                const std::vector<std::string> names = Names(dir.path());
+                const std::vector<std::string> names = test::FolderNames(dir.path());
                 EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const std::string& name) {
                     long pid = 0;
                     return name.rfind(".zarnik-recovery-", 0) == 0 && IsTemporaryName(name, pid) &&
@@ -92,12 +73,12 @@ TEST(PendingFile, TakesAFreeNameOrReplacesOnlyTheFileItWasGiven) {
             EXPECT_EQ(ReadFile(dir / "NAME.3"), row.left);
             EXPECT_GE(file.Descriptor(), 0);
             if (row.placed == PlaceResult::Yes) {
-                EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"NAME.3"});
+                EXPECT_EQ(test::FolderNames(dir.path()), std::vector<std::string>{"NAME.3"});
                 EXPECT_EQ(fs::status(dir / "NAME.3").permissions() & fs::perms::all,
                           fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
             }
             file = recovery::PendingFile();
-            EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"NAME.3"});
+            EXPECT_EQ(test::FolderNames(dir.path()), std::vector<std::string>{"NAME.3"});
         }
     }
 }
@@ -133,7 +114,7 @@ TEST(PendingFile, TheNextRunRemovesTheLeftoversOfDeadRunsOnly) {
         if (*row.removed != '\0') {
             ASSERT_TRUE(fs::remove(dir / row.removed));
         }
-        const std::string dead = ".zarnik-recovery-" + std::to_string(EndedProcess()) + "-k9Zq2X";
+        const std::string dead = ".zarnik-recovery-" + std::to_string(test::EndedProcess()) + "-k9Zq2X";
         const std::string alive = ".zarnik-recovery-" + std::to_string(::getpid()) + "-k9Zq2X";
         WriteFile(dir / dead, Noise(100000, 4));
         WriteFile(dir / alive, Noise(100000, 5));
@@ -144,7 +125,7 @@ TEST(PendingFile, TheNextRunRemovesTheLeftoversOfDeadRunsOnly) {
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_FALSE(fs::exists(dir / dead));
         EXPECT_TRUE(fs::exists(dir / alive));
-        for (const std::string& name : Names(dir.path())) {
+        for (const std::string& name : test::FolderNames(dir.path())) {
             EXPECT_TRUE(name == alive || name.rfind("R.BIN", 0) == 0) << name;
         }
     }

@@ -241,6 +241,16 @@ inline std::string ShellQuoted(const std::filesystem::path& path) {
     return quoted + "'";
 }
 
+// The number of a process that has surely ended: a child that exits at once, waited for.
+inline pid_t EndedProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
 #ifdef ZARNIK_BIN_DIR
 // Runs the terminal program of this build with `args`, already quoted for the shell.
 inline ProcessResult RunCli(const std::string& args, ProcessOptions options = {}) {
