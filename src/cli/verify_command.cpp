@@ -14,6 +14,7 @@
 #include "cli/console_host.h"
 #include "commands/recovery_command.h"
 #include "core/engine_context.h"
+#include "core/format.h"
 #include "core/system_drives.h"
 #include "core/temp_file.h"
 #include "core/verify_engine.h"
@@ -53,8 +54,7 @@ fs::path FaultPath(const fs::path& folder, const VerifyReport& report) {
             return portion.path;
         }
     }
-    const bool exe = report.faultPortion == 1 && report.selfRebuilding;
-    return folder / (report.baseName + (exe ? std::string("exe") : std::to_string(report.faultPortion)));
+    return PortionName(folder, report.baseName, report.faultPortion, report.selfRebuilding);
 }
 
 // Why the system will not open `file`: 0 when it opens. Without blocking: it may be a pipe.

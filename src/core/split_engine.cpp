@@ -91,7 +91,7 @@ SplitOutcome RunSplit(SplitJob& job) {
     job.sourceInfo = sourceInfo;
     job.spanning = job.companion != nullptr && (job.freeSpaceMode || job.removable);
     job.outputs.TakeModes(sourceInfo.st_mode);
-    job.outputs.Survey(job.destination, job.base, stubBytes > 0 ? "exe" : "1");
+    job.outputs.Survey(job.destination, job.base, PortionSuffix(1, stubBytes > 0));
     if (!job.outputs.Older().empty()) {
         const FileExistsAnswer answer =
             host.AskFileExists(job.outputs.Older().front().path.string(), FileExistsMode::Split);
