@@ -240,26 +240,11 @@ std::string CommandSuffix(Command command) {
 
 }  // namespace
 
-std::span<const std::string_view> CliTableWords() {
-    return kWords;
-}
-
 std::string Text(std::string_view key) {
     // The table is set to the run's language each time: it is chosen while the line is read.
     TranslationTable& table = Table();
     table.SetActiveLanguage(Language());
     return table.Translate(key);
-}
-
-std::string Fill(std::string text, std::initializer_list<std::string> values) {
-    int number = 1;
-    for (const std::string& value : values) {
-        const std::string mark = '%' + std::to_string(number++);
-        if (const std::size_t at = text.find(mark); at != std::string::npos) {
-            text.replace(at, mark.size(), value);
-        }
-    }
-    return text;
 }
 
 std::string HelpText(Command command) {

@@ -257,10 +257,6 @@ bool MainWindow::cueBlanked(const QWidget* target) const {
     return m_cue->blanked(target);
 }
 
-void MainWindow::onCueTick() {
-    m_cue->tick();
-}
-
 void MainWindow::showCue(Cue cue) {
     if (cue == Cue::None) {
         if (!m_cueControl) {

@@ -169,12 +169,8 @@ public slots:
     // Says on the Config page what the recovery data chosen brings back for the file chosen on
     // the Split page.
     void updateRecoveryPromise();
-    void onSizeLabelClicked();
-    void onCustomSizeEdited();
     // Pages.
     void onPageChanged();
-    // One blink of the flashing cue.
-    void onCueTick();
 
 protected:
     bool event(QEvent* event) override;

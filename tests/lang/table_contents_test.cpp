@@ -95,10 +95,9 @@ TEST(MainTableContents, GroupsAreCompleteAndKeysArePlainAscii) {
         }
         ++seen[key];
     }
-    // The rate line's pieces are held twice; nothing else is.
+    // Every key is held once: a second group under a key would never be shown.
     for (const auto& [key, count] : seen) {
-        const bool duplicated = key == "BytesSec1" || key == "BytesSec2";
-        EXPECT_EQ(count, duplicated ? 2 : 1) << key;
+        EXPECT_EQ(count, 1) << key;
     }
 }
 
