@@ -18,7 +18,8 @@ std::string Fill(std::string_view text, const std::vector<std::string>& values) 
                 number = number * 10 + static_cast<std::size_t>(text[end] - '0');
                 ++end;
             }
-            if (number >= 1 && number <= values.size() && (end == text.size() || text[end] < '0' || text[end] > '9')) {
+            if (number >= 1 && number <= values.size() &&
+                (end == text.size() || text[end] < '0' || text[end] > '9')) {
                 filled += values[number - 1];
                 i = end;
                 continue;
