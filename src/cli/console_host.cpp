@@ -22,12 +22,6 @@ bool ConsoleHost::CancelRequested() const {
     return CancelSignalled();
 }
 
-void ConsoleHost::ClearCancel() {
-    // Here a cancel is a signal, and it asks the whole command to stop: a step that starts
-    // afresh (a rebuild after its checks, a compare after the rebuild) must still see one
-    // that came before it.
-}
-
 void ConsoleHost::CatchInterrupt() {
     CatchCancelSignals();
 }
@@ -102,39 +96,34 @@ void ConsoleHost::SetProgressLine(bool wanted) {
     m_progressLine = wanted && ::isatty(STDERR_FILENO) != 0;
 }
 
-void ConsoleHost::ShowProgress() {
+void ConsoleHost::BeginWork(const WorkProgress& start, bool) {
     m_hidden = false;
     m_started = true;
     m_start = Clock::now();
     m_counted = 0;
     m_counter = 0;
     m_position = 0;
+    m_range = start.total;
 }
 
-void ConsoleHost::HideProgress() {
-    ClearLine();
-    m_hidden = true;
-}
-
-void ConsoleHost::SetBarRange(Bar bar, std::int64_t range) {
-    if (bar == Bar::First) {
-        m_range = range;
-    }
-}
-
-void ConsoleHost::SetBarPosition(Bar bar, std::int64_t position) {
-    if (bar == Bar::First) {
-        m_position = position;
-        DrawLine();
-    }
-}
-
-void ConsoleHost::SetProgressCounter(std::int64_t count) {
-    // The counter restarts with each portion of a rebuild: what it had counted is kept.
-    if (count < m_counter) {
+void ConsoleHost::ReportProgress(const WorkProgress& progress) {
+    // The count restarts with each portion of a rebuild: what it had counted is kept.
+    if (progress.bytes < m_counter) {
         m_counted += m_counter;
     }
-    m_counter = count;
+    m_counter = progress.bytes;
+    m_range = progress.total;
+    m_position = progress.done;
+    DrawLine();
+}
+
+void ConsoleHost::FinishWork() {
+    EndWork();
+}
+
+void ConsoleHost::EndWork() {
+    ClearLine();
+    m_hidden = true;
 }
 
 namespace {
@@ -256,15 +245,18 @@ CompareResult ConsoleHost::ShowComparison(const std::filesystem::path& first,
                                           const std::filesystem::path& second) {
     CompareCallbacks callbacks;
     callbacks.cancelled = [this] { return CancelRequested(); };
-    // The comparison's own progress: the first file's bytes compared, on the overall bar.
-    ShowProgress();
-    callbacks.setMaximum = [this](std::int64_t size) { SetBarRange(Bar::First, size); };
-    callbacks.progress = [this](std::int64_t compared) {
-        SetProgressCounter(compared);
-        SetBarPosition(Bar::First, compared);
+    // The comparison's own progress: the first file's bytes compared, of the whole.
+    WorkProgress work;
+    work.phase = WorkPhase::Comparing;
+    BeginWork(work, true);
+    callbacks.setMaximum = [&work](std::int64_t size) { work.total = size; };
+    callbacks.progress = [this, &work](std::int64_t compared) {
+        work.bytes = compared;
+        work.done = compared;
+        ReportProgress(work);
     };
     const CompareResult result = CompareFiles(first, second, callbacks);
-    HideProgress();
+    EndWork();
     SayVerdict(first, second, {result, -1});
     return result;
 }

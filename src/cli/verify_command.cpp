@@ -91,9 +91,9 @@ int RunVerify(const CommandLine& line) {
     VerifyOptions options;
     options.useChecksumFile = !ignoreChecksum;
     const VerifyReport report = VerifySet(ctx, folder, path.filename().string(), options);
-    host.HideProgress();
+    host.EndWork();
     const SetRecoveryStatus recovery = CheckSetRecovery(ctx, folder, path.filename().string(), &report);
-    host.HideProgress();
+    host.EndWork();
     if (IsTrouble(report, folder, recovery)) {
         if (!report.portions.empty() && !Quiet()) {
             PrintResult(EscapeControls(VerifyPortionsText(report, table)) + '\n');

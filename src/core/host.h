@@ -29,8 +29,22 @@ enum class EraseAnswer { Erase, Continue, Cancel };
 // while the message is shown.
 enum class Cue { None, SplitList, Destination };
 
-// The two bars of the progress window.
-enum class Bar { First, Second };
+// What a job is doing.
+enum class WorkPhase { Splitting, Compressing, Rebuilding, Comparing, Verifying, Repairing, MakingRecovery };
+
+// Where a job stands: `done` of `total` for the whole job, `portionDone` of `portionTotal` for
+// the portion (or file) at hand, in the job's own units (bytes, or parts of a hundred where
+// several steps share one scale); `bytes` processed so far, from which a host reckons the rate;
+// `portion` the number of the portion at hand, 0 once none is.
+struct WorkProgress {
+    WorkPhase phase = WorkPhase::Splitting;
+    std::int64_t done = 0;
+    std::int64_t total = 0;
+    std::int64_t portionDone = 0;
+    std::int64_t portionTotal = 0;
+    std::int64_t bytes = 0;
+    std::int64_t portion = 0;
+};
 
 // The answer that changes nothing: what a message closed some other way than by a button,
 // or left unanswered, stands for.
@@ -85,27 +99,21 @@ public:
     // message; the window shows its message alone.
     virtual void NoteFailureCause(const std::filesystem::path& /*file*/, int /*error*/) {}
 
-    // The progress window: shown, hidden, and its speed timer stopped.
-    virtual void ShowProgress() = 0;
-    virtual void HideProgress() = 0;
-    virtual void StopProgressTimer() = 0;
-    virtual void SetProgressHeading(const std::string& text) = 0;
-    virtual void SetBarLabels(const std::string& first, const std::string& second) = 0;
-    virtual void SetBarRange(Bar bar, std::int64_t maximum) = 0;
-    virtual void SetBarPosition(Bar bar, std::int64_t position) = 0;
-    virtual void SetPortionLine(const std::string& text) = 0;
-    // Bytes processed so far; the speed line divides it by the elapsed time.
-    virtual void SetProgressCounter(std::int64_t bytes) = 0;
-    // Panel 0 (hints) or 1 (clock) of the main window's status bar.
-    virtual void SetStatusPanel(int panel, const std::string& text) = 0;
-    // Disables the main window and stops its clock while busy; the reverse otherwise.
-    virtual void SetMainWindowBusy(bool busy) = 0;
+    // The work an engine does, as it goes: a job begins (`watched` when the person asked to
+    // follow it), reports where it stands as often as it likes, finishes (what it says next is
+    // about the work done) and ends.
+    virtual void BeginWork(const WorkProgress& start, bool watched) = 0;
+    virtual void ReportProgress(const WorkProgress& progress) = 0;
+    virtual void FinishWork() = 0;
+    virtual void EndWork() = 0;
 
-    // Processes pending events; long operations call it between blocks.
-    virtual void Pump() = 0;
-    // The cancel flag of the progress window's Cancel button.
+    // Processes pending events; long operations call it between blocks. A host without an
+    // event loop has none.
+    virtual void Pump() {}
+    // Whether the person asked to stop the running job (the progress window's Cancel button,
+    // the terminal's Ctrl+C). A new job clears an earlier request, where the host lets it.
     virtual bool CancelRequested() const = 0;
-    virtual void ClearCancel() = 0;
+    virtual void ClearCancel() {}
 };
 
 }  // namespace zarnik

@@ -72,7 +72,8 @@ QtHost::QtHost(const TranslationTable& table, HostWindow* window, ProgressWindow
       m_fileExists(fileExists),
       m_eraseDisk(eraseDisk),
       m_dialogParent(dialogParent),
-      m_openHelp(std::move(openHelp)) {}
+      m_openHelp(std::move(openHelp)),
+      m_display(table) {}
 
 QString QtHost::dialogCaption(DialogKind kind) const {
     switch (kind) {
@@ -202,76 +203,66 @@ void QtHost::ShowCue(Cue cue) {
     }
 }
 
-void QtHost::ShowProgress() {
-    if (m_progress) {
+void QtHost::BeginWork(const WorkProgress& start, bool watched) {
+    showWork(m_display.Begin(start, watched));
+    if (watched && m_progress) {
         m_progress->layoutProgress();
         m_progress->showProgress();
     }
     if (m_window) {
-        m_window->progressShown(true);
+        if (watched) {
+            m_window->progressShown(true);
+        }
+        m_window->setBusy(true);
     }
 }
 
-void QtHost::HideProgress() {
-    if (m_progress) {
-        m_progress->hideProgress();
-    }
-    if (m_window) {
-        m_window->progressShown(false);
-    }
+void QtHost::ReportProgress(const WorkProgress& progress) {
+    showWork(m_display.Report(progress));
 }
 
-void QtHost::StopProgressTimer() {
+void QtHost::showWork(unsigned changed) {
+    if (m_window && (changed & WorkDisplay::PortionCount) != 0) {
+        m_window->setStatusPanel(1, FromUtf8(m_display.portionCount));
+    }
+    if (m_window && (changed & WorkDisplay::StatusHint) != 0) {
+        m_window->setStatusPanel(0, FromUtf8(m_display.inProgress));
+    }
+    if (!m_progress) {
+        return;
+    }
+    if ((changed & WorkDisplay::Heading) != 0) {
+        m_progress->setHeading(FromUtf8(m_display.heading));
+    }
+    if ((changed & WorkDisplay::Labels) != 0) {
+        m_progress->setBarLabels(FromUtf8(m_display.firstLabel), FromUtf8(m_display.secondLabel));
+    }
+    if ((changed & WorkDisplay::PortionLine) != 0) {
+        m_progress->setPortionLine(FromUtf8(m_display.portionLine));
+    }
+    for (const Bar bar : {Bar::First, Bar::Second}) {
+        const int i = bar == Bar::First ? 0 : 1;
+        if (m_progress->barMaximum(bar) != m_display.range[i]) {
+            m_progress->setBarRange(bar, m_display.range[i]);
+        }
+        m_progress->setBarPosition(bar, m_display.position[i]);
+    }
+    m_progress->setCounter(m_display.bytes);
+}
+
+void QtHost::FinishWork() {
     if (m_progress) {
         m_progress->stopTimer();
     }
 }
 
-void QtHost::SetProgressHeading(const std::string& text) {
+void QtHost::EndWork() {
     if (m_progress) {
-        m_progress->setHeading(FromUtf8(text));
+        m_progress->hideProgress();
     }
-}
-
-void QtHost::SetBarLabels(const std::string& first, const std::string& second) {
-    if (m_progress) {
-        m_progress->setBarLabels(FromUtf8(first), FromUtf8(second));
-    }
-}
-
-void QtHost::SetBarRange(Bar bar, std::int64_t maximum) {
-    if (m_progress) {
-        m_progress->setBarRange(bar, maximum);
-    }
-}
-
-void QtHost::SetBarPosition(Bar bar, std::int64_t position) {
-    if (m_progress) {
-        m_progress->setBarPosition(bar, position);
-    }
-}
-
-void QtHost::SetPortionLine(const std::string& text) {
-    if (m_progress) {
-        m_progress->setPortionLine(FromUtf8(text));
-    }
-}
-
-void QtHost::SetProgressCounter(std::int64_t bytes) {
-    if (m_progress) {
-        m_progress->setCounter(bytes);
-    }
-}
-
-void QtHost::SetStatusPanel(int panel, const std::string& text) {
     if (m_window) {
-        m_window->setStatusPanel(panel, FromUtf8(text));
-    }
-}
-
-void QtHost::SetMainWindowBusy(bool busy) {
-    if (m_window) {
-        m_window->setBusy(busy);
+        m_window->progressShown(false);
+        m_window->setBusy(false);
     }
 }
 

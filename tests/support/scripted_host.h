@@ -11,6 +11,8 @@
 
 #include "core/compare_engine.h"
 #include "core/host.h"
+#include "lang/translation_table.h"
+#include "ui/work_display.h"
 
 namespace zarnik::test {
 
@@ -71,6 +73,7 @@ public:
     std::int64_t counter = 0;
     std::string status[2];
     bool busy = false;
+    int finishedWork = 0;  // how often a job said its work was over
 
     Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons,
                       BoxIcon icon) override {
@@ -142,25 +145,17 @@ public:
         m_causeError = error;
     }
 
-    void ShowProgress() override { progressShown = true; }
-    void HideProgress() override { progressShown = false; }
-    void StopProgressTimer() override {}
-    void SetProgressHeading(const std::string& text) override { heading = text; }
-    void SetBarLabels(const std::string& first, const std::string& second) override {
-        barLabel1 = first;
-        barLabel2 = second;
+    void BeginWork(const WorkProgress& start, bool watched) override {
+        Show(m_display.Begin(start, watched));
+        progressShown = progressShown || watched;
+        busy = true;
     }
-    void SetBarRange(Bar bar, std::int64_t maximum) override { barMax[Index(bar)] = maximum; }
-    void SetBarPosition(Bar bar, std::int64_t position) override {
-        barPos[Index(bar)] = position;
-        if (bar == Bar::First && barMax[0] > 0) {
-            firstBarFractions.push_back(static_cast<double>(position) / static_cast<double>(barMax[0]));
-        }
+    void ReportProgress(const WorkProgress& progress) override { Show(m_display.Report(progress)); }
+    void FinishWork() override { ++finishedWork; }
+    void EndWork() override {
+        progressShown = false;
+        busy = false;
     }
-    void SetPortionLine(const std::string& text) override { portionLine = text; }
-    void SetProgressCounter(std::int64_t bytes) override { counter = bytes; }
-    void SetStatusPanel(int panel, const std::string& text) override { status[panel == 0 ? 0 : 1] = text; }
-    void SetMainWindowBusy(bool b) override { busy = b; }
 
     void Pump() override {
         if (onPump) {
@@ -196,10 +191,41 @@ private:
         queue.pop_front();
         return a;
     }
+    // The display as the windows would show it, in the main table's English texts.
+    void Show(unsigned changed) {
+        if ((changed & WorkDisplay::Heading) != 0) {
+            heading = m_display.heading;
+        }
+        if ((changed & WorkDisplay::Labels) != 0) {
+            barLabel1 = m_display.firstLabel;
+            barLabel2 = m_display.secondLabel;
+        }
+        if ((changed & WorkDisplay::PortionLine) != 0) {
+            portionLine = m_display.portionLine;
+        }
+        if ((changed & WorkDisplay::PortionCount) != 0) {
+            status[1] = m_display.portionCount;
+        }
+        if ((changed & WorkDisplay::StatusHint) != 0) {
+            status[0] = m_display.inProgress;
+        }
+        for (int i = 0; i < 2; ++i) {
+            barMax[i] = m_display.range[i];
+            barPos[i] = m_display.position[i];
+        }
+        if (barMax[0] > 0) {
+            firstBarFractions.push_back(static_cast<double>(barPos[0]) / static_cast<double>(barMax[0]));
+        }
+        counter = m_display.bytes;
+    }
+    static const TranslationTable& Texts() {
+        static const TranslationTable texts{MainTableWords()};
+        return texts;
+    }
+    WorkDisplay m_display{Texts()};
     Cue m_cue = Cue::None;
     std::filesystem::path m_causeFile;
     int m_causeError = 0;
-    static int Index(Bar bar) { return bar == Bar::First ? 0 : 1; }
     Answer Next(Buttons buttons) {
         if (!answers.empty()) {
             const Answer a = answers.front();

@@ -134,17 +134,18 @@ private slots:
         ProgressWindow progress(m_table);
         FakeHostWindow window;
         QtHost host(m_table, &window, &progress, nullptr, nullptr, nullptr, {});
-        host.SetProgressHeading("Splitting file ...");
-        host.SetBarRange(Bar::First, 3'000'000'000);
-        host.SetBarPosition(Bar::First, 1'500'000'000);
-        host.SetProgressCounter(42);
-        host.ShowProgress();
+        WorkProgress work;
+        work.phase = WorkPhase::Splitting;
+        work.total = 3'000'000'000;
+        work.portion = 1;
+        host.BeginWork(work, true);
+        work.done = 1'500'000'000;
+        work.bytes = 42;
+        host.ReportProgress(work);
         QVERIFY(progress.isVisible());
         QVERIFY(progress.timerActive());
         QCOMPARE(progress.barPosition(Bar::First), std::int64_t{1'500'000'000});
         QCOMPARE(progress.counter(), std::int64_t{42});
-        host.SetStatusPanel(1, "1 portions");
-        host.SetMainWindowBusy(true);
         QCOMPARE(window.status[1], QStringLiteral("1 portions"));
         QVERIFY(window.busy);
 
@@ -154,7 +155,7 @@ private slots:
         QVERIFY(host.CancelRequested());
         host.ClearCancel();
         QVERIFY(!host.CancelRequested());
-        host.HideProgress();
+        host.EndWork();
         QVERIFY(!progress.isVisible());
         QVERIFY(!progress.timerActive());
     }
