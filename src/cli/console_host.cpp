@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include "core/cancel_signal.h"
+#include "core/engine_messages.h"
 
 namespace zarnik::cli {
 
@@ -73,23 +74,6 @@ void ConsoleHost::Print(const std::string& text, bool result, bool ends) {
     m_causeError = 0;
     m_causeIsFolder = false;
     m_damageNext = false;
-}
-
-// The notices a finished split or rebuild shows; every other message is a failure, a refusal
-// or a question.
-bool ConsoleHost::IsSuccessNotice(const std::string& text) const {
-    return m_table != nullptr &&
-           (text.starts_with(m_table->Translate("SplitOK")) || text == m_table->Translate("RebuildOK") ||
-            text == m_table->Translate("RepairNothingToDo") ||
-            text.ends_with(m_table->Translate("RepairSetWhole")) ||
-            text.starts_with(m_table->Translate("RepairDone")));
-}
-
-// A first portion that ends inside its header, or whose header gives a size beyond what the
-// portions hold: the set's own bytes are at fault, as in the error dialogs.
-bool ConsoleHost::IsDamageNotice(const std::string& text) const {
-    return m_table != nullptr && (text.starts_with(m_table->Translate("UnexpEOF")) ||
-                                  text.starts_with(m_table->Translate("HeaderSizeBeyond")));
 }
 
 void ConsoleHost::SetProgressLine(bool wanted) {
@@ -197,11 +181,14 @@ void ConsoleHost::ClearLine() {
     }
 }
 
-Answer ConsoleHost::MessageBox(const std::string& text, const std::string&, Buttons buttons, BoxIcon) {
-    // Every message but the next-disk question ends the operation and its progress line.
-    Print(text, buttons == Buttons::Ok && IsSuccessNotice(text), buttons != Buttons::OkCancel);
-    if (buttons == Buttons::OkCancel) {
-        // The next-disk prompt: only a person at a terminal can change the disk.
+Answer ConsoleHost::Tell(const Message& message) {
+    // The next-disk question does not end the operation: the split goes on once it is answered.
+    const bool nextDisk =
+        message.id == MessageId{MessageSource::Engine, static_cast<int>(EngineMessage::NextDisk)};
+    m_damageNext = message.kind == MessageKind::Damage;
+    Print(message.text, message.kind == MessageKind::Success && message.buttons == Buttons::Ok, !nextDisk);
+    if (nextDisk) {
+        // Only a person at a terminal can change the disk.
         if (!::isatty(STDIN_FILENO)) {
             return Answer::Cancel;
         }
@@ -209,17 +196,7 @@ Answer ConsoleHost::MessageBox(const std::string& text, const std::string&, Butt
         std::string line;
         return std::getline(std::cin, line) ? Answer::Ok : Answer::Cancel;
     }
-    if (buttons == Buttons::AbortRetry) {
-        return Answer::Abort;
-    }
-    return Answer::Ok;
-}
-
-Answer ConsoleHost::MessageDialog(const std::string& text, DialogKind kind, Buttons buttons, int) {
-    // The messages about a set's own faults are the error dialogs, and those about its header.
-    m_damageNext = kind == DialogKind::Error || IsDamageNotice(text);
-    Print(text, buttons == Buttons::Ok && IsSuccessNotice(text));
-    return SafeAnswer(buttons);
+    return SafeAnswer(message.buttons);
 }
 
 FileExistsAnswer ConsoleHost::AskFileExists(const std::string& path, FileExistsMode mode) {

@@ -31,9 +31,9 @@ public:
     // --quiet, or results that must keep off stdout: the success notices are left out.
     void SetQuiet(bool quiet) { m_quiet = quiet; }
 
-    Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons,
-                      BoxIcon icon) override;
-    Answer MessageDialog(const std::string& text, DialogKind kind, Buttons buttons, int helpTopic) override;
+    // A success notice on stdout, anything else on stderr. Only the next-disk question waits
+    // for the person at a terminal; every other question gets its safe answer.
+    Answer Tell(const Message& message) override;
     FileExistsAnswer AskFileExists(const std::string& path, FileExistsMode mode) override;
     EraseAnswer AskEraseDisk(const std::string& text, bool continueVisible, bool eraseOffered) override;
     std::optional<std::filesystem::path> ChooseDestinationFolder(const std::string& fileName,
@@ -90,8 +90,6 @@ private:
     // A verdict of `first` against `second`: on stdout, or as trouble on stderr.
     void SayVerdict(const std::filesystem::path& first, const std::filesystem::path& second,
                     const CompareVerdict& verdict);
-    bool IsSuccessNotice(const std::string& text) const;
-    bool IsDamageNotice(const std::string& text) const;
     void DrawLine();
     void ClearLine();
 

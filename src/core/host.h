@@ -10,24 +10,44 @@
 
 namespace zarnik {
 
-// Buttons a message offers; the answer is one of them.
+class TranslationTable;
+
+// The answers a message offers; the answer is one of them.
 enum class Buttons { Ok, OkCancel, AbortRetry };
 enum class Answer { Ok, Cancel, Abort, Retry };
 
-// Icon of a plain message box (caption, text, buttons).
-enum class BoxIcon { None, Information };
-// Kind of a typed message dialog; its caption is the toolkit's caption for the kind.
-enum class DialogKind { Information, Warning, Error };
+// Which table a message is a row of: the engines' (core/engine_messages.h), the commands'
+// (commands/messages.h), or one of the windows' own (ui/window_messages.h).
+enum class MessageSource { Engine, Command, Window, Chooser };
+
+// A message: the row it is, by its table and its place there.
+struct MessageId {
+    MessageSource source;
+    int index;
+    friend bool operator==(const MessageId&, const MessageId&) = default;
+};
+
+// What a message says of the work: that it ended as asked; that something kept it from its
+// answer (a refusal, a file the system would not open, read or create, a cancel, a question);
+// or that the set's own bytes or evidence are at fault.
+enum class MessageKind { Success, Trouble, Damage };
+
+// What is reported or asked: which message, its text in the active language with its data
+// (a number, a name) put in, and the answers offered. `texts` is the table the text comes
+// from, so that a host can say anything else of it in the same language.
+struct Message {
+    MessageId id;
+    std::string text;
+    MessageKind kind = MessageKind::Trouble;
+    Buttons buttons = Buttons::Ok;
+    const TranslationTable* texts = nullptr;
+};
 
 enum class FileExistsMode { Build, Split };
 // Rename is the middle button in build mode, All in split mode.
 enum class FileExistsAnswer { Overwrite, Rename, All, Cancel };
 
 enum class EraseAnswer { Erase, Continue, Cancel };
-
-// The control a message is about: the window points at it (its flashing cue, on its page)
-// while the message is shown.
-enum class Cue { None, SplitList, Destination };
 
 // What a job is doing.
 enum class WorkPhase { Splitting, Compressing, Rebuilding, Comparing, Verifying, Repairing, MakingRecovery };
@@ -66,12 +86,8 @@ class Host {
 public:
     virtual ~Host() = default;
 
-    // A plain message box with a caption (the application title or an error caption).
-    virtual Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons,
-                              BoxIcon icon) = 0;
-    // A typed message dialog with a help topic (0 for none).
-    virtual Answer MessageDialog(const std::string& text, DialogKind kind, Buttons buttons,
-                                 int helpTopic) = 0;
+    // Says `message` and returns the answer chosen (the safe one where nobody chooses).
+    virtual Answer Tell(const Message& message) = 0;
     // The file-exists question about `path`.
     virtual FileExistsAnswer AskFileExists(const std::string& path, FileExistsMode mode) = 0;
     // The erase-disk question; Continue is offered only when `continueVisible` is set.
@@ -90,9 +106,6 @@ public:
     // once the person is done with it.
     virtual void ShowCompareVerdict(const std::filesystem::path& original, const std::filesystem::path& set,
                                     const CompareVerdict& verdict) = 0;
-    // Points at the control the next messages are about, until called with Cue::None.
-    // Hosts without such controls ignore it.
-    virtual void ShowCue(Cue) {}
     // The file and the system's error number (errno) of the operation that just failed, for
     // the next message, which reports that failure in words of its own: a host may show them
     // with it. An empty path or 0 leaves that part out. The terminal prints them under the

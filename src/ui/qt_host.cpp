@@ -87,26 +87,37 @@ QString QtHost::dialogCaption(DialogKind kind) const {
     return {};
 }
 
-Answer QtHost::MessageBox(const std::string& text, const std::string& caption, Buttons buttons,
-                          BoxIcon icon) {
+MessageRecord QtHost::recordOf(const Message& message, const MessageLook& look) const {
     MessageRecord record;
-    record.kind = MessageRecord::Kind::Box;
-    record.text = FromUtf8(text);
-    record.caption = FromUtf8(caption);
-    record.buttons = buttons;
-    record.icon = icon;
-    return showMessage(record);
+    record.text = FromUtf8(message.text);
+    record.buttons = message.buttons;
+    if (look.form == MessageForm::Box) {
+        record.kind = MessageRecord::Kind::Box;
+        record.caption = FromUtf8(CaptionText(look.caption, message.texts));
+        record.icon = look.icon;
+    } else {
+        record.kind = MessageRecord::Kind::Dialog;
+        record.caption = dialogCaption(look.kind);
+        record.dialogKind = look.kind;
+        record.helpTopic = static_cast<int>(look.helpTopic);
+    }
+    return record;
 }
 
-Answer QtHost::MessageDialog(const std::string& text, DialogKind kind, Buttons buttons, int helpTopic) {
-    MessageRecord record;
-    record.kind = MessageRecord::Kind::Dialog;
-    record.text = FromUtf8(text);
-    record.caption = dialogCaption(kind);
-    record.buttons = buttons;
-    record.dialogKind = kind;
-    record.helpTopic = helpTopic;
-    return showMessage(record);
+Answer QtHost::Tell(const Message& message) {
+    return tellAs(message, LookOf(message.id));
+}
+
+Answer QtHost::tellAs(const Message& message, const MessageLook& look) {
+    const bool cue = look.form == MessageForm::Dialog && look.cue != Cue::None && m_window;
+    if (cue) {
+        m_window->showCue(look.cue);
+    }
+    const Answer answer = showMessage(recordOf(message, look));
+    if (cue) {
+        m_window->showCue(Cue::None);
+    }
+    return answer;
 }
 
 std::unique_ptr<QMessageBox> QtHost::makeBox(const MessageRecord& record) const {
@@ -194,12 +205,6 @@ void QtHost::ShowCompareVerdict(const std::filesystem::path& original, const std
                                 const CompareVerdict& verdict) {
     if (m_window) {
         m_window->showCompareVerdict(original, set, verdict);
-    }
-}
-
-void QtHost::ShowCue(Cue cue) {
-    if (m_window) {
-        m_window->showCue(cue);
     }
 }
 

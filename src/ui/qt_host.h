@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/host.h"
+#include "ui/message_looks.h"
 #include "ui/work_display.h"
 
 class QMessageBox;
@@ -49,9 +50,13 @@ public:
     // dialogs with a help topic carry a Help button ("HelpButton").
     std::unique_ptr<QMessageBox> makeBox(const MessageRecord& record) const;
 
-    Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons,
-                      BoxIcon icon) override;
-    Answer MessageDialog(const std::string& text, DialogKind kind, Buttons buttons, int helpTopic) override;
+    // The message as its look says (ui/message_looks.h): a box, or a typed dialog that points at
+    // its control while it is shown.
+    Answer Tell(const Message& message) override;
+    // The same with the look given.
+    Answer tellAs(const Message& message, const MessageLook& look);
+    // The record of `message` as it would be shown with `look`.
+    MessageRecord recordOf(const Message& message, const MessageLook& look) const;
     FileExistsAnswer AskFileExists(const std::string& path, FileExistsMode mode) override;
     EraseAnswer AskEraseDisk(const std::string& text, bool continueVisible, bool eraseOffered) override;
     std::optional<std::filesystem::path> ChooseDestinationFolder(const std::string& fileName,
@@ -59,7 +64,6 @@ public:
     std::optional<std::filesystem::path> AskSaveName(const std::filesystem::path& proposed) override;
     void ShowCompareVerdict(const std::filesystem::path& original, const std::filesystem::path& set,
                             const CompareVerdict& verdict) override;
-    void ShowCue(Cue cue) override;
 
     // A job disables the main window and stops its clock; a watched one shows the progress
     // window, which stands in for the main window until the job ends.

@@ -12,6 +12,7 @@
 #include "core/compare_engine.h"
 #include "core/host.h"
 #include "lang/translation_table.h"
+#include "ui/message_looks.h"
 #include "ui/work_display.h"
 
 namespace zarnik::test {
@@ -75,27 +76,28 @@ public:
     bool busy = false;
     int finishedWork = 0;  // how often a job said its work was over
 
-    Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons,
-                      BoxIcon icon) override {
-        Event e{Kind::Box, text, caption};
-        e.buttons = buttons;
-        e.icon = icon;
-        TakeCause(e);
-        events.push_back(e);
-        if (onMessage) {
-            onMessage(e);
+    // A message is recorded as the windows would show it (ui/message_looks.h).
+    Answer Tell(const Message& message) override {
+        const MessageLook& look = LookOf(message.id);
+        if (look.form == MessageForm::Box) {
+            Event e{Kind::Box, message.text, CaptionText(look.caption, message.texts)};
+            e.buttons = message.buttons;
+            e.icon = look.icon;
+            TakeCause(e);
+            events.push_back(e);
+            if (onMessage) {
+                onMessage(e);
+            }
+            return Next(message.buttons);
         }
-        return Next(buttons);
-    }
-    Answer MessageDialog(const std::string& text, DialogKind kind, Buttons buttons, int helpTopic) override {
-        Event e{Kind::Dialog, text, {}};
-        e.cue = m_cue;
-        e.buttons = buttons;
-        e.dialogKind = kind;
-        e.helpTopic = helpTopic;
+        Event e{Kind::Dialog, message.text, {}};
+        e.cue = look.cue;
+        e.buttons = message.buttons;
+        e.dialogKind = look.kind;
+        e.helpTopic = static_cast<int>(look.helpTopic);
         TakeCause(e);
         events.push_back(e);
-        return Next(buttons);
+        return Next(message.buttons);
     }
     FileExistsAnswer AskFileExists(const std::string& path, FileExistsMode mode) override {
         Event e{Kind::FileExists, path, {}};
@@ -139,7 +141,6 @@ public:
         comparisons.emplace_back(original, set);
         verdicts.push_back(verdict);
     }
-    void ShowCue(Cue cue) override { m_cue = cue; }
     void NoteFailureCause(const std::filesystem::path& file, int error) override {
         m_causeFile = file;
         m_causeError = error;
@@ -223,7 +224,6 @@ private:
         return texts;
     }
     WorkDisplay m_display{Texts()};
-    Cue m_cue = Cue::None;
     std::filesystem::path m_causeFile;
     int m_causeError = 0;
     Answer Next(Buttons buttons) {
