@@ -24,12 +24,13 @@ struct EngineContext {
     WorkProgress work{};
 
     std::string Tr(std::string_view key) const { return text.Translate(key); }
-    // Starts a job of `phase` on the host; the bars' scales and the rest start at nothing.
-    void BeginWork(WorkPhase phase, bool watched, std::int64_t total = 0, std::int64_t portionTotal = 0) {
+    // Starts a job of `phase` on the host, at the first portion with nothing done, on scales of
+    // a hundred until the job knows its sizes.
+    void BeginWork(WorkPhase phase, bool watched) {
         work = WorkProgress{};
         work.phase = phase;
-        work.total = total;
-        work.portionTotal = portionTotal;
+        work.total = 100;
+        work.portionTotal = 100;
         work.portion = 1;
         host.BeginWork(work, watched);
     }

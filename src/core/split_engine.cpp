@@ -22,7 +22,7 @@ namespace {
 void ShowProgressStart(SplitJob& job) {
     EngineContext& ctx = job.ctx;
     ctx.BeginWork(job.request.compressed ? WorkPhase::Compressing : WorkPhase::Splitting,
-                  job.request.progressBars, 100, 100);
+                  job.request.progressBars);
     if (job.request.progressBars) {
         ctx.host.Pump();
     }

@@ -74,7 +74,6 @@ public:
     std::int64_t counter = 0;
     std::string status[2];
     bool busy = false;
-    int finishedWork = 0;  // how often a job said its work was over
 
     // A message is recorded as the windows would show it (ui/message_looks.h).
     Answer Tell(const Message& message) override {
@@ -152,7 +151,7 @@ public:
         busy = true;
     }
     void ReportProgress(const WorkProgress& progress) override { Show(m_display.Report(progress)); }
-    void FinishWork() override { ++finishedWork; }
+    void FinishWork() override {}
     void EndWork() override {
         progressShown = false;
         busy = false;
