@@ -35,7 +35,7 @@ public:
     // for the person at a terminal; every other question gets its safe answer.
     Answer Tell(const Message& message) override;
     FileExistsAnswer AskFileExists(const std::string& path, FileExistsMode mode) override;
-    EraseAnswer AskEraseDisk(const std::string& text, bool continueVisible, bool eraseOffered) override;
+    EraseAnswer AskEraseDisk(const std::string& text, bool continueOffered, bool eraseOffered) override;
     std::optional<std::filesystem::path> ChooseDestinationFolder(const std::string& fileName,
                                                                  std::int64_t fileSize) override;
     std::optional<std::filesystem::path> AskSaveName(const std::filesystem::path&) override {

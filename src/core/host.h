@@ -90,10 +90,10 @@ public:
     virtual Answer Tell(const Message& message) = 0;
     // The file-exists question about `path`.
     virtual FileExistsAnswer AskFileExists(const std::string& path, FileExistsMode mode) = 0;
-    // The erase-disk question; Continue is offered only when `continueVisible` is set.
+    // The erase-disk question; Continue is offered only when `continueOffered` is set.
     // `eraseOffered` is false on drives that are not removable: then only Continue
-    // (when visible) and Cancel are offered.
-    virtual EraseAnswer AskEraseDisk(const std::string& text, bool continueVisible, bool eraseOffered) = 0;
+    // (when offered) and Cancel are offered.
+    virtual EraseAnswer AskEraseDisk(const std::string& text, bool continueOffered, bool eraseOffered) = 0;
     // The destination-folder chooser of a rebuild, for the file `fileName` (display text) of
     // `fileSize` bytes: the chosen folder, or nothing when the person left it without one.
     virtual std::optional<std::filesystem::path> ChooseDestinationFolder(const std::string& fileName,

@@ -174,8 +174,8 @@ FileExistsAnswer QtHost::AskFileExists(const std::string& path, FileExistsMode m
     return m_fileExists ? m_fileExists->ask(FromUtf8(path), mode) : FileExistsAnswer::Cancel;
 }
 
-EraseAnswer QtHost::AskEraseDisk(const std::string& text, bool continueVisible, bool eraseOffered) {
-    return m_eraseDisk ? m_eraseDisk->ask(FromUtf8(text), continueVisible, eraseOffered)
+EraseAnswer QtHost::AskEraseDisk(const std::string& text, bool continueOffered, bool eraseOffered) {
+    return m_eraseDisk ? m_eraseDisk->ask(FromUtf8(text), continueOffered, eraseOffered)
                        : EraseAnswer::Cancel;
 }
 

@@ -58,7 +58,7 @@ public:
     // The record of `message` as it would be shown with `look`.
     MessageRecord recordOf(const Message& message, const MessageLook& look) const;
     FileExistsAnswer AskFileExists(const std::string& path, FileExistsMode mode) override;
-    EraseAnswer AskEraseDisk(const std::string& text, bool continueVisible, bool eraseOffered) override;
+    EraseAnswer AskEraseDisk(const std::string& text, bool continueOffered, bool eraseOffered) override;
     std::optional<std::filesystem::path> ChooseDestinationFolder(const std::string& fileName,
                                                                  std::int64_t fileSize) override;
     std::optional<std::filesystem::path> AskSaveName(const std::filesystem::path& proposed) override;

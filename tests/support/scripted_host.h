@@ -109,9 +109,9 @@ public:
         fileExistsAnswers.pop_front();
         return a;
     }
-    EraseAnswer AskEraseDisk(const std::string& text, bool continueVisible, bool eraseOffered) override {
+    EraseAnswer AskEraseDisk(const std::string& text, bool continueOffered, bool eraseOffered) override {
         Event e{Kind::EraseDisk, text, {}};
-        e.continueVisible = continueVisible;
+        e.continueVisible = continueOffered;
         e.eraseOffered = eraseOffered;
         events.push_back(e);
         if (onMessage) {
