@@ -277,11 +277,11 @@ int RunSplit(const CommandLine& line) {
     const std::string base = SplitBaseName(request.NamedSource());
     if (outcome == CommandOutcome::Done && request.checksumFile) {
         // The split command wrote the file beside the last portion.
-        host.HideProgress();
+        host.EndWork();
         PrintSuccess(ctx.Tr("ChecksumWritten") + EscapeControls(ChecksumFileName(base)) + '\n');
     }
     if (outcome == CommandOutcome::Done && request.recovery.Wanted()) {
-        host.HideProgress();
+        host.EndWork();
         std::string names;
         for (const auto& path : recovery::FindRecoveryFiles(request.destination, base)) {
             names += (names.empty() ? "" : ", ") + EscapeControls(DisplayText(path.filename().string()));

@@ -12,6 +12,7 @@
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "cli/console_host.h"
+#include "commands/messages.h"
 #include "commands/recovery_command.h"
 #include "core/engine_context.h"
 #include "core/format.h"
@@ -91,9 +92,9 @@ int RunVerify(const CommandLine& line) {
     VerifyOptions options;
     options.useChecksumFile = !ignoreChecksum;
     const VerifyReport report = VerifySet(ctx, folder, path.filename().string(), options);
-    host.HideProgress();
+    host.EndWork();
     const SetRecoveryStatus recovery = CheckSetRecovery(ctx, folder, path.filename().string(), &report);
-    host.HideProgress();
+    host.EndWork();
     if (IsTrouble(report, folder, recovery)) {
         if (!report.portions.empty() && !Quiet()) {
             PrintResult(EscapeControls(VerifyPortionsText(report, table)) + '\n');
@@ -102,7 +103,7 @@ int RunVerify(const CommandLine& line) {
             const fs::path file = FaultPath(folder, report);
             host.NoteFailureCause(file, report.fault == VerifyFault::NotSplitFile ? 0 : OpenError(file));
         }
-        host.MessageDialog(VerifyMessage(report, table), DialogKind::Information, Buttons::Ok, 0);
+        ShowMessage(host, table, CommandMessage::VerifyTrouble, VerifyMessage(report, table));
         return kExitTrouble;
     }
     const bool whole = report.IsWhole() && !recovery.NeedsRepair();

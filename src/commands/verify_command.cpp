@@ -18,18 +18,13 @@ struct Findings {
 Findings Run(const VerifyRequest& request, const VerifyOptions& options, EngineContext& ctx) {
     Host& host = ctx.host;
     host.ClearCancel();
-    host.SetMainWindowBusy(true);
-    if (request.progressBars) {
-        host.SetProgressHeading(ctx.Tr("VerifyHeading"));
-        host.ShowProgress();
-    }
+    ctx.BeginWork(WorkPhase::Verifying, request.progressBars);
     Findings findings;
     findings.report = VerifySet(ctx, request.folder, request.entry, options);
     if (findings.report.verdict != VerifyVerdict::Cancelled) {
         findings.recovery = CheckSetRecovery(ctx, request.folder, request.entry, &findings.report);
     }
-    host.HideProgress();
-    host.SetMainWindowBusy(false);
+    host.EndWork();
     return findings;
 }
 

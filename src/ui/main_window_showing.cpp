@@ -171,7 +171,7 @@ void MainWindow::onClosing() {
         SaveExitSettings();
     }
     if (m_host) {
-        m_host->StopProgressTimer();
+        m_host->FinishWork();
     }
     emit closed();
 }

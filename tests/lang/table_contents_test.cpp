@@ -23,7 +23,7 @@ namespace {
 // the text is needed.
 std::set<std::string> KeysTheSourcesUse() {
     static const std::regex call(R"re(\b(?:Tr|T|t|Translate|text|label)\(([^()]*)\))re");
-    static const std::regex row(R"re(::\w+,\s*("\w*"),\s*("\w*"),\s*(?:F|MessageForm)::)re");
+    static const std::regex row(R"re(::\w+,\s*("\w*"),\s*("\w*"),\s*(?:K|MessageKind)::)re");
     static const std::regex literal(R"re("(\w+)")re");
     std::set<std::string> keys;
     const auto take = [&](const std::string& text) {
