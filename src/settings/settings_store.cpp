@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "commands/option_table.h"
 #include "settings/stored_values.h"
 #include "settings/value_encoding.h"
 
@@ -129,8 +130,9 @@ QString FolderForTree(const QString& stored) {
     return stored;
 }
 
-int IndexInList(int index, int count) {
-    return index >= 0 && index < count ? index : 0;
+// A code the list does not hold reads as its first choice's.
+int CodeInList(int code, std::span<const options::Choice> choices) {
+    return options::ChoiceByCode(choices, code) != nullptr ? code : choices.front().storedCode;
 }
 
 MainOptions ReadMainOptions(QSettings& settings) {
@@ -151,13 +153,13 @@ MainOptions ReadMainOptions(QSettings& settings) {
 }
 
 // Each member of DriveSettings and the stored value it is read from and written to. A choice
-// from a list has the list's length: read, an index outside it is 0.
+// from a list has the option table's list: read, a code it does not hold is its first.
 struct DriveField {
     const StoredValue& value;
     std::variant<QString DriveSettings::*, bool DriveSettings::*, int DriveSettings::*,
                  std::int64_t DriveSettings::*>
         member;
-    int listLength = 0;
+    std::span<const options::Choice> choices = {};
 };
 
 const DriveField kDriveFields[] = {
@@ -165,18 +167,18 @@ const DriveField kDriveFields[] = {
     {stored::kBuildFolder, &DriveSettings::buildFolder},
     {stored::kDestFolder, &DriveSettings::destFolder},
     {stored::kCompareFolder, &DriveSettings::compareFolder},
-    {stored::kRadio8, &DriveSettings::sameDirAsSource},
-    {stored::kRadio9, &DriveSettings::specifyDest},
+    {stored::kSameDirAsSource, &DriveSettings::sameDirAsSource},
+    {stored::kSpecifyDest, &DriveSettings::specifyDest},
     {stored::kSelfExt, &DriveSettings::selfExt},
-    {stored::kSelfExtSystem, &DriveSettings::selfExtSystem, 2},
+    {stored::kSelfExtSystem, &DriveSettings::selfExtSystem, options::SystemChoices()},
     {stored::kFileSize, &DriveSettings::fileSize},
     {stored::kCompression, &DriveSettings::compression},
-    {stored::kCompressionLevel, &DriveSettings::compressionLevel, 3},
-    {stored::kDiskSize, &DriveSettings::diskSize, kDiskSizeChoices},
+    {stored::kCompressionLevel, &DriveSettings::compressionLevel, options::LevelChoices()},
+    {stored::kDiskSize, &DriveSettings::diskSize, options::SizeChoices()},
     {stored::kSplittableOnly, &DriveSettings::splittableOnly},
     {stored::kChecksumFile, &DriveSettings::checksumFile},
     {stored::kPortionCount, &DriveSettings::portionCount},
-    {stored::kRecoveryData, &DriveSettings::recoveryData},
+    {stored::kRecoveryData, &DriveSettings::recoveryData, options::RecoveryChoices()},
 };
 
 template <typename... F>
@@ -197,16 +199,13 @@ DriveSettings ReadDriveSettings(QSettings& settings) {
                 [&](bool DriveSettings::*m) { drives.*m = ReadBoolean(settings, field.value); },
                 [&](int DriveSettings::*m) {
                     const int n = ReadInt32(settings, field.value);
-                    drives.*m = field.listLength > 0 ? IndexInList(n, field.listLength) : n;
+                    drives.*m = field.choices.empty() ? n : CodeInList(n, field.choices);
                 },
                 [&](std::int64_t DriveSettings::*m) { drives.*m = ReadInteger(settings, field.value); },
             },
             field.member);
     }
     drives.portionCount = std::max<std::int64_t>(2, drives.portionCount);
-    if (!stored::IsRecoveryDataValue(drives.recoveryData)) {
-        drives.recoveryData = 0;
-    }
     return drives;
 }
 

@@ -43,21 +43,23 @@ struct DriveSettings {
     QString buildFolder;
     QString destFolder;
     QString compareFolder;
-    bool sameDirAsSource = stored::DefaultBoolean(stored::kRadio8);  // rbtnSameDirAsSource
-    bool specifyDest = stored::DefaultBoolean(stored::kRadio9);      // rbtnSpecifyDest
+    bool sameDirAsSource = stored::DefaultBoolean(stored::kSameDirAsSource);  // rbtnSameDirAsSource
+    bool specifyDest = stored::DefaultBoolean(stored::kSpecifyDest);          // rbtnSpecifyDest
     bool selfExt = stored::DefaultBoolean(stored::kSelfExt);
     int selfExtSystem = stored::DefaultInt32(stored::kSelfExtSystem);  // 0 Linux, 1 Windows; others read as 0
     std::int64_t fileSize = stored::DefaultInteger(stored::kFileSize);
     bool compression = stored::DefaultBoolean(stored::kCompression);
     bool splittableOnly = stored::DefaultBoolean(stored::kSplittableOnly);
-    // 0 Fastest, 1 Normal, 2 Best; read, an index outside the list is 0; written, −1 when none.
+    // 0 Fastest, 1 Normal, 2 Best (options::LevelChoices' codes); read, any other is 0; written,
+    // −1 when none.
     int compressionLevel = stored::DefaultInt32(stored::kCompressionLevel);
-    // 0..11 as in the disk size list; read, an index outside the list is 0; written, −1 when none.
+    // The disk size list's choice (options::SizeChoices' codes); read, any other is 0; written, −1
+    // when none.
     int diskSize = stored::DefaultInt32(stored::kDiskSize);
     bool checksumFile = stored::DefaultBoolean(stored::kChecksumFile);  // "Write a checksum file"
     // "Number of portions"; a stored count below 2 reads as 2.
     std::int64_t portionCount = stored::DefaultInteger(stored::kPortionCount);
-    // The recovery data choice (stored::RecoveryDataValue); read, any other value is 0.
+    // The recovery data choice (options::RecoveryChoices' codes); read, any other value is 0.
     int recoveryData = stored::DefaultInt32(stored::kRecoveryData);
 
     bool operator==(const DriveSettings&) const = default;
@@ -73,10 +75,6 @@ struct WindowPlace {
 
     bool operator==(const WindowPlace&) const = default;
 };
-
-// The items of the disk size list: three floppies, "Other", "Use free disk space", six media
-// sizes and "Number of portions". The list stores the index of its choice.
-inline constexpr int kDiskSizeChoices = 12;
 
 // What start-up needs from the store. A section that was not read is absent, and the window
 // keeps the states it was created with.

@@ -58,8 +58,10 @@ inline constexpr StoredValue kSplitFolder{StoreKey::Drives, "Dirs", "Split", Val
 inline constexpr StoredValue kBuildFolder{StoreKey::Drives, "Dirs", "Build", ValueType::Text, "\\"};
 inline constexpr StoredValue kDestFolder{StoreKey::Drives, "Dirs", "Dest", ValueType::Text, "\\"};
 inline constexpr StoredValue kCompareFolder{StoreKey::Drives, "Dirs", "Compare", ValueType::Text, "\\"};
-inline constexpr StoredValue kRadio8{StoreKey::Drives, "Radios", "Radio8", ValueType::Boolean, "0"};
-inline constexpr StoredValue kRadio9{StoreKey::Drives, "Radios", "Radio9", ValueType::Boolean, "0"};
+// The two destination choices, checked or not: portions beside the source, or in Dest. The
+// names are those older versions store them under.
+inline constexpr StoredValue kSameDirAsSource{StoreKey::Drives, "Radios", "Radio8", ValueType::Boolean, "0"};
+inline constexpr StoredValue kSpecifyDest{StoreKey::Drives, "Radios", "Radio9", ValueType::Boolean, "0"};
 inline constexpr StoredValue kSelfExt{StoreKey::Drives, "Options", "SelfExt", ValueType::Boolean, "0"};
 // The system the self-rebuilder is made for: 0 Linux, 1 Windows.
 inline constexpr StoredValue kSelfExtSystem{StoreKey::Drives, "Options", "SelfExtSystem", ValueType::Integer,
@@ -94,10 +96,6 @@ constexpr int RecoveryDataValue(int percent, int portions) {
     }
     return 0;
 }
-constexpr bool IsRecoveryDataValue(int value) {
-    return (value >= 0 && value <= static_cast<int>(std::size(kRecoveryPercentValues))) ||
-           (value > kRecoveryPortionsBase && value <= kRecoveryPortionsBase + kRecoveryMostPortions);
-}
 // The count of the size list's "Number of portions" choice.
 inline constexpr StoredValue kPortionCount{StoreKey::Drives, "Options", "PortionCount", ValueType::Integer,
                                            "2"};
@@ -107,14 +105,14 @@ inline constexpr StoredValue kSplitMethod{StoreKey::Drives, "Options", "SplitMet
                                           "1"};
 
 inline constexpr StoredValue kAllValues[] = {
-    kLanguage,         kProgress,      kFlash,        kSplitWidth,
-    kBuildWidth,       kCompareWidth,  kToolBarOn,    kToolBarWallpaper,
-    kSaveSettings,     kHelpPath,      kSplitFolder,  kBuildFolder,
-    kDestFolder,       kCompareFolder, kRadio8,       kRadio9,
-    kSelfExt,          kFileSize,      kCompression,  kSplittableOnly,
-    kCompressionLevel, kDiskSize,      kSplitMethod,  kSelfExtSystem,
-    kWindowLeft,       kWindowTop,     kWindowWidth,  kWindowHeight,
-    kWindowPage,       kChecksumFile,  kPortionCount, kRecoveryData,
+    kLanguage,         kProgress,      kFlash,           kSplitWidth,
+    kBuildWidth,       kCompareWidth,  kToolBarOn,       kToolBarWallpaper,
+    kSaveSettings,     kHelpPath,      kSplitFolder,     kBuildFolder,
+    kDestFolder,       kCompareFolder, kSameDirAsSource, kSpecifyDest,
+    kSelfExt,          kFileSize,      kCompression,     kSplittableOnly,
+    kCompressionLevel, kDiskSize,      kSplitMethod,     kSelfExtSystem,
+    kWindowLeft,       kWindowTop,     kWindowWidth,     kWindowHeight,
+    kWindowPage,       kChecksumFile,  kPortionCount,    kRecoveryData,
 };
 
 // The default of an Integer or Boolean value, as the records' members start: the one default

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "commands/option_table.h"
 #include "core/split_request.h"
 
 class QCheckBox;
@@ -33,8 +34,8 @@ struct SplitRequest;
 // It keeps the state of its own controls; what the rest of the window acts on (the language,
 // the tool bar, the About box, a new portion size) it announces by a signal.
 // Where the custom size and the free space stand in the portion size list.
-inline constexpr int kCustomSizeIndex = 3;
-inline constexpr int kFreeSpaceIndex = 4;
+inline constexpr int kCustomSizeIndex = options::kCustomSizeChoice;
+inline constexpr int kFreeSpaceIndex = options::kFreeSpaceChoice;
 
 class ConfigPage : public QWidget {
     Q_OBJECT

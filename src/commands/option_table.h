@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/split_request.h"
+#include "settings/stored_values.h"
+
+// Every option of a split and of the interface, described once: the settings store, the
+// Config page, zarnik-cli's parser and help, and the generated bash completion read this
+// table, and tests hold the manual page and the help pages to it.
+namespace zarnik::options {
+
+enum class Command { None, Split, Info, Rebuild, Compare, Verify, Repair, List, Search };
+
+// The commands as bits of an option's `commands` mask.
+inline constexpr unsigned Bit(Command command) {
+    return 1u << static_cast<unsigned>(command);
+}
+inline constexpr unsigned kEveryCommand = ~0u;
+inline constexpr unsigned kNoCommand = 0u;
+
+// The command's word ("split"); nullptr for None.
+const char* CommandWord(Command command);
+// Every command with a word, in the order the program's help lists them.
+std::span<const Command> Commands();
+
+// An option's identity: its short letter when it has one, else a number above any letter.
+namespace option_ids {
+enum OptionId : int {
+    kOptCompress = 'c',
+    kOptDest = 'd',
+    kOptOverwrite = 'f',
+    kOptHelp = 'h',
+    kOptOutput = 'o',
+    kOptQuiet = 'q',
+    kOptSize = 's',
+    kOptThreads = 't',
+    kOptVersion = 256,
+    kOptLang,
+    kOptSelfRebuilding,
+    kOptChecksum,
+    kOptRecovery,
+    kOptIgnoreChecksum,
+    kOptName,
+    kOptParts,
+    // Options of the window alone: no terminal form.
+    kOptProgressBars = 512,
+    kOptFlashingCues,
+    kOptToolBar,
+    kOptWallpaper,
+    kOptSaveOnExit,
+    kOptSplittableOnly,
+};
+}  // namespace option_ids
+using namespace option_ids;
+
+// Whether the terminal option takes a value.
+enum class Argument { None, Required, Optional };
+
+// What an option's value is, which also says what the completion offers for it.
+enum class ValueType {
+    Flag,      // on or off
+    Count,     // a whole number
+    Size,      // a portion size: a choice's word or a number of bytes
+    Choice,    // one of `choices`
+    Folder,    // a folder's path
+    File,      // a file's path, - for standard output
+    Text,      // any word
+    Language,  // en or fr
+};
+
+// One item of an option's list of values: the terminal's word for it (empty: none, the
+// window alone offers it), the number the store keeps for it (what older versions wrote and
+// read: it never changes when the list does), what it means, and its caption in the Config
+// page's list.
+struct Choice {
+    std::string_view word;
+    int storedCode;
+    std::int64_t value;  // bytes of a size, a CompressionLevel, a StubSystem, a recovery amount's code
+    const char* captionKey;
+};
+
+// What the terminal's split is asked for: the request and what only the terminal has.
+struct SplitOptions {
+    SplitRequest request;  // threads 0: one per core
+    bool overwrite = false;
+    std::optional<std::string> name;  // with SOURCE -
+    bool sizeGiven = false;
+    std::optional<std::int64_t> parts;  // --parts N
+};
+
+struct OptionRow;
+// Writes the option's value (nullopt: given without one) into a split's options; false when
+// the value is not one the option takes.
+using TakeValue = bool (*)(const OptionRow& row, std::optional<std::string_view> value, SplitOptions& split);
+
+struct OptionRow {
+    int id;  // an OptionId
+    // Terminal forms: the long name without "--" (empty: the window's alone), the short letter
+    // (0: none), the value it takes, its name in the help ("DIR" in "--dest=DIR") and the
+    // commands that take it (kEveryCommand: a global option, before or after the command).
+    std::string_view longName;
+    char shortName;
+    Argument argument;
+    const char* valueName;
+    unsigned commands;
+    // The request member it sets, as the reader finds it in SplitRequest; empty: none.
+    std::string_view requestMember;
+    // The member itself for an on/off option of the request.
+    bool SplitRequest::* requestFlag;
+    // The value's parser for a split (nullptr: the command reads it itself), and the key of
+    // the terminal's text that refuses a bad value (%1 the value).
+    TakeValue take;
+    const char* errorKey;
+    // Stored: the on/off value of an option that can be switched off (nullptr: none) and the
+    // value itself (nullptr: none); the store's defaults are the table's.
+    const stored::StoredValue* storedSwitch;
+    const stored::StoredValue* storedValue;
+    ValueType type;
+    // The default as a value, never as a place in a list: a choice's word, a number, "on"/"off".
+    std::string_view defaultValue;
+    std::span<const Choice> choices;
+    // Texts: the caption of the control `widgetName` and its own hint (nullptr: it has none;
+    // a group's hint is the group's) in the main table, and the terminal help's line.
+    const char* captionKey;
+    const char* hintKey;
+    const char* helpKey;
+    // The objectName of the Config page's control (nullptr: none) and of its list of values.
+    const char* widgetName;
+    const char* valueWidgetName;
+};
+
+// Every row: the terminal's global options first (the help lists each command's own options,
+// then these), then the commands' options, then the window's own.
+std::span<const OptionRow> Table();
+// The row of an option; nullptr for an id the table does not hold.
+const OptionRow* Find(int id);
+
+// Whether `command` takes the terminal option of `row`.
+bool Takes(const OptionRow& row, Command command);
+
+// The choices of the options that are chosen from a list. In the size list, "Other" (the size
+// typed beside the list) and "Use free disk space" stand here.
+inline constexpr int kCustomSizeChoice = 3;
+inline constexpr int kFreeSpaceChoice = 4;
+std::span<const Choice> SizeChoices();
+std::span<const Choice> LevelChoices();
+std::span<const Choice> SystemChoices();
+std::span<const Choice> RecoveryChoices();
+
+// The choice a stored code stands for; nullptr when none does.
+const Choice* ChoiceByCode(std::span<const Choice> choices, int code);
+// The choice of a terminal word; nullptr when none has it.
+const Choice* ChoiceByWord(std::span<const Choice> choices, std::string_view word);
+// The place of a choice in its list.
+int IndexOf(std::span<const Choice> choices, const Choice* choice);
+
+// A portion size as --size takes it: a choice's word (the floppies' K and M in either case),
+// "free" (kFreeSpacePortion), a number of bytes, or a whole number with a K, M or G suffix in
+// powers of 1024 (25M is 26,214,400 bytes). Empty when unknown.
+std::optional<std::int64_t> ParsePortionSize(std::string_view text);
+
+// The stored code of a recovery amount; 0 for none or one the list does not offer.
+int RecoveryCode(const recovery::RecoveryAmount& amount);
+// The recovery amount of a stored code; none for a code the list does not hold.
+recovery::RecoveryAmount RecoveryAmountOf(int code);
+
+}  // namespace zarnik::options
