@@ -14,9 +14,8 @@
 namespace zarnik::options {
 namespace {
 
-constexpr Command kCommandOrder[] = {Command::Split,   Command::Info,   Command::Rebuild,
-                                     Command::Compare, Command::Verify, Command::Repair,
-                                     Command::List,    Command::Search};
+constexpr Command kCommandOrder[] = {Command::Split,  Command::Info,   Command::Rebuild, Command::Compare,
+                                     Command::Verify, Command::Repair, Command::List,    Command::Search};
 
 // ---- Lists of values ----
 
@@ -299,7 +298,8 @@ std::span<const OptionRow> Table() {
 }
 
 const OptionRow* Find(int id) {
-    const auto found = std::find_if(std::begin(kRows), std::end(kRows), [&](const OptionRow& r) { return r.id == id; });
+    const auto found =
+        std::find_if(std::begin(kRows), std::end(kRows), [&](const OptionRow& r) { return r.id == id; });
     return found == std::end(kRows) ? nullptr : &*found;
 }
 

@@ -112,7 +112,7 @@ struct OptionRow {
     // The request member it sets, as the reader finds it in SplitRequest; empty: none.
     std::string_view requestMember;
     // The member itself for an on/off option of the request.
-    bool SplitRequest::* requestFlag;
+    bool SplitRequest::*requestFlag;
     // The value's parser for a split (nullptr: the command reads it itself), and the key of
     // the terminal's text that refuses a bad value (%1 the value).
     TakeValue take;
