@@ -102,7 +102,8 @@ std::string ValueCases() {
                 break;
             case ValueType::Folder:
             case ValueType::File:
-                out += indent + Pattern(*row) + ")\n" + indent + "    [[ -z $prefix ]] && _zarnik_cli_files " +
+                out += indent + Pattern(*row) + ")\n" + indent +
+                       "    [[ -z $prefix ]] && _zarnik_cli_files " +
                        (row->type == ValueType::Folder ? "dirs-only" : "any") + " \"$cur\"\n" + indent +
                        "    return 0\n" + indent + "    ;;\n";
                 break;
@@ -141,8 +142,8 @@ std::string CommandOptions() {
         }
         longs.insert(longs.end(), shorts.begin(), shorts.end());
         const char* word = CommandWord(command);
-        out += std::string(12, ' ') + (word != nullptr ? word : "\"\"") + ") options=\"" + Joined(longs, " ") +
-               "\" ;;\n";
+        out += std::string(12, ' ') + (word != nullptr ? word : "\"\"") + ") options=\"" +
+               Joined(longs, " ") + "\" ;;\n";
     }
     out.pop_back();
     return out;
@@ -175,8 +176,8 @@ int Generate(const char* templatePath, const char* outputPath) {
     }
     std::string text = buffer.str();
     const std::pair<std::string_view, std::string> marks[] = {
-        {"@LONG_OPTIONS@", LongOptions()}, {"@VALUE_OPTIONS@", ValueOptions()},
-        {"@VALUE_SHORTS@", ValueShorts()}, {"@VALUE_CASES@", ValueCases()},
+        {"@LONG_OPTIONS@", LongOptions()},       {"@VALUE_OPTIONS@", ValueOptions()},
+        {"@VALUE_SHORTS@", ValueShorts()},       {"@VALUE_CASES@", ValueCases()},
         {"@COMMAND_OPTIONS@", CommandOptions()}, {"@COMMANDS@", CommandWords()},
     };
     for (const auto& [mark, value] : marks) {
