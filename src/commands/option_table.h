@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "core/split_request.h"
 #include "settings/stored_values.h"
@@ -94,6 +95,41 @@ struct SplitOptions {
     std::optional<std::int64_t> parts;  // --parts N
 };
 
+// The split's choices as the store keeps them between runs (the settings store's DriveSettings
+// adds the folders): a list's choice as its stored code, never as its place in a widget.
+struct StoredSplitChoices {
+    bool sameDirAsSource = stored::DefaultBoolean(stored::kSameDirAsSource);  // rbtnSameDirAsSource
+    bool specifyDest = stored::DefaultBoolean(stored::kSpecifyDest);          // rbtnSpecifyDest
+    bool selfExt = stored::DefaultBoolean(stored::kSelfExt);
+    int selfExtSystem = stored::DefaultInt32(stored::kSelfExtSystem);  // 0 Linux, 1 Windows; others read as 0
+    std::int64_t fileSize = stored::DefaultInteger(stored::kFileSize);
+    bool compression = stored::DefaultBoolean(stored::kCompression);
+    bool splittableOnly = stored::DefaultBoolean(stored::kSplittableOnly);
+    // 0 Fastest, 1 Normal, 2 Best (LevelChoices' codes); read, any other is 0; written, −1 when
+    // none.
+    int compressionLevel = stored::DefaultInt32(stored::kCompressionLevel);
+    // The disk size list's choice (SizeChoices' codes); read, any other is 0; written, −1 when
+    // none.
+    int diskSize = stored::DefaultInt32(stored::kDiskSize);
+    bool checksumFile = stored::DefaultBoolean(stored::kChecksumFile);  // "Write a checksum file"
+    // "Number of portions"; a stored count below 2 reads as 2.
+    std::int64_t portionCount = stored::DefaultInteger(stored::kPortionCount);
+    // The recovery data choice (RecoveryChoices' codes); read, any other value is 0.
+    int recoveryData = stored::DefaultInt32(stored::kRecoveryData);
+
+    bool operator==(const StoredSplitChoices&) const = default;
+};
+
+// The member of StoredSplitChoices that holds a stored value of a row.
+using StoredMember = std::variant<std::monostate, bool StoredSplitChoices::*, int StoredSplitChoices::*,
+                                  std::int64_t StoredSplitChoices::*>;
+
+// Where the Config page shows an option's control.
+enum class ConfigPlace {
+    None,            // nowhere, or a control the page builds and places itself
+    BesidePortions,  // a check box among the files a split writes beside its portions
+};
+
 struct OptionRow;
 // Writes the option's value (nullopt: given without one) into a split's options; false when
 // the value is not one the option takes.
@@ -118,9 +154,12 @@ struct OptionRow {
     TakeValue take;
     const char* errorKey;
     // Stored: the on/off value of an option that can be switched off (nullptr: none) and the
-    // value itself (nullptr: none); the store's defaults are the table's.
+    // value itself (nullptr: none); the store's defaults are the table's. Of the split's
+    // choices, the members that hold them between runs.
     const stored::StoredValue* storedSwitch;
     const stored::StoredValue* storedValue;
+    StoredMember switchMember;
+    StoredMember valueMember;
     ValueType type;
     // The default as a value, never as a place in a list: a choice's word, a number, "on"/"off".
     std::string_view defaultValue;
@@ -133,6 +172,7 @@ struct OptionRow {
     // The objectName of the Config page's control (nullptr: none) and of its list of values.
     const char* widgetName;
     const char* valueWidgetName;
+    ConfigPlace place;
 };
 
 // Every row: the terminal's global options first (the help lists each command's own options,

@@ -9,7 +9,9 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <span>
 #include <variant>
+#include <vector>
 
 #include "commands/option_table.h"
 #include "settings/stored_values.h"
@@ -162,25 +164,6 @@ struct DriveField {
     std::span<const options::Choice> choices = {};
 };
 
-const DriveField kDriveFields[] = {
-    {stored::kSplitFolder, &DriveSettings::splitFolder},
-    {stored::kBuildFolder, &DriveSettings::buildFolder},
-    {stored::kDestFolder, &DriveSettings::destFolder},
-    {stored::kCompareFolder, &DriveSettings::compareFolder},
-    {stored::kSameDirAsSource, &DriveSettings::sameDirAsSource},
-    {stored::kSpecifyDest, &DriveSettings::specifyDest},
-    {stored::kSelfExt, &DriveSettings::selfExt},
-    {stored::kSelfExtSystem, &DriveSettings::selfExtSystem, options::SystemChoices()},
-    {stored::kFileSize, &DriveSettings::fileSize},
-    {stored::kCompression, &DriveSettings::compression},
-    {stored::kCompressionLevel, &DriveSettings::compressionLevel, options::LevelChoices()},
-    {stored::kDiskSize, &DriveSettings::diskSize, options::SizeChoices()},
-    {stored::kSplittableOnly, &DriveSettings::splittableOnly},
-    {stored::kChecksumFile, &DriveSettings::checksumFile},
-    {stored::kPortionCount, &DriveSettings::portionCount},
-    {stored::kRecoveryData, &DriveSettings::recoveryData, options::RecoveryChoices()},
-};
-
 template <typename... F>
 struct Overloaded : F... {
     using F::operator()...;
@@ -188,9 +171,51 @@ struct Overloaded : F... {
 template <typename... F>
 Overloaded(F...) -> Overloaded<F...>;
 
+// The folders and the one destination choice without a row of its own, then the values the
+// table of options binds to the members of the split's choices.
+std::vector<DriveField> MakeDriveFields() {
+    std::vector<DriveField> fields = {
+        {stored::kSplitFolder, &DriveSettings::splitFolder},
+        {stored::kBuildFolder, &DriveSettings::buildFolder},
+        {stored::kDestFolder, &DriveSettings::destFolder},
+        {stored::kCompareFolder, &DriveSettings::compareFolder},
+        {stored::kSameDirAsSource, &DriveSettings::sameDirAsSource},
+        {stored::kFileSize, &DriveSettings::fileSize},
+    };
+    const auto bind = [&fields](const StoredValue* value, const options::StoredMember& member,
+                                std::span<const options::Choice> choices) {
+        if (value == nullptr) {
+            return;
+        }
+        std::visit(Overloaded{
+                       [](std::monostate) {},
+                       [&](bool options::StoredSplitChoices::*m) {
+                           fields.push_back({*value, static_cast<bool DriveSettings::*>(m), choices});
+                       },
+                       [&](int options::StoredSplitChoices::*m) {
+                           fields.push_back({*value, static_cast<int DriveSettings::*>(m), choices});
+                       },
+                       [&](std::int64_t options::StoredSplitChoices::*m) {
+                           fields.push_back({*value, static_cast<std::int64_t DriveSettings::*>(m), choices});
+                       },
+                   },
+                   member);
+    };
+    for (const options::OptionRow& row : options::Table()) {
+        bind(row.storedSwitch, row.switchMember, {});
+        bind(row.storedValue, row.valueMember, row.choices);
+    }
+    return fields;
+}
+
+const std::vector<DriveField>& DriveFields() {
+    static const std::vector<DriveField> fields = MakeDriveFields();
+    return fields;
+}
+
 DriveSettings ReadDriveSettings(QSettings& settings) {
     DriveSettings drives;
-    for (const DriveField& field : kDriveFields) {
+    for (const DriveField& field : DriveFields()) {
         std::visit(
             Overloaded{
                 [&](QString DriveSettings::*m) {
@@ -210,7 +235,7 @@ DriveSettings ReadDriveSettings(QSettings& settings) {
 }
 
 void WriteDriveSettings(QSettings& settings, const DriveSettings& drives) {
-    for (const DriveField& field : kDriveFields) {
+    for (const DriveField& field : DriveFields()) {
         std::visit(
             Overloaded{
                 [&](QString DriveSettings::*m) { WriteValue(settings, field.value, drives.*m); },

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "commands/option_table.h"
 #include "settings/stored_values.h"
 
 class QSettings;
@@ -33,34 +34,17 @@ struct MainOptions {
     bool operator==(const MainOptions&) const = default;
 };
 
-// The Drives key: one member per stored value (settings_store.cpp binds each to its entry of
-// stored_values.h), read at start-up and written at exit. Read, folders are ready for the
+// The Drives key: one member per stored value, read at start-up and written at exit. The split's
+// choices are bound to their stored values by the table of options, the folders by
+// settings_store.cpp. Read, folders are ready for the
 // trees: the root folder stands for the default "\" and for a stored "?"; any other text is
 // handed on as stored, and a folder the tree cannot show is the tree's to ignore. Written, each
 // folder is as its tree reports it, "?" for a tree without a folder.
-struct DriveSettings {
+struct DriveSettings : options::StoredSplitChoices {
     QString splitFolder;
     QString buildFolder;
     QString destFolder;
     QString compareFolder;
-    bool sameDirAsSource = stored::DefaultBoolean(stored::kSameDirAsSource);  // rbtnSameDirAsSource
-    bool specifyDest = stored::DefaultBoolean(stored::kSpecifyDest);          // rbtnSpecifyDest
-    bool selfExt = stored::DefaultBoolean(stored::kSelfExt);
-    int selfExtSystem = stored::DefaultInt32(stored::kSelfExtSystem);  // 0 Linux, 1 Windows; others read as 0
-    std::int64_t fileSize = stored::DefaultInteger(stored::kFileSize);
-    bool compression = stored::DefaultBoolean(stored::kCompression);
-    bool splittableOnly = stored::DefaultBoolean(stored::kSplittableOnly);
-    // 0 Fastest, 1 Normal, 2 Best (options::LevelChoices' codes); read, any other is 0; written,
-    // −1 when none.
-    int compressionLevel = stored::DefaultInt32(stored::kCompressionLevel);
-    // The disk size list's choice (options::SizeChoices' codes); read, any other is 0; written, −1
-    // when none.
-    int diskSize = stored::DefaultInt32(stored::kDiskSize);
-    bool checksumFile = stored::DefaultBoolean(stored::kChecksumFile);  // "Write a checksum file"
-    // "Number of portions"; a stored count below 2 reads as 2.
-    std::int64_t portionCount = stored::DefaultInteger(stored::kPortionCount);
-    // The recovery data choice (options::RecoveryChoices' codes); read, any other value is 0.
-    int recoveryData = stored::DefaultInt32(stored::kRecoveryData);
 
     bool operator==(const DriveSettings&) const = default;
 };

@@ -97,7 +97,8 @@ TEST(OptionTable, EveryCommandsHelpListsExactlyItsOptions) {
         for (const std::string language : {"en", "fr"}) {
             const test::ProcessResult run = Cli(Word(command) + " --help --lang " + language);
             ASSERT_EQ(run.exitCode, 0) << Word(command);
-            EXPECT_EQ(Set(HelpForms(run.out)), Set(TableForms(command))) << "'" << Word(command) << "' " << language;
+            EXPECT_EQ(Set(HelpForms(run.out)), Set(TableForms(command)))
+                << "'" << Word(command) << "' " << language;
         }
     }
 }
@@ -117,8 +118,9 @@ TEST(OptionTable, TheParserTakesEachCommandsOptionsAndNoOthers) {
             EXPECT_EQ(Cli(Word(command) + " " + longForm + " --help").exitCode, expected)
                 << "'" << Word(command) << "' " << longForm;
             if (row.shortName != 0) {
-                const std::string shortForm = std::string("-") + row.shortName +
-                                              (row.argument == options::Argument::Required ? " " + value : "");
+                const std::string shortForm =
+                    std::string("-") + row.shortName +
+                    (row.argument == options::Argument::Required ? " " + value : "");
                 EXPECT_EQ(Cli(Word(command) + " " + shortForm + " --help").exitCode, expected)
                     << "'" << Word(command) << "' " << shortForm;
             }
@@ -174,7 +176,8 @@ TEST(OptionTable, TheManualPageDescribesEveryOptionAndNoOther) {
         for (const options::Choice& choice : row.choices) {
             if (!choice.word.empty()) {
                 std::string written(choice.word);
-                for (std::size_t at = written.find('-'); at != std::string::npos; at = written.find('-', at + 2)) {
+                for (std::size_t at = written.find('-'); at != std::string::npos;
+                     at = written.find('-', at + 2)) {
                     written.insert(at, "\\");
                 }
                 EXPECT_NE(section.find(written), std::string::npos) << row.longName << " " << written;
@@ -294,7 +297,8 @@ TEST(OptionTable, TheHelpPagesNameEveryOptionOfTheWindowAndEachOfItsChoices) {
                 if (const std::size_t mark = caption.find("%1"); mark != std::string::npos) {
                     caption.replace(mark, 2, std::to_string(choice.value));
                 }
-                EXPECT_TRUE(Names(page, caption)) << pages[language] << ": " << row.captionKey << " " << caption;
+                EXPECT_TRUE(Names(page, caption))
+                    << pages[language] << ": " << row.captionKey << " " << caption;
             }
         }
     }

@@ -73,8 +73,12 @@ ConfigPage::ConfigPage(const TranslationTable& table, QWidget* parent) : QWidget
     m_folderPanel = MakeNamed<QFrame>(m_destinationGroup, "Panel6");
     m_folderPanel->setFrameShape(QFrame::StyledPanel);
     m_folderLabel = MakeNamed<QLabel>(m_folderPanel, "Label5");
-    // A split also writes NAME.sha256 beside its portions; off unless stored on.
-    m_checksumFileBox = MakeNamed<QCheckBox>(m_destinationGroup, "chkChecksumFile");
+    // The files a split may also write beside its portions, each off unless stored on.
+    for (const options::OptionRow& row : options::Table()) {
+        if (row.place == options::ConfigPlace::BesidePortions) {
+            m_besidePortionBoxes.emplace_back(&row, MakeNamed<QCheckBox>(m_destinationGroup, row.widgetName));
+        }
+    }
     createRecoveryChoice();
 
     // Self-rebuilder.

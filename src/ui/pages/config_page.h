@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "commands/option_table.h"
 #include "core/split_request.h"
@@ -171,7 +173,9 @@ private:
     // Performance.
     QGroupBox* m_performanceGroup = nullptr;
     QCheckBox* m_splitMethodBox = nullptr;
-    QCheckBox* m_checksumFileBox = nullptr;  // "Write a checksum file"
+    // The check boxes of the table's options that a split writes beside its portions ("Write a
+    // checksum file", ...), in the table's order.
+    std::vector<std::pair<const options::OptionRow*, QCheckBox*>> m_besidePortionBoxes;
     // "Recovery data": none, 5, 10, 20, 30, 50 %.
     QLabel* m_recoveryLabel = nullptr;
     QComboBox* m_recoveryList = nullptr;

@@ -110,7 +110,9 @@ void ConfigPage::buildLayout() {
     // A caption and its list that do not fit side by side (a larger font, longer words) go one
     // above the other rather than past the group's edge.
     m_outputFiles->setRowWrapPolicy(QFormLayout::WrapLongRows);
-    m_outputFiles->addRow(m_checksumFileBox);
+    for (const auto& [row, box] : m_besidePortionBoxes) {
+        m_outputFiles->addRow(box);
+    }
     m_outputFiles->addRow(m_recoveryLabel, m_recoveryList);
     m_outputFiles->addRow(m_recoveryPromise);
     destination->addLayout(m_outputFiles);

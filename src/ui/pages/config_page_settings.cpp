@@ -157,7 +157,9 @@ void ConfigPage::applyDriveSettings(const DriveSettings& drives) {
     m_customSizeEdit->setValue(static_cast<int>(std::clamp<std::int64_t>(drives.fileSize, INT_MIN, INT_MAX)));
     m_compressBox->setChecked(drives.compression);
     m_onlySplittableBox->setChecked(drives.splittableOnly);
-    m_checksumFileBox->setChecked(drives.checksumFile);
+    for (const auto& [row, box] : m_besidePortionBoxes) {
+        box->setChecked(drives.*std::get<bool options::StoredSplitChoices::*>(row->valueMember));
+    }
     m_recoveryList->setCurrentIndex(
         std::max(0, PlaceOfCode(options::RecoveryChoices(), drives.recoveryData)));
     m_spnPortionCount->setValue(static_cast<int>(std::clamp<std::int64_t>(drives.portionCount, 2, 999999)));
@@ -182,7 +184,9 @@ void ConfigPage::fillDriveSettings(DriveSettings& drives) const {
     drives.compressionLevel = CodeOf(m_levelList, options::LevelChoices());
     drives.diskSize = CodeOf(m_sizeList, options::SizeChoices());
     drives.splittableOnly = m_onlySplittableBox->isChecked();
-    drives.checksumFile = m_checksumFileBox->isChecked();
+    for (const auto& [row, box] : m_besidePortionBoxes) {
+        drives.*std::get<bool options::StoredSplitChoices::*>(row->valueMember) = box->isChecked();
+    }
     drives.portionCount = m_spnPortionCount->value();
     drives.recoveryData = std::max(0, CodeOf(m_recoveryList, options::RecoveryChoices()));
 }
