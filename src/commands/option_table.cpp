@@ -5,6 +5,7 @@
 #include <array>
 #include <cctype>
 #include <iterator>
+#include <type_traits>
 
 #include "commands/portion_size.h"
 #include "core/deflate_stream.h"
@@ -105,13 +106,17 @@ bool TakeParts(const OptionRow&, std::optional<std::string_view> value, SplitOpt
     return true;
 }
 
-bool TakeLevel(const OptionRow&, std::optional<std::string_view> value, SplitOptions& split) {
-    const Choice* choice = ChoiceByWord(kLevelChoices, value.value_or(""));
+// A word of the row's list (given without one, the row's default): the request's switch
+// (requestFlag) goes on and `Member` takes the choice's value.
+template <auto Member>
+bool TakeChoice(const OptionRow& row, std::optional<std::string_view> value, SplitOptions& split) {
+    using Value = std::remove_reference_t<decltype(split.request.*Member)>;
+    const Choice* choice = ChoiceByWord(row.choices, value.value_or(row.defaultValue));
     if (choice == nullptr) {
         return false;
     }
-    split.request.compressed = true;
-    split.request.level = static_cast<CompressionLevel>(choice->value);
+    split.request.*row.requestFlag = true;
+    split.request.*Member = static_cast<Value>(choice->value);
     return true;
 }
 
@@ -119,17 +124,6 @@ bool TakeThreads(const OptionRow&, std::optional<std::string_view> value, SplitO
     const std::string text(value.value_or(""));
     split.request.threads = AllDigits(text, 4) ? std::stoi(text) : 0;
     return split.request.threads >= 1;
-}
-
-bool TakeSystem(const OptionRow&, std::optional<std::string_view> value, SplitOptions& split) {
-    // Given without a value, the system is Linux.
-    const Choice* choice = ChoiceByWord(kSystemChoices, value.value_or("linux"));
-    if (choice == nullptr) {
-        return false;
-    }
-    split.request.selfRebuilding = true;
-    split.request.stubSystem = static_cast<StubSystem>(choice->value);
-    return true;
 }
 
 bool TakeRecovery(const OptionRow&, std::optional<std::string_view> value, SplitOptions& split) {
@@ -160,107 +154,85 @@ constexpr unsigned kSplit = Bit(Command::Split);
 constexpr unsigned kRebuild = Bit(Command::Rebuild);
 constexpr unsigned kChecksumReaders = Bit(Command::Rebuild) | Bit(Command::Compare) | Bit(Command::Verify);
 
-using stored::StoredValue;
 using S = StoredSplitChoices;
-constexpr const StoredValue* kNone = nullptr;
 
+// One row an option; see OptionRow for what each field means.
 // clang-format off
 constexpr OptionRow kRows[] = {
-    // id, long, short, argument, value name, commands,
-    // request member, request flag, parser, error key,
-    // stored switch, stored value, their members, type, default, choices,
-    // caption, hint, help, widget, value widget, place on the Config page
-    {kOptLang, "lang", 0, Argument::Required, "LANG", kEveryCommand,
-     "", nullptr, nullptr, "ErrLanguage",
-     kNone, &stored::kLanguage, {}, {}, ValueType::Language, "", {},
-     "GB8Caption", nullptr, "OptLang", "GroupBox8", nullptr, ConfigPlace::None},
-    {kOptQuiet, "quiet", 'q', Argument::None, nullptr, kEveryCommand,
-     "", nullptr, nullptr, nullptr,
-     kNone, kNone, {}, {}, ValueType::Flag, "off", {},
-     nullptr, nullptr, "OptQuiet", nullptr, nullptr, ConfigPlace::None},
-    {kOptHelp, "help", 'h', Argument::None, nullptr, kEveryCommand,
-     "", nullptr, nullptr, nullptr,
-     kNone, kNone, {}, {}, ValueType::Flag, "off", {},
-     nullptr, nullptr, "OptHelp", nullptr, nullptr, ConfigPlace::None},
-    {kOptVersion, "version", 0, Argument::None, nullptr, kEveryCommand,
-     "", nullptr, nullptr, nullptr,
-     kNone, kNone, {}, {}, ValueType::Flag, "off", {},
-     nullptr, nullptr, "OptVersion", nullptr, nullptr, ConfigPlace::None},
+    // The terminal's global options.
+    {.id = kOptLang, .longName = "lang", .argument = Argument::Required, .valueName = "LANG",
+     .commands = kEveryCommand, .errorKey = "ErrLanguage", .storedValue = &stored::kLanguage,
+     .type = ValueType::Language, .defaultValue = "", .captionKey = "GB8Caption", .helpKey = "OptLang",
+     .widgetName = "GroupBox8"},
+    {.id = kOptQuiet, .longName = "quiet", .shortName = 'q', .commands = kEveryCommand, .helpKey = "OptQuiet"},
+    {.id = kOptHelp, .longName = "help", .shortName = 'h', .commands = kEveryCommand, .helpKey = "OptHelp"},
+    {.id = kOptVersion, .longName = "version", .commands = kEveryCommand, .helpKey = "OptVersion"},
 
-    {kOptDest, "dest", 'd', Argument::Required, "DIR", kSplit | kRebuild,
-     "destination", nullptr, TakeDestination, nullptr,
-     &stored::kSpecifyDest, &stored::kDestFolder, &S::specifyDest, {}, ValueType::Folder, "", {},
-     "RB9Caption", nullptr, "OptDest", "rbtnSpecifyDest", "DirectoryOutline3", ConfigPlace::None},
-    {kOptOutput, "output", 'o', Argument::Required, "FILE", kRebuild,
-     "", nullptr, nullptr, nullptr,
-     kNone, kNone, {}, {}, ValueType::File, "", {},
-     nullptr, nullptr, "OptOutput", nullptr, nullptr, ConfigPlace::None},
-    {kOptSize, "size", 's', Argument::Required, "SIZE", kSplit,
-     "portionSize", nullptr, TakeSize, "ErrSize",
-     kNone, &stored::kDiskSize, {}, &S::diskSize, ValueType::Size, "720K", kSizeChoices,
-     "GB2Caption", nullptr, "OptSize", "ComboBox1", "spnDiskSize", ConfigPlace::None},
-    {kOptParts, "parts", 0, Argument::Required, "N", kSplit,
-     "portionSize", nullptr, TakeParts, "ErrParts",
-     kNone, &stored::kPortionCount, {}, &S::portionCount, ValueType::Count, "2", {},
-     "SizeParts", "PartsHint", "OptParts", "spnPortionCount", nullptr, ConfigPlace::None},
-    {kOptCompress, "compress", 'c', Argument::Required, "LEVEL", kSplit,
-     "compressed, level", nullptr, TakeLevel, "ErrCompress",
-     &stored::kCompression, &stored::kCompressionLevel, &S::compression, &S::compressionLevel, ValueType::Choice, "normal", kLevelChoices,
-     "UseCompression", nullptr, "OptCompress", "CheckBox4", "ComboBox2", ConfigPlace::None},
-    {kOptThreads, "threads", 't', Argument::Required, "N", kSplit,
-     "threads", nullptr, TakeThreads, "ErrThreads",
-     kNone, kNone, {}, {}, ValueType::Count, "0", {},
-     nullptr, nullptr, "OptThreads", nullptr, nullptr, ConfigPlace::None},
-    {kOptSelfRebuilding, "self-rebuilding", 0, Argument::Optional, "SYSTEM", kSplit,
-     "selfRebuilding, stubSystem", nullptr, TakeSystem, "ErrSystem",
-     &stored::kSelfExt, &stored::kSelfExtSystem, &S::selfExt, &S::selfExtSystem, ValueType::Choice, "linux", kSystemChoices,
-     "CB1Caption", nullptr, "OptSelfRebuilding", "CheckBox1", "cmbStubSystem", ConfigPlace::None},
-    {kOptChecksum, "checksum", 0, Argument::None, nullptr, kSplit,
-     "checksumFile", &SplitRequest::checksumFile, TakeFlag, nullptr,
-     kNone, &stored::kChecksumFile, {}, &S::checksumFile, ValueType::Flag, "off", {},
-     "chkChecksumFileCap", "chkChecksumFileHint", "OptChecksum", "chkChecksumFile", nullptr, ConfigPlace::BesidePortions},
-    {kOptRecovery, "recovery", 0, Argument::Required, "AMOUNT", kSplit,
-     "recovery", nullptr, TakeRecovery, "ErrRecovery",
-     kNone, &stored::kRecoveryData, {}, &S::recoveryData, ValueType::Choice, "0", kRecoveryChoices,
-     "lblRecoveryDataCap", "RecoveryDataHint", "OptRecovery", "cmbRecoveryData", nullptr, ConfigPlace::None},
-    {kOptName, "name", 0, Argument::Required, "NAME", kSplit,
-     "storedSource", nullptr, TakeName, "ErrBadName",
-     kNone, kNone, {}, {}, ValueType::Text, "stdin", {},
-     nullptr, nullptr, "OptName", nullptr, nullptr, ConfigPlace::None},
-    {kOptOverwrite, "overwrite", 'f', Argument::None, nullptr, kSplit | kRebuild,
-     "", nullptr, TakeOverwrite, nullptr,
-     kNone, kNone, {}, {}, ValueType::Flag, "off", {},
-     nullptr, nullptr, "OptOverwrite", nullptr, nullptr, ConfigPlace::None},
-    {kOptIgnoreChecksum, "ignore-checksum", 0, Argument::None, nullptr, kChecksumReaders,
-     "", nullptr, nullptr, nullptr,
-     kNone, kNone, {}, {}, ValueType::Flag, "off", {},
-     nullptr, nullptr, "OptIgnoreChecksum", nullptr, nullptr, ConfigPlace::None},
+    // The commands' options.
+    {.id = kOptDest, .longName = "dest", .shortName = 'd', .argument = Argument::Required, .valueName = "DIR",
+     .commands = kSplit | kRebuild, .requestMember = "destination", .take = TakeDestination,
+     .storedSwitch = &stored::kSpecifyDest, .storedValue = &stored::kDestFolder, .switchMember = &S::specifyDest,
+     .type = ValueType::Folder, .defaultValue = "", .captionKey = "RB9Caption", .helpKey = "OptDest",
+     .widgetName = "rbtnSpecifyDest", .valueWidgetName = "DirectoryOutline3"},
+    {.id = kOptOutput, .longName = "output", .shortName = 'o', .argument = Argument::Required, .valueName = "FILE",
+     .commands = kRebuild, .type = ValueType::File, .defaultValue = "", .helpKey = "OptOutput"},
+    {.id = kOptSize, .longName = "size", .shortName = 's', .argument = Argument::Required, .valueName = "SIZE",
+     .commands = kSplit, .requestMember = "portionSize", .take = TakeSize, .errorKey = "ErrSize",
+     .storedValue = &stored::kDiskSize, .valueMember = &S::diskSize, .type = ValueType::Size,
+     .defaultValue = "720K", .choices = kSizeChoices, .captionKey = "GB2Caption", .helpKey = "OptSize",
+     .widgetName = "ComboBox1", .valueWidgetName = "spnDiskSize"},
+    {.id = kOptParts, .longName = "parts", .argument = Argument::Required, .valueName = "N", .commands = kSplit,
+     .requestMember = "portionSize", .take = TakeParts, .errorKey = "ErrParts",
+     .storedValue = &stored::kPortionCount, .valueMember = &S::portionCount, .type = ValueType::Count,
+     .defaultValue = "2", .captionKey = "SizeParts", .hintKey = "PartsHint", .helpKey = "OptParts",
+     .widgetName = "spnPortionCount"},
+    {.id = kOptCompress, .longName = "compress", .shortName = 'c', .argument = Argument::Required,
+     .valueName = "LEVEL", .commands = kSplit, .requestMember = "compressed, level",
+     .requestFlag = &SplitRequest::compressed, .take = TakeChoice<&SplitRequest::level>,
+     .errorKey = "ErrCompress", .storedSwitch = &stored::kCompression, .storedValue = &stored::kCompressionLevel,
+     .switchMember = &S::compression, .valueMember = &S::compressionLevel, .type = ValueType::Choice,
+     .defaultValue = "normal", .choices = kLevelChoices, .captionKey = "UseCompression", .helpKey = "OptCompress",
+     .widgetName = "CheckBox4", .valueWidgetName = "ComboBox2"},
+    {.id = kOptThreads, .longName = "threads", .shortName = 't', .argument = Argument::Required, .valueName = "N",
+     .commands = kSplit, .requestMember = "threads", .take = TakeThreads, .errorKey = "ErrThreads",
+     .type = ValueType::Count, .defaultValue = "0", .helpKey = "OptThreads"},
+    {.id = kOptSelfRebuilding, .longName = "self-rebuilding", .argument = Argument::Optional, .valueName = "SYSTEM",
+     .commands = kSplit, .requestMember = "selfRebuilding, stubSystem", .requestFlag = &SplitRequest::selfRebuilding,
+     .take = TakeChoice<&SplitRequest::stubSystem>, .errorKey = "ErrSystem",
+     .storedSwitch = &stored::kSelfExt, .storedValue = &stored::kSelfExtSystem, .switchMember = &S::selfExt,
+     .valueMember = &S::selfExtSystem, .type = ValueType::Choice, .defaultValue = "linux",
+     .choices = kSystemChoices, .captionKey = "CB1Caption", .helpKey = "OptSelfRebuilding",
+     .widgetName = "CheckBox1", .valueWidgetName = "cmbStubSystem"},
+    {.id = kOptChecksum, .longName = "checksum", .commands = kSplit, .requestMember = "checksumFile",
+     .requestFlag = &SplitRequest::checksumFile, .take = TakeFlag, .storedValue = &stored::kChecksumFile,
+     .valueMember = &S::checksumFile, .captionKey = "chkChecksumFileCap", .hintKey = "chkChecksumFileHint",
+     .helpKey = "OptChecksum", .widgetName = "chkChecksumFile", .place = ConfigPlace::BesidePortions},
+    {.id = kOptRecovery, .longName = "recovery", .argument = Argument::Required, .valueName = "AMOUNT",
+     .commands = kSplit, .requestMember = "recovery", .take = TakeRecovery, .errorKey = "ErrRecovery",
+     .storedValue = &stored::kRecoveryData, .valueMember = &S::recoveryData, .type = ValueType::Choice,
+     .defaultValue = "0", .choices = kRecoveryChoices, .captionKey = "lblRecoveryDataCap",
+     .hintKey = "RecoveryDataHint", .helpKey = "OptRecovery", .widgetName = "cmbRecoveryData"},
+    {.id = kOptName, .longName = "name", .argument = Argument::Required, .valueName = "NAME", .commands = kSplit,
+     .requestMember = "storedSource", .take = TakeName, .errorKey = "ErrBadName", .type = ValueType::Text,
+     .defaultValue = "stdin", .helpKey = "OptName"},
+    {.id = kOptOverwrite, .longName = "overwrite", .shortName = 'f', .commands = kSplit | kRebuild,
+     .take = TakeOverwrite, .helpKey = "OptOverwrite"},
+    {.id = kOptIgnoreChecksum, .longName = "ignore-checksum", .commands = kChecksumReaders,
+     .helpKey = "OptIgnoreChecksum"},
 
     // The window's own options.
-    {kOptProgressBars, "", 0, Argument::None, nullptr, kNoCommand,
-     "progressBars", &SplitRequest::progressBars, nullptr, nullptr,
-     kNone, &stored::kProgress, {}, {}, ValueType::Flag, "on", {},
-     "mnuBarsCap", nullptr, nullptr, "mnuBars", nullptr, ConfigPlace::None},
-    {kOptFlashingCues, "", 0, Argument::None, nullptr, kNoCommand,
-     "", nullptr, nullptr, nullptr,
-     kNone, &stored::kFlash, {}, {}, ValueType::Flag, "on", {},
-     "mnuCuesCap", nullptr, nullptr, "mnuCues", nullptr, ConfigPlace::None},
-    {kOptToolBar, "", 0, Argument::None, nullptr, kNoCommand,
-     "", nullptr, nullptr, nullptr,
-     kNone, &stored::kToolBarOn, {}, {}, ValueType::Flag, "on", {},
-     "CB2Caption", nullptr, nullptr, "CheckBox2", nullptr, ConfigPlace::None},
-    {kOptWallpaper, "", 0, Argument::None, nullptr, kNoCommand,
-     "", nullptr, nullptr, nullptr,
-     kNone, &stored::kToolBarWallpaper, {}, {}, ValueType::Flag, "on", {},
-     "CB3Caption", nullptr, nullptr, "chkToolBarWallpaper", nullptr, ConfigPlace::None},
-    {kOptSaveOnExit, "", 0, Argument::None, nullptr, kNoCommand,
-     "", nullptr, nullptr, nullptr,
-     kNone, &stored::kSaveSettings, {}, {}, ValueType::Flag, "on", {},
-     "chkSSOECaption", nullptr, nullptr, "chkSaveSettingsOnExit", nullptr, ConfigPlace::None},
-    {kOptSplittableOnly, "", 0, Argument::None, nullptr, kNoCommand,
-     "", nullptr, nullptr, nullptr,
-     kNone, &stored::kSplittableOnly, {}, &S::splittableOnly, ValueType::Flag, "on", {},
-     "chkOnlySplittableFilesCap", nullptr, nullptr, "chkOnlySplittableFiles", nullptr, ConfigPlace::None},
+    {.id = kOptProgressBars, .requestMember = "progressBars", .requestFlag = &SplitRequest::progressBars,
+     .storedValue = &stored::kProgress, .defaultValue = "on", .captionKey = "mnuBarsCap", .widgetName = "mnuBars"},
+    {.id = kOptFlashingCues, .storedValue = &stored::kFlash, .defaultValue = "on", .captionKey = "mnuCuesCap",
+     .widgetName = "mnuCues"},
+    {.id = kOptToolBar, .storedValue = &stored::kToolBarOn, .defaultValue = "on", .captionKey = "CB2Caption",
+     .widgetName = "CheckBox2"},
+    {.id = kOptWallpaper, .storedValue = &stored::kToolBarWallpaper, .defaultValue = "on",
+     .captionKey = "CB3Caption", .widgetName = "chkToolBarWallpaper"},
+    {.id = kOptSaveOnExit, .storedValue = &stored::kSaveSettings, .defaultValue = "on",
+     .captionKey = "chkSSOECaption", .widgetName = "chkSaveSettingsOnExit"},
+    {.id = kOptSplittableOnly, .storedValue = &stored::kSplittableOnly, .valueMember = &S::splittableOnly,
+     .defaultValue = "on", .captionKey = "chkOnlySplittableFilesCap", .widgetName = "chkOnlySplittableFiles"},
 };
 // clang-format on
 
@@ -380,17 +352,11 @@ std::optional<std::int64_t> ParsePortionSize(std::string_view text) {
     if (shift != 0) {
         text.remove_suffix(1);
     }
-    // At most 12 digits: 999,999,999,999 G still fits in 63 bits.
-    if (text.empty() || text.size() > 12 + (shift == 0 ? 6 : 0)) {
+    // At most 12 digits with a suffix: 999,999,999,999 G still fits in 63 bits; 18 without.
+    if (!AllDigits(text, shift == 0 ? 18 : 12)) {
         return std::nullopt;
     }
-    std::int64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
+    const std::int64_t value = std::stoll(std::string(text));
     if (shift != 0 && value > (std::int64_t{1} << (62 - shift))) {
         return std::nullopt;
     }

@@ -135,44 +135,45 @@ struct OptionRow;
 // the value is not one the option takes.
 using TakeValue = bool (*)(const OptionRow& row, std::optional<std::string_view> value, SplitOptions& split);
 
+// A row names what its option has; what it leaves out it does not have.
 struct OptionRow {
-    int id;  // an OptionId
+    int id = 0;  // an OptionId
     // Terminal forms: the long name without "--" (empty: the window's alone), the short letter
     // (0: none), the value it takes, its name in the help ("DIR" in "--dest=DIR") and the
     // commands that take it (kEveryCommand: a global option, before or after the command).
-    std::string_view longName;
-    char shortName;
-    Argument argument;
-    const char* valueName;
-    unsigned commands;
+    std::string_view longName = {};
+    char shortName = 0;
+    Argument argument = Argument::None;
+    const char* valueName = nullptr;
+    unsigned commands = kNoCommand;
     // The request member it sets, as the reader finds it in SplitRequest; empty: none.
-    std::string_view requestMember;
+    std::string_view requestMember = {};
     // The member itself for an on/off option of the request.
-    bool SplitRequest::*requestFlag;
+    bool SplitRequest::*requestFlag = nullptr;
     // The value's parser for a split (nullptr: the command reads it itself), and the key of
     // the terminal's text that refuses a bad value (%1 the value).
-    TakeValue take;
-    const char* errorKey;
+    TakeValue take = nullptr;
+    const char* errorKey = nullptr;
     // Stored: the on/off value of an option that can be switched off (nullptr: none) and the
     // value itself (nullptr: none); the store's defaults are the table's. Of the split's
     // choices, the members that hold them between runs.
-    const stored::StoredValue* storedSwitch;
-    const stored::StoredValue* storedValue;
-    StoredMember switchMember;
-    StoredMember valueMember;
-    ValueType type;
+    const stored::StoredValue* storedSwitch = nullptr;
+    const stored::StoredValue* storedValue = nullptr;
+    StoredMember switchMember = {};
+    StoredMember valueMember = {};
+    ValueType type = ValueType::Flag;
     // The default as a value, never as a place in a list: a choice's word, a number, "on"/"off".
-    std::string_view defaultValue;
-    std::span<const Choice> choices;
+    std::string_view defaultValue = "off";
+    std::span<const Choice> choices = {};
     // Texts: the caption of the control `widgetName` and its own hint (nullptr: it has none;
     // a group's hint is the group's) in the main table, and the terminal help's line.
-    const char* captionKey;
-    const char* hintKey;
-    const char* helpKey;
-    // The objectName of the Config page's control (nullptr: none) and of its list of values.
-    const char* widgetName;
-    const char* valueWidgetName;
-    ConfigPlace place;
+    const char* captionKey = nullptr;
+    const char* hintKey = nullptr;
+    const char* helpKey = nullptr;
+    // The objectName of the control (nullptr: none) and of its list of values.
+    const char* widgetName = nullptr;
+    const char* valueWidgetName = nullptr;
+    ConfigPlace place = ConfigPlace::None;
 };
 
 // Every row: the terminal's global options first (the help lists each command's own options,

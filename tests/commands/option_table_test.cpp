@@ -21,11 +21,11 @@ using options::OptionRow;
 using options::ValueType;
 
 bool InStore(const stored::StoredValue* value) {
-    return std::any_of(std::begin(stored::kAllValues), std::end(stored::kAllValues),
-                       [&](const stored::StoredValue& v) {
-                           return v.key == value->key && v.section == value->section && v.name == value->name &&
-                                  v.type == value->type && v.defaultText == value->defaultText;
-                       });
+    return std::any_of(
+        std::begin(stored::kAllValues), std::end(stored::kAllValues), [&](const stored::StoredValue& v) {
+            return v.key == value->key && v.section == value->section && v.name == value->name &&
+                   v.type == value->type && v.defaultText == value->defaultText;
+        });
 }
 
 TEST(OptionRows, DefaultsAreTheStoresAndValuesNotPlaces) {
@@ -141,9 +141,18 @@ TEST(OptionRows, PortionSizesAsTheTerminalWritesThem) {
         std::int64_t bytes;  // 0: refused
     };
     const Case cases[] = {
-        {"720K", kFloppy720K}, {"1.44m", kFloppy144M},     {"1.63M", kFloppy163M}, {"free", kFreeSpacePortion},
-        {"dvd-dl", 8522825728}, {"25M", 26214400},         {"64k", 65536},         {"60000", 60000},
-        {"1.5M", 0},           {"", 0},                    {"K", 0},               {"9999999999999G", 0},
+        {"720K", kFloppy720K},
+        {"1.44m", kFloppy144M},
+        {"1.63M", kFloppy163M},
+        {"free", kFreeSpacePortion},
+        {"dvd-dl", 8522825728},
+        {"25M", 26214400},
+        {"64k", 65536},
+        {"60000", 60000},
+        {"1.5M", 0},
+        {"", 0},
+        {"K", 0},
+        {"9999999999999G", 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(options::ParsePortionSize(c.text).value_or(0), c.bytes) << c.text;

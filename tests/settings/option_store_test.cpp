@@ -66,11 +66,14 @@ private slots:
                 std::vector<std::pair<QString, QString>> cases;  // planted, then held after the exit
                 if (value == row.storedValue && !row.choices.empty()) {
                     for (const options::Choice& choice : row.choices) {
-                        cases.emplace_back(QString::number(choice.storedCode), QString::number(choice.storedCode));
+                        cases.emplace_back(QString::number(choice.storedCode),
+                                           QString::number(choice.storedCode));
                     }
-                    cases.emplace_back(QStringLiteral("999"), QString::number(row.choices.front().storedCode));
+                    cases.emplace_back(QStringLiteral("999"),
+                                       QString::number(row.choices.front().storedCode));
                 } else if (value->type == stored::ValueType::Boolean) {
-                    cases = {{QStringLiteral("0"), QStringLiteral("0")}, {QStringLiteral("1"), QStringLiteral("1")}};
+                    cases = {{QStringLiteral("0"), QStringLiteral("0")},
+                             {QStringLiteral("1"), QStringLiteral("1")}};
                 } else {
                     cases = {{QStringLiteral("7"), QStringLiteral("7")}};
                 }
@@ -92,7 +95,7 @@ private slots:
             const bool on = row.defaultValue != "on";  // not the default
             m_dir = std::make_unique<QTemporaryDir>();
             Plant(*value, row.type == options::ValueType::Language ? SettingsStore::FrenchName()
-                                                                     : QString::number(on ? 1 : 0));
+                                                                   : QString::number(on ? 1 : 0));
             const LoadedSettings loaded = Store().LoadSettings();
             QVERIFY(loaded.options);
             switch (row.id) {

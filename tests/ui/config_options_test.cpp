@@ -81,7 +81,8 @@ private slots:
                     const QString caption = CaptionOf(control, f.window.get());
                     // A caption that is an item of a list ("Number of portions") is checked with the list.
                     if (!caption.isEmpty()) {
-                        QCOMPARE(caption + QLatin1Char(' ') + name, Text(f.table, row.captionKey) + QLatin1Char(' ') + name);
+                        QCOMPARE(caption + QLatin1Char(' ') + name,
+                                 Text(f.table, row.captionKey) + QLatin1Char(' ') + name);
                     }
                 }
                 if (row.hintKey != nullptr) {
@@ -146,7 +147,8 @@ private slots:
                 QCOMPARE(int(window.level), int(terminal.request.level));
                 QCOMPARE(window.selfRebuilding, terminal.request.selfRebuilding);
                 QCOMPARE(int(window.stubSystem), int(terminal.request.stubSystem));
-                QCOMPARE(options::RecoveryCode(window.recovery), options::RecoveryCode(terminal.request.recovery));
+                QCOMPARE(options::RecoveryCode(window.recovery),
+                         options::RecoveryCode(terminal.request.recovery));
             }
         }
     }

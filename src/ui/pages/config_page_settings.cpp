@@ -57,7 +57,8 @@ void SetRadio(QRadioButton* button, bool on) {
 // ---- Split ----
 
 void ConfigPage::fillSplitRequest(SplitRequest& request) const {
-    // The on/off options of the request, each from its box.
+    // The on/off options of the request (compression and the self-rebuilder among them), each
+    // from its box.
     for (const options::OptionRow& row : options::Table()) {
         if (row.requestFlag == nullptr || row.widgetName == nullptr) {
             continue;
@@ -66,10 +67,8 @@ void ConfigPage::fillSplitRequest(SplitRequest& request) const {
             request.*row.requestFlag = box->isChecked();
         }
     }
-    request.selfRebuilding = m_selfRebuildBox->isChecked();
     const options::Choice* system = Chosen(m_stubSystemList, options::SystemChoices());
     request.stubSystem = system != nullptr ? static_cast<StubSystem>(system->value) : StubSystem::Linux;
-    request.compressed = m_compressBox->isChecked();
     const options::Choice* level = Chosen(m_levelList, options::LevelChoices());
     request.level =
         static_cast<CompressionLevel>((level != nullptr ? *level : options::LevelChoices().front()).value);
