@@ -134,13 +134,16 @@ void ConfigPage::updateStubSystemChoice() {
     const bool windows =
         !m_programFolder.isEmpty() &&
         HaveStubFiles(std::filesystem::path(m_programFolder.toStdString()), StubSystem::Windows);
+    const std::span<const options::Choice> systems = options::SystemChoices();
+    const int windowsPlace = options::IndexOf(systems, options::ChoiceByWord(systems, "windows"));
+    const int linuxPlace = options::IndexOf(systems, options::ChoiceByWord(systems, "linux"));
     if (auto* model = qobject_cast<QStandardItemModel*>(m_stubSystemList->model())) {
-        if (QStandardItem* item = model->item(1)) {
+        if (QStandardItem* item = model->item(windowsPlace)) {
             item->setEnabled(windows);
         }
     }
-    if (!windows && m_stubSystemList->currentIndex() == 1) {
-        m_stubSystemList->setCurrentIndex(0);
+    if (!windows && m_stubSystemList->currentIndex() == windowsPlace) {
+        m_stubSystemList->setCurrentIndex(linuxPlace);
     }
 }
 
