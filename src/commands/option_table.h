@@ -2,14 +2,85 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "commands/stored_value.h"
 #include "core/split_request.h"
-#include "settings/stored_values.h"
+
+// The stored values of the options: their place in the store, how each is read and its default
+// in stored form. The store reads and writes them; the rows below name them.
+namespace zarnik::stored {
+
+// Main key, section Options: the interface options, stored the moment they change.
+inline constexpr StoredValue kLanguage{StoreKey::Main, "Options", "Language", ValueType::Text, ""};
+inline constexpr StoredValue kProgress{StoreKey::Main, "Options", "Progress", ValueType::Boolean, "1"};
+inline constexpr StoredValue kFlash{StoreKey::Main, "Options", "Flash", ValueType::Boolean, "1"};
+inline constexpr StoredValue kToolBarOn{StoreKey::Main, "Options", "ToolBarOn", ValueType::Boolean, "1"};
+// Older versions read this value as "ToolBarWallPaper"; the case-insensitive match finds it.
+inline constexpr StoredValue kToolBarWallpaper{StoreKey::Main, "Options", "ToolBarWallpaper",
+                                               ValueType::Boolean, "1"};
+inline constexpr StoredValue kSaveSettings{StoreKey::Main, "Options", "SaveSettings", ValueType::Boolean,
+                                           "1"};
+
+// Drives key: the split's choices, stored at exit when "Save on exit" is on. The destination:
+// its two choices, checked or not (portions beside the source, or in Dest), under the names
+// older versions store them under, and its folder.
+inline constexpr StoredValue kSameDirAsSource{StoreKey::Drives, "Radios", "Radio8", ValueType::Boolean, "0"};
+inline constexpr StoredValue kSpecifyDest{StoreKey::Drives, "Radios", "Radio9", ValueType::Boolean, "0"};
+inline constexpr StoredValue kDestFolder{StoreKey::Drives, "Dirs", "Dest", ValueType::Text, "\\"};
+inline constexpr StoredValue kSelfExt{StoreKey::Drives, "Options", "SelfExt", ValueType::Boolean, "0"};
+// The system the self-rebuilder is made for: 0 Linux, 1 Windows.
+inline constexpr StoredValue kSelfExtSystem{StoreKey::Drives, "Options", "SelfExtSystem", ValueType::Integer,
+                                            "0"};
+inline constexpr StoredValue kCompression{StoreKey::Drives, "Options", "Compression", ValueType::Boolean,
+                                          "0"};
+inline constexpr StoredValue kSplittableOnly{StoreKey::Drives, "Options", "SplittableOnly",
+                                             ValueType::Boolean, "1"};
+inline constexpr StoredValue kCompressionLevel{StoreKey::Drives, "Options", "CompressionLevel",
+                                               ValueType::Integer, "1"};
+// The size typed beside the size list for its "Other" choice.
+inline constexpr StoredValue kFileSize{StoreKey::Drives, "Options", "FileSize", ValueType::Integer, "50000"};
+inline constexpr StoredValue kDiskSize{StoreKey::Drives, "Options", "DiskSize", ValueType::Integer, "0"};
+// The "Write a checksum file" option: a split also writes NAME.sha256 beside its portions.
+inline constexpr StoredValue kChecksumFile{StoreKey::Drives, "Options", "ChecksumFile", ValueType::Boolean,
+                                           "0"};
+// The "Recovery data" choice: 0 none; 1 to 5 for 5, 10, 20, 30 and 50 % of the set, as older
+// versions store them; 101 to 103 for any 1 to 3 lost portions (older versions read them as none).
+inline constexpr StoredValue kRecoveryData{StoreKey::Drives, "Options", "RecoveryData", ValueType::Integer,
+                                           "0"};
+inline constexpr int kRecoveryPercentValues[] = {5, 10, 20, 30, 50};
+inline constexpr int kRecoveryPortionsBase = 100;
+inline constexpr int kRecoveryMostPortions = 3;
+// The stored value of a choice of `percent` % or `portions` lost portions (one of them 0).
+constexpr int RecoveryDataValue(int percent, int portions) {
+    if (portions > 0) {
+        return kRecoveryPortionsBase + portions;
+    }
+    for (int i = 0; i < static_cast<int>(std::size(kRecoveryPercentValues)); ++i) {
+        if (kRecoveryPercentValues[i] == percent) {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+// The count of the size list's "Number of portions" choice.
+inline constexpr StoredValue kPortionCount{StoreKey::Drives, "Options", "PortionCount", ValueType::Integer,
+                                           "2"};
+
+// Every option's stored value: a new one is added here, and the store's checks (one spelling
+// per value) take it in.
+inline constexpr StoredValue kOptionValues[] = {
+    kLanguage,        kProgress,         kFlash,      kToolBarOn,    kToolBarWallpaper, kSaveSettings,
+    kSameDirAsSource, kSpecifyDest,      kDestFolder, kSelfExt,      kSelfExtSystem,    kCompression,
+    kSplittableOnly,  kCompressionLevel, kDiskSize,   kChecksumFile, kRecoveryData,     kPortionCount,
+};
+
+}  // namespace zarnik::stored
 
 // Every option of a split and of the interface, described once: the settings store, the
 // Config page, zarnik-cli's parser and help, and the generated bash completion read this

@@ -20,7 +20,6 @@
 #include <span>
 
 #include "commands/option_table.h"
-#include "commands/portion_size.h"
 #include "lang/translation_table.h"
 #include "ui/dir_tree.h"
 #include "ui/pages/config_page.h"

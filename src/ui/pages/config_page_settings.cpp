@@ -11,7 +11,6 @@
 #include <QStandardItemModel>
 #include <algorithm>
 #include <climits>
-#include <iterator>
 #include <span>
 
 #include "commands/option_table.h"
