@@ -75,9 +75,10 @@ inline constexpr StoredValue kPortionCount{StoreKey::Drives, "Options", "Portion
 // Every option's stored value: a new one is added here, and the store's checks (one spelling
 // per value) take it in.
 inline constexpr StoredValue kOptionValues[] = {
-    kLanguage,        kProgress,         kFlash,      kToolBarOn,    kToolBarWallpaper, kSaveSettings,
-    kSameDirAsSource, kSpecifyDest,      kDestFolder, kSelfExt,      kSelfExtSystem,    kCompression,
-    kSplittableOnly,  kCompressionLevel, kDiskSize,   kChecksumFile, kRecoveryData,     kPortionCount,
+    kLanguage,      kProgress,        kFlash,          kToolBarOn,        kToolBarWallpaper,
+    kSaveSettings,  kSameDirAsSource, kSpecifyDest,    kDestFolder,       kSelfExt,
+    kSelfExtSystem, kCompression,     kSplittableOnly, kCompressionLevel, kFileSize,
+    kDiskSize,      kChecksumFile,    kRecoveryData,   kPortionCount,
 };
 
 }  // namespace zarnik::stored

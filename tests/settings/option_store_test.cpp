@@ -85,6 +85,32 @@ private slots:
         }
     }
 
+    // What the store writes, at exit and the moment an option changes, is exactly the values
+    // it declares (but Help/Path, which it only reads): none left out of the declarations, none
+    // declared and forgotten.
+    void itWritesEveryValueItDeclares() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        ExitSettings exit;
+        exit.window = WindowPlace{};
+        QVERIFY(Store().SaveExitSettings(exit));
+        QVERIFY(Store().StoreLanguage(SettingsStore::EnglishName()));
+        QVERIFY(Store().StoreProgressBars(true));
+        QVERIFY(Store().StoreFlashingCues(true));
+        QVERIFY(Store().StoreToolBarOn(true));
+        QVERIFY(Store().StoreToolBarWallpaper(true));
+        QVERIFY(Store().StoreSaveSettings(true));
+        QStringList declared;
+        for (const stored::StoredValue& value : stored::kAllValues) {
+            if (Key(value) != Key(stored::kHelpPath)) {
+                declared << Key(value);
+            }
+        }
+        QStringList written = Raw()->allKeys();
+        declared.sort();
+        written.sort();
+        QCOMPARE(written, declared);
+    }
+
     // The window's own options are read at start-up, each as planted, against its default.
     void theWindowsOptionsAreRead() {
         for (const options::OptionRow& row : options::Table()) {
