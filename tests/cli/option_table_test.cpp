@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -183,6 +184,57 @@ TEST(OptionTable, TheManualPageDescribesEveryOptionAndNoOther) {
                 EXPECT_NE(section.find(written), std::string::npos) << row.longName << " " << written;
             }
         }
+    }
+}
+
+// The option forms of each command's lines in the manual page's SYNOPSIS: a line starts at
+// ".B zarnik\-cli COMMAND" and ends at ".br".
+std::map<std::string, std::set<std::string>> SynopsisForms() {
+    std::ifstream in(fs::path(ZARNIK_SOURCE_DIR) / "docs/man/zarnik-cli.1");
+    std::map<std::string, std::set<std::string>> forms;
+    const std::regex start(R"(^\.B zarnik\\-cli ([a-z]+)$)");
+    const std::regex form(R"((\\-(?:\\-[a-z]+(?:\\-[a-z]+)*|[a-zA-Z])\b))");
+    bool inSynopsis = false;
+    std::string command;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with(".SH ")) {
+            inSynopsis = line == ".SH SYNOPSIS";
+            continue;
+        }
+        std::smatch match;
+        if (!inSynopsis) {
+            continue;
+        }
+        if (std::regex_match(line, match, start)) {
+            command = match[1];
+            forms[command];
+        } else if (line == ".br") {
+            command.clear();
+        } else if (!command.empty()) {
+            for (std::sregex_iterator it(line.begin(), line.end(), form), end; it != end; ++it) {
+                std::string found = (*it)[1];
+                found.erase(std::remove(found.begin(), found.end(), '\\'), found.end());
+                forms[command].insert(found);
+            }
+        }
+    }
+    return forms;
+}
+
+// Each command's synopsis names its own options, each by its short form where it has one.
+TEST(OptionTable, TheManualPagesSynopsisNamesEachCommandsOwnOptions) {
+    const auto synopsis = SynopsisForms();
+    for (const Command command : options::Commands()) {
+        std::set<std::string> own;
+        for (const OptionRow& row : options::Table()) {
+            if (options::Takes(row, command) && row.commands != options::kEveryCommand) {
+                own.insert(row.shortName != 0 ? std::string("-") + row.shortName
+                                              : "--" + std::string(row.longName));
+            }
+        }
+        const auto found = synopsis.find(Word(command));
+        ASSERT_NE(found, synopsis.end()) << Word(command);
+        EXPECT_EQ(Set(found->second), Set(own)) << Word(command);
     }
 }
 
