@@ -89,6 +89,10 @@ offers "" zarnik-cli split - --name ""
 offers "--ignore-checksum" zarnik-cli verify --i
 offers "--output --overwrite" zarnik-cli rebuild --o
 offers "--self-rebuilding --size" zarnik-cli split --s
+offers "--parts" zarnik-cli split --pa
+offers "--parts" zarnik-cli split -f --pa
+offers "" zarnik-cli split --parts ""
+offers "" zarnik-cli rebuild --pa
 offers "--lang" zarnik-cli --l
 offers "--help --lang --quiet --version -h -q" zarnik-cli -
 offers "--lang" zarnik-cli list --la
