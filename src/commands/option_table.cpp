@@ -8,8 +8,8 @@
 #include <type_traits>
 
 #include "commands/portion_size.h"
-#include "core/deflate_stream.h"
-#include "core/format.h"
+#include "core/deflate/deflate_stream.h"
+#include "core/format/format.h"
 #include "core/recovery/recovery_plan.h"
 
 namespace zarnik::options {

@@ -10,7 +10,7 @@
 #include <variant>
 
 #include "commands/stored_value.h"
-#include "core/split_request.h"
+#include "core/split/split_request.h"
 
 // The stored values of the options: their place in the store, how each is read and its default
 // in stored form. The store reads and writes them; the rows below name them.

@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
-#include "core/drives.h"
+#include "core/io/drives.h"
 #include "lang/translation_table.h"
 #include "ui/compare_window.h"
 #include "ui/dest_chooser.h"

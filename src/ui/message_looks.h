@@ -6,9 +6,9 @@
 #include <string>
 
 #include "commands/messages.h"
-#include "core/engine_context.h"
-#include "core/engine_messages.h"
-#include "core/host.h"
+#include "core/engine/engine_context.h"
+#include "core/engine/engine_messages.h"
+#include "core/engine/host.h"
 #include "lang/translation_table.h"
 #include "ui/window_messages.h"
 
