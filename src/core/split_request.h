@@ -9,6 +9,8 @@
 #include "core/deflate_stream.h"
 #include "core/format.h"
 #include "core/recovery/recovery_plan.h"
+#include "core/sealed/seal_format.h"
+#include "core/sealed/secret.h"
 #include "core/split_io.h"
 
 namespace zarnik {
@@ -55,6 +57,12 @@ struct SplitRequest {
     // The path the header stores and the portions are named after, when the data is read from
     // another file (standard input kept in a temporary file); empty: `source` itself.
     std::filesystem::path storedSource;
+
+    // Password protection (core/sealed/): the password the set is sealed with, owned by the
+    // caller, who wipes it; nullptr for a plain set. The key derivation's cost is stored in
+    // the set; tests make it small.
+    const sealed::Password* password = nullptr;
+    sealed::KdfCost kdfCost = sealed::DefaultKdfCost();
 
     const std::filesystem::path& NamedSource() const { return storedSource.empty() ? source : storedSource; }
 };

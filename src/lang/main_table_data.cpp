@@ -340,6 +340,17 @@ constexpr std::string_view kMainWords[] = {
     "FirstPortionMissing", "First portion missing: try Repair", "Premier morceau manquant : essayez Réparer",
     "FirstPortionRepairable", "First portion missing: repairable", "Premier morceau manquant : réparable",
     "FirstPortionNotRepairable", "First portion missing: not repairable", "Premier morceau manquant : irréparable",
+    // Password-protected sets.
+    "SealNoStart", "The password protection could not start: there is not enough memory for the key derivation.  File Split cancelled.", "La protection par mot de passe n'a pas pu démarrer : la mémoire manque pour la dérivation de la clé.  Scission annulée.",
+    "SealNeedPassword", "This split file is password-protected: its password is needed to read it.", "Ce fichier scindé est protégé par un mot de passe : il faut son mot de passe pour le lire.",
+    "SealWrongPassword", "Wrong password.", "Mot de passe incorrect.",
+    "SealNewer", "This password-protected split file was made by a newer version of Zarnik and cannot be read by this one.", "Ce fichier scindé protégé par un mot de passe a été fait par une version plus récente de Zarnik et ne peut pas être lu par celle-ci.",
+    "SealCostBeyond", "This password-protected split file asks more memory or work of its key derivation than Zarnik gives: it is refused.", "Ce fichier scindé protégé par un mot de passe demande à sa dérivation de clé plus de mémoire ou de travail que Zarnik n'en donne : il est refusé.",
+    "SealHeaderDamaged", "The header of this password-protected split file is damaged or was changed.", "L'en-tête de ce fichier scindé protégé par un mot de passe est endommagé ou a été modifié.",
+    "SealPortionDamaged", "A portion of this password-protected split file is damaged, cut short or was changed; the rebuilt file would not be the original.", "Un morceau de ce fichier scindé protégé par un mot de passe est endommagé, tronqué ou a été modifié ; le fichier reconstruit ne serait pas l'original.",
+    "SealPortionForeign", "A portion belongs to another split file, not to this one.", "Un morceau appartient à un autre fichier scindé, pas à celui-ci.",
+    "SealPortionMisplaced", "A portion is out of its place (moved, renamed or copied): it holds portion number ", "Un morceau n'est pas à sa place (déplacé, renommé ou copié) : il contient le morceau numéro ",
+    "SealPortionMissing", "A portion of this password-protected split file is missing.", "Un morceau de ce fichier scindé protégé par un mot de passe manque.",
     // clang-format on
 };
 
