@@ -177,6 +177,7 @@ const DriveField kDriveFields[] = {
     {stored::kChecksumFile, &DriveSettings::checksumFile},
     {stored::kPortionCount, &DriveSettings::portionCount},
     {stored::kRecoveryData, &DriveSettings::recoveryData},
+    {stored::kEncrypt, &DriveSettings::encrypt},
 };
 
 template <typename... F>

@@ -59,6 +59,7 @@ struct DriveSettings {
     std::int64_t portionCount = stored::DefaultInteger(stored::kPortionCount);
     // The recovery data choice (stored::RecoveryDataValue); read, any other value is 0.
     int recoveryData = stored::DefaultInt32(stored::kRecoveryData);
+    bool encrypt = stored::DefaultBoolean(stored::kEncrypt);  // "Protect with a password"
 
     bool operator==(const DriveSettings&) const = default;
 };

@@ -75,6 +75,9 @@ inline constexpr StoredValue kDiskSize{StoreKey::Drives, "Options", "DiskSize", 
 // The "Write a checksum file" option: a split also writes NAME.sha256 beside its portions.
 inline constexpr StoredValue kChecksumFile{StoreKey::Drives, "Options", "ChecksumFile", ValueType::Boolean,
                                            "0"};
+// The "Protect with a password" option: a split asks for a password and seals its set. Only
+// whether to ask is stored, never a password.
+inline constexpr StoredValue kEncrypt{StoreKey::Drives, "Options", "Encrypt", ValueType::Boolean, "0"};
 // The "Recovery data" choice: 0 none; 1 to 5 for 5, 10, 20, 30 and 50 % of the set, as older
 // versions store them; 101 to 103 for any 1 to 3 lost portions (older versions read them as none).
 inline constexpr StoredValue kRecoveryData{StoreKey::Drives, "Options", "RecoveryData", ValueType::Integer,
@@ -115,6 +118,7 @@ inline constexpr StoredValue kAllValues[] = {
     kCompressionLevel, kDiskSize,      kSplitMethod,  kSelfExtSystem,
     kWindowLeft,       kWindowTop,     kWindowWidth,  kWindowHeight,
     kWindowPage,       kChecksumFile,  kPortionCount, kRecoveryData,
+    kEncrypt,
 };
 
 // The default of an Integer or Boolean value, as the records' members start: the one default

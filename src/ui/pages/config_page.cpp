@@ -73,6 +73,8 @@ ConfigPage::ConfigPage(const TranslationTable& table, QWidget* parent) : QWidget
     m_folderPanel = MakeNamed<QFrame>(m_destinationGroup, "Panel6");
     m_folderPanel->setFrameShape(QFrame::StyledPanel);
     m_folderLabel = MakeNamed<QLabel>(m_folderPanel, "Label5");
+    // Whether a split asks for a password and seals its set (never the password itself).
+    m_passwordBox = MakeNamed<QCheckBox>(m_destinationGroup, "chkPassword");
     // A split also writes NAME.sha256 beside its portions; off unless stored on.
     m_checksumFileBox = MakeNamed<QCheckBox>(m_destinationGroup, "chkChecksumFile");
     createRecoveryChoice();
@@ -271,6 +273,10 @@ void ConfigPage::setSaveOnExit(bool on) {
 
 bool ConfigPage::onlySplittable() const {
     return m_onlySplittableBox->isChecked();
+}
+
+bool ConfigPage::passwordWanted() const {
+    return m_passwordBox->isChecked();
 }
 
 void ConfigPage::compressionClicked() {

@@ -63,6 +63,8 @@ public:
     bool saveOnExit() const;
     void setSaveOnExit(bool on);
     bool onlySplittable() const;
+    // "Protect with a password": the split asks for one before it starts.
+    bool passwordWanted() const;
 
     // The Config page's part of a split: self-rebuilder, its system, compression and level,
     // the checksum file and the recovery data.
@@ -171,6 +173,7 @@ private:
     QGroupBox* m_performanceGroup = nullptr;
     QCheckBox* m_splitMethodBox = nullptr;
     QCheckBox* m_checksumFileBox = nullptr;  // "Write a checksum file"
+    QCheckBox* m_passwordBox = nullptr;      // "Protect with a password"
     // "Recovery data": none, 5, 10, 20, 30, 50 %.
     QLabel* m_recoveryLabel = nullptr;
     QComboBox* m_recoveryList = nullptr;

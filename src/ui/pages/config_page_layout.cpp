@@ -84,8 +84,8 @@ void ConfigPage::buildLayout() {
     compression->setColumnStretch(1, 1);
     compression->setRowStretch(2, 1);
 
-    // Destination: the two choices, the tree, the folder line, then the files a split writes
-    // beside its portions, one row each.
+    // Destination: the two choices, the tree, the folder line, whether the portions are
+    // sealed with a password, then the files a split writes beside its portions, one row each.
     auto* choices = new QVBoxLayout(m_destinationChoice);
     choices->setContentsMargins(2, 2, 2, 2);
     choices->setSpacing(2);
@@ -107,6 +107,7 @@ void ConfigPage::buildLayout() {
     // A caption and its list that do not fit side by side (a larger font, longer words) go one
     // above the other rather than past the group's edge.
     m_outputFiles->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    m_outputFiles->addRow(m_passwordBox);
     m_outputFiles->addRow(m_checksumFileBox);
     m_outputFiles->addRow(m_recoveryLabel, m_recoveryList);
     m_outputFiles->addRow(m_recoveryPromise);
@@ -230,6 +231,8 @@ void ConfigPage::applyTexts() {
     m_stubSystemList->setItemText(0, T("StubSystemLinux"));
     m_stubSystemList->setItemText(1, T("StubSystemWindows"));
     SetHint(m_stubSystemList, T("StubSystemHint"));
+    m_passwordBox->setText(T("chkPasswordCap"));
+    SetHint(m_passwordBox, T("chkPasswordHint"));
     m_toolBarBox->setText(T("CB2Caption"));
     m_wallpaperBox->setText(T("CB3Caption"));
     m_saveOnExitBox->setText(T("chkSSOECaption"));

@@ -168,6 +168,7 @@ void ConfigPage::applyDriveSettings(const DriveSettings& drives) {
     m_compressBox->setChecked(drives.compression);
     m_onlySplittableBox->setChecked(drives.splittableOnly);
     m_checksumFileBox->setChecked(drives.checksumFile);
+    m_passwordBox->setChecked(drives.encrypt);
     int recoveryIndex = 0;
     for (std::size_t i = 0; i < std::size(kRecoveryChoices); ++i) {
         if (StoredValueOf(kRecoveryChoices[i]) == drives.recoveryData) {
@@ -204,6 +205,7 @@ void ConfigPage::fillDriveSettings(DriveSettings& drives) const {
     drives.diskSize = m_sizeList->currentIndex();
     drives.splittableOnly = m_onlySplittableBox->isChecked();
     drives.checksumFile = m_checksumFileBox->isChecked();
+    drives.encrypt = m_passwordBox->isChecked();
     drives.portionCount = m_spnPortionCount->value();
     const int recoveryIndex = m_recoveryList->currentIndex();
     drives.recoveryData = recoveryIndex > 0 && recoveryIndex < static_cast<int>(std::size(kRecoveryChoices))
