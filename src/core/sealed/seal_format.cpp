@@ -137,7 +137,8 @@ bool DecodeContents(std::string_view bytes, SealedContents& contents) {
         return false;
     }
     const std::string_view name = bytes.substr(kContentsFixedBytes);
-    if (name == "." || name == ".." || name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
+    if (name == "." || name == ".." ||
+        name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
         return false;
     }
     contents.compressed = flags == 1;

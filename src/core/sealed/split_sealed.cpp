@@ -29,7 +29,8 @@ std::int64_t Percent(std::int64_t part, std::int64_t whole) {
 std::size_t BatchChunks(int threads, std::uint32_t chunkSize) {
     const std::size_t perCore = 4;
     const std::size_t most = (std::size_t{16} << 20) / chunkSize;
-    return std::clamp<std::size_t>(perCore * static_cast<std::size_t>(std::max(threads, 1)), 4, std::max<std::size_t>(most, 4));
+    return std::clamp<std::size_t>(perCore * static_cast<std::size_t>(std::max(threads, 1)), 4,
+                                   std::max<std::size_t>(most, 4));
 }
 
 }  // namespace
@@ -46,7 +47,8 @@ public:
         m_sealed.resize(m_batchChunks * (chunk + sealed::kTagBytes));
         // The first portion holds its first bytes already; every portion keeps room for the
         // end marker, since which one is the last is known only at the end.
-        m_capacity = sealed::PortionCapacity(m_job.portionSize - m_job.firstPortionBytes - kEndMarkerLength, chunk);
+        m_capacity =
+            sealed::PortionCapacity(m_job.portionSize - m_job.firstPortionBytes - kEndMarkerLength, chunk);
         m_portionOpen = true;
     }
 
@@ -95,8 +97,8 @@ private:
             const std::int64_t free = m_job.ctx.drives.FreeSpace(m_job.destination);
             room = free > 0 ? free + static_cast<std::int64_t>(prefix.size()) : m_job.portionSize;
         }
-        m_capacity = sealed::PortionCapacity(room - static_cast<std::int64_t>(prefix.size()) - kEndMarkerLength,
-                                             m_sealer.Header().chunkSize);
+        m_capacity = sealed::PortionCapacity(
+            room - static_cast<std::int64_t>(prefix.size()) - kEndMarkerLength, m_sealer.Header().chunkSize);
         m_index = 0;
         m_portionOpen = true;
         return true;
@@ -152,7 +154,8 @@ private:
             chunk.position.portion = static_cast<std::uint64_t>(m_job.portionNumber);
             chunk.position.index = m_index++;
             chunk.position.lastOfSet = final && offset + take == m_fill;
-            chunk.position.lastOfPortion = chunk.position.lastOfSet || static_cast<std::int64_t>(take) == m_capacity;
+            chunk.position.lastOfPortion =
+                chunk.position.lastOfSet || static_cast<std::int64_t>(take) == m_capacity;
             chunk.plainOffset = offset;
             chunk.size = take;
             chunk.sealedOffset = m_sealedFill;
@@ -225,7 +228,8 @@ void SplitWriter::WriteSealed() {
             if (n > 0) {
                 const std::int64_t keep = m_job.originalSize - read;
                 read += keep;
-                if (!(deflate ? deflate->Feed(buffer.data(), static_cast<std::size_t>(keep)) == DeflateStream::Status::Ok
+                if (!(deflate ? deflate->Feed(buffer.data(), static_cast<std::size_t>(keep)) ==
+                                    DeflateStream::Status::Ok
                               : out.Put(buffer.data(), static_cast<std::size_t>(keep)))) {
                     ending = Ending::Sink;
                 }
@@ -233,8 +237,9 @@ void SplitWriter::WriteSealed() {
             break;
         }
         read += n;
-        const bool taken = deflate ? deflate->Feed(buffer.data(), static_cast<std::size_t>(n)) == DeflateStream::Status::Ok
-                                   : out.Put(buffer.data(), static_cast<std::size_t>(n));
+        const bool taken =
+            deflate ? deflate->Feed(buffer.data(), static_cast<std::size_t>(n)) == DeflateStream::Status::Ok
+                    : out.Put(buffer.data(), static_cast<std::size_t>(n));
         if (!taken) {
             ending = Ending::Sink;
             break;
@@ -282,12 +287,14 @@ void SplitWriter::WriteSealed() {
 }
 
 bool SplitWriter::SealedHeaderReadsBack() {
-    const std::filesystem::path first = PortionName(m_job.destination, m_job.base, 1, m_job.selfRebuildingFirst);
+    const std::filesystem::path first =
+        PortionName(m_job.destination, m_job.base, 1, m_job.selfRebuildingFirst);
     const std::string& expected = m_job.sealing->FirstBytes();
     File in;
     std::string bytes(expected.size(), '\0');
     return in.Open(first, File::Mode::Read) && in.Seek(m_job.headerOffset) &&
-           in.ReadFull(bytes.data(), bytes.size()) == static_cast<std::int64_t>(bytes.size()) && bytes == expected;
+           in.ReadFull(bytes.data(), bytes.size()) == static_cast<std::int64_t>(bytes.size()) &&
+           bytes == expected;
 }
 
 }  // namespace zarnik
