@@ -115,8 +115,9 @@ bool TakePasswordOption(const GivenOption& option, Command command, PasswordSour
             source.file = value;
             return true;
         case kOptPasswordFd: {
-            const bool digits = !value.empty() && value.size() <= 6 &&
-                                std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+            const bool digits =
+                !value.empty() && value.size() <= 6 &&
+                std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
             if (!digits || ::fcntl(std::stoi(value), F_GETFD) < 0) {
                 exit = UsageError(Fill(Text("ErrPasswordFd"), {value}), command);
             } else {
@@ -145,10 +146,12 @@ std::optional<int> CheckPasswordSource(const PasswordSource& source, Command com
 
 bool ObtainPassword(const PasswordSource& source, PasswordUse use, sealed::Password& password) {
     if (source.file) {
-        return Report(sealed::ReadPasswordFile(*source.file, password), EscapeControls(source.file->native()));
+        return Report(sealed::ReadPasswordFile(*source.file, password),
+                      EscapeControls(source.file->native()));
     }
     if (source.descriptor) {
-        return Report(sealed::ReadPasswordFrom(*source.descriptor, password), std::to_string(*source.descriptor));
+        return Report(sealed::ReadPasswordFrom(*source.descriptor, password),
+                      std::to_string(*source.descriptor));
     }
     return AskOnTerminal(use, password);
 }

@@ -139,7 +139,9 @@ RebuildOutcome RebuildSealed(EngineContext& ctx, RebuildJob& job, File output) {
     };
     sealed::SealedPortionReader reader(*job.sealed, run, static_cast<std::size_t>(pool.Threads()) * 4);
     SealedOutlet outlet(job, output);
-    const ByteSink sink = [&outlet](const unsigned char* data, std::size_t size) { return outlet.Take(data, size); };
+    const ByteSink sink = [&outlet](const unsigned char* data, std::size_t size) {
+        return outlet.Take(data, size);
+    };
     std::int64_t counter = 0;
     const auto keepGoing = [&](std::int64_t bytes) {
         counter += bytes;
@@ -168,8 +170,8 @@ RebuildOutcome RebuildSealed(EngineContext& ctx, RebuildJob& job, File output) {
                             AtPortionDetail(ctx, path));
             }
         }
-        const sealed::SealedPortionReader::Result read =
-            reader.ReadPortion(job.portion, static_cast<std::uint64_t>(number), job.sealedHeaderOffset, sink, keepGoing);
+        const sealed::SealedPortionReader::Result read = reader.ReadPortion(
+            job.portion, static_cast<std::uint64_t>(number), job.sealedHeaderOffset, sink, keepGoing);
         if (read.cancelled) {
             job.portion.Close();
             output.Close();

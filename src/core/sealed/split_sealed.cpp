@@ -88,14 +88,14 @@ private:
             stop = Stop::Prompt;
             return false;
         }
-        const std::string prefix = m_sealer.PortionPrefix(static_cast<std::uint64_t>(m_job.portionNumber));
-        if (!WriteBytes(reinterpret_cast<const unsigned char*>(prefix.data()), prefix.size())) {
-            return false;
-        }
         std::int64_t room = m_job.portionSize;
         if (m_job.freeSpaceMode) {
             const std::int64_t free = m_job.ctx.drives.FreeSpace(m_job.destination);
-            room = free > 0 ? free + static_cast<std::int64_t>(prefix.size()) : m_job.portionSize;
+            room = free > 0 ? free : m_job.portionSize;
+        }
+        const std::string prefix = m_sealer.PortionPrefix(static_cast<std::uint64_t>(m_job.portionNumber));
+        if (!WriteBytes(reinterpret_cast<const unsigned char*>(prefix.data()), prefix.size())) {
+            return false;
         }
         m_capacity = sealed::PortionCapacity(
             room - static_cast<std::int64_t>(prefix.size()) - kEndMarkerLength, m_sealer.Header().chunkSize);
@@ -148,8 +148,14 @@ private:
                 stop = Stop::NoRoom;
                 return false;
             }
+            // Every chunk of a portion but its last is whole: bytes that do not yet fill the
+            // next one wait for more, or for the end.
+            const std::int64_t want = std::min<std::int64_t>(chunkSize, m_capacity);
+            if (!final && static_cast<std::int64_t>(m_fill - offset) < want) {
+                break;
+            }
             const std::size_t take = static_cast<std::size_t>(
-                std::min<std::int64_t>({chunkSize, static_cast<std::int64_t>(m_fill - offset), m_capacity}));
+                std::min<std::int64_t>(want, static_cast<std::int64_t>(m_fill - offset)));
             sealed::BatchChunk chunk;
             chunk.position.portion = static_cast<std::uint64_t>(m_job.portionNumber);
             chunk.position.index = m_index++;
@@ -177,7 +183,9 @@ private:
         if (!SealPlanned()) {
             return false;
         }
-        m_fill = 0;
+        std::copy(m_plain.begin() + static_cast<std::ptrdiff_t>(offset),
+                  m_plain.begin() + static_cast<std::ptrdiff_t>(m_fill), m_plain.begin());
+        m_fill -= offset;
         return true;
     }
 
@@ -310,7 +318,7 @@ bool BeginSealing(SplitJob& job) {
     auto sealer = std::make_unique<sealed::SetSealer>();
     sealed::SetSealer::Start start = sealed::SetSealer::Start::OutOfMemory;
     try {
-        start = sealer->Begin(*request.password, request.kdfCost, contents);
+        start = sealer->Begin(*request.password, request.kdfCost, contents, request.sealChunk);
     } catch (const std::bad_alloc&) {
         start = sealed::SetSealer::Start::OutOfMemory;
     }

@@ -98,7 +98,8 @@ SealedVerifyReport VerifySealedSet(EngineContext& ctx, const fs::path& folder, s
         if (found.Present()) {
             report.checksumPath = found.path;
             if (!found.Usable()) {
-                Fail(report, found.otherSet ? VerifyFault::ChecksumOtherSet : VerifyFault::ChecksumFileDamaged, 0);
+                Fail(report,
+                     found.otherSet ? VerifyFault::ChecksumOtherSet : VerifyFault::ChecksumFileDamaged, 0);
                 report.checksumLine = found.badLine;
                 return result;
             }

@@ -21,8 +21,9 @@ struct SealedVerifyReport {
     bool needsPassword = false;
     bool faultShown = false;
 };
-SealedVerifyReport VerifySealedSet(EngineContext& ctx, const std::filesystem::path& folder, std::string_view entryName,
-                                   const sealed::Password* password, bool useChecksumFile);
+SealedVerifyReport VerifySealedSet(EngineContext& ctx, const std::filesystem::path& folder,
+                                   std::string_view entryName, const sealed::Password* password,
+                                   bool useChecksumFile);
 
 // Whether the set that `entryName` in `folder` belongs to is password-protected.
 bool IsSealedSet(const std::filesystem::path& folder, std::string_view entryName);
