@@ -84,7 +84,8 @@ struct SealedSets : ::testing::Test {
     // The one message shown.
     std::string OnlyMessage() const {
         const auto messages = host.Messages();
-        return messages.size() == 1 ? messages.front().text : "(" + std::to_string(messages.size()) + " messages)";
+        return messages.size() == 1 ? messages.front().text
+                                    : "(" + std::to_string(messages.size()) + " messages)";
     }
 };
 
@@ -118,8 +119,9 @@ TEST_F(SealedSets, RoundTripsInEveryForm) {
         fs::remove_all(out.path());
         fs::create_directory(out.path());
         FakeDrives::Drive& drive = drives.Add(sets.path(), DriveType::Fixed, std::int64_t{1} << 32);
-        drive.freeOverride = form.freeSpace ? std::function<std::int64_t()>([] { return std::int64_t{70000}; })
-                                            : std::function<std::int64_t()>();
+        drive.freeOverride = form.freeSpace
+                                 ? std::function<std::int64_t()>([] { return std::int64_t{70000}; })
+                                 : std::function<std::int64_t()>();
         SplitRequest request = Request();
         request.compressed = form.compressed;
         request.level = form.level;
@@ -130,7 +132,8 @@ TEST_F(SealedSets, RoundTripsInEveryForm) {
         ASSERT_GT(Portions(), 1);
         for (std::int64_t n = 1; n <= Portions(); ++n) {
             const std::string bytes = ReadFile(Portion(n));
-            EXPECT_LE(static_cast<std::int64_t>(bytes.size()), form.freeSpace ? 70000 : form.portionSize) << n;
+            EXPECT_LE(static_cast<std::int64_t>(bytes.size()), form.freeSpace ? 70000 : form.portionSize)
+                << n;
             // Neither the name nor any plain text of the original shows in a portion.
             EXPECT_EQ(bytes.find("secret-name"), std::string::npos) << n;
             EXPECT_EQ(bytes.find("of the original"), std::string::npos) << n;
@@ -175,7 +178,9 @@ TEST_F(SealedSets, EveryFaultIsNamedByItsPortionAndWritesNothing) {
         bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x20);
         WriteFile(Portion(n), bytes);
     };
-    const auto truncate = [&](std::int64_t n) { fs::resize_file(Portion(n), fs::file_size(Portion(n)) - 100); };
+    const auto truncate = [&](std::int64_t n) {
+        fs::resize_file(Portion(n), fs::file_size(Portion(n)) - 100);
+    };
     const auto copy = [&](const fs::path& from, std::int64_t n) {
         fs::copy_file(from, Portion(n), fs::copy_options::overwrite_existing);
     };
@@ -187,8 +192,8 @@ TEST_F(SealedSets, EveryFaultIsNamedByItsPortionAndWritesNothing) {
     struct Fault {
         const char* name;
         std::function<void()> make;
-        const char* key;   // the message's text
-        std::int64_t at;   // the portion it names; 0: a message that names none
+        const char* key;  // the message's text
+        std::int64_t at;  // the portion it names; 0: a message that names none
     };
     const Fault faults[] = {
         {"changed byte, first", [&] { changeByte(1); }, "SealPortionDamaged", 1},
@@ -206,7 +211,8 @@ TEST_F(SealedSets, EveryFaultIsNamedByItsPortionAndWritesNothing) {
         {"truncated, first", [&] { truncate(1); }, "SealPortionDamaged", 1},
         {"truncated, middle", [&] { truncate(2); }, "SealPortionDamaged", 2},
         {"truncated, last", [&] { truncate(4); }, "SealPortionDamaged", 4},
-        {"end marker cut, last", [&] { fs::resize_file(Portion(4), fs::file_size(Portion(4)) - kEndMarkerLength); },
+        {"end marker cut, last",
+         [&] { fs::resize_file(Portion(4), fs::file_size(Portion(4)) - kEndMarkerLength); },
          "SealPortionDamaged", 4},
         // Another set's first portion opens as that set: the first of ours that follows is
         // then the foreign one.
@@ -223,7 +229,8 @@ TEST_F(SealedSets, EveryFaultIsNamedByItsPortionAndWritesNothing) {
         const std::string message = OnlyMessage();
         EXPECT_NE(message.find(Tr(fault.key)), std::string::npos) << message;
         if (fault.at > 0) {
-            EXPECT_NE(message.find(Tr("PortionAtFault") + Portion(fault.at).string()), std::string::npos) << message;
+            EXPECT_NE(message.find(Tr("PortionAtFault") + Portion(fault.at).string()), std::string::npos)
+                << message;
         }
         EXPECT_TRUE(OutEmpty());
     }

@@ -185,4 +185,16 @@ bool LayoutOfChunks(std::int64_t length, std::uint32_t chunkSize, ChunkLayout& l
     return layout.lastBytes >= static_cast<std::int64_t>(kTagBytes);
 }
 
+std::int64_t SealedPortionSizeFor(std::int64_t streamBytes, std::int64_t parts, std::size_t nameBytes,
+                                  std::uint32_t chunkSize) {
+    const std::int64_t share = (streamBytes + parts - 1) / parts;
+    const std::int64_t tags =
+        ((share + chunkSize - 1) / chunkSize + 1) * static_cast<std::int64_t>(kTagBytes);
+    // The first portion's header and contents are the largest prefix; every portion keeps room
+    // for the end marker.
+    const std::int64_t prefix = static_cast<std::int64_t>(kSealedHeaderBytes + kContentsFixedBytes +
+                                                          std::min(nameBytes, kMaxNameBytes) + kTagBytes);
+    return share + tags + prefix + 19;
+}
+
 }  // namespace zarnik::sealed

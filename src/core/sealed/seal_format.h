@@ -136,4 +136,9 @@ struct ChunkLayout {
 };
 bool LayoutOfChunks(std::int64_t length, std::uint32_t chunkSize, ChunkLayout& layout);
 
+// The portion size that makes `parts` portions of a sealed set whose data stream has
+// `streamBytes` bytes (at most), whose original's name has `nameBytes` bytes.
+std::int64_t SealedPortionSizeFor(std::int64_t streamBytes, std::int64_t parts, std::size_t nameBytes,
+                                  std::uint32_t chunkSize);
+
 }  // namespace zarnik::sealed
