@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::array<unsigned char, sealed::kSetIdBytes> setId{};
     std::uint64_t portion = 0;
     if (sealed::DecodePortionPrefix(bytes, setId, portion)) {
-        FUZZ_CHECK(sealed::EncodePortionPrefix(setId, portion) == bytes.substr(0, sealed::kPortionPrefixBytes));
+        FUZZ_CHECK(sealed::EncodePortionPrefix(setId, portion) ==
+                   bytes.substr(0, sealed::kPortionPrefixBytes));
     }
     sealed::ChunkLayout layout;
     if (sealed::LayoutOfChunks(static_cast<std::int64_t>(size), sealed::kSmallestChunk, layout)) {

@@ -72,8 +72,9 @@ TEST_F(SealedCli, PasswordFileWithOrWithoutFinalNewline) {
 }
 
 TEST_F(SealedCli, PasswordOnTheCommandLineIsRefusedAndWhy) {
-    for (const char* args : {"split payroll.ods -d sets --password=hunter2", "split payroll.ods -d sets --password",
-                             "rebuild sets/payroll.ods.1 --password=hunter2"}) {
+    for (const char* args :
+         {"split payroll.ods -d sets --password=hunter2", "split payroll.ods -d sets --password",
+          "rebuild sets/payroll.ods.1 --password=hunter2"}) {
         const test::ProcessResult run = Cli(args);
         EXPECT_EQ(run.exitCode, 2) << args;
         EXPECT_NE(run.err.find("command line"), std::string::npos) << run.err;
@@ -89,21 +90,23 @@ TEST_F(SealedCli, PasswordFromADescriptorNeverShowsInTheProcessList) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(writer, 0);
-    test::ChildProcess child({"/bin/sh", "-c",
-                              "exec " + Cli() + " split payroll.ods --size=60000 -d sets --password-fd=3 3<fifo"},
-                             Options());
+    test::ChildProcess child(
+        {"/bin/sh", "-c", "exec " + Cli() + " split payroll.ods --size=60000 -d sets --password-fd=3 3<fifo"},
+        Options());
     ASSERT_TRUE(child.Started());
     const std::string proc = "/proc/" + std::to_string(child.Pid());
     // The shell becomes the program at its exec: until then its command line is the shell's.
     std::string cmdline;
-    while (cmdline.find("--password-fd") == std::string::npos || cmdline.find("/bin/sh") != std::string::npos) {
+    while (cmdline.find("--password-fd") == std::string::npos ||
+           cmdline.find("/bin/sh") != std::string::npos) {
         cmdline = ReadFile(proc + "/cmdline");
         // Empty for a moment while the exec replaces the process; for good once it ended.
         if (cmdline.empty() && child.WaitEnd(0) != -1) {
             FAIL() << "the program ended before it read its password";
         }
     }
-    ASSERT_EQ(::write(writer, kPassword, std::string_view(kPassword).size()), static_cast<ssize_t>(std::string_view(kPassword).size()));
+    ASSERT_EQ(::write(writer, kPassword, std::string_view(kPassword).size()),
+              static_cast<ssize_t>(std::string_view(kPassword).size()));
     EXPECT_EQ(ReadFile(proc + "/cmdline").find(kPassword), std::string::npos);
     EXPECT_EQ(ReadFile(proc + "/environ").find(kPassword), std::string::npos);
     const test::ProcessResult ps = test::RunShell("ps -eo args");
@@ -118,7 +121,8 @@ TEST_F(SealedCli, PasswordFromADescriptorNeverShowsInTheProcessList) {
 
 TEST_F(SealedCli, PipesInAndOut) {
     test::ProcessResult run =
-        Shell("cat payroll.ods | " + Cli() + " split - --name=piped.bin --parts=3 --compress=fastest -d sets --password-file=pw");
+        Shell("cat payroll.ods | " + Cli() +
+              " split - --name=piped.bin --parts=3 --compress=fastest -d sets --password-file=pw");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(fs::exists(dir / "sets/piped.bin.3"));
     EXPECT_FALSE(fs::exists(dir / "sets/piped.bin.4"));
@@ -135,7 +139,8 @@ TEST_F(SealedCli, PipesInAndOut) {
 }
 
 TEST_F(SealedCli, RecoveryRepairsWithoutThePasswordAndVerifyTellsWhatNeedsIt) {
-    test::ProcessResult run = Cli("split payroll.ods --size=60000 -d sets --recovery=1p --checksum --password-file=pw");
+    test::ProcessResult run =
+        Cli("split payroll.ods --size=60000 -d sets --recovery=1p --checksum --password-file=pw");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     if (test::RunShell("command -v par2 >/dev/null").exitCode == 0) {
         run = Shell("cd sets && par2 verify payroll.ods.par2");
