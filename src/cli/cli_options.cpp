@@ -17,6 +17,7 @@ namespace {
 constexpr unsigned kSplit = Bit(Command::Split);
 constexpr unsigned kRebuild = Bit(Command::Rebuild);
 constexpr unsigned kChecksumReaders = Bit(Command::Rebuild) | Bit(Command::Compare) | Bit(Command::Verify);
+constexpr unsigned kPasswordReaders = Bit(Command::Rebuild) | Bit(Command::Compare) | Bit(Command::Verify);
 
 // Global options first: the help lists each command's own options, then these.
 constexpr OptionSpec kOptions[] = {
@@ -36,6 +37,13 @@ constexpr OptionSpec kOptions[] = {
     {"name", Argument::Required, kOptName, kSplit, "NAME", "OptName"},
     {"overwrite", Argument::None, kOptOverwrite, kSplit | kRebuild, nullptr, "OptOverwrite"},
     {"ignore-checksum", Argument::None, kOptIgnoreChecksum, kChecksumReaders, nullptr, "OptIgnoreChecksum"},
+    // Password protection (cli/password_input.h): the password comes from the terminal, a file
+    // or a descriptor; --password is there only to refuse a password on the command line.
+    {"encrypt", Argument::None, kOptEncrypt, kSplit, nullptr, "OptEncrypt"},
+    {"password-file", Argument::Required, kOptPasswordFile, kSplit | kPasswordReaders, "FILE",
+     "OptPasswordFile"},
+    {"password-fd", Argument::Required, kOptPasswordFd, kSplit | kPasswordReaders, "N", "OptPasswordFd"},
+    {"password", Argument::Optional, kOptPassword, kSplit | kPasswordReaders, "PASSWORD", "OptPassword"},
 };
 
 struct CommandWord {

@@ -34,6 +34,11 @@ enum OptionId : int {
     kOptIgnoreChecksum,
     kOptName,
     kOptParts,
+    // Password protection (cli/password_input.h).
+    kOptEncrypt,
+    kOptPasswordFile,
+    kOptPasswordFd,
+    kOptPassword,
 };
 
 enum class Argument { None, Required, Optional };

@@ -104,6 +104,12 @@ constexpr std::array<MessageEntry, static_cast<std::size_t>(CommandMessage::Coun
      DialogKind::Information, HelpTopic::None, Cue::None, Buttons::Ok, true},
     {CommandMessage::SourceMissing, "SourceMissing", "", MessageForm::Dialog, BoxCaption::AppTitle,
      BoxIcon::None, DialogKind::Information, HelpTopic::SplitList, Cue::SplitList},
+    {CommandMessage::SealEmptyPassword, "SealEmptyPassword", "", MessageForm::Dialog, BoxCaption::AppTitle,
+     BoxIcon::None, DialogKind::Information, HelpTopic::None, Cue::None},
+    {CommandMessage::SealNoSelfRebuilder, "SealNoSelfRebuilder", "", MessageForm::Dialog,
+     BoxCaption::AppTitle, BoxIcon::None, DialogKind::Information, HelpTopic::None, Cue::None},
+    {CommandMessage::SealVerifyNeedsPassword, "", "SealVerifyRest", MessageForm::Dialog, BoxCaption::AppTitle,
+     BoxIcon::None, DialogKind::Information, HelpTopic::None, Cue::None, Buttons::Ok, true},
 }};
 static_assert(RowsInOrder(kMessages), "every command message has its row, in the order of the enum");
 

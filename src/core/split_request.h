@@ -63,6 +63,9 @@ struct SplitRequest {
     // the set; tests make it small.
     const sealed::Password* password = nullptr;
     sealed::KdfCost kdfCost = sealed::DefaultKdfCost();
+    // Plain bytes per sealed chunk (stored in the set); tests make it small to cross chunk
+    // boundaries often.
+    std::uint32_t sealChunk = sealed::kDefaultChunk;
 
     const std::filesystem::path& NamedSource() const { return storedSource.empty() ? source : storedSource; }
 };

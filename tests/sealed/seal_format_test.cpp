@@ -39,7 +39,8 @@ TEST(SealFormat, MarkerIsNoneThatPlainReadersAccept) {
     ASSERT_EQ(sealer.Begin(MakePassword("pw"), LeastKdfCost(), SomeContents()), SetSealer::Start::Ok);
     test::TempDir dir;
     File in;
-    ASSERT_TRUE(in.Open(WriteFile(dir, "report.doc.1", sealer.FirstBytes() + std::string(kEndMarker)), File::Mode::Read));
+    ASSERT_TRUE(in.Open(WriteFile(dir, "report.doc.1", sealer.FirstBytes() + std::string(kEndMarker)),
+                        File::Mode::Read));
     SplitHeader header;
     EXPECT_EQ(ReadSplitHeader(in, header), HeaderStatus::NotSplitFile);
     EXPECT_FALSE(FindStubHeader(in, StubSizeList{}).has_value());
@@ -47,7 +48,8 @@ TEST(SealFormat, MarkerIsNoneThatPlainReadersAccept) {
 
 TEST(SealFormat, OpensWithItsPasswordOnly) {
     SetSealer sealer;
-    ASSERT_EQ(sealer.Begin(MakePassword("correct horse"), LeastKdfCost(), SomeContents()), SetSealer::Start::Ok);
+    ASSERT_EQ(sealer.Begin(MakePassword("correct horse"), LeastKdfCost(), SomeContents()),
+              SetSealer::Start::Ok);
     test::TempDir dir;
     const std::string path = WriteFile(dir, "f.1", sealer.FirstBytes());
     struct Case {
@@ -55,8 +57,9 @@ TEST(SealFormat, OpensWithItsPasswordOnly) {
         bool given;
         OpenStatus expected;
     };
-    for (const Case& c : {Case{"correct horse", true, OpenStatus::Ok}, Case{"correct hors", true, OpenStatus::WrongPassword},
-                          Case{"", true, OpenStatus::WrongPassword}, Case{"", false, OpenStatus::NoPassword}}) {
+    for (const Case& c :
+         {Case{"correct horse", true, OpenStatus::Ok}, Case{"correct hors", true, OpenStatus::WrongPassword},
+          Case{"", true, OpenStatus::WrongPassword}, Case{"", false, OpenStatus::NoPassword}}) {
         File in;
         ASSERT_TRUE(in.Open(path, File::Mode::Read));
         const Password password = MakePassword(c.password);
@@ -100,7 +103,8 @@ TEST(SealFormat, CostBeyondBoundsIsRefusedBeforeItIsPaid) {
     EXPECT_EQ(read.cost, DefaultKdfCost());
     header.chunkSize = kLargestChunk + 1;
     EXPECT_EQ(DecodeSealedHeader(EncodeSealedHeader(header), read), SealedHeaderStatus::BadField);
-    EXPECT_EQ(DecodeSealedHeader(EncodeSealedHeader(header).substr(0, 20), read), SealedHeaderStatus::Truncated);
+    EXPECT_EQ(DecodeSealedHeader(EncodeSealedHeader(header).substr(0, 20), read),
+              SealedHeaderStatus::Truncated);
 }
 
 TEST(SealFormat, ChunkOpensOnlyInItsOwnPlace) {
@@ -109,14 +113,16 @@ TEST(SealFormat, ChunkOpensOnlyInItsOwnPlace) {
     const std::string plain = "the data of one chunk";
     const ChunkPosition home{3, 7, true, false};
     std::vector<unsigned char> sealed(plain.size() + kTagBytes);
-    sealer.Keys().SealChunk(sealer.Header(), home, reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
-                            sealed.data());
+    sealer.Keys().SealChunk(sealer.Header(), home, reinterpret_cast<const unsigned char*>(plain.data()),
+                            plain.size(), sealed.data());
     std::vector<unsigned char> out(plain.size());
     ASSERT_TRUE(sealer.Keys().OpenChunk(sealer.Header(), home, sealed.data(), sealed.size(), out.data()));
     EXPECT_EQ(std::string(out.begin(), out.end()), plain);
-    for (const ChunkPosition& elsewhere : {ChunkPosition{2, 7, true, false}, ChunkPosition{3, 6, true, false},
-                                           ChunkPosition{3, 7, false, false}, ChunkPosition{3, 7, true, true}}) {
-        EXPECT_FALSE(sealer.Keys().OpenChunk(sealer.Header(), elsewhere, sealed.data(), sealed.size(), out.data()));
+    for (const ChunkPosition& elsewhere :
+         {ChunkPosition{2, 7, true, false}, ChunkPosition{3, 6, true, false},
+          ChunkPosition{3, 7, false, false}, ChunkPosition{3, 7, true, true}}) {
+        EXPECT_FALSE(
+            sealer.Keys().OpenChunk(sealer.Header(), elsewhere, sealed.data(), sealed.size(), out.data()));
     }
     // The same password, another split: another salt and set id, so another key.
     SetSealer other;
@@ -129,8 +135,8 @@ TEST(SealFormat, ChunkOpensOnlyInItsOwnPlace) {
 TEST(SealFormat, PortionCapacityFillsTheLayoutAReaderExpects) {
     const std::uint32_t chunk = kSmallestChunk;
     const std::int64_t sealedChunk = chunk + static_cast<std::int64_t>(kTagBytes);
-    for (const std::int64_t room : {sealedChunk, sealedChunk + 1, sealedChunk + 16, sealedChunk + 17, 3 * sealedChunk - 1,
-                                    std::int64_t{60000}, std::int64_t{1457664}}) {
+    for (const std::int64_t room : {sealedChunk, sealedChunk + 1, sealedChunk + 16, sealedChunk + 17,
+                                    3 * sealedChunk - 1, std::int64_t{60000}, std::int64_t{1457664}}) {
         const std::int64_t capacity = PortionCapacity(room, chunk);
         ASSERT_GT(capacity, 0) << room;
         const std::int64_t chunks = (capacity + chunk - 1) / chunk;
@@ -165,10 +171,11 @@ TEST(SealFormat, PasswordFilesWithAndWithoutFinalNewline) {
         std::string password;
     };
     const std::string longest(Password::kMaxBytes, 'x');
-    for (const Case& c : {Case{"secret", PasswordRead::Ok, "secret"}, Case{"secret\n", PasswordRead::Ok, "secret"},
-                          Case{"secret\r\n", PasswordRead::Ok, "secret"}, Case{"two\n\n", PasswordRead::Ok, "two\n"},
-                          Case{"", PasswordRead::Ok, ""}, Case{longest + "\n", PasswordRead::Ok, longest},
-                          Case{longest + "y", PasswordRead::TooLong, ""}}) {
+    for (const Case& c :
+         {Case{"secret", PasswordRead::Ok, "secret"}, Case{"secret\n", PasswordRead::Ok, "secret"},
+          Case{"secret\r\n", PasswordRead::Ok, "secret"}, Case{"two\n\n", PasswordRead::Ok, "two\n"},
+          Case{"", PasswordRead::Ok, ""}, Case{longest + "\n", PasswordRead::Ok, longest},
+          Case{longest + "y", PasswordRead::TooLong, ""}}) {
         Password password;
         EXPECT_EQ(ReadPasswordFile(WriteFile(dir, "pw", c.bytes), password), c.status);
         EXPECT_TRUE(password.SameAs(MakePassword(c.password))) << c.bytes.size();

@@ -137,7 +137,8 @@ bool DecodeContents(std::string_view bytes, SealedContents& contents) {
         return false;
     }
     const std::string_view name = bytes.substr(kContentsFixedBytes);
-    if (name == "." || name == ".." || name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
+    if (name == "." || name == ".." ||
+        name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
         return false;
     }
     contents.compressed = flags == 1;
@@ -182,6 +183,18 @@ bool LayoutOfChunks(std::int64_t length, std::uint32_t chunkSize, ChunkLayout& l
     layout.count = (length + sealed - 1) / sealed;
     layout.lastBytes = length - (layout.count - 1) * sealed;
     return layout.lastBytes >= static_cast<std::int64_t>(kTagBytes);
+}
+
+std::int64_t SealedPortionSizeFor(std::int64_t streamBytes, std::int64_t parts, std::size_t nameBytes,
+                                  std::uint32_t chunkSize) {
+    const std::int64_t share = (streamBytes + parts - 1) / parts;
+    const std::int64_t tags =
+        ((share + chunkSize - 1) / chunkSize + 1) * static_cast<std::int64_t>(kTagBytes);
+    // The first portion's header and contents are the largest prefix; every portion keeps room
+    // for the end marker.
+    const std::int64_t prefix = static_cast<std::int64_t>(kSealedHeaderBytes + kContentsFixedBytes +
+                                                          std::min(nameBytes, kMaxNameBytes) + kTagBytes);
+    return share + tags + prefix + 19;
 }
 
 }  // namespace zarnik::sealed

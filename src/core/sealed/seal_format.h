@@ -41,8 +41,8 @@ inline constexpr std::size_t kTagBytes = 16;
 inline constexpr std::size_t kKeyBytes = 32;
 
 // marker, magic, version, KDF, ops, memory, salt, set id, chunk size, key check, contents length
-inline constexpr std::size_t kSealedHeaderBytes = 1 + 4 + 1 + 1 + 4 + 8 + kSaltBytes + kSetIdBytes + 4 +
-                                                  kKeyCheckBytes + 2;
+inline constexpr std::size_t kSealedHeaderBytes =
+    1 + 4 + 1 + 1 + 4 + 8 + kSaltBytes + kSetIdBytes + 4 + kKeyCheckBytes + 2;
 // magic, set id, portion number
 inline constexpr std::size_t kPortionPrefixBytes = 4 + kSetIdBytes + 8;
 
@@ -88,11 +88,11 @@ std::string EncodeSealedHeader(const SealedHeader& header);
 
 enum class SealedHeaderStatus {
     Ok,
-    NotSealed,        // the first byte is not kSealedMarker
-    Truncated,        // fewer than kSealedHeaderBytes bytes
-    UnknownVersion,   // a magic, version or KDF this reader does not know
-    CostBeyondBounds, // CostWithinBounds refuses the cost
-    BadField,         // a chunk size or contents length out of range
+    NotSealed,         // the first byte is not kSealedMarker
+    Truncated,         // fewer than kSealedHeaderBytes bytes
+    UnknownVersion,    // a magic, version or KDF this reader does not know
+    CostBeyondBounds,  // CostWithinBounds refuses the cost
+    BadField,          // a chunk size or contents length out of range
 };
 // Reads a header from `bytes` (its first kSealedHeaderBytes are used). Checks everything that
 // can be checked without the key, before anything is sized by it.
@@ -135,5 +135,10 @@ struct ChunkLayout {
     std::int64_t lastBytes = 0;
 };
 bool LayoutOfChunks(std::int64_t length, std::uint32_t chunkSize, ChunkLayout& layout);
+
+// The portion size that makes `parts` portions of a sealed set whose data stream has
+// `streamBytes` bytes (at most), whose original's name has `nameBytes` bytes.
+std::int64_t SealedPortionSizeFor(std::int64_t streamBytes, std::int64_t parts, std::size_t nameBytes,
+                                  std::uint32_t chunkSize);
 
 }  // namespace zarnik::sealed

@@ -10,8 +10,8 @@
 
 namespace zarnik::sealed {
 
-SetSealer::Start SetSealer::Begin(const Password& password, const KdfCost& cost, const SealedContents& contents,
-                                  std::uint32_t chunkSize) {
+SetSealer::Start SetSealer::Begin(const Password& password, const KdfCost& cost,
+                                  const SealedContents& contents, std::uint32_t chunkSize) {
     if (password.Empty()) {
         return Start::EmptyPassword;
     }
@@ -81,7 +81,8 @@ OpenStatus OpenSealedFirstPortion(File& in, const Password* password, OpenedSet&
     }
     // Bounded by DecodeSealedHeader: a few KiB at most.
     std::string sealedContents(set.header.contentsLength, '\0');
-    if (in.ReadFull(sealedContents.data(), sealedContents.size()) != static_cast<std::int64_t>(sealedContents.size())) {
+    if (in.ReadFull(sealedContents.data(), sealedContents.size()) !=
+        static_cast<std::int64_t>(sealedContents.size())) {
         return OpenStatus::Damaged;
     }
     if (password == nullptr) {
@@ -113,9 +114,9 @@ SealedPortionReader::SealedPortionReader(const OpenedSet& set, RunTasks run, std
     m_plain.resize(m_batchChunks * chunk);
 }
 
-SealedPortionReader::Result SealedPortionReader::ReadPortion(File& file, std::uint64_t number,
-                                                             std::int64_t headerOffset, const ByteSink& sink,
-                                                             const std::function<bool(std::int64_t)>& keepGoing) {
+SealedPortionReader::Result SealedPortionReader::ReadPortion(
+    File& file, std::uint64_t number, std::int64_t headerOffset, const ByteSink& sink,
+    const std::function<bool(std::int64_t)>& keepGoing) {
     Result result;
     const std::int64_t size = file.Size();
     if (size < 0) {
@@ -169,11 +170,13 @@ SealedPortionReader::Result SealedPortionReader::ReadPortion(File& file, std::ui
         result.fault = PortionFault::Damaged;
         return result;
     }
-    const std::int64_t sealedChunk = std::int64_t{m_set.header.chunkSize} + static_cast<std::int64_t>(kTagBytes);
+    const std::int64_t sealedChunk =
+        std::int64_t{m_set.header.chunkSize} + static_cast<std::int64_t>(kTagBytes);
     std::vector<BatchChunk> batch;
     std::vector<char> passed;
     for (std::int64_t first = 0; first < layout.count;) {
-        const std::int64_t count = std::min<std::int64_t>(layout.count - first, static_cast<std::int64_t>(m_batchChunks));
+        const std::int64_t count =
+            std::min<std::int64_t>(layout.count - first, static_cast<std::int64_t>(m_batchChunks));
         batch.clear();
         std::size_t sealedBytes = 0;
         std::size_t plainBytes = 0;
@@ -198,10 +201,11 @@ SealedPortionReader::Result SealedPortionReader::ReadPortion(File& file, std::ui
         passed.assign(batch.size(), 0);
         const auto task = [&](std::size_t i) {
             const BatchChunk& chunk = batch[i];
-            passed[i] = m_set.keys.OpenChunk(m_set.header, chunk.position, m_sealed.data() + chunk.sealedOffset,
-                                             chunk.size + kTagBytes, m_plain.data() + chunk.plainOffset)
-                            ? 1
-                            : 0;
+            passed[i] =
+                m_set.keys.OpenChunk(m_set.header, chunk.position, m_sealed.data() + chunk.sealedOffset,
+                                     chunk.size + kTagBytes, m_plain.data() + chunk.plainOffset)
+                    ? 1
+                    : 0;
         };
         if (m_run && batch.size() > 1) {
             m_run(batch.size(), task);

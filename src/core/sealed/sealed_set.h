@@ -30,7 +30,9 @@ public:
     // The readable header and the sealed contents: what the first portion starts with.
     const std::string& FirstBytes() const { return m_firstBytes; }
     // The prefix of later portion `portion`.
-    std::string PortionPrefix(std::uint64_t portion) const { return EncodePortionPrefix(m_header.setId, portion); }
+    std::string PortionPrefix(std::uint64_t portion) const {
+        return EncodePortionPrefix(m_header.setId, portion);
+    }
     const SealedHeader& Header() const { return m_header; }
     const SetKeys& Keys() const { return m_keys; }
 
@@ -82,11 +84,11 @@ bool IsSealedFirstByte(unsigned char byte);
 // What is wrong with a portion.
 enum class PortionFault {
     None,
-    Missing,      // no file under the portion's name
-    Unreadable,   // the file could not be opened or read
-    Damaged,      // a chunk fails, or the layout is none a writer makes: changed or cut short
-    Foreign,      // the portion belongs to another set
-    Misplaced,    // a portion of this set, but another one (`foundPortion`): moved or repeated
+    Missing,     // no file under the portion's name
+    Unreadable,  // the file could not be opened or read
+    Damaged,     // a chunk fails, or the layout is none a writer makes: changed or cut short
+    Foreign,     // the portion belongs to another set
+    Misplaced,   // a portion of this set, but another one (`foundPortion`): moved or repeated
 };
 
 // Reads the portions of an opened set one after another, authenticates every chunk and gives

@@ -63,7 +63,8 @@ SetKeys::Derivation SetKeys::Derive(const Password& password, const SealedHeader
     SecretBytes master(kKeyBytes);
     if (::crypto_pwhash(master.data(), master.size(), reinterpret_cast<const char*>(password.Bytes()),
                         password.Size(), header.salt.data(), header.cost.passes,
-                        static_cast<std::size_t>(header.cost.memoryBytes), crypto_pwhash_ALG_ARGON2ID13) != 0) {
+                        static_cast<std::size_t>(header.cost.memoryBytes),
+                        crypto_pwhash_ALG_ARGON2ID13) != 0) {
         return Derivation::OutOfMemory;
     }
     ::crypto_kdf_derive_from_key(m_dataKey.data(), m_dataKey.size(), kDataKeyId, kKdfContext, master.data());
@@ -88,8 +89,8 @@ void SetKeys::SealChunk(const SealedHeader& header, const ChunkPosition& positio
                                                  nonce.data(), m_dataKey.data());
 }
 
-bool SetKeys::OpenChunk(const SealedHeader& header, const ChunkPosition& position, const unsigned char* sealed,
-                        std::size_t size, unsigned char* out) const {
+bool SetKeys::OpenChunk(const SealedHeader& header, const ChunkPosition& position,
+                        const unsigned char* sealed, std::size_t size, unsigned char* out) const {
     if (size < kTagBytes) {
         return false;
     }
@@ -102,14 +103,16 @@ bool SetKeys::OpenChunk(const SealedHeader& header, const ChunkPosition& positio
 std::string SetKeys::SealContents(std::string_view headerBytes, std::string_view contents) const {
     std::string out(contents.size() + kTagBytes, '\0');
     const Nonce nonce = NonceOf(0, 0, kContentsFlag);
-    ::crypto_aead_xchacha20poly1305_ietf_encrypt(
-        reinterpret_cast<unsigned char*>(out.data()), nullptr, reinterpret_cast<const unsigned char*>(contents.data()),
-        contents.size(), reinterpret_cast<const unsigned char*>(headerBytes.data()), headerBytes.size(), nullptr,
-        nonce.data(), m_dataKey.data());
+    ::crypto_aead_xchacha20poly1305_ietf_encrypt(reinterpret_cast<unsigned char*>(out.data()), nullptr,
+                                                 reinterpret_cast<const unsigned char*>(contents.data()),
+                                                 contents.size(),
+                                                 reinterpret_cast<const unsigned char*>(headerBytes.data()),
+                                                 headerBytes.size(), nullptr, nonce.data(), m_dataKey.data());
     return out;
 }
 
-bool SetKeys::OpenContents(std::string_view headerBytes, std::string_view sealed, std::string& contents) const {
+bool SetKeys::OpenContents(std::string_view headerBytes, std::string_view sealed,
+                           std::string& contents) const {
     if (sealed.size() < kTagBytes) {
         return false;
     }

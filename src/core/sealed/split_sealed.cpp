@@ -29,7 +29,8 @@ std::int64_t Percent(std::int64_t part, std::int64_t whole) {
 std::size_t BatchChunks(int threads, std::uint32_t chunkSize) {
     const std::size_t perCore = 4;
     const std::size_t most = (std::size_t{16} << 20) / chunkSize;
-    return std::clamp<std::size_t>(perCore * static_cast<std::size_t>(std::max(threads, 1)), 4, std::max<std::size_t>(most, 4));
+    return std::clamp<std::size_t>(perCore * static_cast<std::size_t>(std::max(threads, 1)), 4,
+                                   std::max<std::size_t>(most, 4));
 }
 
 }  // namespace
@@ -46,7 +47,8 @@ public:
         m_sealed.resize(m_batchChunks * (chunk + sealed::kTagBytes));
         // The first portion holds its first bytes already; every portion keeps room for the
         // end marker, since which one is the last is known only at the end.
-        m_capacity = sealed::PortionCapacity(m_job.portionSize - m_job.firstPortionBytes - kEndMarkerLength, chunk);
+        m_capacity =
+            sealed::PortionCapacity(m_job.portionSize - m_job.firstPortionBytes - kEndMarkerLength, chunk);
         m_portionOpen = true;
     }
 
@@ -86,17 +88,17 @@ private:
             stop = Stop::Prompt;
             return false;
         }
+        std::int64_t room = m_job.portionSize;
+        if (m_job.freeSpaceMode) {
+            const std::int64_t free = m_job.ctx.drives.FreeSpace(m_job.destination);
+            room = free > 0 ? free : m_job.portionSize;
+        }
         const std::string prefix = m_sealer.PortionPrefix(static_cast<std::uint64_t>(m_job.portionNumber));
         if (!WriteBytes(reinterpret_cast<const unsigned char*>(prefix.data()), prefix.size())) {
             return false;
         }
-        std::int64_t room = m_job.portionSize;
-        if (m_job.freeSpaceMode) {
-            const std::int64_t free = m_job.ctx.drives.FreeSpace(m_job.destination);
-            room = free > 0 ? free + static_cast<std::int64_t>(prefix.size()) : m_job.portionSize;
-        }
-        m_capacity = sealed::PortionCapacity(room - static_cast<std::int64_t>(prefix.size()) - kEndMarkerLength,
-                                             m_sealer.Header().chunkSize);
+        m_capacity = sealed::PortionCapacity(
+            room - static_cast<std::int64_t>(prefix.size()) - kEndMarkerLength, m_sealer.Header().chunkSize);
         m_index = 0;
         m_portionOpen = true;
         return true;
@@ -146,13 +148,20 @@ private:
                 stop = Stop::NoRoom;
                 return false;
             }
+            // Every chunk of a portion but its last is whole: bytes that do not yet fill the
+            // next one wait for more, or for the end.
+            const std::int64_t want = std::min<std::int64_t>(chunkSize, m_capacity);
+            if (!final && static_cast<std::int64_t>(m_fill - offset) < want) {
+                break;
+            }
             const std::size_t take = static_cast<std::size_t>(
-                std::min<std::int64_t>({chunkSize, static_cast<std::int64_t>(m_fill - offset), m_capacity}));
+                std::min<std::int64_t>(want, static_cast<std::int64_t>(m_fill - offset)));
             sealed::BatchChunk chunk;
             chunk.position.portion = static_cast<std::uint64_t>(m_job.portionNumber);
             chunk.position.index = m_index++;
             chunk.position.lastOfSet = final && offset + take == m_fill;
-            chunk.position.lastOfPortion = chunk.position.lastOfSet || static_cast<std::int64_t>(take) == m_capacity;
+            chunk.position.lastOfPortion =
+                chunk.position.lastOfSet || static_cast<std::int64_t>(take) == m_capacity;
             chunk.plainOffset = offset;
             chunk.size = take;
             chunk.sealedOffset = m_sealedFill;
@@ -174,7 +183,9 @@ private:
         if (!SealPlanned()) {
             return false;
         }
-        m_fill = 0;
+        std::copy(m_plain.begin() + static_cast<std::ptrdiff_t>(offset),
+                  m_plain.begin() + static_cast<std::ptrdiff_t>(m_fill), m_plain.begin());
+        m_fill -= offset;
         return true;
     }
 
@@ -225,7 +236,8 @@ void SplitWriter::WriteSealed() {
             if (n > 0) {
                 const std::int64_t keep = m_job.originalSize - read;
                 read += keep;
-                if (!(deflate ? deflate->Feed(buffer.data(), static_cast<std::size_t>(keep)) == DeflateStream::Status::Ok
+                if (!(deflate ? deflate->Feed(buffer.data(), static_cast<std::size_t>(keep)) ==
+                                    DeflateStream::Status::Ok
                               : out.Put(buffer.data(), static_cast<std::size_t>(keep)))) {
                     ending = Ending::Sink;
                 }
@@ -233,8 +245,9 @@ void SplitWriter::WriteSealed() {
             break;
         }
         read += n;
-        const bool taken = deflate ? deflate->Feed(buffer.data(), static_cast<std::size_t>(n)) == DeflateStream::Status::Ok
-                                   : out.Put(buffer.data(), static_cast<std::size_t>(n));
+        const bool taken =
+            deflate ? deflate->Feed(buffer.data(), static_cast<std::size_t>(n)) == DeflateStream::Status::Ok
+                    : out.Put(buffer.data(), static_cast<std::size_t>(n));
         if (!taken) {
             ending = Ending::Sink;
             break;
@@ -282,12 +295,14 @@ void SplitWriter::WriteSealed() {
 }
 
 bool SplitWriter::SealedHeaderReadsBack() {
-    const std::filesystem::path first = PortionName(m_job.destination, m_job.base, 1, m_job.selfRebuildingFirst);
+    const std::filesystem::path first =
+        PortionName(m_job.destination, m_job.base, 1, m_job.selfRebuildingFirst);
     const std::string& expected = m_job.sealing->FirstBytes();
     File in;
     std::string bytes(expected.size(), '\0');
     return in.Open(first, File::Mode::Read) && in.Seek(m_job.headerOffset) &&
-           in.ReadFull(bytes.data(), bytes.size()) == static_cast<std::int64_t>(bytes.size()) && bytes == expected;
+           in.ReadFull(bytes.data(), bytes.size()) == static_cast<std::int64_t>(bytes.size()) &&
+           bytes == expected;
 }
 
 }  // namespace zarnik
@@ -303,7 +318,7 @@ bool BeginSealing(SplitJob& job) {
     auto sealer = std::make_unique<sealed::SetSealer>();
     sealed::SetSealer::Start start = sealed::SetSealer::Start::OutOfMemory;
     try {
-        start = sealer->Begin(*request.password, request.kdfCost, contents);
+        start = sealer->Begin(*request.password, request.kdfCost, contents, request.sealChunk);
     } catch (const std::bad_alloc&) {
         start = sealed::SetSealer::Start::OutOfMemory;
     }
