@@ -21,6 +21,7 @@
 #include "core/split_engine.h"
 #include "core/split_request.h"
 #include "main_window_commands_fixture.h"
+#include "ui/compare_window.h"
 #include "ui/password_dialog.h"
 
 using namespace zarnik;
@@ -83,6 +84,47 @@ struct SealedSplitFixture : CommandFixture {
     }
 };
 
+// A password-protected set of REPORT.DOC (password "pw", three portions) in `dir`, which the
+// Rebuild and Compare pages show; rebuilt files go to `out`.
+struct SealedSetFixture : CommandFixture {
+    TempDir originals, out;
+    DestChooser chooser{f.drives};
+    CompareWindow compare{f.table};
+    std::string data = std::string(50000, 'q') + "tail";
+    bool made = false;
+
+    SealedSetFixture() {
+        f.drives.Add(out.path(), DriveType::Fixed, std::int64_t{1} << 32);
+        WriteFile(originals / "REPORT.DOC", data);
+        ScriptedHost scripted;
+        TempFileRecord record;
+        EngineContext ctx{scripted, f.drives, f.table, {}, record};
+        sealed::Password password;
+        password.Append("pw", 2);
+        SplitRequest request;
+        request.source = originals / "REPORT.DOC";
+        request.destination = dir.path();
+        request.portionSize = 20000;
+        request.progressBars = false;
+        request.password = &password;
+        request.kdfCost = sealed::LeastKdfCost();
+        made = SplitFile(request, ctx) == SplitOutcome::Completed;
+        f.window->setDestChooser(&chooser);
+        f.window->setCompareWindow(&compare);
+        f.find<DirTree>("DirectoryOutline2")->setCurrentFolder(Q(dir.path()));
+        f.find<DirTree>("DirectoryOutline4")->setCurrentFolder(Q(dir.path()));
+    }
+    // A command refreshes the lists: each one chooses its row again.
+    void select(const char* list) {
+        QTRY_VERIFY(SelectRow(f.find<QTreeWidget>(list), QStringLiteral("REPORT.DOC.1")));
+    }
+    void verify() {
+        f.find<QTabWidget>("PageControl1")->setCurrentWidget(f.find<QWidget>("Build"));
+        select("lvBuild");
+        f.window->onVerifyClicked();
+    }
+};
+
 }  // namespace
 
 class PasswordDialogTest : public QObject {
@@ -100,7 +142,8 @@ private slots:
             const Fields fields = FieldsOf(dialog);
             const auto T = [&](const char* key) { return QString::fromStdString(table.Translate(key)); };
             QCOMPARE(dialog.windowTitle(), QStringLiteral("Zarnik 1.5 : ") + T("PwdNewTitle"));
-            QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("lblPasswordNote"))->text().contains(u"REPORT.DOC"));
+            QVERIFY(
+                dialog.findChild<QLabel*>(QStringLiteral("lblPasswordNote"))->text().contains(u"REPORT.DOC"));
             QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("lblConfirm"))->text(), T("PwdConfirmLabel"));
             QCOMPARE(fields.show->text(), T("PwdShow"));
             QVERIFY(fields.confirm->isVisible());
@@ -111,8 +154,8 @@ private slots:
                 bool mismatchShown;
             };
             const Case cases[] = {
-                {"", "", false, false},        {"abc", "", false, false},     {"abc", "ab", false, true},
-                {"abc", "abd", false, true},   {"abc", "abc", true, false},   {"", "abc", false, true},
+                {"", "", false, false},      {"abc", "", false, false},   {"abc", "ab", false, true},
+                {"abc", "abd", false, true}, {"abc", "abc", true, false}, {"", "abc", false, true},
             };
             for (const Case& c : cases) {
                 fields.password->setText(QString::fromUtf8(c.first));
@@ -136,8 +179,8 @@ private slots:
             PasswordDialog dialog(table, PasswordDialog::Purpose::OpenSet, QStringLiteral("REPORT.DOC.1"));
             dialog.show();
             const Fields fields = FieldsOf(dialog);
-            QCOMPARE(dialog.windowTitle(),
-                     QStringLiteral("Zarnik 1.5 : ") + QString::fromStdString(table.Translate("PwdOpenTitle")));
+            QCOMPARE(dialog.windowTitle(), QStringLiteral("Zarnik 1.5 : ") +
+                                               QString::fromStdString(table.Translate("PwdOpenTitle")));
             QVERIFY(!fields.confirm->isVisible());
             QVERIFY(!fields.ok->isEnabled());
             fields.password->setText(QStringLiteral("x"));
@@ -214,8 +257,7 @@ private slots:
             {
                 DialogAnswers answers;
                 answers.expect<PasswordDialog>([&](PasswordDialog& dialog) {
-                    QCOMPARE(dialog.windowTitle(),
-                             QStringLiteral("Zarnik 1.5 : ") + s.f.tr("PwdNewTitle"));
+                    QCOMPARE(dialog.windowTitle(), QStringLiteral("Zarnik 1.5 : ") + s.f.tr("PwdNewTitle"));
                     TypeAndAccept(dialog, QString::fromLatin1(kKeyed), true);
                 });
                 s.f.window->onSplitClicked();
@@ -261,47 +303,20 @@ private slots:
     // Rebuild, Compare and Verify of a password-protected set ask for its password once; Cancel
     // ends the command before it reads anything.
     void commandsOnASealedSetAskOnce() {
-        CommandFixture c;
-        TempDir originals;
-        WriteFile(originals / "REPORT.DOC", std::string(50000, 'q'));
-        {
-            ScriptedHost scripted;
-            TempFileRecord record;
-            EngineContext ctx{scripted, c.f.drives, c.f.table, {}, record};
-            sealed::Password password;
-            QVERIFY(password.Append("pw", 2));
-            SplitRequest request;
-            request.source = originals / "REPORT.DOC";
-            request.destination = c.dir.path();
-            request.portionSize = 20000;
-            request.progressBars = false;
-            request.password = &password;
-            request.kdfCost = sealed::LeastKdfCost();
-            QCOMPARE(SplitFile(request, ctx), SplitOutcome::Completed);
-        }
-        c.f.find<DirTree>("DirectoryOutline2")->setCurrentFolder(CommandFixture::Q(c.dir.path()));
-        c.f.find<DirTree>("DirectoryOutline4")->setCurrentFolder(CommandFixture::Q(c.dir.path()));
-        const auto select = [&](const char* list) {
-            QTRY_VERIFY(CommandFixture::SelectRow(c.f.find<QTreeWidget>(list), QStringLiteral("REPORT.DOC.1")));
-        };
-        // A command refreshes the lists: each one chooses its row again.
+        SealedSetFixture c;
+        QVERIFY(c.made);
         const std::pair<const char*, std::function<void()>> commands[] = {
             {"Rebuild",
              [&] {
-                 select("lvBuild");
+                 c.select("lvBuild");
                  c.f.window->onRebuildClicked();
              }},
             {"Compare",
              [&] {
-                 select("lvCompare");
+                 c.select("lvCompare");
                  c.f.window->onCompareClicked();
              }},
-            {"Verify",
-             [&] {
-                 c.f.find<QTabWidget>("PageControl1")->setCurrentWidget(c.f.find<QWidget>("Build"));
-                 select("lvBuild");
-                 c.f.window->onVerifyClicked();
-             }},
+            {"Verify", [&] { c.verify(); }},
         };
         for (const auto& [name, run] : commands) {
             {
@@ -317,9 +332,58 @@ private slots:
                 QCOMPARE(answers.answered(), 1);
             }
             QVERIFY2(c.messages.empty(), name);
-            QVERIFY2(c.f.window->isEnabled(), name);
+            QVERIFY2(c.restored(), name);
         }
-        QVERIFY(!std::filesystem::exists(c.dir / "REPORT.DOC"));
+        QVERIFY(std::filesystem::is_empty(c.out.path()));
+    }
+
+    // With its password the set rebuilds and verifies whole; a wrong one is said to be wrong and
+    // nothing is written.
+    void sealedSetWithItsPassword() {
+        struct Case {
+            const char* password;
+            bool right;
+        };
+        for (const Case& k : {Case{"pw", true}, Case{"wrong", false}}) {
+            SealedSetFixture c;
+            QVERIFY(c.made);
+            c.f.find<QTabWidget>("PageControl1")->setCurrentWidget(c.f.find<QWidget>("Build"));
+            c.select("lvBuild");
+            {
+                DialogAnswers answers;
+                answers.expect<PasswordDialog>([&](PasswordDialog& dialog) {
+                    TypeAndAccept(dialog, QString::fromLatin1(k.password), false);
+                });
+                if (k.right) {
+                    ChooseDestination(answers, c.out.path());
+                }
+                c.f.window->onRebuildClicked();
+            }
+            QCOMPARE(int(c.messages.size()), 1);
+            QVERIFY(c.restored());
+            if (k.right) {
+                QCOMPARE(c.messages[0].text.toStdString(), c.f.table.Translate("RebuildOK"));
+                QVERIFY(ReadFile(c.out / "REPORT.DOC") == c.data);
+            } else {
+                QCOMPARE(c.messages[0].text.toStdString(), c.f.table.Translate("SealWrongPassword"));
+                QVERIFY(std::filesystem::is_empty(c.out.path()));
+            }
+
+            c.messages.clear();
+            {
+                DialogAnswers answers;
+                answers.expect<PasswordDialog>([&](PasswordDialog& dialog) {
+                    TypeAndAccept(dialog, QString::fromLatin1(k.password), false);
+                });
+                c.verify();
+            }
+            QCOMPARE(int(c.messages.size()), 1);
+            if (k.right) {
+                QCOMPARE(int(c.messages[0].dialogKind), int(DialogKind::Information));
+            } else {
+                QCOMPARE(c.messages[0].text.toStdString(), c.f.table.Translate("SealWrongPassword"));
+            }
+        }
     }
 };
 
