@@ -97,7 +97,6 @@ constexpr std::string_view kMainWords[] = {
     "SealedHiddenName", "hidden by the password", "caché par le mot de passe",
     "SealedHiddenSize", "hidden by the password", "cachée par le mot de passe",
     "SealedStatus", "Password-protected", "Protégé par un mot de passe",
-    "SealedStatusShort", "Protected", "Protégé",
     "Zarnik10File", "Yes - version 1.0 - 1.02", "Oui - version 1.0, 1.02",
     "Read", "Read", "Lu",
     "Written", "Written", "Ecrit",

@@ -224,8 +224,6 @@ void FileListPage::addRows(std::size_t count) {
         item->setText(2, QString::fromStdString(row.originalName));
         if (row.sealed) {
             item->setIcon(2, LockIcon());
-            // What the lock says where the column gives up width.
-            item->setData(2, kShortTextRole, QString::fromStdString(m_table.Translate("SealedStatusShort")));
         }
         if (row.originalSize) {
             item->setText(3, QString::fromStdString(*row.originalSize));

@@ -157,12 +157,13 @@ void MeasureRows(const QTreeWidget* list, int first, WidestTexts& widest) {
     for (int row = first; row < list->topLevelItemCount(); ++row) {
         const QTreeWidgetItem* item = list->topLevelItem(row);
         for (int column = 0; column < 4; ++column) {
-            const int full = metrics.horizontalAdvance(item->text(column)) + IconRoom(list, item, column);
+            const int icon = IconRoom(list, item, column);
+            const int full = metrics.horizontalAdvance(item->text(column)) + icon;
             const QVariant shortText = item->data(column, kShortTextRole);
             widest.full[column] = std::max(widest.full[column], full);
             widest.shortened[column] =
                 std::max(widest.shortened[column],
-                         shortText.isValid() ? metrics.horizontalAdvance(shortText.toString()) : full);
+                         shortText.isValid() ? metrics.horizontalAdvance(shortText.toString()) + icon : full);
         }
     }
 }
