@@ -3,6 +3,7 @@
 
 #include "commands/messages.h"
 #include "commands/recovery_command.h"
+#include "core/sealed/verify_sealed.h"
 
 namespace zarnik {
 namespace {
@@ -24,7 +25,15 @@ Findings Run(const VerifyRequest& request, const VerifyOptions& options, EngineC
         host.ShowProgress();
     }
     Findings findings;
-    findings.report = VerifySet(ctx, request.folder, request.entry, options);
+    if (request.password != nullptr && IsSealedSet(request.folder, request.entry)) {
+        // With its password every chunk is authenticated; a fault has been shown, naming its
+        // portion.
+        findings.report =
+            VerifySealedSet(ctx, request.folder, request.entry, request.password, options.useChecksumFile)
+                .report;
+    } else {
+        findings.report = VerifySet(ctx, request.folder, request.entry, options);
+    }
     if (findings.report.verdict != VerifyVerdict::Cancelled) {
         findings.recovery = CheckSetRecovery(ctx, request.folder, request.entry, &findings.report);
     }
