@@ -23,7 +23,7 @@ struct VerifyRequest {
     // Ask offers to verify the set again without it; Ignore never reads it.
     ChecksumChoice checksum = ChecksumChoice::Ask;
     // The password of a password-protected set, owned by the caller, who wipes it; nullptr:
-    // only what needs no password is checked.
+    // such a set is checked as far as it can be without it, and the verdict says so.
     const sealed::Password* password = nullptr;
 };
 

@@ -4,7 +4,9 @@
 // says without it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -117,6 +119,71 @@ TEST_F(SealedCli, PasswordFromADescriptorNeverShowsInTheProcessList) {
     const test::ProcessResult rebuilt = Cli("rebuild sets/payroll.ods.1 --password-file=pw-bare -o out");
     ASSERT_EQ(rebuilt.exitCode, 0) << rebuilt.err;
     EXPECT_EQ(ReadFile(dir / "out"), data);
+}
+
+// Runs zarnik-cli on a terminal of its own (a pseudo-terminal) and types `lines` after the
+// prompts it waits for; everything it showed, and its exit status.
+std::pair<std::string, int> OnTerminal(const fs::path& workDir, const std::vector<std::string>& args,
+                                       const std::vector<std::pair<std::string, std::string>>& dialogue) {
+    const std::string program = std::string(ZARNIK_BIN_DIR) + "/zarnik-cli";
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        if (::chdir(workDir.c_str()) == 0) {
+            ::execv(argv[0], argv.data());
+        }
+        ::_exit(127);
+    }
+    std::string shown;
+    char buffer[256];
+    const auto readSome = [&] {
+        const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+        if (n > 0) {
+            shown.append(buffer, static_cast<std::size_t>(n));
+        }
+        return n > 0;
+    };
+    for (const auto& [prompt, line] : dialogue) {
+        while (shown.find(prompt) == std::string::npos && readSome()) {
+        }
+        shown.clear();
+        EXPECT_EQ(::write(terminal, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    }
+    while (readSome()) {
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(terminal);
+    return {shown, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST_F(SealedCli, AsksTwiceOnTheTerminalWithoutEcho) {
+    const auto [shown, code] =
+        OnTerminal(dir.path(), {"split", "payroll.ods", "--size=60000", "-d", "sets", "--encrypt"},
+                   {{"Password: ", "typed secret\n"}, {"Password again: ", "typed secret\n"}});
+    EXPECT_EQ(code, 0) << shown;
+    EXPECT_EQ(shown.find("typed secret"), std::string::npos) << shown;
+    WriteFile(dir / "typed", "typed secret");
+    const test::ProcessResult run = Cli("rebuild sets/payroll.ods.1 --password-file=typed -o out");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFile(dir / "out"), data);
+    // Asked once to rebuild; two that differ make no set.
+    const auto [rebuilt, rebuiltCode] = OnTerminal(
+        dir.path(), {"rebuild", "sets/payroll.ods.1", "-o", "again"}, {{"Password: ", "typed secret\n"}});
+    EXPECT_EQ(rebuiltCode, 0) << rebuilt;
+    EXPECT_EQ(ReadFile(dir / "again"), data);
+    fs::create_directory(dir / "other");
+    const auto [differ, differCode] =
+        OnTerminal(dir.path(), {"split", "payroll.ods", "-d", "other", "--encrypt"},
+                   {{"Password: ", "one\n"}, {"Password again: ", "two\n"}});
+    EXPECT_EQ(differCode, 2);
+    EXPECT_NE(differ.find("differ"), std::string::npos) << differ;
+    EXPECT_TRUE(fs::is_empty(dir / "other"));
 }
 
 TEST_F(SealedCli, PipesInAndOut) {

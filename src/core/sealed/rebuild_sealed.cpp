@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/sealed/rebuild_sealed.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -137,7 +138,11 @@ RebuildOutcome RebuildSealed(EngineContext& ctx, RebuildJob& job, File output) {
     const sealed::RunTasks run = [&pool](std::size_t count, const std::function<void(std::size_t)>& task) {
         pool.Run(count, task);
     };
-    sealed::SealedPortionReader reader(*job.sealed, run, static_cast<std::size_t>(pool.Threads()) * 4);
+    // A few chunks per core, and never more than 16 MiB of them however large the set's chunks.
+    const std::size_t mostChunks =
+        std::max<std::size_t>((std::size_t{16} << 20) / job.sealed->header.chunkSize, 1);
+    sealed::SealedPortionReader reader(*job.sealed, run,
+                                       std::min(static_cast<std::size_t>(pool.Threads()) * 4, mostChunks));
     SealedOutlet outlet(job, output);
     const ByteSink sink = [&outlet](const unsigned char* data, std::size_t size) {
         return outlet.Take(data, size);
