@@ -385,6 +385,25 @@ private slots:
             }
         }
     }
+
+    // A changed byte in a middle portion: Verify with the password names that portion, once.
+    void damagedSealedSetIsOneMessage() {
+        SealedSetFixture c;
+        QVERIFY(c.made);
+        std::string second = ReadFile(c.dir / "REPORT.DOC.2");
+        second[second.size() / 2] = static_cast<char>(second[second.size() / 2] ^ 0x01);
+        WriteFile(c.dir / "REPORT.DOC.2", second);
+        {
+            DialogAnswers answers;
+            answers.expect<PasswordDialog>(
+                [](PasswordDialog& dialog) { TypeAndAccept(dialog, QStringLiteral("pw"), false); });
+            c.verify();
+        }
+        QCOMPARE(int(c.messages.size()), 1);
+        QCOMPARE(int(c.messages[0].dialogKind), int(DialogKind::Error));
+        QVERIFY(c.messages[0].text.contains(u"REPORT.DOC.2"));
+        QVERIFY(c.restored());
+    }
 };
 
 QTEST_MAIN(PasswordDialogTest)
