@@ -305,6 +305,14 @@ private slots:
     void commandsOnASealedSetAskOnce() {
         SealedSetFixture c;
         QVERIFY(c.made);
+        // Both lists show the set with its lock, and neither its name nor its size.
+        for (const char* name : {"lvBuild", "lvCompare"}) {
+            c.select(name);
+            const QTreeWidgetItem* row = c.f.find<QTreeWidget>(name)->currentItem();
+            QCOMPARE(row->text(2), c.f.tr("SealedStatus"));
+            QVERIFY(!row->icon(2).isNull());
+            QVERIFY(row->text(3).isEmpty());
+        }
         const std::pair<const char*, std::function<void()>> commands[] = {
             {"Rebuild",
              [&] {
