@@ -40,6 +40,10 @@ public:
     // Seals the data stream (the source, or its zlib stream when compressed) into chunks on
     // the request's threads and gives each portion whole chunks (sealed/split_sealed.cpp).
     void WriteSealed();
+    // A stored sealed split into portions of a fixed size: the portions sealed side by side on
+    // `workers` threads (sealed/split_sealed_parallel.cpp); false (and nothing done) when no
+    // worker could be started.
+    bool WriteSealedParallel(int workers);
 
 private:
     enum class Phase { Plain, Compressed };

@@ -158,11 +158,18 @@ TEST_F(SealedSets, TwoSplitsOfOneFileShareNoCiphertext) {
     }
 }
 
-TEST_F(SealedSets, EveryFaultIsNamedByItsPortionAndWritesNothing) {
-    Source(Noise(200000, 11));  // four portions of 60,000 bytes
-    ASSERT_EQ(Split(Request()), CommandOutcome::Done);
+// A stored set is rebuilt with its portions side by side, a compressed one portion after
+// portion: the same faults are named the same way by both.
+class SealedFaults : public SealedSets, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SealedFaults, EveryFaultIsNamedByItsPortionAndWritesNothing) {
+    Source(Noise(200000, 11));  // four portions of 60,000 bytes, stored or compressed
+    SplitRequest request = Request();
+    request.compressed = GetParam();
+    ASSERT_EQ(Split(request), CommandOutcome::Done);
     ASSERT_EQ(Portions(), 4);
-    ASSERT_EQ(Split(Request(other.path())), CommandOutcome::Done);
+    request.destination = other.path();
+    ASSERT_EQ(Split(request), CommandOutcome::Done);
     const fs::path keep = source / "keep";
     fs::create_directory(keep);
     for (std::int64_t n = 1; n <= 4; ++n) {
@@ -238,6 +245,8 @@ TEST_F(SealedSets, EveryFaultIsNamedByItsPortionAndWritesNothing) {
     EXPECT_EQ(Rebuild(&password).outcome, CommandOutcome::Done);
     EXPECT_EQ(ReadFile(out / "rebuilt"), original);
 }
+
+INSTANTIATE_TEST_SUITE_P(StoredAndCompressed, SealedFaults, ::testing::Bool());
 
 TEST_F(SealedSets, WrongEmptyOrNoPasswordIsSaidSoAndWritesNothing) {
     Source(Noise(100000, 5));

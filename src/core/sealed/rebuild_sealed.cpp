@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "core/sealed/rebuild_sealed.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/compare_engine.h"
 #include "core/deflate_stream.h"
@@ -130,11 +136,211 @@ private:
     std::int64_t m_written = 0;
 };
 
+// The message of a portion's fault, naming it.
+EngineMessage FaultMessage(sealed::PortionFault fault) {
+    switch (fault) {
+        case sealed::PortionFault::Missing:
+            return EngineMessage::SealedPortionMissingAt;
+        case sealed::PortionFault::Unreadable:
+            return EngineMessage::PortionUnreadableAt;
+        case sealed::PortionFault::Foreign:
+            return EngineMessage::SealedPortionForeignAt;
+        case sealed::PortionFault::Misplaced:
+            return EngineMessage::SealedPortionMisplacedAt;
+        case sealed::PortionFault::None:
+        case sealed::PortionFault::Damaged:
+            break;
+    }
+    return EngineMessage::SealedPortionDamagedAt;
+}
+
+// Whether the portion ends with the end marker: the set's last, if its last chunk says so too.
+bool EndsWithMarker(File& file) {
+    const std::int64_t size = file.Size();
+    char tail[kEndMarkerLength];
+    return size >= kEndMarkerLength && file.Seek(size - kEndMarkerLength) &&
+           file.ReadFull(tail, sizeof tail) == kEndMarkerLength &&
+           std::string_view(tail, sizeof tail) == kEndMarker;
+}
+
+// The plain bytes a portion's chunks hold, from its size alone; -1 for a size no writer makes
+// (the reader then names the portion).
+std::int64_t PlainBytesOf(File& file, const sealed::OpenedSet& set, std::int64_t begin, bool last) {
+    sealed::ChunkLayout layout;
+    const std::int64_t end = file.Size() - (last ? kEndMarkerLength : 0);
+    if (!sealed::LayoutOfChunks(end - begin, set.header.chunkSize, layout)) {
+        return -1;
+    }
+    return end - begin - layout.count * static_cast<std::int64_t>(sealed::kTagBytes);
+}
+
+// A stored set rebuilt into a regular file, the portions side by side: each one's plain bytes
+// have their place in the output from the sizes of the portions before it, and each is opened
+// and authenticated on its own. The portions are found in order up to the one that ends with
+// the end marker; the first fault in portion order is the one shown. Empty when the set is not
+// one for this (the rebuild then goes portion after portion).
+std::optional<RebuildOutcome> RebuildSideBySide(EngineContext& ctx, RebuildJob& job, File& output,
+                                                WorkerPool& pool) {
+    struct stat st {};
+    if (job.header.compressed || job.compareWith != nullptr || job.hashOutput || pool.Threads() < 2 ||
+        ::fstat(output.Descriptor(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        ctx.drives.Type(job.portionFolder) == DriveType::Removable) {
+        return std::nullopt;
+    }
+    const sealed::OpenedSet& set = *job.sealed;
+    struct Portion {
+        std::filesystem::path path;
+        std::int64_t begin = 0;   // of its chunks in the file
+        std::int64_t offset = 0;  // of its plain bytes in the output
+        std::int64_t plain = 0;
+        sealed::SealedPortionReader::Result result;
+    };
+    std::vector<Portion> portions;
+    // The fault found while the portions were listed (a missing one), after those before it.
+    sealed::PortionFault listFault = sealed::PortionFault::None;
+    std::filesystem::path listPath;
+    std::int64_t offset = 0;
+    for (std::int64_t number = 1;; ++number) {
+        Portion portion;
+        portion.path =
+            number == 1 ? job.firstPortionPath : PortionName(job.portionFolder, job.baseName, number);
+        portion.begin = number == 1 ? job.sealedHeaderOffset + set.firstDataOffset
+                                    : static_cast<std::int64_t>(sealed::kPortionPrefixBytes);
+        portion.offset = offset;
+        File file;
+        if (!file.Open(portion.path, File::Mode::Read)) {
+            ctx.host.NoteFailureCause(portion.path, file.Error());
+            listFault =
+                file.Error() == ENOENT ? sealed::PortionFault::Missing : sealed::PortionFault::Unreadable;
+            listPath = portion.path;
+            break;
+        }
+        const bool last = EndsWithMarker(file);
+        const std::int64_t plain = PlainBytesOf(file, set, portion.begin, last);
+        portion.plain = plain;
+        portions.push_back(portion);
+        // A portion of a size no writer makes, or the marked one, ends the list: its reader
+        // names the first, and the second is the last the set has.
+        if (plain < 0 || last || offset + plain > job.header.originalSize) {
+            break;
+        }
+        offset += plain;
+    }
+    job.portion.Close();
+    const int fd = output.Descriptor();
+    std::atomic<std::size_t> firstFault{portions.size()};
+    const auto task = [&](std::size_t i) {
+        Portion& portion = portions[i];
+        if (i > firstFault.load() || pool.Stopped()) {
+            return;
+        }
+        File file;
+        if (!file.Open(portion.path, File::Mode::Read)) {
+            portion.result.fault = sealed::PortionFault::Unreadable;
+        } else {
+            sealed::SealedPortionReader reader(set, nullptr, 4);
+            std::int64_t at = portion.offset;
+            bool writeFailed = false;
+            const ByteSink sink = [&](const unsigned char* data, std::size_t size) {
+                if (at + static_cast<std::int64_t>(size) > job.header.originalSize) {
+                    return false;
+                }
+                for (std::size_t done = 0; done < size;) {
+                    const ssize_t n =
+                        ::pwrite(fd, data + done, size - done, at + static_cast<std::int64_t>(done));
+                    if (n < 0 && errno == EINTR) {
+                        continue;
+                    }
+                    if (n <= 0) {
+                        writeFailed = true;
+                        return false;
+                    }
+                    done += static_cast<std::size_t>(n);
+                }
+                at += static_cast<std::int64_t>(size);
+                return true;
+            };
+            portion.result = reader.ReadPortion(file, static_cast<std::uint64_t>(i + 1),
+                                                job.sealedHeaderOffset, sink, [&pool](std::int64_t) {
+                                                    pool.Tick();
+                                                    return !pool.Stopped();
+                                                });
+            if (writeFailed) {
+                portion.result.sinkStopped = true;
+                portion.result.fault = sealed::PortionFault::Unreadable;
+            }
+        }
+        if (portion.result.fault != sealed::PortionFault::None || portion.result.sinkStopped) {
+            std::size_t seen = firstFault.load();
+            while (i < seen && !firstFault.compare_exchange_weak(seen, i)) {
+            }
+        }
+    };
+    std::int64_t ticks = 0;
+    const bool finished = pool.RunTicked(portions.size(), task, [&] {
+        ctx.host.SetProgressCounter(++ticks);
+        ctx.host.Pump();
+        return !ctx.host.CancelRequested();
+    });
+    if (!finished || ctx.host.CancelRequested()) {
+        output.Close();
+        return RebuildOutcome::RebuildCancelled;
+    }
+    const auto fail = [&](EngineMessage id, const std::filesystem::path& path) {
+        output.Close();
+        ShowMessage(ctx, id,
+                    id == EngineMessage::RebuiltNotWritten ? std::string() : AtPortionDetail(ctx, path));
+        return RebuildOutcome::RebuildFailed;
+    };
+    for (std::size_t i = 0; i < portions.size(); ++i) {
+        const sealed::SealedPortionReader::Result& result = portions[i].result;
+        job.portionNumber = static_cast<std::int64_t>(i + 1);
+        if (result.fault == sealed::PortionFault::Misplaced) {
+            output.Close();
+            ShowMessage(ctx, EngineMessage::SealedPortionMisplacedAt,
+                        std::to_string(result.foundPortion) + "." + AtPortionDetail(ctx, portions[i].path));
+            return RebuildOutcome::RebuildFailed;
+        }
+        if (result.sinkStopped && result.fault == sealed::PortionFault::Unreadable) {
+            ctx.host.NoteFailureCause(job.outputName, errno);
+            return fail(EngineMessage::RebuiltNotWritten, {});
+        }
+        if (result.fault != sealed::PortionFault::None) {
+            return fail(FaultMessage(result.fault), portions[i].path);
+        }
+        if (result.sinkStopped) {
+            return fail(EngineMessage::DataDamagedAt, portions[i].path);
+        }
+        if (result.lastOfSet) {
+            // The set's last chunk has passed: its data is whole if it has the sealed size.
+            if (portions[i].offset + portions[i].plain != job.header.originalSize) {
+                return fail(EngineMessage::DataDamagedAt, portions[i].path);
+            }
+            if (!output.Close()) {
+                ctx.host.NoteFailureCause(job.outputName, output.Error());
+                ShowMessage(ctx, EngineMessage::RebuiltNotWritten);
+                return RebuildOutcome::RebuildFailed;
+            }
+            ctx.host.SetBarPosition(Bar::First, job.header.originalSize);
+            return RebuildOutcome::RebuildCompleted;
+        }
+    }
+    if (listFault != sealed::PortionFault::None) {
+        job.portionNumber = static_cast<std::int64_t>(portions.size() + 1);
+        return fail(FaultMessage(listFault), listPath);
+    }
+    // The last portion listed is not the set's last: the set ends early there.
+    return fail(EngineMessage::DataDamagedAt, portions.back().path);
+}
+
 }  // namespace
 
 RebuildOutcome RebuildSealed(EngineContext& ctx, RebuildJob& job, File output) {
     Host& host = ctx.host;
     WorkerPool pool(0);
+    if (const std::optional<RebuildOutcome> outcome = RebuildSideBySide(ctx, job, output, pool)) {
+        return *outcome;
+    }
     const sealed::RunTasks run = [&pool](std::size_t count, const std::function<void(std::size_t)>& task) {
         pool.Run(count, task);
     };

@@ -209,6 +209,14 @@ private:
 void SplitWriter::WriteSealed() {
     EngineContext& ctx = m_job.ctx;
     const SplitRequest& request = m_job.request;
+    // A stored split's portions are ranges of the source known in advance: they are sealed
+    // side by side where the plain writer would copy them so.
+    if (!request.compressed) {
+        const int workers = PlainWorkers();
+        if (workers > 1 && WriteSealedParallel(workers)) {
+            return;
+        }
+    }
     WorkerPool pool(request.threads);
     SealedSink out(*this, pool);
     std::unique_ptr<SplitDeflate> deflate;
