@@ -102,8 +102,9 @@ TEST_F(SealedRowsTest, SearchFindsItAndSaysItIsPasswordProtected) {
     EXPECT_TRUE(info.splitFile);
     const std::pair<int, std::array<const char*, 3>> cases[] = {
         {0, {"Yes - version 1.5, password-protected", "hidden by the password", "hidden by the password"}},
-        {1, {"Oui - version 1.5, protégé par un mot de passe", "caché par le mot de passe",
-             "cachée par le mot de passe"}},
+        {1,
+         {"Oui - version 1.5, protégé par un mot de passe", "caché par le mot de passe",
+          "cachée par le mot de passe"}},
     };
     for (const auto& [language, words] : cases) {
         ASSERT_TRUE(m_text.SetActiveLanguage(language));
