@@ -212,6 +212,12 @@ private slots:
                 QCOMPARE(field->hasSelectedText(), !shown);
                 QTest::keySequence(field, QKeySequence::Copy);
                 QTest::keySequence(field, QKeySequence::Cut);
+                // A double click selects a word, and shift with an arrow selects a letter, where
+                // the system's selection would take them.
+                QTest::mouseDClick(field, Qt::LeftButton, {}, QPoint(8, field->height() / 2));
+                QTest::keyClick(field, Qt::Key_Home);
+                QTest::keyClick(field, Qt::Key_Right, Qt::ShiftModifier);
+                QCOMPARE(field->hasSelectedText(), !shown);
                 QCOMPARE(clipboard->text(), QStringLiteral("before"));
                 if (clipboard->supportsSelection()) {
                     QCOMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("before"));
