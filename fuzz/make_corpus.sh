@@ -19,7 +19,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 out=$top/fuzz/corpus
 rm -rf "$out"
-mkdir -p "$out/header_fuzz" "$out/probe_fuzz" "$out/rebuild_fuzz" "$out/verify_fuzz" "$out/stub_fuzz" "$out/par2_fuzz"
+mkdir -p "$out/header_fuzz" "$out/sealed_header_fuzz" "$out/probe_fuzz" "$out/rebuild_fuzz" "$out/verify_fuzz" "$out/stub_fuzz" "$out/par2_fuzz"
 
 # Deterministic originals: 65 KB that compress to under 3 KB, and a small one for the sets
 # put together here.
@@ -119,4 +119,15 @@ split recovery large --recovery 1p
 cp "$work/recovery/NAME.par2" "$out/par2_fuzz/index"
 volume=$(ls "$work/recovery"/NAME.vol*.par2 | head -1)
 { head -c 2048 "$volume"; cat "$work/recovery/NAME.par2"; } >"$out/par2_fuzz/volume"
+# The sealed header's reader: the first bytes of a password-protected first portion, stored
+# and compressed (at the split's own key derivation cost, which the target decodes but does not
+# pay).
+printf 'fuzz' >"$work/password"
+for kind in stored compressed; do
+    mkdir -p "$work/sealed-$kind"
+    extra=()
+    [ "$kind" = compressed ] && extra=(--compress normal)
+    "$cli" --quiet split "$work/large" --size 60000 -d "$work/sealed-$kind" --password-file="$work/password" "${extra[@]}"
+    head -c 512 "$work/sealed-$kind/large.1" >"$out/sealed_header_fuzz/$kind"
+done
 du -sh "$out"

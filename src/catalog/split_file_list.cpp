@@ -59,6 +59,13 @@ SplitFileRow RowFromProbe(SplitFileRow row, const HeaderProbe& probe, const Tran
             row.originalSize = FormatThousands(probe.sizeText, text);
             row.sizeDigits = probe.sizeText;
             return row;
+        case HeaderProbe::Status::Sealed:
+            row.kind = SplitFileRow::Kind::SplitFile;
+            row.sealed = true;
+            row.originalName = text.Translate("SealedStatus");
+            row.originalSize.reset();
+            row.sizeDigits.clear();
+            return row;
         case HeaderProbe::Status::NotSplitFile:
             return StatusRow(std::move(row), SplitFileRow::Kind::NotZarnikFile, text);
         case HeaderProbe::Status::CutShort:

@@ -10,6 +10,7 @@
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
 #include "cli/console_host.h"
+#include "cli/password_input.h"
 #include "commands/rebuild_command.h"
 #include "commands/recovery_command.h"
 #include "core/engine/engine_context.h"
@@ -28,12 +29,19 @@ struct Options {
     std::optional<std::string> output;
     bool overwrite = false;
     bool ignoreChecksum = false;
+    PasswordSource password;
 };
 
 // Reads the options and operands of rebuild and compare; empty when they are good, else the
 // exit status.
 std::optional<int> Parse(const CommandLine& line, Options& options) {
     for (const GivenOption& option : line.options) {
+        if (std::optional<int> exit; TakePasswordOption(option, line.command, options.password, exit)) {
+            if (exit) {
+                return exit;
+            }
+            continue;
+        }
         switch (option.id) {
             case kOptDest:
                 options.dest = option.value.value_or("");
@@ -53,6 +61,9 @@ std::optional<int> Parse(const CommandLine& line, Options& options) {
     }
     if (!options.dest.empty() && options.output) {
         return UsageError(Text("ErrDestAndOutput"), line.command);
+    }
+    if (const auto code = CheckPasswordSource(options.password, line.command)) {
+        return code;
     }
     options.words = line.operands;
     const std::size_t most = line.command == Command::Compare ? 2 : 1;
@@ -150,6 +161,14 @@ int RunRebuild(const CommandLine& line) {
     if (SuggestRepair(s, request)) {
         return kExitDamaged;
     }
+    // A password-protected set: its password, asked once, wiped when the command ends.
+    sealed::Password password;
+    if (SetIsSealed(options.words[0])) {
+        if (!ObtainPassword(options.password, PasswordUse::OpenSet, password)) {
+            return kExitTrouble;
+        }
+        request.password = &password;
+    }
     // A folder given that is not there is named, with the system's reason.
     if (!options.dest.empty() &&
         !FolderExists(s.ctx, s.host, options.dest, CommandMessage::OutputFolderMissing)) {
@@ -199,8 +218,15 @@ int RunCompare(const CommandLine& line) {
     if (options.words.size() == 2) {
         return status(s.host.ShowComparison(options.words[0], options.words[1]));
     }
-    const RebuildReport report =
-        RebuildSplitFile(RequestFor(RebuildMode::Compare, options.words[0], options), s.ctx);
+    RebuildRequest request = RequestFor(RebuildMode::Compare, options.words[0], options);
+    sealed::Password password;
+    if (SetIsSealed(options.words[0])) {
+        if (!ObtainPassword(options.password, PasswordUse::OpenSet, password)) {
+            return kExitTrouble;
+        }
+        request.password = &password;
+    }
+    const RebuildReport report = RebuildSplitFile(request, s.ctx);
     return report.outcome == CommandOutcome::Cancelled || s.host.CancelRequested()
                ? kExitTrouble
                : status(report.comparison);

@@ -16,6 +16,7 @@
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
 #include "cli/console_host.h"
+#include "cli/password_input.h"
 #include "commands/messages.h"
 #include "commands/portion_size.h"
 #include "commands/split_command.h"
@@ -29,16 +30,23 @@
 #include "core/io/temp_file.h"
 #include "core/recovery/recovery_plan.h"
 #include "core/recovery/recovery_set.h"
+#include "core/sealed/rebuild_sealed.h"
 #include "lang/translation_table.h"
 
 namespace zarnik::cli {
 namespace {
 
-using options::SplitOptions;
+// The split as the options ask for it, and where its password comes from.
+struct SplitOptions : options::SplitOptions {
+    PasswordSource password;
+};
 
 // One option of split and its value, read by its row's parser; empty when it was good, else
 // the exit status.
 std::optional<int> TakeSplitOption(const GivenOption& option, SplitOptions& split) {
+    if (std::optional<int> exit; TakePasswordOption(option, Command::Split, split.password, exit)) {
+        return exit;
+    }
     const options::OptionRow* row = options::Find(option.id);
     if (row == nullptr || row->take == nullptr) {
         return std::nullopt;
@@ -69,6 +77,13 @@ std::optional<int> ReadSplitOptions(const CommandLine& line, SplitOptions& optio
     }
     if (options.sizeGiven && options.parts) {
         return UsageError(Text("ErrSizeAndParts"), Command::Split);
+    }
+    if (const auto code = CheckPasswordSource(options.password, Command::Split)) {
+        return code;
+    }
+    // Standard input carries the data: the password cannot come from it too.
+    if (source == "-" && options.password.descriptor == STDIN_FILENO) {
+        return UsageError(Text("ErrPasswordStdin"), Command::Split);
     }
     return std::nullopt;
 }
@@ -124,6 +139,35 @@ bool SpoolStandardInput(TempFile& spool, const std::filesystem::path& folder, co
     }
 }
 
+// A password-protected first portion: only what its readable header says. Name, size and
+// compression are sealed.
+int PrintSealedInfo(File& in, const std::string& portionPath, ConsoleHost& host,
+                    const TranslationTable& table) {
+    std::string bytes(sealed::kSealedHeaderBytes, '\0');
+    const std::int64_t got = in.ReadFull(bytes.data(), bytes.size());
+    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    sealed::SealedHeader header;
+    switch (sealed::DecodeSealedHeader(bytes, header)) {
+        case sealed::SealedHeaderStatus::Ok:
+            break;
+        case sealed::SealedHeaderStatus::UnknownVersion:
+            ShowMessage(host, table, EngineMessage::SealedNewerFormat);
+            return kExitTrouble;
+        default:
+            host.NoteFailureCause(portionPath, 0);
+            ShowMessage(host, table, EngineMessage::SealedHeaderDamaged);
+            return kExitDamaged;
+    }
+    std::string text = "format: 1.5, password-protected\n";
+    text += "password-protected: yes (name, size and compression are sealed)\n";
+    text += "key derivation: Argon2id, " + std::to_string(header.cost.passes) + " passes, " +
+            std::to_string(header.cost.memoryBytes >> 10) + " KiB\n";
+    text += "cipher: XChaCha20-Poly1305, chunks of " + std::to_string(header.chunkSize) + " bytes\n";
+    text += "header length: " + std::to_string(sealed::kSealedHeaderBytes + header.contentsLength) + '\n';
+    PrintResult(text);
+    return 0;
+}
+
 }  // namespace
 
 int RunSplit(const CommandLine& line) {
@@ -161,6 +205,15 @@ int RunSplit(const CommandLine& line) {
 
     SplitRequest request = options.request;
     request.progressBars = true;
+    // Asked before any work, and wiped when the command ends.
+    sealed::Password password;
+    request.sealed = options.password.Wanted();
+    if (request.sealed) {
+        if (!ObtainPassword(options.password, PasswordUse::NewSet, password)) {
+            return kExitTrouble;
+        }
+        request.password = &password;
+    }
     TempFile spool;
     if (fromStdin) {
         // Closed, it was replaced by /dev/null at the start, which would read as empty.
@@ -226,6 +279,9 @@ int RunInfo(const CommandLine& line) {
         return kExitTrouble;
     }
     const bool selfRebuilding = HasExeExtension(std::filesystem::path(portionPath).filename().string());
+    if (!selfRebuilding && StartsSealed(in, 0)) {
+        return PrintSealedInfo(in, portionPath, host, table);
+    }
     SplitHeader header;
     std::int64_t offset = 0;
     switch (ReadFirstPortionHeader(in, selfRebuilding, ProgramFolder(), header, offset)) {

@@ -12,12 +12,14 @@
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "cli/console_host.h"
+#include "cli/password_input.h"
 #include "commands/messages.h"
 #include "commands/recovery_command.h"
 #include "core/engine/engine_context.h"
 #include "core/format/format.h"
 #include "core/io/system_drives.h"
 #include "core/io/temp_file.h"
+#include "core/sealed/verify_sealed.h"
 #include "core/verify/verify_engine.h"
 #include "lang/translation_table.h"
 
@@ -68,6 +70,52 @@ int OpenError(const fs::path& file) {
     return 0;
 }
 
+// A password-protected set: with its password (from --password-file, --password-fd or the
+// terminal when one is there) every chunk is authenticated; without one, what can be checked
+// is, and the verdict says that the rest needs the password.
+int VerifySealed(const CommandLine& line, EngineContext& ctx, ConsoleHost& host, const fs::path& folder,
+                 const std::string& entry, bool useChecksumFile) {
+    PasswordSource source;
+    for (const GivenOption& option : line.options) {
+        if (std::optional<int> exit; TakePasswordOption(option, Command::Verify, source, exit) && exit) {
+            return *exit;
+        }
+    }
+    if (const auto code = CheckPasswordSource(source, Command::Verify)) {
+        return *code;
+    }
+    sealed::Password password;
+    const bool terminal = ::isatty(STDIN_FILENO) != 0 || source.file || source.descriptor;
+    const bool withPassword = terminal && ObtainPassword(source, PasswordUse::OpenSet, password);
+    const SealedVerifyReport sealedReport =
+        VerifySealedSet(ctx, folder, entry, withPassword ? &password : nullptr, useChecksumFile);
+    host.EndWork();
+    const VerifyReport& report = sealedReport.report;
+    const SetRecoveryStatus recovery = CheckSetRecovery(ctx, folder, entry, &report);
+    host.EndWork();
+    if (report.verdict == VerifyVerdict::Cancelled) {
+        return kExitTrouble;
+    }
+    const bool whole = report.IsWhole() && !recovery.NeedsRepair();
+    std::string text;
+    if (!report.portions.empty()) {
+        text += EscapeControls(VerifyPortionsText(report, ctx.text)) + '\n';
+    }
+    if (!sealedReport.faultShown) {
+        text += EscapeControls(VerifyMessage(report, ctx.text)) + '\n';
+    }
+    if (sealedReport.needsPassword) {
+        text += EscapeControls(ctx.Tr("SealVerifyRest")) + '\n';
+    }
+    if (const std::string status = RecoveryStatusText(recovery, ctx.text); !status.empty()) {
+        text += EscapeControls(status) + '\n';
+    }
+    if (!(whole && Quiet())) {
+        PrintResult(text);
+    }
+    return whole ? 0 : kExitDamaged;
+}
+
 }  // namespace
 
 int RunVerify(const CommandLine& line) {
@@ -91,6 +139,9 @@ int RunVerify(const CommandLine& line) {
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     VerifyOptions options;
     options.useChecksumFile = !ignoreChecksum;
+    if (IsSealedSet(folder, path.filename().string())) {
+        return VerifySealed(line, ctx, host, folder, path.filename().string(), !ignoreChecksum);
+    }
     const VerifyReport report = VerifySet(ctx, folder, path.filename().string(), options);
     host.EndWork();
     const SetRecoveryStatus recovery = CheckSetRecovery(ctx, folder, path.filename().string(), &report);

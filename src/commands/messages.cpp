@@ -57,6 +57,9 @@ constexpr std::array<MessageEntry, static_cast<std::size_t>(CommandMessage::Coun
     {CommandMessage::RecoveryNotUsed, "", "", MessageKind::Trouble, Buttons::Ok, true},
     {CommandMessage::SourceMissing, "SourceMissing", "", MessageKind::Trouble},
     {CommandMessage::VerifyTrouble, "", "", MessageKind::Trouble, Buttons::Ok, true},
+    {CommandMessage::SealEmptyPassword, "SealEmptyPassword", "", MessageKind::Trouble},
+    {CommandMessage::SealNoSelfRebuilder, "SealNoSelfRebuilder", "", MessageKind::Trouble},
+    {CommandMessage::SealVerifyNeedsPassword, "", "SealVerifyRest", MessageKind::Trouble, Buttons::Ok, true},
 }};
 static_assert(RowsInOrder(kMessages), "every command message has its row, in the order of the enum");
 

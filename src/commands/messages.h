@@ -62,7 +62,11 @@ enum class CommandMessage {
     RecoveryNotUsed,           // before a rebuild: the recovery files beside the set are not its own or stale
     SourceMissing,             // error 02 of a split whose source does not exist
     VerifyTrouble,             // the terminal's verify that could not reach a verdict (composed: the reason)
-    Count                      // not a message: the number of messages above
+    // Password-protected sets.
+    SealEmptyPassword,        // a split with an empty password
+    SealNoSelfRebuilder,      // a self-rebuilding first portion asked for with a password
+    SealVerifyNeedsPassword,  // a verify without the password: what it checked, and the rest
+    Count                     // not a message: the number of messages above
 };
 
 // How one message is shown (core/message_catalogue.h): the text of `key`, the detail the

@@ -106,6 +106,18 @@ bool ChoosePortionSizeForParts(SplitRequest& request, std::int64_t parts, Engine
         return true;
     }
     const std::int64_t dataSize = st.st_size;
+    if (request.password != nullptr) {
+        // A sealed set's portions hold whole chunks behind a prefix of their own.
+        const std::int64_t stream =
+            request.compressed
+                ? CompressedStreamBound(dataSize, static_cast<std::int64_t>(request.deflateBlock))
+                : dataSize;
+        request.portionSize =
+            std::max(kSmallestPortion,
+                     sealed::SealedPortionSizeFor(
+                         stream, parts, request.NamedSource().filename().native().size(), request.sealChunk));
+        return true;
+    }
     const std::int64_t headerLength = static_cast<std::int64_t>(
         MakeSplitHeader(StorablePath(request.source.string()), dataSize, request.compressed).size());
     // A compressed split's stream is not known before it is made: it is sized for the longest.

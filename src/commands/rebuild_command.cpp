@@ -354,7 +354,10 @@ RebuildReport Compare(const RebuildRequest& request, RebuildJob& job, bool remov
     // The stored path's bytes name the original, exactly as the split recorded them. The set
     // is held against it block by block as it is rebuilt: nothing is written anywhere, and the
     // first difference ends the rebuild there.
-    const fs::path original(job.header.storedPath);
+    // A password-protected set stores no folder, only the name: its original is looked for
+    // beside the set.
+    const fs::path original =
+        job.sealed ? job.portionFolder / job.header.storedPath : fs::path(job.header.storedPath);
     StreamCompare compare;
     if (compare.Open(original)) {
         job.compareWith = &compare;
@@ -389,7 +392,7 @@ RebuildReport RebuildSplitFile(const RebuildRequest& request, EngineContext& ctx
                     build ? CommandMessage::NoSetSelectedToRebuild : CommandMessage::NoSetSelectedToCompare);
         return Ended(CommandOutcome::Refused);
     }
-    std::optional<RebuildJob> job = OpenSplitFile(ctx, request.folder, request.entry);
+    std::optional<RebuildJob> job = OpenSplitFile(ctx, request.folder, request.entry, request.password);
     if (!job) {
         return Ended(CommandOutcome::Failed);
     }

@@ -9,6 +9,7 @@
 #include "commands/messages.h"
 #include "core/engine/engine_context.h"
 #include "core/rebuild/compare_engine.h"
+#include "core/sealed/secret.h"
 
 namespace zarnik {
 
@@ -34,6 +35,9 @@ struct RebuildRequest {
     // rebuilt data does not match: asked about (the window), refused with the option that
     // goes on (the terminal), or never read (--ignore-checksum).
     ChecksumChoice checksum = ChecksumChoice::Ask;
+    // The password of a password-protected set, owned by the caller, who wipes it; nullptr:
+    // such a set is refused with the message that it needs one.
+    const sealed::Password* password = nullptr;
 };
 
 struct RebuildReport {

@@ -36,9 +36,18 @@ CommandOutcome RunSplitCommand(const SplitRequest& request, EngineContext& ctx) 
         return CommandOutcome::Refused;
     }
 
+    if (request.password != nullptr && request.password->Empty()) {
+        ShowMessage(ctx, CommandMessage::SealEmptyPassword);
+        return CommandOutcome::Refused;
+    }
+    if (request.password != nullptr && request.selfRebuilding) {
+        ShowMessage(ctx, CommandMessage::SealNoSelfRebuilder);
+        return CommandOutcome::Refused;
+    }
     // Recovery files that could not describe the set are refused before anything is written. A
-    // compressed split's portions are known only once made: the recovery files say it then.
-    if (request.recovery.Wanted() && !request.compressed) {
+    // compressed or sealed split's portions are known only once made: the recovery files say
+    // it then.
+    if (request.recovery.Wanted() && !request.compressed && request.password == nullptr) {
         const std::vector<std::uint64_t> lengths = PlannedPortionLengths(request, ctx);
         if (!lengths.empty() &&
             !PromiseFor(request.recovery, SplitBaseName(request.NamedSource()), lengths,

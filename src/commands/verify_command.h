@@ -6,6 +6,7 @@
 
 #include "commands/messages.h"
 #include "core/engine/engine_context.h"
+#include "core/sealed/secret.h"
 #include "core/verify/verify_engine.h"
 
 namespace zarnik {
@@ -21,6 +22,9 @@ struct VerifyRequest {
     // A checksum file that cannot be used, describes another set or disagrees with the set:
     // Ask offers to verify the set again without it; Ignore never reads it.
     ChecksumChoice checksum = ChecksumChoice::Ask;
+    // The password of a password-protected set, owned by the caller, who wipes it; nullptr:
+    // such a set is checked as far as it can be without it, and the verdict says so.
+    const sealed::Password* password = nullptr;
 };
 
 // The verify command: reads the whole set the chosen portion belongs to, writes nothing, and

@@ -117,6 +117,16 @@ inline constexpr Rows<EngineMessage> kEngine = {{
     {EngineMessage::PortionEndMissing, Dialog(K::Error, H::CancelledOrUnreadable)},
     {EngineMessage::PortionGap, Dialog(K::Error, H::NextPortionMissing)},
     {EngineMessage::FirstPortionMissing, Dialog(K::Information, H::OpeningSplitFile)},
+    {EngineMessage::SealingNotStarted, Dialog(K::Error)},
+    {EngineMessage::SealedPasswordNeeded, Dialog(K::Information, H::OpeningSplitFile)},
+    {EngineMessage::SealedWrongPassword, Dialog(K::Error, H::OpeningSplitFile)},
+    {EngineMessage::SealedNewerFormat, Dialog(K::Information, H::NotSplitFile)},
+    {EngineMessage::SealedCostBeyond, Dialog(K::Error, H::NotSplitFile)},
+    {EngineMessage::SealedHeaderDamaged, Dialog(K::Error, H::CancelledOrUnreadable)},
+    {EngineMessage::SealedPortionDamagedAt, Dialog(K::Error, H::CancelledOrUnreadable)},
+    {EngineMessage::SealedPortionForeignAt, Dialog(K::Error, H::CancelledOrUnreadable)},
+    {EngineMessage::SealedPortionMisplacedAt, Dialog(K::Error, H::CancelledOrUnreadable)},
+    {EngineMessage::SealedPortionMissingAt, Dialog(K::Error, H::NextPortionMissing)},
 }};
 inline constexpr Rows<CommandMessage> kCommand = {{
     {CommandMessage::NoSourceSelected, Dialog(K::Information, H::SplitList, Cue::SplitList)},
@@ -168,6 +178,9 @@ inline constexpr Rows<CommandMessage> kCommand = {{
     {CommandMessage::RecoveryNotUsed, Box(C::AppTitle, I::Information)},
     {CommandMessage::SourceMissing, Dialog(K::Information, H::SplitList, Cue::SplitList)},
     {CommandMessage::VerifyTrouble, Dialog(K::Information)},
+    {CommandMessage::SealEmptyPassword, Dialog(K::Information)},
+    {CommandMessage::SealNoSelfRebuilder, Dialog(K::Information)},
+    {CommandMessage::SealVerifyNeedsPassword, Dialog(K::Information)},
 }};
 inline constexpr Rows<WindowMessage> kWindow = {{
     {WindowMessage::NoFileChosen, Box(C::ErrorText)},

@@ -35,6 +35,16 @@ constexpr std::array<EngineMessageEntry, static_cast<std::size_t>(M::Count)> kEn
     {M::PortionEndMissing, "VerifyNoEnd", "", K::Damage},
     {M::PortionGap, "VerifyGap", "", K::Damage},
     {M::FirstPortionMissing, "FirstPortionMissingOpen", "", K::Trouble},
+    {M::SealingNotStarted, "SealNoStart", "", K::Trouble},
+    {M::SealedPasswordNeeded, "SealNeedPassword", "", K::Trouble},
+    {M::SealedWrongPassword, "SealWrongPassword", "", K::Trouble},
+    {M::SealedNewerFormat, "SealNewer", "", K::Trouble},
+    {M::SealedCostBeyond, "SealCostBeyond", "", K::Trouble},
+    {M::SealedHeaderDamaged, "SealHeaderDamaged", "", K::Damage},
+    {M::SealedPortionDamagedAt, "SealPortionDamaged", "", K::Damage},
+    {M::SealedPortionForeignAt, "SealPortionForeign", "", K::Damage},
+    {M::SealedPortionMisplacedAt, "SealPortionMisplaced", "", K::Damage},
+    {M::SealedPortionMissingAt, "SealPortionMissing", "", K::Damage},
 }};
 static_assert(RowsInOrder(kEngineMessages), "every engine message has its row, in the order of the enum");
 

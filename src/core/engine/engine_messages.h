@@ -39,7 +39,18 @@ enum class EngineMessage {
     PortionEndMissing,       // the last portion there is lacks the end marker, with its name
     PortionGap,              // portions missing, with their numbers
     FirstPortionMissing,     // error 02 of a rebuild whose first portion does not exist
-    Count                    // not a message: the number of messages above
+    // Password-protected sets (core/sealed/).
+    SealingNotStarted,         // the key derivation could not have its memory
+    SealedPasswordNeeded,      // a sealed set, and no password given
+    SealedWrongPassword,       // the password is not the set's
+    SealedNewerFormat,         // a sealed set of a format this version does not read
+    SealedCostBeyond,          // the set asks more of the key derivation than a reader pays
+    SealedHeaderDamaged,       // the first portion's sealed header, with the portion
+    SealedPortionDamagedAt,    // a chunk failed: changed or cut short, with the portion
+    SealedPortionForeignAt,    // a portion of another set, with the portion
+    SealedPortionMisplacedAt,  // another portion of this set, with its number and the portion
+    SealedPortionMissingAt,    // no file under a portion's name, with the portion
+    Count                      // not a message: the number of messages above
 };
 
 using EngineMessageEntry = MessageRow<EngineMessage>;

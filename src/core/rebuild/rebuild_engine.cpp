@@ -2,6 +2,7 @@
 #include "core/rebuild/rebuild_engine.h"
 
 #include "core/rebuild/rebuild_transfer.h"
+#include "core/sealed/rebuild_sealed.h"
 
 namespace zarnik {
 
@@ -17,6 +18,9 @@ RebuildOutcome RebuildCompressed(EngineContext& ctx, RebuildJob& job, File outpu
 
 RebuildOutcome Rebuild(EngineContext& ctx, RebuildJob& job, File output,
                        const std::filesystem::path& outputPath) {
+    if (job.sealed) {
+        return RebuildSealed(ctx, job, std::move(output));
+    }
     if (job.header.compressed) {
         return RebuildCompressed(ctx, job, std::move(output), outputPath);
     }

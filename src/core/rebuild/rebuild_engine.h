@@ -8,14 +8,18 @@
 #include "core/engine/engine_context.h"
 #include "core/io/file.h"
 #include "core/rebuild/rebuild_job.h"
+#include "core/sealed/secret.h"
 
 namespace zarnik {
 
 // Finds and opens the first portion of the set that `entryName` (a bare file name) belongs
 // to in `folder`, and reads its header. On failure the message has been shown through the
 // host and nothing is left open.
+//
+// A password-protected set is opened with `password` (none: the message that it needs one).
 std::optional<RebuildJob> OpenSplitFile(EngineContext& ctx, const std::filesystem::path& folder,
-                                        std::string_view entryName);
+                                        std::string_view entryName,
+                                        const sealed::Password* password = nullptr);
 
 // Joins a stored set into `output` (copied inside the kernel where the system allows it),
 // which the caller created empty at `outputPath`. From here on the engine owns the output

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "core/format/format.h"
@@ -11,6 +12,9 @@
 namespace zarnik {
 
 class StreamCompare;
+namespace sealed {
+struct OpenedSet;
+}
 
 // RebuildCompared: a comparison taking the data reached its verdict before the end of the set.
 enum class RebuildOutcome { RebuildCompleted, RebuildFailed, RebuildCancelled, RebuildCompared };
@@ -41,6 +45,11 @@ struct RebuildJob {
     // A compare's: the rebuilt data goes to this comparison instead of an output, block by
     // block as it is rebuilt, and the transfer stops as soon as its verdict is in.
     StreamCompare* compareWith = nullptr;
+    // A password-protected set, once opened with its password (core/sealed/): its keys and
+    // contents. The header above then holds the sealed name, size and compression.
+    std::shared_ptr<sealed::OpenedSet> sealed;
+    // Where the sealed header starts in the first portion.
+    std::int64_t sealedHeaderOffset = 0;
 };
 
 }  // namespace zarnik

@@ -7,6 +7,7 @@
 
 #include "core/engine/engine_messages.h"
 #include "core/rebuild/rebuild_engine.h"
+#include "core/sealed/rebuild_sealed.h"
 
 namespace zarnik {
 namespace {
@@ -58,7 +59,7 @@ bool SizeBeyondPortions(EngineContext& ctx, const RebuildJob& job) {
 }  // namespace
 
 std::optional<RebuildJob> OpenSplitFile(EngineContext& ctx, const std::filesystem::path& folder,
-                                        std::string_view entryName) {
+                                        std::string_view entryName, const sealed::Password* password) {
     RebuildJob job;
     job.portionFolder = folder;
     const FirstPortionLocation first = LocateFirstPortion(folder, entryName);
@@ -75,6 +76,12 @@ std::optional<RebuildJob> OpenSplitFile(EngineContext& ctx, const std::filesyste
     job.baseName = PortionBaseName(job.firstPortionPath.filename().string());
     job.firstPortionSize = job.portion.Size();
 
+    if (!job.selfRebuilding && StartsSealed(job.portion, 0)) {
+        if (!OpenSealedJob(ctx, job, password)) {
+            return std::nullopt;
+        }
+        return job;
+    }
     std::int64_t offset = 0;
     switch (ReadFirstPortionHeader(job.portion, job.selfRebuilding, ctx.stubFolder, job.header, offset)) {
         case FirstHeaderStatus::Ok:

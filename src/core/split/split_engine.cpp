@@ -11,6 +11,7 @@
 #include "core/format/format.h"
 #include "core/format/numbers.h"
 #include "core/format/stub_provision.h"
+#include "core/sealed/split_sealing.h"
 #include "core/split/split_io.h"
 #include "core/split/split_job.h"
 #include "core/split/split_writer.h"
@@ -59,9 +60,14 @@ SplitOutcome RunSplit(SplitJob& job) {
 
     // A first portion without room for a single data byte is refused before anything exists.
     job.storedPath = StorablePath(request.NamedSource().string());
+    if (request.password != nullptr && !BeginSealing(job)) {
+        return SplitOutcome::Stopped;
+    }
     const std::string& storedPath = job.storedPath;
     const std::int64_t headerLength =
-        static_cast<std::int64_t>(MakeSplitHeader(storedPath, job.originalSize, request.compressed).size());
+        job.sealing ? static_cast<std::int64_t>(job.sealing->FirstBytes().size())
+                    : static_cast<std::int64_t>(
+                          MakeSplitHeader(storedPath, job.originalSize, request.compressed).size());
     const std::int64_t stubBytes = ExpectedStubBytes(request, ctx);
     if (job.portionSize - stubBytes - headerLength <= 0) {
         if (job.freeSpaceMode && job.portionSize >= 0) {
@@ -79,7 +85,9 @@ SplitOutcome RunSplit(SplitJob& job) {
     struct stat sourceInfo {};
     ::fstat(job.source.Descriptor(), &sourceInfo);
     job.sourceInfo = sourceInfo;
-    job.spanning = job.companion != nullptr && (job.freeSpaceMode || job.removable);
+    // A sealed set's companion reads the finished portions back: its chunks are sealed on
+    // several cores, not replayed (the command refuses one across removable disks).
+    job.spanning = job.companion != nullptr && (job.freeSpaceMode || job.removable) && !job.sealing;
     job.outputs.TakeModes(sourceInfo.st_mode);
     job.outputs.Survey(job.destination, job.base, PortionSuffix(1, stubBytes > 0));
     if (!job.outputs.Older().empty()) {
@@ -139,7 +147,9 @@ SplitOutcome RunSplit(SplitJob& job) {
         }
     }
 
-    const std::string header = MakeSplitHeader(storedPath, job.originalSize, request.compressed);
+    const std::string header = job.sealing
+                                   ? job.sealing->FirstBytes()
+                                   : MakeSplitHeader(storedPath, job.originalSize, request.compressed);
     if (!job.portion.Write(header.data(), header.size())) {
         RemoveCreatedPortions(job);
         ShowMessage(ctx, EngineMessage::PortionNotWritten);
@@ -151,7 +161,9 @@ SplitOutcome RunSplit(SplitJob& job) {
     job.firstPortionBytes += static_cast<std::int64_t>(header.size());
 
     SplitWriter writer(job);
-    if (request.compressed) {
+    if (job.sealing) {
+        writer.WriteSealed();
+    } else if (request.compressed) {
         writer.WriteCompressed();
     } else {
         writer.WritePlain();

@@ -12,6 +12,7 @@
 #include "core/engine/engine_context.h"
 #include "core/format/format.h"
 #include "core/io/file.h"
+#include "core/sealed/sealed_set.h"
 #include "core/split/set_companion.h"
 #include "core/split/split_digests.h"
 #include "core/split/split_outputs.h"
@@ -73,6 +74,8 @@ struct SplitJob {
     std::int64_t streamLength = 0;
     std::uint32_t streamCrc = 0;
     int deflateThreads = 1;  // one thread's stream differs from several threads' stream
+    // A password-protected split: its header, keys and sealed contents.
+    std::unique_ptr<sealed::SetSealer> sealing;
     // The source as it was opened: a source changed since cannot give the portions' bytes again.
     struct stat sourceInfo {};
 

@@ -8,6 +8,8 @@
 #include "core/deflate/deflate_stream.h"
 #include "core/format/checksum_file.h"
 #include "core/format/format.h"
+#include "core/sealed/seal_format.h"
+#include "core/sealed/secret.h"
 #include "core/split/recovery_amount.h"
 #include "core/split/split_io.h"
 
@@ -55,6 +57,18 @@ struct SplitRequest {
     // The path the header stores and the portions are named after, when the data is read from
     // another file (standard input kept in a temporary file); empty: `source` itself.
     std::filesystem::path storedSource;
+
+    // Password protection (core/sealed/): the password the set is sealed with, owned by the
+    // caller, who wipes it; nullptr for a plain set. The key derivation's cost is stored in
+    // the set; tests make it small.
+    const sealed::Password* password = nullptr;
+    // Whether the person asked for a password-protected set ("Protect with a password",
+    // --encrypt): the caller then obtains the password and sets `password` before the split.
+    bool sealed = false;
+    sealed::KdfCost kdfCost = sealed::DefaultKdfCost();
+    // Plain bytes per sealed chunk (stored in the set); tests make it small to cross chunk
+    // boundaries often.
+    std::uint32_t sealChunk = sealed::kDefaultChunk;
 
     const std::filesystem::path& NamedSource() const { return storedSource.empty() ? source : storedSource; }
 };

@@ -345,6 +345,11 @@ bool SplitWriter::WriteChecksums() {
         return false;
     }
     m_job.checksums = m_job.digests->Finish(SafeOutputName(m_job.storedPath, m_job.base));
+    if (m_job.sealing) {
+        // A digest of the plain data would let anyone confirm a guess of it: a sealed set's
+        // checksum file covers its portions only.
+        m_job.checksums.original.reset();
+    }
     const std::string text = FormatChecksumFile(m_job.checksums);
     UnnamedFile file;
     SplitOutputs::Status status = SplitOutputs::Status::Failed;
@@ -374,6 +379,9 @@ bool SplitWriter::HeaderReadsBack() {
     if (m_job.portionNumber > 1 &&
         (m_job.removable || (m_job.freeSpaceMode && !m_job.outputs.Holds(first)))) {
         return true;
+    }
+    if (m_job.sealing) {
+        return SealedHeaderReadsBack();
     }
     File in;
     if (!in.Open(first, File::Mode::Read)) {

@@ -37,10 +37,18 @@ public:
     // Deflates the source (on one thread or several) straight into the portions, cutting the
     // stream as it comes; nothing goes to the temporary folder.
     void WriteCompressed();
+    // Seals the data stream (the source, or its zlib stream when compressed) into chunks on
+    // the request's threads and gives each portion whole chunks (sealed/split_sealed.cpp).
+    void WriteSealed();
+    // A stored sealed split into portions of a fixed size: the portions sealed side by side on
+    // `workers` threads (sealed/split_sealed_parallel.cpp); false (and nothing done) when no
+    // worker could be started.
+    bool WriteSealedParallel(int workers);
 
 private:
     enum class Phase { Plain, Compressed };
     class CompressedSink;  // split_compressed.cpp
+    class SealedSink;      // sealed/split_sealed.cpp
 
     // The workers that copy the portions of a plain split: 1 where they go one after another.
     int PlainWorkers() const;
@@ -89,6 +97,7 @@ private:
     void Cancel();
     void FailToWrite();
     bool HeaderReadsBack();
+    bool SealedHeaderReadsBack();
     void Progress(std::int64_t bar1, std::int64_t bar2, std::int64_t counter);
 
     SplitJob& m_job;

@@ -1,0 +1,342 @@
+// SPDX-License-Identifier: MIT
+// The sealed writer: the data stream (the source, or its zlib stream) goes into chunks, the
+// chunks of a batch are sealed on every core, and each portion takes whole chunks only, its
+// last one shorter where the portion's room ends. The stream's end is known one byte ahead:
+// a batch is sealed only once more bytes follow it, or at the end, when its last chunk is
+// marked the set's last.
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "core/deflate/block_deflate.h"
+#include "core/format/format.h"
+#include "core/io/worker_pool.h"
+#include "core/sealed/sealed_set.h"
+#include "core/sealed/split_sealing.h"
+#include "core/split/split_writer.h"
+
+namespace zarnik {
+namespace {
+
+std::int64_t Percent(std::int64_t part, std::int64_t whole) {
+    return whole > 0 ? (part * 100 + whole / 2) / whole : 0;
+}
+
+// Chunks per batch: a few per core keeps every core busy while the batch is written.
+std::size_t BatchChunks(int threads, std::uint32_t chunkSize) {
+    const std::size_t perCore = 4;
+    const std::size_t most = (std::size_t{16} << 20) / chunkSize;
+    return std::clamp<std::size_t>(perCore * static_cast<std::size_t>(std::max(threads, 1)), 4,
+                                   std::max<std::size_t>(most, 4));
+}
+
+}  // namespace
+
+class SplitWriter::SealedSink {
+public:
+    enum class Stop { None, WriteFailed, Prompt, Cancelled, NoRoom };
+
+    SealedSink(SplitWriter& writer, WorkerPool& pool)
+        : m_writer(writer), m_job(writer.m_job), m_sealer(*writer.m_job.sealing), m_pool(pool) {
+        const std::uint32_t chunk = m_sealer.Header().chunkSize;
+        m_batchChunks = BatchChunks(pool.Threads(), chunk);
+        m_plain.resize(m_batchChunks * chunk);
+        m_sealed.resize(m_batchChunks * (chunk + sealed::kTagBytes));
+        // The first portion holds its first bytes already; every portion keeps room for the
+        // end marker, since which one is the last is known only at the end.
+        m_capacity =
+            sealed::PortionCapacity(m_job.portionSize - m_job.firstPortionBytes - kEndMarkerLength, chunk);
+        m_portionOpen = true;
+    }
+
+    bool Put(const unsigned char* data, std::size_t size) {
+        m_produced += static_cast<std::int64_t>(size);
+        while (size > 0) {
+            if (m_fill == m_plain.size() && !Flush(false)) {
+                return false;
+            }
+            const std::size_t n = std::min(m_plain.size() - m_fill, size);
+            std::copy_n(data, n, m_plain.data() + m_fill);
+            m_fill += n;
+            data += n;
+            size -= n;
+        }
+        return true;
+    }
+
+    // The stream has ended: what is held goes out, its last chunk marked the set's last.
+    bool End() { return Flush(true); }
+
+    std::int64_t Produced() const { return m_produced; }
+    std::int64_t Written() const { return m_written; }
+    Stop stop = Stop::None;
+
+private:
+    // Opens the next portion and measures its room (in free-space mode: what the disk has
+    // once the empty file exists).
+    bool StartPortion() {
+        if (!m_job.portion.Close()) {
+            stop = Stop::WriteFailed;
+            return false;
+        }
+        m_writer.EndPortionDigest();
+        m_job.firstPortionBytes = 0;
+        if (!m_writer.StartNextPortion()) {
+            stop = Stop::Prompt;
+            return false;
+        }
+        std::int64_t room = m_job.portionSize;
+        if (m_job.freeSpaceMode) {
+            const std::int64_t free = m_job.ctx.drives.FreeSpace(m_job.destination);
+            room = free > 0 ? free : m_job.portionSize;
+        }
+        const std::string prefix = m_sealer.PortionPrefix(static_cast<std::uint64_t>(m_job.portionNumber));
+        if (!WriteBytes(reinterpret_cast<const unsigned char*>(prefix.data()), prefix.size())) {
+            return false;
+        }
+        m_capacity = sealed::PortionCapacity(
+            room - static_cast<std::int64_t>(prefix.size()) - kEndMarkerLength, m_sealer.Header().chunkSize);
+        m_index = 0;
+        m_portionOpen = true;
+        return true;
+    }
+
+    bool WriteBytes(const unsigned char* data, std::size_t size) {
+        if (size > 0 && !m_job.portion.Write(data, size)) {
+            stop = Stop::WriteFailed;
+            return false;
+        }
+        if (m_job.digests) {
+            m_job.digests->AddPortionBytes(data, size);
+        }
+        m_written += static_cast<std::int64_t>(size);
+        return true;
+    }
+
+    // Seals the chunks planned so far and writes them to the open portion.
+    bool SealPlanned() {
+        if (m_planned.empty()) {
+            return true;
+        }
+        sealed::SealBatch(m_sealer, m_planned, m_plain.data(), m_sealed.data(),
+                          [this](std::size_t count, const std::function<void(std::size_t)>& task) {
+                              m_pool.Run(count, task);
+                          });
+        const sealed::BatchChunk& last = m_planned.back();
+        const std::size_t bytes = last.sealedOffset + last.size + sealed::kTagBytes;
+        m_planned.clear();
+        m_sealedFill = 0;
+        return WriteBytes(m_sealed.data(), bytes);
+    }
+
+    bool Flush(bool final) {
+        if (m_job.ctx.host.CancelRequested()) {
+            stop = Stop::Cancelled;
+            return false;
+        }
+        const std::uint32_t chunkSize = m_sealer.Header().chunkSize;
+        std::size_t offset = 0;
+        bool endMarked = false;
+        while (offset < m_fill || (final && !endMarked)) {
+            if (!m_portionOpen && !StartPortion()) {
+                return false;
+            }
+            if (m_capacity <= 0) {
+                stop = Stop::NoRoom;
+                return false;
+            }
+            // Every chunk of a portion but its last is whole: bytes that do not yet fill the
+            // next one wait for more, or for the end.
+            const std::int64_t want = std::min<std::int64_t>(chunkSize, m_capacity);
+            if (!final && static_cast<std::int64_t>(m_fill - offset) < want) {
+                break;
+            }
+            const std::size_t take = static_cast<std::size_t>(
+                std::min<std::int64_t>(want, static_cast<std::int64_t>(m_fill - offset)));
+            sealed::BatchChunk chunk;
+            chunk.position.portion = static_cast<std::uint64_t>(m_job.portionNumber);
+            chunk.position.index = m_index++;
+            chunk.position.lastOfSet = final && offset + take == m_fill;
+            chunk.position.lastOfPortion =
+                chunk.position.lastOfSet || static_cast<std::int64_t>(take) == m_capacity;
+            chunk.plainOffset = offset;
+            chunk.size = take;
+            chunk.sealedOffset = m_sealedFill;
+            m_sealedFill += take + sealed::kTagBytes;
+            m_planned.push_back(chunk);
+            offset += take;
+            m_capacity -= static_cast<std::int64_t>(take);
+            endMarked = chunk.position.lastOfSet;
+            if (chunk.position.lastOfPortion) {
+                // The next portion's room is known only once it exists: what is planned goes
+                // out first.
+                if (!SealPlanned()) {
+                    return false;
+                }
+                // The set's last portion stays open for the end marker.
+                m_portionOpen = endMarked;
+            }
+        }
+        if (!SealPlanned()) {
+            return false;
+        }
+        std::copy(m_plain.begin() + static_cast<std::ptrdiff_t>(offset),
+                  m_plain.begin() + static_cast<std::ptrdiff_t>(m_fill), m_plain.begin());
+        m_fill -= offset;
+        return true;
+    }
+
+    SplitWriter& m_writer;
+    SplitJob& m_job;
+    const sealed::SetSealer& m_sealer;
+    WorkerPool& m_pool;
+    std::size_t m_batchChunks = 0;
+    std::vector<unsigned char> m_plain;
+    std::vector<unsigned char> m_sealed;
+    std::vector<sealed::BatchChunk> m_planned;
+    std::size_t m_fill = 0;
+    std::size_t m_sealedFill = 0;
+    std::int64_t m_capacity = 0;  // plain bytes the open portion still takes
+    std::uint64_t m_index = 0;    // of the next chunk in the open portion
+    bool m_portionOpen = false;
+    std::int64_t m_produced = 0;
+    std::int64_t m_written = 0;
+};
+
+void SplitWriter::WriteSealed() {
+    EngineContext& ctx = m_job.ctx;
+    const SplitRequest& request = m_job.request;
+    // A stored split's portions are ranges of the source known in advance: they are sealed
+    // side by side where the plain writer would copy them so.
+    if (!request.compressed) {
+        const int workers = PlainWorkers();
+        if (workers > 1 && WriteSealedParallel(workers)) {
+            return;
+        }
+    }
+    WorkerPool pool(request.threads);
+    SealedSink out(*this, pool);
+    std::unique_ptr<SplitDeflate> deflate;
+    if (request.compressed) {
+        const int threads = WorkerThreads(request.threads);
+        m_job.deflateThreads = threads;
+        deflate = std::make_unique<SplitDeflate>(
+            request.level, threads, request.deflateBlock,
+            [&out](const unsigned char* data, std::size_t size) { return out.Put(data, size); });
+    }
+
+    enum class Ending { Source, ReadFailed, Sink };
+    Ending ending = Ending::Source;
+    ::posix_fadvise(m_job.source.Descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    std::vector<unsigned char> buffer(std::max<std::size_t>(request.ioChunk, std::size_t{1} << 20));
+    std::int64_t read = 0;
+    for (;;) {
+        const std::int64_t n = m_job.source.Read(buffer.data(), buffer.size());
+        if (n < 0) {
+            ending = Ending::ReadFailed;
+            break;
+        }
+        if (n == 0 || read + n > m_job.originalSize) {
+            // A source that grows while it is read is split at the size it had.
+            if (n > 0) {
+                const std::int64_t keep = m_job.originalSize - read;
+                read += keep;
+                if (!(deflate ? deflate->Feed(buffer.data(), static_cast<std::size_t>(keep)) ==
+                                    DeflateStream::Status::Ok
+                              : out.Put(buffer.data(), static_cast<std::size_t>(keep)))) {
+                    ending = Ending::Sink;
+                }
+            }
+            break;
+        }
+        read += n;
+        const bool taken =
+            deflate ? deflate->Feed(buffer.data(), static_cast<std::size_t>(n)) == DeflateStream::Status::Ok
+                    : out.Put(buffer.data(), static_cast<std::size_t>(n));
+        if (!taken) {
+            ending = Ending::Sink;
+            break;
+        }
+        Progress(Percent(read, m_job.originalSize), Percent(read, m_job.originalSize), out.Written());
+        ctx.host.Pump();
+    }
+    if (ending == Ending::Source && read != m_job.originalSize) {
+        ending = Ending::ReadFailed;
+    }
+    if (ending == Ending::Source && deflate && deflate->Finish() != DeflateStream::Status::Ok) {
+        ending = Ending::Sink;
+    }
+    // The worker threads end here, before anything is shown.
+    deflate.reset();
+    m_job.source.Close();
+    if (ending == Ending::Source && !out.End()) {
+        ending = Ending::Sink;
+    }
+    switch (ending) {
+        case Ending::ReadFailed:
+            Fail(EngineMessage::SourceEndedEarly);
+            return;
+        case Ending::Sink:
+            switch (out.stop) {
+                case SealedSink::Stop::Cancelled:
+                    CancelPortion();
+                    return;
+                case SealedSink::Stop::Prompt:
+                    StopAtPrompt();
+                    return;
+                case SealedSink::Stop::NoRoom:
+                    Fail(EngineMessage::DiskFull);
+                    return;
+                case SealedSink::Stop::None:
+                case SealedSink::Stop::WriteFailed:
+                    FailToWrite();
+                    return;
+            }
+            return;
+        case Ending::Source:
+            break;
+    }
+    FinishSplit();
+}
+
+bool SplitWriter::SealedHeaderReadsBack() {
+    const std::filesystem::path first =
+        PortionName(m_job.destination, m_job.base, 1, m_job.selfRebuildingFirst);
+    const std::string& expected = m_job.sealing->FirstBytes();
+    File in;
+    std::string bytes(expected.size(), '\0');
+    return in.Open(first, File::Mode::Read) && in.Seek(m_job.headerOffset) &&
+           in.ReadFull(bytes.data(), bytes.size()) == static_cast<std::int64_t>(bytes.size()) &&
+           bytes == expected;
+}
+
+}  // namespace zarnik
+
+namespace zarnik {
+
+bool BeginSealing(SplitJob& job) {
+    const SplitRequest& request = job.request;
+    sealed::SealedContents contents;
+    contents.name = request.NamedSource().filename().string();
+    contents.originalSize = job.originalSize;
+    contents.compressed = request.compressed;
+    auto sealer = std::make_unique<sealed::SetSealer>();
+    sealed::SetSealer::Start start = sealed::SetSealer::Start::OutOfMemory;
+    try {
+        start = sealer->Begin(*request.password, request.kdfCost, contents, request.sealChunk);
+    } catch (const std::bad_alloc&) {
+        start = sealed::SetSealer::Start::OutOfMemory;
+    }
+    if (start != sealed::SetSealer::Start::Ok) {
+        ShowMessage(job.ctx, EngineMessage::SealingNotStarted);
+        return false;
+    }
+    job.storedPath = contents.name;
+    job.sealing = std::move(sealer);
+    return true;
+}
+
+}  // namespace zarnik
