@@ -2,7 +2,7 @@
 #pragma once
 
 // The verify engine's reading of one set, in three files: verify_scan_open.cpp finds and opens
-// the set's files, verify_scan_read.cpp reads the portions' data, verify_engine.cpp runs the
+// the set's files, verify_scan.cpp reads the portions' data, verify_engine.cpp runs the
 // scan and reaches the verdict. Nothing outside the engine uses it.
 
 #include <cstddef>
