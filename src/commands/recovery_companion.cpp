@@ -9,8 +9,6 @@
 #include "commands/recovery_command.h"
 #include "commands/recovery_promise.h"
 #include "core/format/format.h"
-#include "core/io/positioned_io.h"
-#include "core/recovery/md5.h"
 
 namespace zarnik {
 namespace {
@@ -18,11 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace recovery;
 
-// The source is read again in pieces of this size as the portions are written: from the
-// page cache, just after the copy put it there.
-constexpr std::size_t kFollowChunk = std::size_t{1} << 20;
-
-// The request both ways of making the recovery files share: what the set is and how much.
+// The request every way of making the recovery files shares: what the set is and how much.
 RecoveryWriteRequest BaseRequest(const SplitRequest& request, const fs::path& folder,
                                  const std::vector<std::string>& names) {
     RecoveryWriteRequest job;
@@ -37,58 +31,11 @@ RecoveryWriteRequest BaseRequest(const SplitRequest& request, const fs::path& fo
 }  // namespace
 
 bool RecoveryCompanion::Follow(File& source, const std::vector<PortionSource>& portions) {
-    std::vector<std::string> names;
-    std::vector<RecoveryAccumulator::Input> inputs;
-    for (const PortionSource& portion : portions) {
-        RecoveryAccumulator::Input input;
-        input.name = portion.name;
-        input.length =
-            portion.prefix.size() + static_cast<std::uint64_t>(portion.sourceCount) + portion.suffix.size();
-        // The portion's first bytes, which its id is taken over, as they will be written.
-        std::string first = portion.prefix.substr(0, kFirstBytes);
-        const std::size_t fromSource = static_cast<std::size_t>(std::min<std::int64_t>(
-            portion.sourceCount, static_cast<std::int64_t>(kFirstBytes - first.size())));
-        const std::size_t at = first.size();
-        first.resize(at + fromSource);
-        if (!ReadFullAt(source.Descriptor(), first.data() + at, fromSource, portion.sourceOffset)) {
-            return false;
-        }
-        first += portion.suffix.substr(0, kFirstBytes - first.size());
-        input.md5First16k = Md5::Of(first);
-        names.push_back(portion.name);
-        inputs.push_back(std::move(input));
-    }
-    auto accumulator = std::make_unique<RecoveryAccumulator>();
-    if (portions.empty() || !accumulator->Start(BaseRequest(m_request, {}, names), inputs)) {
-        return false;
-    }
-    m_source = &source;
-    m_portions = portions;
-    m_accumulator = std::move(accumulator);
-    const std::string& prefix = m_portions.front().prefix;
-    m_accumulator->Add(0, reinterpret_cast<const unsigned char*>(prefix.data()), prefix.size());
-    return true;
+    return m_maker.Follow(source, portions, BaseRequest(m_request, {}, {}));
 }
 
 bool RecoveryCompanion::Written(std::size_t index, std::int64_t offset, std::int64_t count) {
-    if (!m_accumulator || index >= m_portions.size()) {
-        return true;
-    }
-    std::vector<unsigned char> buffer(static_cast<std::size_t>(std::min<std::int64_t>(count, kFollowChunk)));
-    for (std::int64_t done = 0; done < count;) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(count - done, kFollowChunk));
-        if (!ReadFullAt(m_source->Descriptor(), buffer.data(), n, offset + done)) {
-            return false;
-        }
-        m_accumulator->Add(index, buffer.data(), n);
-        done += static_cast<std::int64_t>(n);
-    }
-    const PortionSource& portion = m_portions[index];
-    if (offset + count == portion.sourceOffset + portion.sourceCount && !portion.suffix.empty()) {
-        m_accumulator->Add(index, reinterpret_cast<const unsigned char*>(portion.suffix.data()),
-                           portion.suffix.size());
-    }
-    return true;
+    return m_maker.Written(index, offset, count);
 }
 
 bool RecoveryCompanion::Admits(std::int64_t portions) {
@@ -150,17 +97,8 @@ SetCompanion::Result RecoveryCompanion::Write(const fs::path& folder, const std:
     job.place = PlaceIn(folder, outputs);
     m_ctx.work.phase = WorkPhase::MakingRecovery;
     m_ctx.Report();
-    m_onePass = FollowedWhole(names);
-    m_result = m_onePass ? m_accumulator->Write(job, m_written) : WriteRecoveryFiles(job, m_written);
-    m_accumulator.reset();
+    m_result = m_maker.Write(job, m_written);
     return Outcome();
-}
-
-bool RecoveryCompanion::FollowedWhole(const std::vector<std::string>& names) const {
-    return m_accumulator && m_accumulator->Complete() && m_portions.size() == names.size() &&
-           std::equal(
-               names.begin(), names.end(), m_portions.begin(),
-               [](const std::string& name, const PortionSource& portion) { return name == portion.name; });
 }
 
 SetCompanion::Result RecoveryCompanion::WriteSpanning(const fs::path& folder,
@@ -175,86 +113,11 @@ SetCompanion::Result RecoveryCompanion::WriteSpanning(const fs::path& folder,
     };
     m_ctx.work.phase = WorkPhase::MakingRecovery;
     m_ctx.Report();
-    // Portions of a fixed size on removable disks were taken as they were written.
-    m_onePass = FollowedWhole(names);
-    if (m_onePass) {
-        m_result = m_accumulator->WriteWindow(job, m_written);
-        m_accumulator.reset();
-        return Outcome();
-    }
-    m_accumulator.reset();
-    if (set.portions.size() != names.size()) {
-        m_result = RecoveryWriteResult::ReadFailed;  // the bytes were neither taken nor described
-        return Outcome();
-    }
-    std::vector<RecoveryAccumulator::Input> inputs;
-    std::int64_t streamTotal = 0;
-    for (const PortionSource& portion : set.portions) {
-        RecoveryAccumulator::Input input;
-        input.name = portion.name;
-        input.length =
-            portion.prefix.size() + static_cast<std::uint64_t>(portion.sourceCount) + portion.suffix.size();
-        input.md5First16k = Md5::Of(portion.firstBytes);
-        inputs.push_back(std::move(input));
-        streamTotal += portion.sourceCount;
-    }
-    RecoveryAccumulator accumulator;
-    if (!accumulator.StartInWindows(job, inputs)) {
-        m_result = RecoveryWriteResult::TooManyPortions;
-        return Outcome();
-    }
-    // Every window of the recovery slices takes the whole stream once more.
-    const std::int64_t work = streamTotal * accumulator.Windows();
-    const auto progress = RecoveryProgressOf(m_ctx, 100 - ProgressShare());
-    for (std::int64_t done = 0;; done += streamTotal) {
-        std::size_t index = 0;
-        std::int64_t at = 0;  // in the stream
-        std::int64_t shown = 0;
-        const auto addWhole = [&](const std::string& bytes) {
-            accumulator.Add(index, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-        };
-        // A portion's bytes are its prefix, its stream range and its suffix; the portions
-        // follow one another in the stream.
-        const auto settle = [&] {
-            while (index < set.portions.size() &&
-                   at == set.portions[index].sourceOffset + set.portions[index].sourceCount) {
-                addWhole(set.portions[index].suffix);
-                if (++index < set.portions.size()) {
-                    addWhole(set.portions[index].prefix);
-                }
-            }
-        };
-        addWhole(set.portions.front().prefix);
-        settle();
-        const ByteSink sink = [&](const unsigned char* data, std::size_t size) {
-            while (size > 0) {
-                if (index >= set.portions.size()) {
-                    return false;  // more stream than the portions hold
-                }
-                const PortionSource& portion = set.portions[index];
-                const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(
-                    portion.sourceOffset + portion.sourceCount - at, static_cast<std::int64_t>(size)));
-                accumulator.Add(index, data, n);
-                at += static_cast<std::int64_t>(n);
-                data += n;
-                size -= n;
-                settle();
-            }
-            if (at - shown >= static_cast<std::int64_t>(kFollowChunk * 4) || at == streamTotal) {
-                shown = at;
-                return progress(done + at, work);
-            }
-            return true;
-        };
-        if (!set.replay(sink) || !accumulator.Complete()) {
-            m_sourceChanged = !m_ctx.host.CancelRequested();
-            m_result = m_sourceChanged ? RecoveryWriteResult::ReadFailed : RecoveryWriteResult::Cancelled;
-            break;
-        }
-        m_result = accumulator.WriteWindow(job, m_written);
-        if (m_result != RecoveryWriteResult::Written || !accumulator.NextWindow()) {
-            break;
-        }
+    m_result = m_maker.WriteReplayed(job, set.portions, set.replay,
+                                     RecoveryProgressOf(m_ctx, 100 - ProgressShare()), m_written);
+    if (m_maker.StreamStopped()) {
+        m_sourceChanged = !m_ctx.host.CancelRequested();
+        m_result = m_sourceChanged ? RecoveryWriteResult::ReadFailed : RecoveryWriteResult::Cancelled;
     }
     return Outcome();
 }

@@ -3,12 +3,11 @@
 
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/engine/engine_context.h"
-#include "core/recovery/recovery_accumulator.h"
+#include "core/recovery/recovery_maker.h"
 #include "core/recovery/recovery_writer.h"
 #include "core/split/set_companion.h"
 #include "core/split/split_request.h"
@@ -18,8 +17,9 @@ namespace zarnik {
 // The recovery files as members of the split's set: made before the split announces success,
 // each named by the set's rules (a free name only while free, an older file only while it is
 // the one the person agreed to replace), and taken away with the set when the split fails.
-// Where the split says in advance which bytes each portion holds, the recovery data is made
-// from them as they are written; else from the portions once they are all written.
+// The files are made by recovery::RecoveryMaker: from the portions' bytes as they are written
+// where the split says in advance which bytes each portion holds, else from the portions once
+// they are all written, or from the source again where they cannot be read back.
 class RecoveryCompanion : public SetCompanion {
 public:
     RecoveryCompanion(const SplitRequest& request, EngineContext& ctx) : m_request(request), m_ctx(ctx) {}
@@ -38,15 +38,13 @@ public:
     // After Failed: error 33 or 34, shown by the split command.
     void ShowFailure() const;
     // Whether the recovery data was made as the portions were written (no second read).
-    bool MadeInOnePass() const { return m_onePass; }
+    bool MadeInOnePass() const { return m_maker.MadeInOnePass(); }
 
 private:
     // Names a recovery file in `folder` by the set's rules (see Write).
     std::function<recovery::RecoveryWriteRequest::Placed(recovery::PendingFile&, const std::string&)> PlaceIn(
         const std::filesystem::path& folder, SplitOutputs& outputs);
     Result Outcome();
-    // Whether the recovery data was taken as the portions `names` were written, and is whole.
-    bool FollowedWhole(const std::vector<std::string>& names) const;
 
     const SplitRequest& m_request;
     EngineContext& m_ctx;
@@ -55,10 +53,7 @@ private:
         0;  // the fewest portions the recovery files cannot describe; 0: not known yet
     recovery::RecoveryWriteReport m_written;
     std::filesystem::path m_taken;  // a name saved meanwhile, with NameTaken
-    File* m_source = nullptr;
-    std::vector<PortionSource> m_portions;
-    std::unique_ptr<recovery::RecoveryAccumulator> m_accumulator;
-    bool m_onePass = false;
+    recovery::RecoveryMaker m_maker;
     bool m_sourceChanged = false;  // a spanning split's source could not give its bytes again
 };
 

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The verify engine's reading of one set, in three files: verify_scan_open.cpp finds and opens
-// the set's files, verify_scan_read.cpp reads the portions' data, verify_engine.cpp runs the
-// scan and reaches the verdict. Nothing outside the engine uses it.
+// The verify engine's reading of one set: it opens the set's files, reads the portions' data
+// and reaches the verdict that VerifySet reports. Nothing outside the engine uses it.
 
 #include <cstddef>
 #include <cstdint>
