@@ -105,7 +105,6 @@ constexpr std::string_view kWords[] = {
     "OptEncrypt", "protect the set with a password, asked twice on the terminal without echo; the data, the original's name and size are sealed, the portions' own names still show the name", "protège le fichier scindé par un mot de passe, demandé deux fois sur le terminal sans écho ; les données, le nom et la taille de l'original sont scellés, les noms des morceaux montrent toujours le nom",
     "OptPasswordFile", "read the password from FILE (a final line end is not part of it); with 'rebuild -o -' each chunk reaches standard output once it is authenticated, before the set's end is: a fault found later ends with a message and a non-zero exit", "lit le mot de passe dans FICHIER (une fin de ligne finale n'en fait pas partie) ; avec « rebuild -o - » chaque bloc arrive sur la sortie standard dès qu'il est authentifié, avant la fin du fichier scindé : un défaut trouvé ensuite finit par un message et un code de sortie non nul",
     "OptPasswordFd", "read the password from descriptor N, to its end", "lit le mot de passe sur le descripteur N, jusqu'à sa fin",
-    "OptPassword", "refused: a password on the command line can be read by every user of the machine", "refusé : un mot de passe sur la ligne de commande peut être lu par tout utilisateur de la machine",
     "PromptPassword", "Password: ", "Mot de passe : ",
     "PromptPasswordAgain", "Password again: ", "Mot de passe à nouveau : ",
     "ErrPasswordsDiffer", "the two passwords differ; nothing was written", "les deux mots de passe diffèrent ; rien n'a été écrit",
@@ -198,9 +197,9 @@ std::string Wrap(std::string_view text, std::size_t indent, std::size_t first) {
 }
 
 // "  -s, --size=SIZE" and its text beside it (below it when the names are too long).
-std::string OptionRow(const OptionSpec& spec, Command command) {
-    std::string names = spec.id < 256 ? std::string("  -") + static_cast<char>(spec.id) + ", " : "      ";
-    names += std::string("--") + spec.name;
+std::string HelpRow(const OptionSpec& spec, Command command) {
+    std::string names = spec.shortName != 0 ? std::string("  -") + spec.shortName + ", " : "      ";
+    names += "--" + std::string(spec.longName);
     if (spec.valueName != nullptr) {
         const std::string value = Text(std::string("Value") + spec.valueName);
         names += spec.argument == Argument::Optional ? "[=" + value + "]" : "=" + value;
@@ -255,26 +254,11 @@ std::string CommandSuffix(Command command) {
 
 }  // namespace
 
-std::span<const std::string_view> CliTableWords() {
-    return kWords;
-}
-
 std::string Text(std::string_view key) {
     // The table is set to the run's language each time: it is chosen while the line is read.
     TranslationTable& table = Table();
     table.SetActiveLanguage(Language());
     return table.Translate(key);
-}
-
-std::string Fill(std::string text, std::initializer_list<std::string> values) {
-    int number = 1;
-    for (const std::string& value : values) {
-        const std::string mark = '%' + std::to_string(number++);
-        if (const std::size_t at = text.find(mark); at != std::string::npos) {
-            text.replace(at, mark.size(), value);
-        }
-    }
-    return text;
 }
 
 std::string HelpText(Command command) {
@@ -298,12 +282,11 @@ std::string HelpText(Command command) {
     }
     std::string own;
     std::string global;
-    for (const OptionSpec& spec : OptionTable()) {
-        if (spec.commands == kEveryCommand) {
-            global += OptionRow(spec, command);
-        } else if (command != Command::None && (spec.commands & Bit(command)) != 0) {
-            own += OptionRow(spec, command);
+    for (const OptionSpec& spec : options::Table()) {
+        if (!options::Takes(spec, command)) {
+            continue;
         }
+        (spec.commands == kEveryCommand ? global : own) += HelpRow(spec, command);
     }
     if (!own.empty()) {
         help += '\n' + Text("OptionsHeading") + '\n' + own;

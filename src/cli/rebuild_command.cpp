@@ -106,7 +106,7 @@ struct Session {
 bool SuggestRepair(Session& s, const RebuildRequest& request) {
     s.host.ClearCancel();
     const SetRecoveryStatus status = CheckSetRecovery(s.ctx, request.folder, request.entry);
-    s.host.HideProgress();
+    s.host.EndWork();
     // Recovery files that are not the set's own are said to be so, once, and the rebuild goes on
     // from the portions.
     if (status.NotUsed()) {

@@ -13,7 +13,7 @@
 
 namespace zarnik {
 
-// The text of `key` with every %1, %2 … replaced by `values`.
+// The text of `key` in the table's language, filled with `values` (lang/text_fill.h).
 std::string FillText(const TranslationTable& table, std::string_view key,
                      const std::vector<std::string>& values);
 

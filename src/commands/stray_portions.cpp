@@ -17,8 +17,8 @@ bool NoStrayPortions(const RebuildJob& job, bool removable, EngineContext& ctx) 
         return true;
     }
     // The rebuild is over before its verdict: no progress window stands behind the box.
-    ctx.host.HideProgress();
-    ResetProgress(ctx.host, ctx.text, 0, 0, 0, 0, 0);
+    ctx.host.EndWork();
+    ReportNothingDone(ctx);
     ShowMessage(ctx, CommandMessage::StrayPortions, PortionNumbersText(strays, ctx.text));
     return false;
 }

@@ -19,11 +19,7 @@ struct Findings {
 Findings Run(const VerifyRequest& request, const VerifyOptions& options, EngineContext& ctx) {
     Host& host = ctx.host;
     host.ClearCancel();
-    host.SetMainWindowBusy(true);
-    if (request.progressBars) {
-        host.SetProgressHeading(ctx.Tr("VerifyHeading"));
-        host.ShowProgress();
-    }
+    ctx.BeginWork(WorkPhase::Verifying, request.progressBars);
     Findings findings;
     if (request.password != nullptr && IsSealedSet(request.folder, request.entry)) {
         // With its password every chunk is authenticated; a fault has been shown, naming its
@@ -37,8 +33,7 @@ Findings Run(const VerifyRequest& request, const VerifyOptions& options, EngineC
     if (findings.report.verdict != VerifyVerdict::Cancelled) {
         findings.recovery = CheckSetRecovery(ctx, request.folder, request.entry, &findings.report);
     }
-    host.HideProgress();
-    host.SetMainWindowBusy(false);
+    host.EndWork();
     return findings;
 }
 

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/block_deflate.h"
 
-#include <pthread.h>
-#include <sched.h>
-#include <signal.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -39,10 +36,6 @@ void ZlibHeader(int level, unsigned char out[2]) {
 
 }  // namespace
 
-int DefaultDeflateThreads() {
-    return UsableCores();
-}
-
 int MaxDeflateThreads(std::size_t blockSize) {
     // A worker has two blocks in flight, each holding its input (the 32 KiB before it and the
     // block) and room for its output (deflate's bound), and keeps its own deflate state (about
@@ -75,15 +68,7 @@ BlockDeflate::BlockDeflate(CompressionLevel level, int threads, std::size_t bloc
       m_sink(std::move(sink)) {
     m_gather.reserve(m_blockSize);
     const int count = static_cast<int>(m_maxInFlight / 2);
-    // The workers block the signals sent to the process (Ctrl+C, termination), so that they
-    // reach the calling thread, which handles them; the workers inherit the mask.
-    sigset_t block;
-    sigset_t old;
-    sigfillset(&block);
-    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP}) {
-        sigdelset(&block, fault);
-    }
-    ::pthread_sigmask(SIG_BLOCK, &block, &old);
+    const WorkerSignalMask mask;
     try {
         for (int i = 0; i < count; ++i) {
             m_workers.emplace_back([this] { Work(); });
@@ -91,11 +76,9 @@ BlockDeflate::BlockDeflate(CompressionLevel level, int threads, std::size_t bloc
     } catch (const std::system_error&) {
         // Fewer threads give the same bytes; none at all cannot work.
         if (m_workers.empty()) {
-            ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
             throw;
         }
     }
-    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 BlockDeflate::~BlockDeflate() {

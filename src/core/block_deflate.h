@@ -15,9 +15,6 @@
 
 namespace zarnik {
 
-// The number of threads a compressed split uses by default: the cores this process may run on.
-int DefaultDeflateThreads();
-
 // The memory that the blocks in flight of one BlockDeflate and its workers' deflate states
 // may take together. More threads than fit would only queue for the same cores, and a number
 // given on a command line must not turn into gigabytes.

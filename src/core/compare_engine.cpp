@@ -6,6 +6,7 @@
 
 #include "core/cancel_signal.h"
 #include "core/file.h"
+#include "lang/text_fill.h"
 #include "lang/translation_table.h"
 
 namespace zarnik {
@@ -43,11 +44,7 @@ std::size_t FirstDifferentByte(const unsigned char* a, const unsigned char* b, s
 }  // namespace
 
 std::string FirstDifferenceText(const TranslationTable& table, std::int64_t firstDifference) {
-    std::string text = table.Translate("CompareFirstDifference");
-    if (const std::size_t at = text.find("%1"); at != std::string::npos) {
-        text.replace(at, 2, std::to_string(firstDifference + 1));
-    }
-    return text;
+    return Fill(table.Translate("CompareFirstDifference"), {std::to_string(firstDifference + 1)});
 }
 
 bool StreamCompare::Open(const std::filesystem::path& original) {

@@ -57,6 +57,9 @@ using EngineMessageEntry = MessageRow<EngineMessage>;
 
 // The row of a message; MessageText and ShowMessage (core/message_catalogue.h) take the id.
 const EngineMessageEntry& EntryOf(EngineMessage id);
+constexpr MessageSource SourceOf(EngineMessage) {
+    return MessageSource::Engine;
+}
 
 // The detail of the *At messages: the portion at fault, after the text of the fault.
 std::string AtPortionDetail(const EngineContext& ctx, const std::filesystem::path& portion);

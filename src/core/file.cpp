@@ -176,10 +176,6 @@ bool File::Seek(std::int64_t offset) {
     return m_fd >= 0 && ::lseek(m_fd, offset, SEEK_SET) == offset;
 }
 
-bool File::SeekEnd() {
-    return m_fd >= 0 && ::lseek(m_fd, 0, SEEK_END) >= 0;
-}
-
 std::int64_t File::Position() const {
     return m_fd >= 0 ? ::lseek(m_fd, 0, SEEK_CUR) : -1;
 }

@@ -39,7 +39,6 @@ public:
     // Writes `head` and then `data`, in one call to the system where it takes them whole.
     bool Write(const void* head, std::size_t headSize, const void* data, std::size_t size);
     bool Seek(std::int64_t offset);
-    bool SeekEnd();
     std::int64_t Position() const;
     // Size of the open file, or -1.
     std::int64_t Size() const;

@@ -109,8 +109,11 @@ std::string PortionBaseName(std::string_view fileName);
 // The portion base name of the set a split of `source` makes: its file name and a dot.
 std::string SplitBaseName(const std::filesystem::path& source);
 
-// The file name of portion n of the set with the base name `base`: base + n in decimal, and
-// base + "exe" for a self-rebuilding first portion (n == 1 and selfRebuilding).
+// The tail of portion n's name after the set's base name, by the rule of
+// core/portion_name_rule.h: n in decimal, and "exe" for a self-rebuilding first portion (n == 1
+// and selfRebuilding).
+std::string PortionSuffix(std::int64_t n, bool selfRebuilding = false);
+// The file name of portion n of the set with the base name `base`: base + PortionSuffix.
 std::string PortionFileName(std::string_view base, std::int64_t n, bool selfRebuilding = false);
 // folder / PortionFileName(base, n, selfRebuilding).
 std::filesystem::path PortionName(const std::filesystem::path& folder, std::string_view base, std::int64_t n,

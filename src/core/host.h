@@ -10,14 +10,38 @@
 
 namespace zarnik {
 
-// Buttons a message offers; the answer is one of them.
+class TranslationTable;
+
+// The answers a message offers; the answer is one of them.
 enum class Buttons { Ok, OkCancel, AbortRetry };
 enum class Answer { Ok, Cancel, Abort, Retry };
 
-// Icon of a plain message box (caption, text, buttons).
-enum class BoxIcon { None, Information };
-// Kind of a typed message dialog; its caption is the toolkit's caption for the kind.
-enum class DialogKind { Information, Warning, Error };
+// Which table a message is a row of: the engines' (core/engine_messages.h), the commands'
+// (commands/messages.h), or one of the windows' own (ui/window_messages.h).
+enum class MessageSource { Engine, Command, Window, Chooser };
+
+// A message: the row it is, by its table and its place there.
+struct MessageId {
+    MessageSource source;
+    int index;
+    friend bool operator==(const MessageId&, const MessageId&) = default;
+};
+
+// What a message says of the work: that it ended as asked; that something kept it from its
+// answer (a refusal, a file the system would not open, read or create, a cancel, a question);
+// or that the set's own bytes or evidence are at fault.
+enum class MessageKind { Success, Trouble, Damage };
+
+// What is reported or asked: which message, its text in the active language with its data
+// (a number, a name) put in, and the answers offered. `texts` is the table the text comes
+// from, so that a host can say anything else of it in the same language.
+struct Message {
+    MessageId id;
+    std::string text;
+    MessageKind kind = MessageKind::Trouble;
+    Buttons buttons = Buttons::Ok;
+    const TranslationTable* texts = nullptr;
+};
 
 enum class FileExistsMode { Build, Split };
 // Rename is the middle button in build mode, All in split mode.
@@ -25,12 +49,22 @@ enum class FileExistsAnswer { Overwrite, Rename, All, Cancel };
 
 enum class EraseAnswer { Erase, Continue, Cancel };
 
-// The control a message is about: the window points at it (its flashing cue, on its page)
-// while the message is shown.
-enum class Cue { None, SplitList, Destination };
+// What a job is doing.
+enum class WorkPhase { Splitting, Compressing, Rebuilding, Comparing, Verifying, Repairing, MakingRecovery };
 
-// The two bars of the progress window.
-enum class Bar { First, Second };
+// Where a job stands: `done` of `total` for the whole job, `portionDone` of `portionTotal` for
+// the portion (or file) at hand, in the job's own units (bytes, or parts of a hundred where
+// several steps share one scale); `bytes` processed so far, from which a host reckons the rate;
+// `portion` the number of the portion at hand, 0 once none is.
+struct WorkProgress {
+    WorkPhase phase = WorkPhase::Splitting;
+    std::int64_t done = 0;
+    std::int64_t total = 0;
+    std::int64_t portionDone = 0;
+    std::int64_t portionTotal = 0;
+    std::int64_t bytes = 0;
+    std::int64_t portion = 0;
+};
 
 // The answer that changes nothing: what a message closed some other way than by a button,
 // or left unanswered, stands for.
@@ -52,18 +86,14 @@ class Host {
 public:
     virtual ~Host() = default;
 
-    // A plain message box with a caption (the application title or an error caption).
-    virtual Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons,
-                              BoxIcon icon) = 0;
-    // A typed message dialog with a help topic (0 for none).
-    virtual Answer MessageDialog(const std::string& text, DialogKind kind, Buttons buttons,
-                                 int helpTopic) = 0;
+    // Says `message` and returns the answer chosen (the safe one where nobody chooses).
+    virtual Answer Tell(const Message& message) = 0;
     // The file-exists question about `path`.
     virtual FileExistsAnswer AskFileExists(const std::string& path, FileExistsMode mode) = 0;
-    // The erase-disk question; Continue is offered only when `continueVisible` is set.
+    // The erase-disk question; Continue is offered only when `continueOffered` is set.
     // `eraseOffered` is false on drives that are not removable: then only Continue
-    // (when visible) and Cancel are offered.
-    virtual EraseAnswer AskEraseDisk(const std::string& text, bool continueVisible, bool eraseOffered) = 0;
+    // (when offered) and Cancel are offered.
+    virtual EraseAnswer AskEraseDisk(const std::string& text, bool continueOffered, bool eraseOffered) = 0;
     // The destination-folder chooser of a rebuild, for the file `fileName` (display text) of
     // `fileSize` bytes: the chosen folder, or nothing when the person left it without one.
     virtual std::optional<std::filesystem::path> ChooseDestinationFolder(const std::string& fileName,
@@ -76,36 +106,27 @@ public:
     // once the person is done with it.
     virtual void ShowCompareVerdict(const std::filesystem::path& original, const std::filesystem::path& set,
                                     const CompareVerdict& verdict) = 0;
-    // Points at the control the next messages are about, until called with Cue::None.
-    // Hosts without such controls ignore it.
-    virtual void ShowCue(Cue) {}
     // The file and the system's error number (errno) of the operation that just failed, for
     // the next message, which reports that failure in words of its own: a host may show them
     // with it. An empty path or 0 leaves that part out. The terminal prints them under the
     // message; the window shows its message alone.
     virtual void NoteFailureCause(const std::filesystem::path& /*file*/, int /*error*/) {}
 
-    // The progress window: shown, hidden, and its speed timer stopped.
-    virtual void ShowProgress() = 0;
-    virtual void HideProgress() = 0;
-    virtual void StopProgressTimer() = 0;
-    virtual void SetProgressHeading(const std::string& text) = 0;
-    virtual void SetBarLabels(const std::string& first, const std::string& second) = 0;
-    virtual void SetBarRange(Bar bar, std::int64_t maximum) = 0;
-    virtual void SetBarPosition(Bar bar, std::int64_t position) = 0;
-    virtual void SetPortionLine(const std::string& text) = 0;
-    // Bytes processed so far; the speed line divides it by the elapsed time.
-    virtual void SetProgressCounter(std::int64_t bytes) = 0;
-    // Panel 0 (hints) or 1 (clock) of the main window's status bar.
-    virtual void SetStatusPanel(int panel, const std::string& text) = 0;
-    // Disables the main window and stops its clock while busy; the reverse otherwise.
-    virtual void SetMainWindowBusy(bool busy) = 0;
+    // The work an engine does, as it goes: a job begins (`watched` when the person asked to
+    // follow it), reports where it stands as often as it likes, finishes (what it says next is
+    // about the work done) and ends.
+    virtual void BeginWork(const WorkProgress& start, bool watched) = 0;
+    virtual void ReportProgress(const WorkProgress& progress) = 0;
+    virtual void FinishWork() = 0;
+    virtual void EndWork() = 0;
 
-    // Processes pending events; long operations call it between blocks.
-    virtual void Pump() = 0;
-    // The cancel flag of the progress window's Cancel button.
+    // Processes pending events; long operations call it between blocks. A host without an
+    // event loop has none.
+    virtual void Pump() {}
+    // Whether the person asked to stop the running job (the progress window's Cancel button,
+    // the terminal's Ctrl+C). A new job clears an earlier request, where the host lets it.
     virtual bool CancelRequested() const = 0;
-    virtual void ClearCancel() = 0;
+    virtual void ClearCancel() {}
 };
 
 }  // namespace zarnik

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The names of a set's portions (declared in core/format.h): how they are made, and the one
-// rule by which a name is a portion of a set.
+// The names of a set's portions (declared in core/format.h), on the one rule of
+// core/portion_name_rule.h: how they are made, and which names are a set's portions.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -11,29 +11,25 @@
 
 #include "core/file.h"
 #include "core/format.h"
+#include "core/portion_name_rule.h"
 
 namespace zarnik {
 
 std::string PortionBaseName(std::string_view fileName) {
-    const auto dot = fileName.rfind('.');
-    if (dot == std::string_view::npos) {
-        return std::string(fileName);
-    }
-    return std::string(fileName.substr(0, dot + 1));
+    return std::string(fileName.substr(0, PortionBaseLength(fileName.data(), fileName.size())));
 }
 
 std::string SplitBaseName(const std::filesystem::path& source) {
     return source.filename().string() + ".";
 }
 
+std::string PortionSuffix(std::int64_t n, bool selfRebuilding) {
+    char suffix[kPortionSuffixRoom];
+    return std::string(suffix, WritePortionSuffix(n, selfRebuilding, suffix));
+}
+
 std::string PortionFileName(std::string_view base, std::int64_t n, bool selfRebuilding) {
-    std::string name(base);
-    if (n == 1 && selfRebuilding) {
-        name += "exe";
-    } else {
-        name += std::to_string(n);
-    }
-    return name;
+    return std::string(base) + PortionSuffix(n, selfRebuilding);
 }
 
 std::filesystem::path PortionName(const std::filesystem::path& folder, std::string_view base, std::int64_t n,
@@ -56,22 +52,15 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 
 bool HasExeExtension(std::string_view fileName) {
     const auto dot = fileName.rfind('.');
-    return dot != std::string_view::npos && EqualNoCase(fileName.substr(dot), ".exe");
+    return dot != std::string_view::npos &&
+           IsSelfRebuildingSuffix(fileName.data() + dot + 1, fileName.size() - dot - 1);
 }
 
 std::optional<std::int64_t> ParsePortionNumber(std::string_view digits) {
-    // PortionFileName never writes a leading zero; 18 digits always fit in 63 bits.
-    if (digits.empty() || digits.size() > 18 || digits.front() == '0') {
-        return std::nullopt;
+    if (const std::int64_t n = PortionNumberDigits(digits.data(), digits.size()); n > 0) {
+        return n;
     }
-    std::int64_t n = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        n = n * 10 + (c - '0');
-    }
-    return n;
+    return std::nullopt;
 }
 
 std::optional<std::int64_t> ParsePortionName(std::string_view fileName, std::string_view base,
@@ -84,10 +73,10 @@ std::optional<std::int64_t> ParsePortionName(std::string_view fileName, std::str
         return std::nullopt;
     }
     const std::string_view tail = fileName.substr(base.size());
-    if (EqualNoCase(tail, "exe")) {
-        return 1;
+    if (const std::int64_t n = PortionSuffixNumber(tail.data(), tail.size()); n > 0) {
+        return n;
     }
-    return ParsePortionNumber(tail);
+    return std::nullopt;
 }
 
 std::optional<std::int64_t> PortionNumberOf(std::string_view fileName) {

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/progress.h"
 
-#include <string>
-
 namespace zarnik {
 namespace {
 
@@ -19,13 +17,15 @@ std::int64_t Percent(std::int64_t count, std::int64_t total) {
 
 }  // namespace
 
-void ResetProgress(Host& host, const TranslationTable& text, std::int64_t count1, std::int64_t total1,
-                   std::int64_t count2, std::int64_t total2, std::int64_t portions) {
-    host.SetBarRange(Bar::First, 100);
-    host.SetBarRange(Bar::Second, 100);
-    host.SetBarPosition(Bar::First, Percent(count1, total1));
-    host.SetBarPosition(Bar::Second, Percent(count2, total2));
-    host.SetStatusPanel(1, std::to_string(portions) + " " + text.Translate("PortionText"));
+void ReportPercent(EngineContext& ctx, std::int64_t done, std::int64_t total, std::int64_t portionDone,
+                   std::int64_t portionTotal, std::int64_t portion) {
+    WorkProgress& work = ctx.work;
+    work.total = 100;
+    work.portionTotal = 100;
+    work.done = Percent(done, total);
+    work.portionDone = Percent(portionDone, portionTotal);
+    work.portion = portion;
+    ctx.Report();
 }
 
 }  // namespace zarnik

@@ -3,14 +3,18 @@
 
 #include <cstdint>
 
-#include "core/host.h"
-#include "lang/translation_table.h"
+#include "core/engine_context.h"
 
 namespace zarnik {
 
-// Puts both progress bars on a 0..100 scale at count / total (0 when the count is 0) and
-// writes "portions" + " " + the text of PortionText into status panel 1.
-void ResetProgress(Host& host, const TranslationTable& text, std::int64_t count1, std::int64_t total1,
-                   std::int64_t count2, std::int64_t total2, std::int64_t portions);
+// Reports the job on a scale of a hundred: the whole at `done` / `total`, the portion at
+// `portionDone` / `portionTotal` (0 where nothing is done), with portion `portion` at hand.
+void ReportPercent(EngineContext& ctx, std::int64_t done, std::int64_t total, std::int64_t portionDone,
+                   std::int64_t portionTotal, std::int64_t portion);
+
+// Reports a job back at its start: nothing done, no portion at hand.
+inline void ReportNothingDone(EngineContext& ctx) {
+    ReportPercent(ctx, 0, 0, 0, 0, 0);
+}
 
 }  // namespace zarnik

@@ -136,13 +136,14 @@ void RebuildTransfer::CloseAll(bool removeOutput) {
 }
 
 void RebuildTransfer::Progress(bool compressed) {
-    Host& host = m_ctx.host;
-    host.SetProgressCounter(m_counter);
+    WorkProgress& work = m_ctx.work;
+    work.bytes = m_counter;
     if (compressed) {
-        host.SetBarPosition(Bar::Second, m_portionDataStart + m_readFromPortion);
-        host.SetBarPosition(Bar::First, m_outputBytes);
+        work.portionDone = m_portionDataStart + m_readFromPortion;
+        work.done = m_outputBytes;
+        m_ctx.Report();
     } else {
-        ResetProgress(host, m_ctx.text, m_sinkBytes, m_job.header.originalSize, m_readFromPortion,
+        ReportPercent(m_ctx, m_sinkBytes, m_job.header.originalSize, m_readFromPortion,
                       m_job.firstPortionSize, m_job.portionNumber);
     }
 }
@@ -156,7 +157,8 @@ bool RebuildTransfer::TakeInflated(const unsigned char* data, std::size_t size) 
         return false;
     }
     m_outputBytes += static_cast<std::int64_t>(size);
-    m_ctx.host.SetBarPosition(Bar::First, m_outputBytes);
+    m_ctx.work.done = m_outputBytes;
+    m_ctx.Report();
     // Data that inflates far beyond its size is still cancelled within one output block.
     if (CancelNow()) {
         m_inflateCancelled = true;
@@ -341,10 +343,11 @@ RebuildTransfer::Step RebuildTransfer::NextPortion(bool compressed) {
     }
     m_readFromPortion = 0;
     m_portionDataStart = 0;
-    m_ctx.host.SetPortionLine(m_ctx.Tr("PortionsProcessed") + std::to_string(m_job.portionNumber));
+    m_ctx.work.portion = m_job.portionNumber;
     if (compressed) {
-        m_ctx.host.SetBarRange(Bar::Second, m_job.portion.Size());
+        m_ctx.work.portionTotal = m_job.portion.Size();
     }
+    m_ctx.Report();
     return Step::Ok;
 }
 
@@ -352,7 +355,8 @@ RebuildTransfer::Step RebuildTransfer::CopyPortions(bool compressed) {
     m_counter = 0;
     m_sinkBytes = 0;
     m_readFromPortion = 0;
-    m_ctx.host.SetProgressCounter(0);
+    m_ctx.work.bytes = 0;
+    m_ctx.Report();
     for (;;) {
         bool endReached = false;
         Step step = CopyPortion(compressed, endReached);
@@ -404,7 +408,8 @@ RebuildOutcome RebuildTransfer::CopyAndFinish(bool compressed) {
     if (!compressed) {
         return Finish(m_sinkBytes);
     }
-    m_ctx.host.SetBarPosition(Bar::First, m_outputBytes);
+    m_ctx.work.done = m_outputBytes;
+    m_ctx.Report();
     if (!m_inflate->Done()) {
         // The stream stopped before its end and check value: the set ended too early.
         ShowMessage(m_ctx, EngineMessage::PortionEndedEarlyAt, AtPortionDetail(m_ctx, m_portionPath));
@@ -419,9 +424,9 @@ RebuildOutcome RebuildTransfer::RunPlain() {
 }
 
 RebuildOutcome RebuildTransfer::RunCompressed() {
-    Host& host = m_ctx.host;
-    host.SetBarRange(Bar::Second, m_job.firstPortionSize);
-    host.SetBarRange(Bar::First, m_job.header.originalSize);
+    m_ctx.work.portionTotal = m_job.firstPortionSize;
+    m_ctx.work.total = m_job.header.originalSize;
+    m_ctx.Report();
     // Each portion's data is inflated as it is read; the output is checked against the
     // header's size block by block, and the stream's check value at its end.
     m_inSteps = !m_job.compareWith;

@@ -18,6 +18,7 @@
 #include "core/format.h"
 #include "core/split_cut.h"
 #include "core/split_writer.h"
+#include "core/worker_pool.h"
 
 namespace zarnik {
 namespace {
@@ -158,7 +159,8 @@ void SplitWriter::WriteCompressed() {
     BeginSpan();
     CompressedSink out(*this);
     const ByteSink sink = [&out](const unsigned char* data, std::size_t size) { return out.Put(data, size); };
-    const int threads = request.threads > 0 ? request.threads : DefaultDeflateThreads();
+    // As many as asked, even beyond the cores: one thread's stream differs from several's.
+    const int threads = WorkerThreads(request.threads);
     m_job.deflateThreads = threads;
     auto deflate = std::make_unique<SplitDeflate>(request.level, threads, request.deflateBlock, sink);
 

@@ -19,23 +19,13 @@
 namespace zarnik {
 namespace {
 
+// Both bars count parts of a hundred: the portions' bytes, then the companion's files.
 void ShowProgressStart(SplitJob& job) {
-    Host& host = job.ctx.host;
     EngineContext& ctx = job.ctx;
-    if (!job.request.progressBars) {
-        host.SetStatusPanel(1, "1 " + ctx.Tr("PortionText"));
-        host.SetStatusPanel(0, ctx.Tr("InProgress"));
-    }
-    host.SetBarRange(Bar::First, 100);
-    host.SetBarRange(Bar::Second, 100);
-    host.SetBarPosition(Bar::First, 0);
-    host.SetBarPosition(Bar::Second, 0);
+    ctx.BeginWork(job.request.compressed ? WorkPhase::Compressing : WorkPhase::Splitting,
+                  job.request.progressBars);
     if (job.request.progressBars) {
-        host.SetBarLabels(ctx.Tr("Read"), ctx.Tr("Written"));
-        host.SetProgressHeading(ctx.Tr(job.request.compressed ? "Compressing" : "Splitting"));
-        host.SetPortionLine(ctx.Tr("PortionsProcessed") + "1");
-        host.ShowProgress();
-        host.Pump();
+        ctx.host.Pump();
     }
 }
 
@@ -99,7 +89,7 @@ SplitOutcome RunSplit(SplitJob& job) {
     // several cores, not replayed (the command refuses one across removable disks).
     job.spanning = job.companion != nullptr && (job.freeSpaceMode || job.removable) && !job.sealing;
     job.outputs.TakeModes(sourceInfo.st_mode);
-    job.outputs.Survey(job.destination, job.base, stubBytes > 0 ? "exe" : "1");
+    job.outputs.Survey(job.destination, job.base, PortionSuffix(1, stubBytes > 0));
     if (!job.outputs.Older().empty()) {
         const FileExistsAnswer answer =
             host.AskFileExists(job.outputs.Older().front().path.string(), FileExistsMode::Split);
@@ -120,7 +110,6 @@ SplitOutcome RunSplit(SplitJob& job) {
     }
     if (request.selfRebuilding) {
         ShowProgressStart(job);
-        host.SetMainWindowBusy(true);
         const StubResult stub =
             ProvideStub(PortionName(job.destination, job.base, 1, true), true, request.compressed, ctx,
                         request.stubSystem, job.digests.get(), job.outputs, job.portion);
@@ -155,7 +144,6 @@ SplitOutcome RunSplit(SplitJob& job) {
         }
         if (!request.selfRebuilding) {
             ShowProgressStart(job);
-            host.SetMainWindowBusy(true);
         }
     }
 

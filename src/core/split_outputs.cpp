@@ -15,6 +15,7 @@
 
 #include "core/engine_messages.h"
 #include "core/format.h"
+#include "core/portion_name_rule.h"
 #include "core/temp_file.h"
 
 namespace zarnik {
@@ -22,7 +23,7 @@ namespace {
 
 // The files beside the numbered portions that a set may have: the self-rebuilding first
 // portion and the checksum file. A new kind of companion file is added here.
-constexpr std::array<std::string_view, 2> kCompanionSuffixes = {"exe", "sha256"};
+constexpr std::array<std::string_view, 2> kCompanionSuffixes = {kSelfRebuildingSuffix, "sha256"};
 
 bool AllDigits(std::string_view text) {
     return ParsePortionNumber(text).has_value();

@@ -5,9 +5,6 @@
 // it), and workers copy each one in the kernel. One output file is not written faster by two
 // threads, several are.
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -22,6 +19,7 @@
 #include "core/block_deflate.h"
 #include "core/split_cut.h"
 #include "core/split_writer.h"
+#include "core/worker_pool.h"
 
 namespace zarnik {
 namespace {
@@ -54,14 +52,6 @@ public:
 
     PortionCopyPool(File& source, int workers, std::size_t bufferSize, Written written)
         : m_source(source), m_written(std::move(written)) {
-        // The workers block the signals sent to the process (Ctrl+C, termination), so that
-        // they reach the driver thread, which turns them into a cancel; they inherit the mask.
-        sigset_t block;
-        sigset_t old;
-        sigfillset(&block);
-        for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP}) {
-            sigdelset(&block, fault);
-        }
         // Each worker's buffer (for a copy the kernel refuses) is made here, where a lack of
         // memory reaches the split's own handling.
         m_copiers.reserve(static_cast<std::size_t>(workers));
@@ -69,7 +59,7 @@ public:
         for (int i = 0; i < workers; ++i) {
             m_copiers.emplace_back(bufferSize);
         }
-        ::pthread_sigmask(SIG_BLOCK, &block, &old);
+        const WorkerSignalMask mask;
         try {
             for (int i = 0; i < workers; ++i) {
                 m_workers.emplace_back([this, i] { Work(m_copiers[static_cast<std::size_t>(i)]); });
@@ -77,7 +67,6 @@ public:
         } catch (const std::system_error&) {
             // Fewer workers copy the same bytes; with none the caller copies alone.
         }
-        ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
     }
 
     ~PortionCopyPool() {
@@ -207,7 +196,7 @@ int SplitWriter::PlainWorkers() const {
     if (m_job.freeSpaceMode || m_job.removable || m_job.digests) {
         return 1;
     }
-    const int threads = m_job.request.threads > 0 ? m_job.request.threads : DefaultDeflateThreads();
+    const int threads = WorkerThreads(m_job.request.threads);
     const std::int64_t portions = m_job.originalSize / std::max<std::int64_t>(m_job.portionSize, 1) + 1;
     const int workers =
         static_cast<int>(std::min<std::int64_t>({threads, MaxDeflateThreads(kDeflateBlock), portions}));

@@ -71,12 +71,13 @@ void RemoveCreatedPortions(SplitJob& job) {
 SplitWriter::SplitWriter(SplitJob& job) : m_job(job), m_copier(job.request.ioChunk) {}
 
 void SplitWriter::Progress(std::int64_t bar1, std::int64_t bar2, std::int64_t counter) {
-    Host& host = m_job.ctx.host;
     // The companion's files come after the portions on the same bar.
     const int share = m_job.companion != nullptr ? std::clamp(m_job.companion->ProgressShare(), 0, 99) : 0;
-    host.SetBarPosition(Bar::First, bar1 * (100 - share) / 100);
-    host.SetBarPosition(Bar::Second, bar2);
-    host.SetProgressCounter(counter);
+    WorkProgress& work = m_job.ctx.work;
+    work.done = bar1 * (100 - share) / 100;
+    work.portionDone = bar2;
+    work.bytes = counter;
+    m_job.ctx.Report();
 }
 
 void SplitWriter::FailToWrite() {
@@ -286,7 +287,8 @@ bool SplitWriter::StartNextPortion() {
             m_job.stop = SplitJob::Stop::PortionNotCreated;
             return false;
     }
-    ctx.host.SetPortionLine(ctx.Tr("PortionsProcessed") + std::to_string(m_job.portionNumber));
+    ctx.work.portion = m_job.portionNumber;
+    ctx.Report();
     BeginSpan();
     return true;
 }
@@ -299,11 +301,11 @@ void SplitWriter::FinishSplit() {
     }
     if (!m_job.portion.Close() || !written) {
         FailToWrite();
-        host.SetBarRange(Bar::First, 100);
-        host.SetBarRange(Bar::Second, 100);
-        host.SetBarPosition(Bar::First, 0);
-        host.SetBarPosition(Bar::Second, 0);
-        host.SetStatusPanel(1, "0 " + m_job.ctx.Tr("PortionText"));
+        WorkProgress& work = m_job.ctx.work;
+        work.total = work.portionTotal = 100;
+        work.done = work.portionDone = 0;
+        work.portion = 0;
+        m_job.ctx.Report();
         return;
     }
     if (!HeaderReadsBack()) {
@@ -321,12 +323,11 @@ void SplitWriter::FinishSplit() {
     // and then success is announced.
     m_job.outputs.RemoveOlderLeft();
     m_job.completed = true;
-    for (const Bar bar : {Bar::First, Bar::Second}) {
-        // The recovery files' progress counted in units of its own: the bars end full, in percent.
-        host.SetBarRange(bar, 100);
-        host.SetBarPosition(bar, 100);
-    }
-    host.StopProgressTimer();
+    // The recovery files' progress counted in units of its own: the bars end full, in percent.
+    WorkProgress& work = m_job.ctx.work;
+    work.total = work.portionTotal = work.done = work.portionDone = 100;
+    m_job.ctx.Report();
+    host.FinishWork();
     m_job.outcome = SplitOutcome::Completed;
     std::string note = m_job.companion != nullptr ? m_job.companion->SuccessNote() : std::string();
     if (!note.empty()) {
@@ -334,9 +335,7 @@ void SplitWriter::FinishSplit() {
         note = (m_job.ctx.Tr("SplitOK").ends_with('.') ? "  " : ".  ") + note;
     }
     ShowMessage(m_job.ctx, EngineMessage::SplitDone, note);
-    host.HideProgress();
-    host.SetMainWindowBusy(false);
-    host.SetBarPosition(Bar::First, 100);
+    host.EndWork();
 }
 
 bool SplitWriter::WriteChecksums() {

@@ -57,7 +57,6 @@ VerifyReport VerifyScan::Run() {
     if (!OpenFirst()) {
         return m_report;
     }
-    Host& host = m_ctx.host;
     m_removable = m_ctx.drives.Type(m_folder) == DriveType::Removable;
     if (!m_removable) {
         m_listed = ListPortionNumbers(m_folder, m_report.baseName);
@@ -84,9 +83,10 @@ VerifyReport VerifyScan::Run() {
         });
     }
     m_buffer.resize(kVerifyReadSize + kVerifyMarkerSize);
-    host.SetProgressHeading(m_ctx.Tr("VerifyHeading"));
-    host.SetBarRange(Bar::First, header.originalSize);
-    host.SetProgressCounter(0);
+    m_ctx.work.phase = WorkPhase::Verifying;
+    m_ctx.work.total = header.originalSize;
+    m_ctx.work.bytes = 0;
+    m_ctx.Report();
 
     const std::int64_t dataOffset = m_first.Position();
     File file = std::move(m_first);

@@ -61,8 +61,10 @@ bool VerifyScan::ReadPortion(std::int64_t n, File& file, const fs::path& path, s
     Host& host = m_ctx.host;
     m_report.portions.push_back({n, path, file.Size(), {}});
     VerifyPortion& portion = m_report.portions.back();
-    host.SetPortionLine(m_ctx.Tr("PortionsProcessed") + std::to_string(n));
-    host.SetBarRange(Bar::Second, portion.size);
+    WorkProgress& work = m_ctx.work;
+    work.portion = n;
+    work.portionTotal = portion.size;
+    m_ctx.Report();
     Sha256 sha;
     std::int64_t position = dataOffset;
     if (m_digests && dataOffset > 0) {
@@ -91,9 +93,10 @@ bool VerifyScan::ReadPortion(std::int64_t n, File& file, const fs::path& path, s
         FeedData(buffer, total - keep);
         std::memmove(buffer, buffer + (total - keep), keep);
         held = keep;
-        host.SetProgressCounter(m_counter);
-        host.SetBarPosition(Bar::Second, position);
-        host.SetBarPosition(Bar::First, m_report.rebuiltBytes);
+        work.bytes = m_counter;
+        work.portionDone = position;
+        work.done = m_report.rebuiltBytes;
+        m_ctx.Report();
         host.Pump();
         if (host.CancelRequested()) {
             return Cancel();

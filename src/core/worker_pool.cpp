@@ -36,17 +36,27 @@ int UsableCores() {
     return 1;
 }
 
-WorkerPool::WorkerPool(int threads) {
-    const int usable = UsableCores();
-    // One thread even on one core: the caller stays free to show progress while it works.
-    const int wanted = std::max(1, threads <= 0 ? usable : std::min(threads, usable));
+WorkerSignalMask::WorkerSignalMask() {
     sigset_t block;
-    sigset_t old;
     sigfillset(&block);
     for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP}) {
         sigdelset(&block, fault);
     }
-    ::pthread_sigmask(SIG_BLOCK, &block, &old);
+    ::pthread_sigmask(SIG_BLOCK, &block, &m_old);
+}
+
+WorkerSignalMask::~WorkerSignalMask() {
+    ::pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+}
+
+int WorkerThreads(int asked) {
+    return asked > 0 ? asked : UsableCores();
+}
+
+WorkerPool::WorkerPool(int threads) {
+    // One thread even on one core: the caller stays free to show progress while it works.
+    const int wanted = std::max(1, std::min(WorkerThreads(threads), UsableCores()));
+    const WorkerSignalMask mask;
     try {
         m_threads.reserve(static_cast<std::size_t>(wanted));
         for (int i = 0; i < wanted; ++i) {
@@ -55,7 +65,6 @@ WorkerPool::WorkerPool(int threads) {
     } catch (const std::system_error&) {
         // Fewer threads run the same tasks.
     }
-    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 WorkerPool::~WorkerPool() {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <signal.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -15,6 +17,24 @@ namespace zarnik {
 // busy threads than these, whatever the machine has.
 int UsableCores();
 
+// The threads a job runs on: `asked` when it is a count (a test's or the command line's), else
+// (0) one per usable core. Every job that starts threads takes its number from here.
+int WorkerThreads(int asked);
+
+// While one lives, the calling thread blocks the signals sent to the process (Ctrl+C,
+// termination; not the faults). Threads started meanwhile inherit the mask, so those signals
+// reach the thread that runs the job, which turns them into a cancel.
+class WorkerSignalMask {
+public:
+    WorkerSignalMask();
+    ~WorkerSignalMask();
+    WorkerSignalMask(const WorkerSignalMask&) = delete;
+    WorkerSignalMask& operator=(const WorkerSignalMask&) = delete;
+
+private:
+    sigset_t m_old;
+};
+
 // A few threads started once and given task after task: a job's hashing and arithmetic run
 // on the same threads from start to end instead of on new ones for every step. The calling
 // thread hands out the work and waits; it never takes a task itself, so that it stays free to
@@ -22,8 +42,8 @@ int UsableCores();
 // them into a cancel).
 class WorkerPool {
 public:
-    // `threads` workers (0: UsableCores()), never more than UsableCores(). Where no thread can
-    // be started the caller runs the tasks itself.
+    // WorkerThreads(threads) workers, never more than UsableCores(). Where no thread can be
+    // started the caller runs the tasks itself.
     explicit WorkerPool(int threads = 0);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;

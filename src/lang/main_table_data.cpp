@@ -225,9 +225,6 @@ constexpr std::string_view kMainWords[] = {
     "AbtLb2Cap", "Physical memory available / used:", "Mémoire physique totale / utilisée:",
     "AbtLb3Cap", "Page file available / used:", "Fichier d'échange total / utilisé:",
     "AbtLb4Cap", "Virtual memory available / used:", "Mémoire virtuelle totale / utilisée:",
-    // Older wording of the rate line; shadowed by the groups above.
-    "BytesSec1", "Transfer rate: ", "Taux de transfert : ",
-    "BytesSec2", " bytes/Sec.", " octets/Sec.",
     // Verify and the checksum file.
     "VerifyHeading", "Verifying split file ...", "Vérification du fichier scindé ...",
     "VerifyPortionsRead", "Portions read: ", "Morceaux lus : ",

@@ -8,6 +8,7 @@
 
 #include "core/compare_engine.h"
 #include "core/host.h"
+#include "ui/message_looks.h"
 
 namespace zarnik {
 

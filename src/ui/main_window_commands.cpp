@@ -110,7 +110,7 @@ void MainWindow::onSplitClicked() {
         show();
     }
     if (m_host) {
-        m_host->HideProgress();
+        m_host->EndWork();
     }
     // The folder now holds the portions (or no longer a set that was replaced).
     RefreshSourceList();
@@ -223,7 +223,7 @@ void MainWindow::onVerifyClicked() {
     request.progressBars = m_progressBarsOn && m_progressWindow;
     runWithProgress([&request](EngineContext& ctx) { VerifySplitSet(request, ctx); });
     if (m_host) {
-        m_host->HideProgress();
+        m_host->EndWork();
     }
     setEnabled(true);
     showIdleStatus();
@@ -285,7 +285,7 @@ void MainWindow::rebuildCommand(RebuildMode mode) {
         m_progressWindow->setCancelEnabled(false);
     }
     if (m_host) {
-        m_host->HideProgress();
+        m_host->EndWork();
     }
     setEnabled(true);
     if (isHidden()) {

@@ -18,6 +18,9 @@ namespace zarnik {
 
 class TranslationTable;
 
+// The two bars of the progress window: the whole job, and the portion at hand.
+enum class Bar { First, Second };
+
 // The progress window of long operations: a heading, two bars with their labels,
 // the portion line, a speed line refreshed every 100 ms, and Cancel, which only raises a
 // flag that the running operation reads between blocks. Lives for the whole run.

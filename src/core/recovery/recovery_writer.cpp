@@ -18,6 +18,7 @@
 #include "core/recovery/recovery_volumes.h"
 #include "core/recovery/slice_work.h"
 #include "core/worker_pool.h"
+#include "zarnik_version.h"
 
 namespace zarnik::recovery {
 namespace {
@@ -289,6 +290,10 @@ RecoveryWriteResult RecoveryJob::Run() {
 }
 
 }  // namespace
+
+std::string ProgramCreator() {
+    return "Zarnik " ZARNIK_VERSION;
+}
 
 RecoveryWriteResult WriteRecoveryFiles(const RecoveryWriteRequest& request, RecoveryWriteReport& report) {
     report = {};

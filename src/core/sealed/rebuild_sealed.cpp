@@ -278,7 +278,8 @@ std::optional<RebuildOutcome> RebuildSideBySide(EngineContext& ctx, RebuildJob& 
     };
     std::int64_t ticks = 0;
     const bool finished = pool.RunTicked(portions.size(), task, [&] {
-        ctx.host.SetProgressCounter(++ticks);
+        ctx.work.bytes = ++ticks;
+        ctx.Report();
         ctx.host.Pump();
         return !ctx.host.CancelRequested();
     });
@@ -321,7 +322,8 @@ std::optional<RebuildOutcome> RebuildSideBySide(EngineContext& ctx, RebuildJob& 
                 ShowMessage(ctx, EngineMessage::RebuiltNotWritten);
                 return RebuildOutcome::RebuildFailed;
             }
-            ctx.host.SetBarPosition(Bar::First, job.header.originalSize);
+            ctx.work.done = job.header.originalSize;
+            ctx.Report();
             return RebuildOutcome::RebuildCompleted;
         }
     }
@@ -356,12 +358,14 @@ RebuildOutcome RebuildSealed(EngineContext& ctx, RebuildJob& job, File output) {
     std::int64_t counter = 0;
     const auto keepGoing = [&](std::int64_t bytes) {
         counter += bytes;
-        host.SetProgressCounter(counter);
-        host.SetBarPosition(Bar::First, outlet.Written());
+        ctx.work.bytes = counter;
+        ctx.work.done = outlet.Written();
+        ctx.Report();
         host.Pump();
         return !host.CancelRequested();
     };
-    host.SetBarRange(Bar::First, job.header.originalSize);
+    ctx.work.total = job.header.originalSize;
+    ctx.work.done = 0;
     std::filesystem::path path = job.firstPortionPath;
     const auto fail = [&](EngineMessage id, const std::string& detail) {
         job.portion.Close();
@@ -373,7 +377,8 @@ RebuildOutcome RebuildSealed(EngineContext& ctx, RebuildJob& job, File output) {
         job.portionNumber = number;
         if (number > 1) {
             path = PortionName(job.portionFolder, job.baseName, number);
-            host.SetPortionLine(ctx.Tr("PortionsProcessed") + std::to_string(number));
+            ctx.work.portion = number;
+            ctx.Report();
             if (!job.portion.Open(path, File::Mode::Read)) {
                 host.NoteFailureCause(path, job.portion.Error());
                 return fail(job.portion.Error() == ENOENT ? EngineMessage::SealedPortionMissingAt
@@ -435,7 +440,8 @@ RebuildOutcome RebuildSealed(EngineContext& ctx, RebuildJob& job, File output) {
         return RebuildOutcome::RebuildFailed;
     }
     job.outputSha256 = outlet.Digest();
-    host.SetBarPosition(Bar::First, job.header.originalSize);
+    ctx.work.done = job.header.originalSize;
+    ctx.Report();
     return RebuildOutcome::RebuildCompleted;
 }
 

@@ -221,7 +221,7 @@ void SplitWriter::WriteSealed() {
     SealedSink out(*this, pool);
     std::unique_ptr<SplitDeflate> deflate;
     if (request.compressed) {
-        const int threads = request.threads > 0 ? request.threads : DefaultDeflateThreads();
+        const int threads = WorkerThreads(request.threads);
         m_job.deflateThreads = threads;
         deflate = std::make_unique<SplitDeflate>(
             request.level, threads, request.deflateBlock,
