@@ -38,7 +38,7 @@ static int renameat2(int fromFolder, const char* from, int toFolder, const char*
 }
 #endif
 
-#include "core/portion_name_rule.h"
+#include "core/format/portion_name_rule.h"
 
 #if STUB_COMPRESSED
 #include <zlib.h>

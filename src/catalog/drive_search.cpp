@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "catalog/header_probe.h"
-#include "core/drives.h"
-#include "core/file.h"
+#include "core/io/drives.h"
+#include "core/io/file.h"
 
 namespace zarnik {
 namespace {
@@ -186,7 +186,8 @@ bool IsFirstPortion(const std::filesystem::path& path, const StubSizeList& stubS
     if (exe && !FindStubHeader(file, stubSizes)) {
         return false;
     }
-    return ProbeHeader(file).status == HeaderProbe::Status::SplitFile;
+    const HeaderProbe::Status status = ProbeHeader(file).status;
+    return status == HeaderProbe::Status::SplitFile || status == HeaderProbe::Status::Sealed;
 }
 
 SearchEnd SearchForSplitSets(const std::filesystem::path& root, const StubSizeList& stubSizes,

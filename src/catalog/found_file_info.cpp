@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "catalog/header_probe.h"
-#include "core/file.h"
-#include "core/format.h"
-#include "core/numbers.h"
+#include "core/format/format.h"
+#include "core/format/numbers.h"
+#include "core/io/file.h"
 #include "lang/translation_table.h"
 
 namespace zarnik {
@@ -31,6 +31,10 @@ FoundFileInfo DescribeFoundFile(const std::filesystem::path& path, const StubSiz
         case HeaderProbe::Status::NotSplitFile:
         case HeaderProbe::Status::CutShort:
             info.status = FoundFileInfo::Status::No;
+            return info;
+        case HeaderProbe::Status::Sealed:
+            info.status = FoundFileInfo::Status::Sealed;
+            info.splitFile = true;
             return info;
         case HeaderProbe::Status::SplitFile:
             break;
@@ -77,6 +81,11 @@ std::array<std::string, 4> FoundFileLabels(const FoundFileInfo& info, const Tran
             AppendWord(labels[2], info.originalName);
             AppendWord(labels[3], FormatThousands(info.sizeText, text));
             AppendWord(labels[3], text.Translate("BytesText"));
+            break;
+        case FoundFileInfo::Status::Sealed:
+            AppendWord(labels[1], text.Translate("SealedFoundStatus"));
+            AppendWord(labels[2], text.Translate("SealedHiddenName"));
+            AppendWord(labels[3], text.Translate("SealedHiddenSize"));
             break;
     }
     return labels;

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/format.h"
+#include "core/format/format.h"
 
 namespace zarnik {
 
@@ -18,6 +18,7 @@ struct FoundFileInfo {
         No,        // not a split file: no format marker, or a header cut short
         Zarnik10,  // a first portion of the older format (marker 0xEC)
         Zarnik15,  // a first portion of the current format (marker 0xED)
+        Sealed,    // a password-protected first portion: its name and size are sealed
     };
     Status status = Status::Error;
     std::string fileName;      // the path's file name (bytes)

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/file.h"
-#include "core/format.h"
+#include "core/format/format.h"
+#include "core/io/file.h"
 
 namespace zarnik {
 
@@ -20,6 +20,9 @@ struct HeaderProbe {
         CutShort,      // a damaged header: the file ends before the second field end byte, a
                        // field is longer than kMaxHeaderField, or the size is no number
         ReadFailed,    // the system refused a read
+        // a password-protected first portion whose readable header decodes (or is of a newer
+        // version): its name and size are sealed, so the probe has neither
+        Sealed,
     };
     Status status = Status::NotSplitFile;
     SplitFormat format = SplitFormat::V15;
@@ -33,7 +36,12 @@ bool OpenRegularFile(const std::filesystem::path& path, File& file);
 
 // Reads the header from the file's current position, which must be freshly opened or placed
 // there by FindStubHeader (a read failure is told from File::Error): one byte, and the two
-// fields only when that byte is a format marker.
+// fields only when that byte is a format marker; the readable part of a sealed header when it
+// is the sealed marker.
 HeaderProbe ProbeHeader(File& in);
+
+// Whether the first portion at `path` is password-protected; a "*.exe" one is looked at behind
+// `stubSizes`. Anything that cannot be read is not.
+bool IsSealedFirstPortion(const std::filesystem::path& path, const StubSizeList& stubSizes);
 
 }  // namespace zarnik

@@ -11,12 +11,12 @@
 
 #include "catalog/folder_listing.h"
 #include "catalog/header_probe.h"
-#include "core/drives.h"
-#include "core/file.h"
-#include "core/format.h"
-#include "core/numbers.h"
+#include "core/format/format.h"
+#include "core/format/numbers.h"
+#include "core/io/drives.h"
+#include "core/io/file.h"
 #include "core/recovery/recovery_set.h"
-#include "core/split_outputs.h"
+#include "core/split/split_outputs.h"
 #include "lang/translation_table.h"
 
 namespace zarnik {
@@ -58,6 +58,13 @@ SplitFileRow RowFromProbe(SplitFileRow row, const HeaderProbe& probe, const Tran
             // Digit by digit as stored: the text is grouped, never converted to a number.
             row.originalSize = FormatThousands(probe.sizeText, text);
             row.sizeDigits = probe.sizeText;
+            return row;
+        case HeaderProbe::Status::Sealed:
+            row.kind = SplitFileRow::Kind::SplitFile;
+            row.sealed = true;
+            row.originalName = text.Translate("SealedStatus");
+            row.originalSize.reset();
+            row.sizeDigits.clear();
             return row;
         case HeaderProbe::Status::NotSplitFile:
             return StatusRow(std::move(row), SplitFileRow::Kind::NotZarnikFile, text);

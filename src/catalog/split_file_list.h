@@ -29,6 +29,9 @@ struct SplitFileRow {
     std::string name;               // Name: the file name as listed, without folder (bytes)
     std::int64_t modifiedTime = 0;  // Date / Time: seconds since 1970 UTC, even
     bool selfRebuilding = false;    // found by the "*.exe" pass
+    // A password-protected first portion: Original Name says so, Original Size is absent (the
+    // name and the size are sealed).
+    bool sealed = false;
     // Original Name: the last component of the stored path as display text, or the status text.
     std::string originalName;
     // Original Size: the header's size text grouped with the separator of the language active

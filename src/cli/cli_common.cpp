@@ -20,8 +20,8 @@
 
 #include "cli/cli_texts.h"
 #include "cli/console_host.h"
-#include "core/data_files.h"
-#include "core/split_request.h"
+#include "core/format/data_files.h"
+#include "core/split/split_request.h"
 #include "zarnik_version.h"
 
 namespace zarnik::cli {

@@ -9,7 +9,7 @@
 
 #include "cli/cli_options.h"
 #include "commands/messages.h"
-#include "core/engine_context.h"
+#include "core/engine/engine_context.h"
 #include "lang/translation_table.h"
 
 namespace zarnik::cli {

@@ -14,8 +14,8 @@
 #include <iostream>
 #include <iterator>
 
-#include "core/cancel_signal.h"
-#include "core/engine_messages.h"
+#include "core/engine/engine_messages.h"
+#include "core/io/cancel_signal.h"
 
 namespace zarnik::cli {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/host.h"
+#include "core/engine/host.h"
 #include "lang/translation_table.h"
 
 namespace zarnik::cli {

@@ -5,7 +5,6 @@
 #include "cli/cli_options.h"
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
-#include "cli/password_input.h"
 
 namespace zarnik::cli {
 
@@ -29,9 +28,6 @@ namespace {
 int Run(int argc, char* argv[]) {
     using namespace zarnik::cli;
     CommandLine line;
-    if (const auto code = RefusePasswordOnCommandLine(argc, argv)) {
-        return *code;
-    }
     if (const auto code = ReadCommandLine(argc, argv, line)) {
         return *code;
     }

@@ -13,8 +13,8 @@
 
 #include "cli/cli_common.h"
 #include "cli/cli_texts.h"
-#include "core/file.h"
-#include "core/format.h"
+#include "core/format/format.h"
+#include "core/io/file.h"
 #include "core/sealed/sealed_set.h"
 
 namespace zarnik::cli {
@@ -125,29 +125,19 @@ bool TakePasswordOption(const GivenOption& option, Command command, PasswordSour
             }
             return true;
         }
+        case kOptPassword:
+            source.onCommandLine = true;
+            return true;
         default:
             return false;
     }
 }
 
-std::optional<int> RefusePasswordOnCommandLine(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view word = argv[i];
-        if (word == "--") {
-            break;
-        }
-        // "--password" alone, "--password=..." and their abbreviations down to "--pass", but
-        // not the names of the options that say where the password is.
-        const std::string_view name = word.substr(0, word.find('='));
-        if (name.size() >= 6 && std::string_view("--password").starts_with(name)) {
-            // Said without the value: it must not reach a log either.
-            return UsageError(Text("ErrPasswordOnCommandLine"), Command::None);
-        }
-    }
-    return std::nullopt;
-}
-
 std::optional<int> CheckPasswordSource(const PasswordSource& source, Command command) {
+    if (source.onCommandLine) {
+        // Said without the value: it must not reach a log either.
+        return UsageError(Text("ErrPasswordOnCommandLine"), command);
+    }
     if (source.file && source.descriptor) {
         return UsageError(Text("ErrPasswordTwoSources"), command);
     }

@@ -17,6 +17,7 @@ struct PasswordSource {
     bool encrypt = false;  // split --encrypt
     std::optional<std::filesystem::path> file;
     std::optional<int> descriptor;
+    bool onCommandLine = false;  // --password[=...] was given: refused
 
     // Whether a split is to be sealed.
     bool Wanted() const { return encrypt || file || descriptor; }
@@ -26,11 +27,8 @@ struct PasswordSource {
 // `exit` is set (usage error said) when its value is bad.
 bool TakePasswordOption(const GivenOption& option, Command command, PasswordSource& source,
                         std::optional<int>& exit);
-// Before the options are read: a password on the command line ("--password=...", or the word
-// alone) is refused, with why. Empty when there is none, else the exit status.
-std::optional<int> RefusePasswordOnCommandLine(int argc, char** argv);
-// After the options: the refusal of two sources at once. Empty when the sources are good,
-// else the exit status.
+// After the options: the refusal of a password on the command line, and of two sources at
+// once. Empty when the sources are good, else the exit status.
 std::optional<int> CheckPasswordSource(const PasswordSource& source, Command command);
 
 // Gets the password: from the file or the descriptor as given, else asked on the terminal

@@ -13,9 +13,9 @@
 #include "cli/password_input.h"
 #include "commands/rebuild_command.h"
 #include "commands/recovery_command.h"
-#include "core/engine_context.h"
-#include "core/system_drives.h"
-#include "core/temp_file.h"
+#include "core/engine/engine_context.h"
+#include "core/io/system_drives.h"
+#include "core/io/temp_file.h"
 #include "lang/translation_table.h"
 
 namespace zarnik::cli {

@@ -20,27 +20,33 @@
 #include "commands/messages.h"
 #include "commands/portion_size.h"
 #include "commands/split_command.h"
-#include "core/cancel_signal.h"
-#include "core/checksum_file.h"
-#include "core/engine_context.h"
-#include "core/engine_messages.h"
-#include "core/file.h"
-#include "core/format.h"
+#include "core/engine/engine_context.h"
+#include "core/engine/engine_messages.h"
+#include "core/format/checksum_file.h"
+#include "core/format/format.h"
+#include "core/io/cancel_signal.h"
+#include "core/io/file.h"
+#include "core/io/system_drives.h"
+#include "core/io/temp_file.h"
 #include "core/recovery/recovery_plan.h"
 #include "core/recovery/recovery_set.h"
 #include "core/sealed/rebuild_sealed.h"
-#include "core/system_drives.h"
-#include "core/temp_file.h"
 #include "lang/translation_table.h"
 
 namespace zarnik::cli {
 namespace {
 
-using options::SplitOptions;
+// The split as the options ask for it, and where its password comes from.
+struct SplitOptions : options::SplitOptions {
+    PasswordSource password;
+};
 
 // One option of split and its value, read by its row's parser; empty when it was good, else
 // the exit status.
 std::optional<int> TakeSplitOption(const GivenOption& option, SplitOptions& split) {
+    if (std::optional<int> exit; TakePasswordOption(option, Command::Split, split.password, exit)) {
+        return exit;
+    }
     const options::OptionRow* row = options::Find(option.id);
     if (row == nullptr || row->take == nullptr) {
         return std::nullopt;
@@ -53,17 +59,9 @@ std::optional<int> TakeSplitOption(const GivenOption& option, SplitOptions& spli
     return std::nullopt;
 }
 
-// Empty when the command line was good, else the exit status. The password's options go to
-// `password`.
-std::optional<int> ReadSplitOptions(const CommandLine& line, SplitOptions& options,
-                                    PasswordSource& password) {
+// Empty when the command line was good, else the exit status.
+std::optional<int> ReadSplitOptions(const CommandLine& line, SplitOptions& options) {
     for (const GivenOption& option : line.options) {
-        if (std::optional<int> exit; TakePasswordOption(option, Command::Split, password, exit)) {
-            if (exit) {
-                return exit;
-            }
-            continue;
-        }
         if (const auto code = TakeSplitOption(option, options)) {
             return code;
         }
@@ -80,11 +78,11 @@ std::optional<int> ReadSplitOptions(const CommandLine& line, SplitOptions& optio
     if (options.sizeGiven && options.parts) {
         return UsageError(Text("ErrSizeAndParts"), Command::Split);
     }
-    if (const auto code = CheckPasswordSource(password, Command::Split)) {
+    if (const auto code = CheckPasswordSource(options.password, Command::Split)) {
         return code;
     }
     // Standard input carries the data: the password cannot come from it too.
-    if (source == "-" && password.descriptor == STDIN_FILENO) {
+    if (source == "-" && options.password.descriptor == STDIN_FILENO) {
         return UsageError(Text("ErrPasswordStdin"), Command::Split);
     }
     return std::nullopt;
@@ -174,8 +172,7 @@ int PrintSealedInfo(File& in, const std::string& portionPath, ConsoleHost& host,
 
 int RunSplit(const CommandLine& line) {
     SplitOptions options;
-    PasswordSource passwordSource;
-    if (const std::optional<int> code = ReadSplitOptions(line, options, passwordSource)) {
+    if (const std::optional<int> code = ReadSplitOptions(line, options)) {
         return *code;
     }
     const bool fromStdin = options.request.source == "-";
@@ -210,8 +207,9 @@ int RunSplit(const CommandLine& line) {
     request.progressBars = true;
     // Asked before any work, and wiped when the command ends.
     sealed::Password password;
-    if (passwordSource.Wanted()) {
-        if (!ObtainPassword(passwordSource, PasswordUse::NewSet, password)) {
+    request.sealed = options.password.Wanted();
+    if (request.sealed) {
+        if (!ObtainPassword(options.password, PasswordUse::NewSet, password)) {
             return kExitTrouble;
         }
         request.password = &password;

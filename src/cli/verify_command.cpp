@@ -15,12 +15,12 @@
 #include "cli/password_input.h"
 #include "commands/messages.h"
 #include "commands/recovery_command.h"
-#include "core/engine_context.h"
-#include "core/format.h"
+#include "core/engine/engine_context.h"
+#include "core/format/format.h"
+#include "core/io/system_drives.h"
+#include "core/io/temp_file.h"
 #include "core/sealed/verify_sealed.h"
-#include "core/system_drives.h"
-#include "core/temp_file.h"
-#include "core/verify_engine.h"
+#include "core/verify/verify_engine.h"
 #include "lang/translation_table.h"
 
 namespace zarnik::cli {

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/engine_context.h"
-#include "core/host.h"
-#include "core/message_catalogue.h"
+#include "core/engine/engine_context.h"
+#include "core/engine/host.h"
+#include "core/engine/message_catalogue.h"
 
 namespace zarnik {
 

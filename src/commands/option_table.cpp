@@ -8,8 +8,8 @@
 #include <type_traits>
 
 #include "commands/portion_size.h"
-#include "core/deflate_stream.h"
-#include "core/format.h"
+#include "core/deflate/deflate_stream.h"
+#include "core/format/format.h"
 #include "core/recovery/recovery_plan.h"
 
 namespace zarnik::options {
@@ -153,7 +153,8 @@ bool TakeOverwrite(const OptionRow&, std::optional<std::string_view>, SplitOptio
 constexpr unsigned kSplit = Bit(Command::Split);
 constexpr unsigned kRebuild = Bit(Command::Rebuild);
 constexpr unsigned kChecksumReaders = Bit(Command::Rebuild) | Bit(Command::Compare) | Bit(Command::Verify);
-constexpr unsigned kPasswordReaders = kChecksumReaders;
+// The commands that read a password-protected set: they take its password as a split does.
+constexpr unsigned kPasswordReaders = Bit(Command::Rebuild) | Bit(Command::Compare) | Bit(Command::Verify);
 
 using S = StoredSplitChoices;
 
@@ -204,6 +205,11 @@ constexpr OptionRow kRows[] = {
      .valueMember = &S::selfExtSystem, .type = ValueType::Choice, .defaultValue = "linux",
      .choices = kSystemChoices, .captionKey = "CB1Caption", .helpKey = "OptSelfRebuilding",
      .widgetName = "CheckBox1", .valueWidgetName = "cmbStubSystem"},
+    {.id = kOptEncrypt, .longName = "encrypt", .commands = kSplit, .requestMember = "sealed, password",
+     .requestFlag = &SplitRequest::sealed, .take = TakeFlag,
+     .storedValue = &stored::kEncrypt, .valueMember = &S::encrypt, .captionKey = "chkPasswordCap",
+     .hintKey = "chkPasswordHint", .helpKey = "OptEncrypt", .widgetName = "chkPassword",
+     .place = ConfigPlace::BesidePortions},
     {.id = kOptChecksum, .longName = "checksum", .commands = kSplit, .requestMember = "checksumFile",
      .requestFlag = &SplitRequest::checksumFile, .take = TakeFlag, .storedValue = &stored::kChecksumFile,
      .valueMember = &S::checksumFile, .captionKey = "chkChecksumFileCap", .hintKey = "chkChecksumFileHint",
@@ -220,18 +226,12 @@ constexpr OptionRow kRows[] = {
      .take = TakeOverwrite, .helpKey = "OptOverwrite"},
     {.id = kOptIgnoreChecksum, .longName = "ignore-checksum", .commands = kChecksumReaders,
      .helpKey = "OptIgnoreChecksum"},
-
-    // Password protection: the password comes from the terminal, a file or a descriptor, and
-    // is never stored (a password on the command line is refused before the table is read:
-    // cli/password_input.h).
-    {.id = kOptEncrypt, .longName = "encrypt", .commands = kSplit, .requestMember = "password",
-     .helpKey = "OptEncrypt"},
     {.id = kOptPasswordFile, .longName = "password-file", .argument = Argument::Required, .valueName = "FILE",
-     .commands = kSplit | kPasswordReaders, .requestMember = "password", .type = ValueType::File,
-     .defaultValue = "", .helpKey = "OptPasswordFile"},
+     .commands = kSplit | kPasswordReaders, .helpKey = "OptPasswordFile"},
     {.id = kOptPasswordFd, .longName = "password-fd", .argument = Argument::Required, .valueName = "N",
-     .commands = kSplit | kPasswordReaders, .requestMember = "password", .type = ValueType::Count,
-     .defaultValue = "", .helpKey = "OptPasswordFd"},
+     .commands = kSplit | kPasswordReaders, .helpKey = "OptPasswordFd"},
+    {.id = kOptPassword, .longName = "password", .argument = Argument::Optional, .valueName = "PASSWORD",
+     .commands = kSplit | kPasswordReaders, .refused = true, .helpKey = "OptPassword"},
 
     // The window's own options.
     {.id = kOptProgressBars, .requestMember = "progressBars", .requestFlag = &SplitRequest::progressBars,

@@ -10,7 +10,7 @@
 #include <variant>
 
 #include "commands/stored_value.h"
-#include "core/split_request.h"
+#include "core/split/split_request.h"
 
 // The stored values of the options: their place in the store, how each is read and its default
 // in stored form. The store reads and writes them; the rows below name them.
@@ -49,6 +49,9 @@ inline constexpr StoredValue kDiskSize{StoreKey::Drives, "Options", "DiskSize", 
 // The "Write a checksum file" option: a split also writes NAME.sha256 beside its portions.
 inline constexpr StoredValue kChecksumFile{StoreKey::Drives, "Options", "ChecksumFile", ValueType::Boolean,
                                            "0"};
+// The "Protect with a password" option: a split asks for a password and seals its set. Only
+// whether to ask is stored, never a password.
+inline constexpr StoredValue kEncrypt{StoreKey::Drives, "Options", "Encrypt", ValueType::Boolean, "0"};
 // The "Recovery data" choice: 0 none; 1 to 5 for 5, 10, 20, 30 and 50 % of the set, as older
 // versions store them; 101 to 103 for any 1 to 3 lost portions (older versions read them as none).
 inline constexpr StoredValue kRecoveryData{StoreKey::Drives, "Options", "RecoveryData", ValueType::Integer,
@@ -78,7 +81,7 @@ inline constexpr StoredValue kOptionValues[] = {
     kLanguage,      kProgress,        kFlash,          kToolBarOn,        kToolBarWallpaper,
     kSaveSettings,  kSameDirAsSource, kSpecifyDest,    kDestFolder,       kSelfExt,
     kSelfExtSystem, kCompression,     kSplittableOnly, kCompressionLevel, kFileSize,
-    kDiskSize,      kChecksumFile,    kRecoveryData,   kPortionCount,
+    kDiskSize,      kChecksumFile,    kRecoveryData,   kPortionCount,     kEncrypt,
 };
 
 }  // namespace zarnik::stored
@@ -121,11 +124,12 @@ enum OptionId : int {
     kOptIgnoreChecksum,
     kOptName,
     kOptParts,
-    // Password protection (cli/password_input.h): read by the terminal's commands themselves,
-    // never stored.
+    // Password protection: the password comes from the terminal, a file or a descriptor;
+    // --password is there only to refuse a password on the command line.
     kOptEncrypt,
     kOptPasswordFile,
     kOptPasswordFd,
+    kOptPassword,
     // Options of the window alone: no terminal form.
     kOptProgressBars = 512,
     kOptFlashingCues,
@@ -189,6 +193,7 @@ struct StoredSplitChoices {
     // none.
     int diskSize = stored::DefaultInt32(stored::kDiskSize);
     bool checksumFile = stored::DefaultBoolean(stored::kChecksumFile);  // "Write a checksum file"
+    bool encrypt = stored::DefaultBoolean(stored::kEncrypt);            // "Protect with a password"
     // "Number of portions"; a stored count below 2 reads as 2.
     std::int64_t portionCount = stored::DefaultInteger(stored::kPortionCount);
     // The recovery data choice (RecoveryChoices' codes); read, any other value is 0.
@@ -223,6 +228,9 @@ struct OptionRow {
     Argument argument = Argument::None;
     const char* valueName = nullptr;
     unsigned commands = kNoCommand;
+    // Taken only to be refused with its reason (a password on the command line): the manual
+    // describes it, no synopsis offers it.
+    bool refused = false;
     // The request member it sets, as the reader finds it in SplitRequest; empty: none.
     std::string_view requestMember = {};
     // The member itself for an on/off option of the request.

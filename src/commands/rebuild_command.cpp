@@ -14,11 +14,11 @@
 #include "commands/output_checks.h"
 #include "commands/pending_output.h"
 #include "commands/stray_portions.h"
-#include "core/checksum_file.h"
-#include "core/drive_utils.h"
-#include "core/format.h"
-#include "core/progress.h"
-#include "core/rebuild_engine.h"
+#include "core/engine/progress.h"
+#include "core/format/checksum_file.h"
+#include "core/format/format.h"
+#include "core/io/drive_utils.h"
+#include "core/rebuild/rebuild_engine.h"
 
 namespace zarnik {
 namespace {

@@ -11,14 +11,14 @@
 
 #include "commands/messages.h"
 #include "commands/recovery_promise.h"
-#include "core/checksum_file.h"
-#include "core/data_files.h"
-#include "core/file.h"
-#include "core/format.h"
-#include "core/positioned_io.h"
+#include "core/format/checksum_file.h"
+#include "core/format/data_files.h"
+#include "core/format/format.h"
+#include "core/format/sha256.h"
+#include "core/io/file.h"
+#include "core/io/positioned_io.h"
+#include "core/io/temp_file.h"
 #include "core/recovery/recovery_repair.h"
-#include "core/sha256.h"
-#include "core/temp_file.h"
 
 namespace zarnik {
 namespace {

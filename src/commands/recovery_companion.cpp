@@ -8,8 +8,8 @@
 #include "commands/messages.h"
 #include "commands/recovery_command.h"
 #include "commands/recovery_promise.h"
-#include "core/format.h"
-#include "core/positioned_io.h"
+#include "core/format/format.h"
+#include "core/io/positioned_io.h"
 #include "core/recovery/md5.h"
 
 namespace zarnik {

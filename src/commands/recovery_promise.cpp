@@ -6,12 +6,12 @@
 #include <algorithm>
 
 #include "commands/portion_size.h"
-#include "core/format.h"
-#include "core/numbers.h"
+#include "core/format/format.h"
+#include "core/format/numbers.h"
 #include "core/recovery/gf16.h"
 #include "core/recovery/par2_packets.h"
 #include "core/recovery/recovery_layout.h"
-#include "core/split_engine.h"
+#include "core/split/split_engine.h"
 #include "lang/text_fill.h"
 
 namespace zarnik {

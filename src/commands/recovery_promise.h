@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/engine_context.h"
+#include "core/engine/engine_context.h"
 #include "core/recovery/recovery_plan.h"
-#include "core/split_request.h"
+#include "core/split/split_request.h"
 #include "lang/translation_table.h"
 
 namespace zarnik {

@@ -2,8 +2,8 @@
 #include "commands/stray_portions.h"
 
 #include "commands/messages.h"
-#include "core/progress.h"
-#include "core/verify_engine.h"
+#include "core/engine/progress.h"
+#include "core/verify/verify_engine.h"
 
 namespace zarnik {
 

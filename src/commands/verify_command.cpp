@@ -12,6 +12,10 @@ namespace {
 struct Findings {
     VerifyReport report;
     SetRecoveryStatus recovery;
+    // A password-protected set: its fault was shown where it was found, or its data could not
+    // be checked without the password.
+    bool faultShown = false;
+    bool needsPassword = false;
 
     bool Whole() const { return report.IsWhole() && !recovery.NeedsRepair(); }
 };
@@ -21,12 +25,12 @@ Findings Run(const VerifyRequest& request, const VerifyOptions& options, EngineC
     host.ClearCancel();
     ctx.BeginWork(WorkPhase::Verifying, request.progressBars);
     Findings findings;
-    if (request.password != nullptr && IsSealedSet(request.folder, request.entry)) {
-        // With its password every chunk is authenticated; a fault has been shown, naming its
-        // portion.
-        findings.report =
-            VerifySealedSet(ctx, request.folder, request.entry, request.password, options.useChecksumFile)
-                .report;
+    if (IsSealedSet(request.folder, request.entry)) {
+        const SealedVerifyReport sealedReport =
+            VerifySealedSet(ctx, request.folder, request.entry, request.password, options.useChecksumFile);
+        findings.report = sealedReport.report;
+        findings.faultShown = sealedReport.faultShown;
+        findings.needsPassword = sealedReport.needsPassword;
     } else {
         findings.report = VerifySet(ctx, request.folder, request.entry, options);
     }
@@ -42,6 +46,9 @@ std::string VerdictText(const Findings& findings, EngineContext& ctx) {
     std::string text = VerifyMessage(findings.report, ctx.text);
     if (!findings.report.portions.empty()) {
         text = VerifyPortionsText(findings.report, ctx.text) + "\n\n" + text;
+    }
+    if (findings.needsPassword) {
+        text += "\n\n" + ctx.Tr("SealVerifyRest");
     }
     if (const std::string recoveryText = RecoveryStatusText(findings.recovery, ctx.text);
         !recoveryText.empty()) {
@@ -75,6 +82,10 @@ VerifyReport VerifySplitSet(const VerifyRequest& request, EngineContext& ctx) {
     }
     if (findings.report.verdict == VerifyVerdict::Cancelled) {
         ShowMessage(ctx, CommandMessage::VerifyCancelled);
+        return findings.report;
+    }
+    // A sealed set's fault has been shown, naming its portion.
+    if (findings.faultShown) {
         return findings.report;
     }
     ShowMessage(ctx, findings.Whole() ? CommandMessage::VerifyWhole : CommandMessage::VerifyFaulty,

@@ -58,6 +58,8 @@ void MakeSamples(const QString& folder) {
                           std::ios::binary);
         out << '\xED' << stored << '\x1A' << "2500000" << '\x1A' << '0';
     }
+    // A password-protected set: the lists show its lock and neither its name nor its size.
+    zarnik::WriteSealedSample(folder + QStringLiteral("/contract.pdf.1"));
 }
 
 }  // namespace
@@ -86,8 +88,10 @@ int main(int argc, char* argv[]) {
         window.findChild<zarnik::DirTree*>(QString::fromLatin1(tree))->setCurrentFolder(scratch.path());
     }
 
-    // The Config page shows the checksum file and a self-rebuilder for Windows chosen.
+    // The Config page shows the checksum file, the password protection and a self-rebuilder for
+    // Windows chosen.
     window.findChild<QCheckBox*>(QStringLiteral("chkChecksumFile"))->setChecked(true);
+    window.findChild<QCheckBox*>(QStringLiteral("chkPassword"))->setChecked(true);
     window.findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->click();
     window.findChild<QComboBox*>(QStringLiteral("cmbStubSystem"))->setCurrentIndex(1);
 

@@ -3,21 +3,26 @@
 
 #include <chrono>
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTreeView>
 
-#include "core/drives.h"
+#include "core/io/drives.h"
+#include "core/sealed/sealed_set.h"
+#include "core/sealed/secret.h"
 #include "lang/translation_table.h"
 #include "ui/compare_window.h"
 #include "ui/dest_chooser.h"
 #include "ui/erase_disk_dialog.h"
 #include "ui/file_exists_dialog.h"
+#include "ui/password_dialog.h"
 #include "ui/progress_window.h"
 #include "ui/search_dialog.h"
 #include "ui/search_results_window.h"
@@ -55,6 +60,20 @@ QString Tr(const TranslationTable& table, const char* key) {
 }
 
 }  // namespace
+
+void WriteSealedSample(const QString& path) {
+    sealed::Password password;
+    password.Append("sample", 6);
+    sealed::SetSealer sealer;
+    sealed::SealedContents contents;
+    contents.name = "contract.pdf";
+    contents.originalSize = 1234567;
+    if (!sealed::SodiumReady() ||
+        sealer.Begin(password, sealed::LeastKdfCost(), contents) != sealed::SetSealer::Start::Ok) {
+        return;
+    }
+    WriteBytes(path, QByteArray::fromStdString(sealer.FirstBytes()));
+}
 
 void GrabDialogs(const QString& folder, const TranslationTable& table) {
     QDir().mkpath(folder);
@@ -157,6 +176,28 @@ void GrabDialogs(const QString& folder, const TranslationTable& table) {
     results.prepare();
     results.findChild<QListWidget*>(QStringLiteral("ListBox1"))->setCurrentRow(1);
     Save(results, folder, QStringLiteral("TForm10"), language);
+
+    // A password-protected set among the results: its lock, and no name or size.
+    const QString sealedFile = files.filePath(QStringLiteral("contract.pdf.1"));
+    WriteSealedSample(sealedFile);
+    results.setResults({splitFile, sealedFile});
+    results.prepare();
+    results.findChild<QListWidget*>(QStringLiteral("ListBox1"))->setCurrentRow(1);
+    Save(results, folder, QStringLiteral("TForm10-sealed"), language);
+
+    // The password dialogs: a new password typed twice, the second time differently, then
+    // shown; the password of a set to open.
+    PasswordDialog newPassword(table, PasswordDialog::Purpose::NewSet, QStringLiteral("REPORT.DOC"));
+    Save(newPassword, folder, QStringLiteral("PasswordDialog-new"), language);
+    newPassword.findChild<QLineEdit*>(QStringLiteral("edtPassword"))
+        ->setText(QStringLiteral("correct horse"));
+    newPassword.findChild<QLineEdit*>(QStringLiteral("edtConfirm"))->setText(QStringLiteral("correct hose"));
+    Save(newPassword, folder, QStringLiteral("PasswordDialog-mismatch"), language);
+    newPassword.findChild<QLineEdit*>(QStringLiteral("edtConfirm"))->setText(QStringLiteral("correct horse"));
+    newPassword.findChild<QCheckBox*>(QStringLiteral("chkShowPassword"))->setChecked(true);
+    Save(newPassword, folder, QStringLiteral("PasswordDialog-shown"), language);
+    PasswordDialog openPassword(table, PasswordDialog::Purpose::OpenSet, QStringLiteral("contract.pdf.1"));
+    Save(openPassword, folder, QStringLiteral("PasswordDialog-open"), language);
 }
 
 }  // namespace zarnik

@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/drives.h"
-#include "core/host.h"
+#include "core/engine/host.h"
+#include "core/io/drives.h"
 #include "ui/dir_tree.h"
 
 namespace zarnik {

@@ -11,10 +11,10 @@
 #include <utility>
 
 #include "commands/rebuild_command.h"
-#include "core/drives.h"
-#include "core/engine_context.h"
-#include "core/host.h"
-#include "core/temp_file.h"
+#include "core/engine/engine_context.h"
+#include "core/engine/host.h"
+#include "core/io/drives.h"
+#include "core/io/temp_file.h"
 #include "lang/translation_table.h"
 #include "settings/settings_store.h"
 #include "ui/host_window.h"

@@ -19,14 +19,17 @@
 #include <functional>
 
 #include "catalog/drive_search.h"
+#include "catalog/header_probe.h"
 #include "commands/portion_size.h"
 #include "commands/rebuild_command.h"
 #include "commands/recovery_command.h"
 #include "commands/recovery_promise.h"
 #include "commands/split_command.h"
 #include "commands/verify_command.h"
-#include "core/engine_context.h"
-#include "core/split_request.h"
+#include "core/engine/engine_context.h"
+#include "core/format/format.h"
+#include "core/sealed/secret.h"
+#include "core/split/split_request.h"
 #include "ui/compare_window.h"
 #include "ui/dest_chooser.h"
 #include "ui/dir_tree.h"
@@ -35,12 +38,35 @@
 #include "ui/pages/file_list_page.h"
 #include "ui/pages/split_page.h"
 #include "ui/pages/window_chrome.h"
+#include "ui/password_dialog.h"
 #include "ui/progress_window.h"
 #include "ui/search_dialog.h"
 #include "ui/search_results_window.h"
 #include "ui/window_messages.h"
 
 namespace zarnik {
+namespace {
+
+// What a command on a set needs before it starts: for a password-protected set, its password,
+// asked once. False when the person cancelled the question.
+bool PasswordForSet(const std::filesystem::path& folder, const std::string& entry,
+                    const QString& programFolder, const TranslationTable& table, QWidget* parent,
+                    sealed::Password& password, bool& sealedSet) {
+    sealedSet = false;
+    if (entry.empty()) {
+        return true;
+    }
+    const std::string first = FirstPortionEntry(folder, entry);
+    if (!IsSealedFirstPortion(folder / first,
+                              StubSizes(std::filesystem::path(programFolder.toStdString())))) {
+        return true;
+    }
+    sealedSet = true;
+    return PasswordDialog::Ask(table, PasswordDialog::Purpose::OpenSet,
+                               QString::fromStdString(DisplayText(first)), parent, password);
+}
+
+}  // namespace
 
 std::optional<QString> MainWindow::chooseDestinationFolder(const QString& fileName, std::int64_t fileSize) {
     if (!m_destChooser) {
@@ -183,6 +209,19 @@ void MainWindow::runSplit() {
         }
         return;
     }
+    // The password is asked once the file is known, and wiped when the split ends.
+    sealed::Password password;
+    if (request.sealed && !request.source.empty()) {
+        if (!PasswordDialog::Ask(m_table, PasswordDialog::Purpose::NewSet,
+                                 QString::fromStdString(DisplayText(request.source.filename().string())),
+                                 this, password)) {
+            if (m_progressWindow) {
+                m_progressWindow->setCancelEnabled(false);
+            }
+            return;
+        }
+        request.password = &password;
+    }
     RunSplitCommand(request, ctx);
     m_tempFile.RemoveLeftover();
     if (m_progressWindow) {
@@ -221,6 +260,14 @@ void MainWindow::onVerifyClicked() {
     request.folder = page->folder();
     request.entry = page->selectedEntry();
     request.progressBars = m_progressBarsOn && m_progressWindow;
+    sealed::Password password;
+    bool sealedSet = false;
+    if (!PasswordForSet(request.folder, request.entry, m_programFolder, m_table, this, password, sealedSet)) {
+        return;
+    }
+    if (sealedSet) {
+        request.password = &password;
+    }
     runWithProgress([&request](EngineContext& ctx) { VerifySplitSet(request, ctx); });
     if (m_host) {
         m_host->EndWork();
@@ -276,7 +323,15 @@ void MainWindow::rebuildCommand(RebuildMode mode) {
         if (offer != RepairOffer::Declined) {
             // A set chosen by its recovery index is rebuilt from its first portion, restored.
             request.entry = FirstPortionEntry(request.folder, request.entry);
-            RebuildSplitFile(request, ctx);
+            sealed::Password password;
+            bool sealedSet = false;
+            if (PasswordForSet(request.folder, request.entry, m_programFolder, m_table, this, password,
+                               sealedSet)) {
+                if (sealedSet) {
+                    request.password = &password;
+                }
+                RebuildSplitFile(request, ctx);
+            }
         }
     }
     m_tempFile.RemoveLeftover();

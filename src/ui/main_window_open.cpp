@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "core/format.h"
+#include "core/format/format.h"
 #include "ui/dir_tree.h"
 #include "ui/main_window.h"
 #include "ui/pages/file_list_page.h"

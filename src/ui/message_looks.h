@@ -6,9 +6,9 @@
 #include <string>
 
 #include "commands/messages.h"
-#include "core/engine_context.h"
-#include "core/engine_messages.h"
-#include "core/host.h"
+#include "core/engine/engine_context.h"
+#include "core/engine/engine_messages.h"
+#include "core/engine/host.h"
 #include "lang/translation_table.h"
 #include "ui/window_messages.h"
 
@@ -117,7 +117,6 @@ inline constexpr Rows<EngineMessage> kEngine = {{
     {EngineMessage::PortionEndMissing, Dialog(K::Error, H::CancelledOrUnreadable)},
     {EngineMessage::PortionGap, Dialog(K::Error, H::NextPortionMissing)},
     {EngineMessage::FirstPortionMissing, Dialog(K::Information, H::OpeningSplitFile)},
-    // Password-protected sets.
     {EngineMessage::SealingNotStarted, Dialog(K::Error)},
     {EngineMessage::SealedPasswordNeeded, Dialog(K::Information, H::OpeningSplitFile)},
     {EngineMessage::SealedWrongPassword, Dialog(K::Error, H::OpeningSplitFile)},
@@ -179,7 +178,6 @@ inline constexpr Rows<CommandMessage> kCommand = {{
     {CommandMessage::RecoveryNotUsed, Box(C::AppTitle, I::Information)},
     {CommandMessage::SourceMissing, Dialog(K::Information, H::SplitList, Cue::SplitList)},
     {CommandMessage::VerifyTrouble, Dialog(K::Information)},
-    // Password-protected sets.
     {CommandMessage::SealEmptyPassword, Dialog(K::Information)},
     {CommandMessage::SealNoSelfRebuilder, Dialog(K::Information)},
     {CommandMessage::SealVerifyNeedsPassword, Dialog(K::Information)},

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/host.h"
+#include "core/engine/host.h"
 #include "ui/transfer_rate.h"
 
 class QLabel;

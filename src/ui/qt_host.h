@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/host.h"
+#include "core/engine/host.h"
 #include "ui/message_looks.h"
 #include "ui/work_display.h"
 

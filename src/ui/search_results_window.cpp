@@ -16,8 +16,9 @@
 #include <string>
 
 #include "catalog/found_file_info.h"
-#include "core/host.h"
+#include "core/engine/host.h"
 #include "lang/translation_table.h"
+#include "ui/lock_icon.h"
 
 namespace zarnik {
 namespace {
@@ -184,6 +185,12 @@ void SearchResultsWindow::showHeader(const QString& path) {
         targets[i]->setText(QString::fromStdString(labels[i]));
     }
     m_splitFile = info.splitFile;
+    // A password-protected set carries the lock, as in the Rebuild and Compare lists.
+    if (info.status == FoundFileInfo::Status::Sealed) {
+        if (QListWidgetItem* item = m_list->currentItem()) {
+            item->setIcon(LockIcon());
+        }
+    }
 }
 
 void SearchResultsWindow::showMessage(WindowMessage message) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/message_catalogue.h"
+#include "core/engine/message_catalogue.h"
 
 namespace zarnik {
 

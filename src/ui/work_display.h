@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/host.h"
+#include "core/engine/host.h"
 #include "lang/translation_table.h"
 
 namespace zarnik {

@@ -91,11 +91,10 @@ offers "--output --overwrite" zarnik-cli rebuild --o
 offers "--self-rebuilding --size" zarnik-cli split --s
 offers "--parts" zarnik-cli split --par
 offers "--parts" zarnik-cli split -f --par
+offers "--password --password-fd --password-file" zarnik-cli split --pas
 offers "" zarnik-cli split --parts ""
 offers "" zarnik-cli rebuild --par
-offers "--password-fd --password-file" zarnik-cli rebuild --pas
-offers "--encrypt" zarnik-cli split --e
-offers "" zarnik-cli rebuild --e
+offers "--password --password-fd --password-file" zarnik-cli rebuild --pa
 offers "--lang" zarnik-cli --l
 offers "--help --lang --quiet --version -h -q" zarnik-cli -
 offers "--lang" zarnik-cli list --la

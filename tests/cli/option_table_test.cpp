@@ -227,7 +227,7 @@ TEST(OptionTable, TheManualPagesSynopsisNamesEachCommandsOwnOptions) {
     for (const Command command : options::Commands()) {
         std::set<std::string> own;
         for (const OptionRow& row : options::Table()) {
-            if (options::Takes(row, command) && row.commands != options::kEveryCommand) {
+            if (options::Takes(row, command) && row.commands != options::kEveryCommand && !row.refused) {
                 own.insert(row.shortName != 0 ? std::string("-") + row.shortName
                                               : "--" + std::string(row.longName));
             }

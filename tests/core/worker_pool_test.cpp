@@ -2,7 +2,7 @@
 // The pool's threads follow the CPUs the process may use, every task runs once, and the
 // caller answers every tick of the tasks until it says stop.
 
-#include "core/worker_pool.h"
+#include "core/io/worker_pool.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>

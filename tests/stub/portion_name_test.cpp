@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "core/format.h"
+#include "core/format/format.h"
 #include "portion_name_cases.h"
 
 namespace {

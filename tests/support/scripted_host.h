@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/compare_engine.h"
-#include "core/host.h"
+#include "core/engine/host.h"
+#include "core/rebuild/compare_engine.h"
 #include "lang/translation_table.h"
 #include "ui/message_looks.h"
 #include "ui/work_display.h"

@@ -11,7 +11,7 @@
 #include <QtTest>
 
 #include "commands/option_table.h"
-#include "core/format.h"
+#include "core/format/format.h"
 #include "main_window_fixture.h"
 #include "settings/settings_store.h"
 #include "ui/pages/config_page.h"

@@ -12,9 +12,9 @@
 #include <QtTest>
 #include <cstdlib>
 
-#include "core/engine_context.h"
-#include "core/split_engine.h"
-#include "core/split_request.h"
+#include "core/engine/engine_context.h"
+#include "core/split/split_engine.h"
+#include "core/split/split_request.h"
 #include "main_window_commands_fixture.h"
 
 using namespace zarnik;

@@ -7,9 +7,9 @@
 #include <atomic>
 #include <cerrno>
 
-#include "core/file.h"
+#include "core/io/file.h"
+#include "core/io/worker_pool.h"
 #include "core/recovery/slice_work.h"
-#include "core/worker_pool.h"
 
 namespace zarnik::recovery {
 namespace {

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "core/compare_engine.h"
-#include "core/deflate_stream.h"
-#include "core/engine_messages.h"
-#include "core/format.h"
-#include "core/progress.h"
-#include "core/sha256.h"
-#include "core/worker_pool.h"
+#include "core/deflate/deflate_stream.h"
+#include "core/engine/engine_messages.h"
+#include "core/engine/progress.h"
+#include "core/format/format.h"
+#include "core/format/sha256.h"
+#include "core/io/worker_pool.h"
+#include "core/rebuild/compare_engine.h"
 
 namespace zarnik {
 
@@ -365,7 +365,7 @@ RebuildOutcome RebuildSealed(EngineContext& ctx, RebuildJob& job, File output) {
         return !host.CancelRequested();
     };
     ctx.work.total = job.header.originalSize;
-    ctx.work.done = 0;
+    ctx.Report();
     std::filesystem::path path = job.firstPortionPath;
     const auto fail = [&](EngineMessage id, const std::string& detail) {
         job.portion.Close();

@@ -11,12 +11,12 @@
 #include <memory>
 #include <vector>
 
-#include "core/block_deflate.h"
-#include "core/format.h"
+#include "core/deflate/block_deflate.h"
+#include "core/format/format.h"
+#include "core/io/worker_pool.h"
 #include "core/sealed/sealed_set.h"
 #include "core/sealed/split_sealing.h"
-#include "core/split_writer.h"
-#include "core/worker_pool.h"
+#include "core/split/split_writer.h"
 
 namespace zarnik {
 namespace {

@@ -16,9 +16,9 @@
 #include <span>
 
 #include "commands/portion_size.h"
-#include "core/format.h"
-#include "core/numbers.h"
-#include "core/split_request.h"
+#include "core/format/format.h"
+#include "core/format/numbers.h"
+#include "core/split/split_request.h"
 #include "lang/translation_table.h"
 #include "settings/settings_store.h"
 #include "ui/dir_tree.h"

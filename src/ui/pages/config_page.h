@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "commands/option_table.h"
-#include "core/split_request.h"
+#include "core/split/split_request.h"
 
 class QCheckBox;
 class QComboBox;

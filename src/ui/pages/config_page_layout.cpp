@@ -86,8 +86,8 @@ void ConfigPage::buildLayout() {
     compression->setColumnStretch(1, 1);
     compression->setRowStretch(2, 1);
 
-    // Destination: the two choices, the tree, the folder line, then the files a split writes
-    // beside its portions, one row each.
+    // Destination: the two choices, the tree, the folder line, whether the portions are
+    // sealed with a password, then the files a split writes beside its portions, one row each.
     auto* choices = new QVBoxLayout(m_destinationChoice);
     choices->setContentsMargins(2, 2, 2, 2);
     choices->setSpacing(2);

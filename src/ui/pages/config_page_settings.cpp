@@ -14,7 +14,7 @@
 #include <span>
 
 #include "commands/option_table.h"
-#include "core/split_request.h"
+#include "core/split/split_request.h"
 #include "lang/translation_table.h"
 #include "settings/settings_store.h"
 #include "ui/dir_tree.h"

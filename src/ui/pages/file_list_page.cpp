@@ -11,11 +11,12 @@
 #include <algorithm>
 
 #include "catalog/folder_listing.h"
-#include "core/format.h"
+#include "core/format/format.h"
 #include "core/recovery/recovery_plan.h"
 
 #include "lang/translation_table.h"
 #include "ui/dir_tree.h"
+#include "ui/lock_icon.h"
 #include "ui/named_widget.h"
 #include "ui/pages/hints.h"
 #include "ui/search_animation.h"
@@ -221,6 +222,9 @@ void FileListPage::addRows(std::size_t count) {
         item->setText(1, listed.dateTime);
         item->setData(1, kShortTextRole, listed.date);
         item->setText(2, QString::fromStdString(row.originalName));
+        if (row.sealed) {
+            item->setIcon(2, LockIcon());
+        }
         if (row.originalSize) {
             item->setText(3, QString::fromStdString(*row.originalSize));
         }

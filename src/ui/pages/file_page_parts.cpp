@@ -136,17 +136,34 @@ std::string SelectedEntry(const QTreeWidget* list) {
     return selected.isEmpty() ? std::string() : NativeName(selected.first());
 }
 
+namespace {
+
+// The width an icon takes in front of a cell's text (a password-protected set's lock): the
+// icon and the style's gap after it; 0 without an icon.
+int IconRoom(const QTreeWidget* list, const QTreeWidgetItem* item, int column) {
+    if (item->icon(column).isNull()) {
+        return 0;
+    }
+    const int side = list->iconSize().isValid()
+                         ? list->iconSize().width()
+                         : list->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, list);
+    return side + 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+}
+
+}  // namespace
+
 void MeasureRows(const QTreeWidget* list, int first, WidestTexts& widest) {
     const QFontMetrics metrics(list->font());
     for (int row = first; row < list->topLevelItemCount(); ++row) {
         const QTreeWidgetItem* item = list->topLevelItem(row);
         for (int column = 0; column < 4; ++column) {
-            const int full = metrics.horizontalAdvance(item->text(column));
+            const int icon = IconRoom(list, item, column);
+            const int full = metrics.horizontalAdvance(item->text(column)) + icon;
             const QVariant shortText = item->data(column, kShortTextRole);
             widest.full[column] = std::max(widest.full[column], full);
             widest.shortened[column] =
                 std::max(widest.shortened[column],
-                         shortText.isValid() ? metrics.horizontalAdvance(shortText.toString()) : full);
+                         shortText.isValid() ? metrics.horizontalAdvance(shortText.toString()) + icon : full);
         }
     }
 }
@@ -187,7 +204,7 @@ bool CellIsCut(const QTreeWidgetItem* item, int column) {
     // The room the style leaves the text of a cell without icon: its margins on either side,
     // as the delegates measure it (column_fit.cpp).
     const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
-    const int room = list->columnWidth(column) - margins;
+    const int room = list->columnWidth(column) - margins - IconRoom(list, item, column);
     const QVariant font = item->data(column, Qt::FontRole);
     const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : list->font());
     return metrics.horizontalAdvance(item->text(column)) > room;
