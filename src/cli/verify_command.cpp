@@ -101,7 +101,13 @@ int VerifySealed(const CommandLine& line, EngineContext& ctx, ConsoleHost& host,
     if (!report.portions.empty()) {
         text += EscapeControls(VerifyPortionsText(report, ctx.text)) + '\n';
     }
-    if (!sealedReport.faultShown) {
+    if (sealedReport.needsPassword && report.IsWhole()) {
+        // Without the password nothing vouches for the data's length or bytes: only what was
+        // checked is said.
+        text +=
+            EscapeControls(ctx.Tr(report.checksumPath.empty() ? "SealVerifyPresent" : "SealVerifyChecked")) +
+            '\n';
+    } else if (!sealedReport.faultShown) {
         text += EscapeControls(VerifyMessage(report, ctx.text)) + '\n';
     }
     if (sealedReport.needsPassword) {

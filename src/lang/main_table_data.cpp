@@ -365,6 +365,8 @@ constexpr std::string_view kMainWords[] = {
     "SealPortionMisplaced", "A portion is out of its place (moved, renamed or copied): it holds portion number ", "Un morceau n'est pas à sa place (déplacé, renommé ou copié) : il contient le morceau numéro ",
     "SealEmptyPassword", "A password-protected split needs a password that is not empty.", "Une scission protégée par un mot de passe demande un mot de passe non vide.",
     "SealNoSelfRebuilder", "A self-rebuilding first portion cannot be password-protected yet: split without the self-rebuilder or without a password.  Nothing was written.", "Un premier morceau auto-reconstructible ne peut pas encore être protégé par un mot de passe : scindez sans l'auto-reconstructeur ou sans mot de passe.  Rien n'a été écrit.",
+    "SealVerifyChecked", "Verify completed: every portion is there and matches the checksum file.", "Vérification terminée : chaque morceau est là et correspond au fichier de sommes de contrôle.",
+    "SealVerifyPresent", "Verify completed: every portion is there, from the first to the one that ends the set.", "Vérification terminée : chaque morceau est là, du premier à celui qui termine le fichier scindé.",
     "SealVerifyRest", "This split file is password-protected: the data in its portions can only be checked with its password.", "Ce fichier scindé est protégé par un mot de passe : les données de ses morceaux ne peuvent être vérifiées qu'avec son mot de passe.",
     "SealPortionMissing", "A portion of this password-protected split file is missing.", "Un morceau de ce fichier scindé protégé par un mot de passe manque.",
     // clang-format on
