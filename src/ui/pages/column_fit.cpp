@@ -13,7 +13,8 @@
 namespace zarnik {
 namespace {
 
-// File names cut short keep their start and their extension.
+// File names cut short keep their start and their extension; a status in words in their
+// place keeps its start.
 class MiddleElidingDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -21,7 +22,7 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        option->textElideMode = Qt::ElideMiddle;
+        option->textElideMode = index.data(kStatusTextRole).toBool() ? Qt::ElideRight : Qt::ElideMiddle;
     }
 };
 

@@ -224,6 +224,7 @@ void FileListPage::addRows(std::size_t count) {
         item->setText(2, QString::fromStdString(row.originalName));
         if (row.sealed) {
             item->setIcon(2, LockIcon());
+            item->setData(2, kStatusTextRole, true);
         }
         if (row.originalSize) {
             item->setText(3, QString::fromStdString(*row.originalSize));

@@ -85,6 +85,9 @@ inline constexpr int kNativeNameRole = Qt::UserRole + 1;
 // A cell's text in short (a date without its time): as narrow as a column gives up width
 // before the names do.
 inline constexpr int kShortTextRole = Qt::UserRole + 2;
+// Set on a cell of a name column that holds a status in words ("Password-protected") rather
+// than a name: cut short, it keeps its start, as words read.
+inline constexpr int kStatusTextRole = Qt::UserRole + 3;
 std::string NativeName(const QTreeWidgetItem* item);
 // The folder a tree shows, as the file system spells it.
 std::filesystem::path NativeFolder(const DirTree* tree);
