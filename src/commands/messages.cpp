@@ -108,6 +108,8 @@ constexpr std::array<MessageEntry, static_cast<std::size_t>(CommandMessage::Coun
      BoxIcon::None, DialogKind::Information, HelpTopic::None, Cue::None},
     {CommandMessage::SealNoSelfRebuilder, "SealNoSelfRebuilder", "", MessageForm::Dialog,
      BoxCaption::AppTitle, BoxIcon::None, DialogKind::Information, HelpTopic::None, Cue::None},
+    {CommandMessage::SealNoWindowsRebuilder, "SealNoWindowsRebuilder", "", MessageForm::Dialog,
+     BoxCaption::AppTitle, BoxIcon::None, DialogKind::Information, HelpTopic::None, Cue::None},
     {CommandMessage::SealVerifyNeedsPassword, "", "SealVerifyRest", MessageForm::Dialog, BoxCaption::AppTitle,
      BoxIcon::None, DialogKind::Information, HelpTopic::None, Cue::None, Buttons::Ok, true},
 }};

@@ -29,7 +29,7 @@ Findings Run(const VerifyRequest& request, const VerifyOptions& options, EngineC
         host.ShowProgress();
     }
     Findings findings;
-    if (IsSealedSet(request.folder, request.entry)) {
+    if (IsSealedSet(request.folder, request.entry, ctx.stubFolder)) {
         const SealedVerifyReport sealedReport =
             VerifySealedSet(ctx, request.folder, request.entry, request.password, options.useChecksumFile);
         findings.report = sealedReport.report;

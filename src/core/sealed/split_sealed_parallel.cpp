@@ -99,7 +99,8 @@ public:
     void Wait() {
         std::unique_lock<std::mutex> lock(m_mutex);
         const std::size_t pending = m_pending;
-        m_changed.wait_for(lock, kServeInterval, [&] { return m_pending != pending || m_failure != SealStatus::Ok; });
+        m_changed.wait_for(lock, kServeInterval,
+                           [&] { return m_pending != pending || m_failure != SealStatus::Ok; });
     }
     SealStatus Failure() {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -113,16 +114,18 @@ public:
     }
 
 private:
-    SealStatus SealPortion(Task& task, std::vector<unsigned char>& plain, std::vector<unsigned char>& sealed) {
+    SealStatus SealPortion(Task& task, std::vector<unsigned char>& plain,
+                           std::vector<unsigned char>& sealed) {
         const std::int64_t chunk = m_sealer.Header().chunkSize;
         const std::int64_t chunks = std::max<std::int64_t>((task.count + chunk - 1) / chunk, 1);
-        for (std::int64_t first = 0; first < chunks && !m_halt; first += static_cast<std::int64_t>(kChunksPerStep)) {
+        for (std::int64_t first = 0; first < chunks && !m_halt;
+             first += static_cast<std::int64_t>(kChunksPerStep)) {
             const std::int64_t count = std::min<std::int64_t>(chunks - first, kChunksPerStep);
             const std::int64_t from = first * chunk;
             const std::int64_t bytes = std::min(task.count - from, count * chunk);
             for (std::int64_t got = 0; got < bytes;) {
-                const ssize_t n = ::pread(m_source.Descriptor(), plain.data() + got, static_cast<std::size_t>(bytes - got),
-                                          task.offset + from + got);
+                const ssize_t n = ::pread(m_source.Descriptor(), plain.data() + got,
+                                          static_cast<std::size_t>(bytes - got), task.offset + from + got);
                 if (n < 0 && errno == EINTR) {
                     continue;
                 }
@@ -136,8 +139,8 @@ private:
                 const std::int64_t index = first + k;
                 const std::int64_t size = std::min(chunk, task.count - index * chunk);
                 const bool lastOfPortion = index == chunks - 1;
-                const sealed::ChunkPosition position{task.portion, static_cast<std::uint64_t>(index), lastOfPortion,
-                                                     lastOfPortion && task.last};
+                const sealed::ChunkPosition position{task.portion, static_cast<std::uint64_t>(index),
+                                                     lastOfPortion, lastOfPortion && task.last};
                 m_sealer.Keys().SealChunk(m_sealer.Header(), position, plain.data() + k * chunk,
                                           static_cast<std::size_t>(size), sealed.data() + out);
                 out += static_cast<std::size_t>(size) + sealed::kTagBytes;
@@ -210,7 +213,8 @@ bool SplitWriter::WriteSealedParallel(int workers) {
     const std::int64_t prefix = static_cast<std::int64_t>(sealed::kPortionPrefixBytes);
     const std::int64_t firstCapacity =
         sealed::PortionCapacity(m_job.portionSize - m_job.firstPortionBytes - kEndMarkerLength, chunk);
-    const std::int64_t laterCapacity = sealed::PortionCapacity(m_job.portionSize - prefix - kEndMarkerLength, chunk);
+    const std::int64_t laterCapacity =
+        sealed::PortionCapacity(m_job.portionSize - prefix - kEndMarkerLength, chunk);
     if (firstCapacity <= 0 || laterCapacity <= 0) {
         return false;  // the writer in order says why
     }
@@ -234,7 +238,8 @@ bool SplitWriter::WriteSealedParallel(int workers) {
         for (;;) {
             const std::int64_t take = std::min(capacity, total - cursor);
             const bool last = cursor + take == total;
-            pool.Add({std::move(m_job.portion), static_cast<std::uint64_t>(m_job.portionNumber), cursor, take, last});
+            pool.Add({std::move(m_job.portion), static_cast<std::uint64_t>(m_job.portionNumber), cursor, take,
+                      last});
             cursor += take;
             if (!serve()) {
                 ending = Ending::Cancelled;
