@@ -57,7 +57,7 @@ endforeach()
 add_custom_target(zarnik_manual_pages ALL DEPENDS ${zarnik_page_files})
 install(FILES ${zarnik_page_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-install(FILES "${PROJECT_SOURCE_DIR}/resources/bash-completion/zarnik-cli"
+install(FILES "${ZARNIK_COMPLETION}"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
 # The licence (machine-readable), the changelog made from CHANGELOG.md in the form package tools

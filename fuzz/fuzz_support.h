@@ -26,9 +26,9 @@
 #include <system_error>
 #include <vector>
 
-#include "core/drives.h"
-#include "core/file.h"
-#include "core/format.h"
+#include "core/format/format.h"
+#include "core/io/drives.h"
+#include "core/io/file.h"
 
 #define FUZZ_CHECK(condition)                                                                       \
     do {                                                                                            \

@@ -4,7 +4,7 @@
 // lists' probe reads the same fields from the same bytes.
 
 #include "catalog/header_probe.h"
-#include "core/format.h"
+#include "core/format/format.h"
 #include "fuzz_support.h"
 
 using namespace zarnik;

@@ -3,8 +3,8 @@
 // windows run it: through a scripted Host, into a destination folder of its own.
 
 #include "commands/rebuild_command.h"
-#include "core/checksum_file.h"
-#include "core/sha256.h"
+#include "core/format/checksum_file.h"
+#include "core/format/sha256.h"
 #include "fuzz_support.h"
 #include "lang/translation_table.h"
 #include "scripted_host.h"

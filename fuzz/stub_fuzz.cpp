@@ -42,8 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             program.push_back(static_cast<char>(data[i]));
         }
     }
-    const std::size_t dot = program.rfind('.');
-    const std::string base = dot == std::string::npos ? program : program.substr(0, dot + 1);
+    const std::string base = zarnik::PortionBaseName(program);
 
     static char name[kPathMax];
     OutputName(stored, base.c_str(), name, sizeof name);

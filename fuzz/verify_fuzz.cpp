@@ -4,8 +4,8 @@
 // when it holds an original file.
 
 #include "commands/verify_command.h"
-#include "core/checksum_file.h"
-#include "core/sha256.h"
+#include "core/format/checksum_file.h"
+#include "core/format/sha256.h"
 #include "fuzz_support.h"
 #include "lang/translation_table.h"
 #include "scripted_host.h"

@@ -38,6 +38,8 @@ static int renameat2(int fromFolder, const char* from, int toFolder, const char*
 }
 #endif
 
+#include "core/format/portion_name_rule.h"
+
 #if STUB_COMPRESSED
 #include <zlib.h>
 #endif
@@ -759,23 +761,24 @@ void OutputName(const char* stored, const char* base, char* name, size_t room) {
     }
 }
 
-// The number `name` has as a portion of the set named after `base`, 0 when it is none: base
-// followed by "exe" in any letter case (1), or by decimal digits without a leading zero that
-// fit. Zarnik's own copy of the rule is ParsePortionName; one table of names runs through both.
+// The number `name` has as a portion of the set named after `base`, 0 when it is none, by the
+// rule Zarnik uses (core/portion_name_rule.h); only the base is compared the system's way.
 long long PortionNumberIn(const char* name, const char* base) {
     const size_t baseLength = std::strlen(base);
     if (std::strlen(name) <= baseLength || !SameNamePrefix(name, base, baseLength)) {
         return 0;
     }
     const char* tail = name + baseLength;
-    if ((tail[0] | 0x20) == 'e' && (tail[1] | 0x20) == 'x' && (tail[2] | 0x20) == 'e' && tail[3] == '\0') {
-        return 1;
-    }
-    const size_t digits = std::strspn(tail, "0123456789");
-    if (digits == 0 || digits > 18 || tail[0] == '0' || tail[digits] != '\0') {
-        return 0;
-    }
-    return std::strtoll(tail, nullptr, 10);
+    return zarnik::PortionSuffixNumber(tail, std::strlen(tail));
+}
+
+// The path of the numbered portion `number` of the set named after `base` in `folder` (which
+// ends with a separator), by the same rule. False when it does not fit in `room`.
+bool PortionPathIn(const char* folder, const char* base, long long number, char* path, size_t room) {
+    char suffix[zarnik::kPortionSuffixRoom];
+    zarnik::WritePortionSuffix(number, false, suffix);
+    const int n = std::snprintf(path, room, "%s%s%s", folder, base, suffix);
+    return n > 0 && static_cast<size_t>(n) < room;
 }
 
 #if !STUB_SEALED
@@ -837,9 +840,8 @@ int main(int argc, char** argv) {
         }
     }
     std::snprintf(s.folder, sizeof s.folder, "%.*s", static_cast<int>(slash - self + 1), self);
-    const char* dot = std::strrchr(slash + 1, '.');
-    std::snprintf(s.base, sizeof s.base, "%.*s", static_cast<int>(dot ? dot - slash : std::strlen(slash + 1)),
-                  slash + 1);
+    std::snprintf(s.base, sizeof s.base, "%.*s",
+                  static_cast<int>(zarnik::PortionBaseLength(slash + 1, std::strlen(slash + 1))), slash + 1);
 
     FILE* in = OpenForReading(self);
     if (in == nullptr) {
@@ -947,9 +949,9 @@ int main(int argc, char** argv) {
 #if STUB_SEALED
     for (long long number = 1;; ++number) {
         if (number > 1) {
-            const int n =
-                std::snprintf(portionName, sizeof portionName, "%s%s%lld", s.folder, s.base, number);
-            in = n > 0 && static_cast<size_t>(n) < sizeof portionName ? OpenForReading(portionName) : nullptr;
+            in = PortionPathIn(s.folder, s.base, number, portionName, sizeof portionName)
+                     ? OpenForReading(portionName)
+                     : nullptr;
             if (in == nullptr) {
                 sodium_memzero(set.key, sizeof set.key);
                 return Fail(s, kMissing, portionName);
@@ -970,9 +972,9 @@ int main(int argc, char** argv) {
 #else
     for (long long number = 1;; ++number) {
         if (number > 1) {
-            const int n =
-                std::snprintf(portionName, sizeof portionName, "%s%s%lld", s.folder, s.base, number);
-            in = n > 0 && static_cast<size_t>(n) < sizeof portionName ? OpenForReading(portionName) : nullptr;
+            in = PortionPathIn(s.folder, s.base, number, portionName, sizeof portionName)
+                     ? OpenForReading(portionName)
+                     : nullptr;
             if (in == nullptr) {
                 return Fail(s, kMissing, portionName);
             }

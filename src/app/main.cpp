@@ -4,7 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/system_drives.h"
+#include "core/io/system_drives.h"
 #include "ui/main_window.h"
 #include "ui/resources.h"
 #include "ui/start_up.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "catalog/header_probe.h"
-#include "core/drives.h"
-#include "core/file.h"
+#include "core/io/drives.h"
+#include "core/io/file.h"
 
 namespace zarnik {
 namespace {

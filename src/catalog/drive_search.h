@@ -5,7 +5,7 @@
 #include <functional>
 #include <string_view>
 
-#include "core/format.h"
+#include "core/format/format.h"
 
 namespace zarnik {
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/format.h"
+#include "core/format/format.h"
 
 namespace zarnik {
 namespace {

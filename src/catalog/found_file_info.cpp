@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "catalog/header_probe.h"
-#include "core/file.h"
-#include "core/format.h"
-#include "core/numbers.h"
+#include "core/format/format.h"
+#include "core/format/numbers.h"
+#include "core/io/file.h"
 #include "lang/translation_table.h"
 
 namespace zarnik {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/format.h"
+#include "core/format/format.h"
 
 namespace zarnik {
 

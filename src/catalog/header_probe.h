@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/file.h"
-#include "core/format.h"
+#include "core/format/format.h"
+#include "core/io/file.h"
 
 namespace zarnik {
 

@@ -2,7 +2,7 @@
 #include "catalog/source_list.h"
 
 #include "catalog/folder_listing.h"
-#include "core/numbers.h"
+#include "core/format/numbers.h"
 #include "lang/translation_table.h"
 
 namespace zarnik {

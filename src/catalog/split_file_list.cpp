@@ -11,12 +11,12 @@
 
 #include "catalog/folder_listing.h"
 #include "catalog/header_probe.h"
-#include "core/drives.h"
-#include "core/file.h"
-#include "core/format.h"
-#include "core/numbers.h"
+#include "core/format/format.h"
+#include "core/format/numbers.h"
+#include "core/io/drives.h"
+#include "core/io/file.h"
 #include "core/recovery/recovery_set.h"
-#include "core/split_outputs.h"
+#include "core/split/split_outputs.h"
 #include "lang/translation_table.h"
 
 namespace zarnik {

@@ -20,64 +20,11 @@
 
 #include "cli/cli_texts.h"
 #include "cli/console_host.h"
-#include "core/data_files.h"
-#include "core/split_request.h"
+#include "core/format/data_files.h"
+#include "core/split/split_request.h"
 #include "zarnik_version.h"
 
 namespace zarnik::cli {
-
-std::optional<std::int64_t> ParsePortionSize(std::string_view text) {
-    if (text == "720K" || text == "720k") {
-        return kFloppy720K;
-    }
-    if (text == "1.44M" || text == "1.44m") {
-        return kFloppy144M;
-    }
-    if (text == "1.63M" || text == "1.63m") {
-        return kFloppy163M;
-    }
-    if (text == "free") {
-        return kFreeSpacePortion;
-    }
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    int shift = 0;
-    switch (text.back()) {
-        case 'K':
-        case 'k':
-            shift = 10;
-            break;
-        case 'M':
-        case 'm':
-            shift = 20;
-            break;
-        case 'G':
-        case 'g':
-            shift = 30;
-            break;
-        default:
-            break;
-    }
-    if (shift != 0) {
-        text.remove_suffix(1);
-    }
-    // At most 12 digits: 999,999,999,999 G still fits in 63 bits.
-    if (text.empty() || text.size() > 12 + (shift == 0 ? 6 : 0)) {
-        return std::nullopt;
-    }
-    std::int64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    if (shift != 0 && value > (std::int64_t{1} << (62 - shift))) {
-        return std::nullopt;
-    }
-    return value << shift;
-}
 
 std::optional<int> ParseLanguage(std::string_view text) {
     if (text == "en") {

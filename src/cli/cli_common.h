@@ -9,15 +9,10 @@
 
 #include "cli/cli_options.h"
 #include "commands/messages.h"
-#include "core/engine_context.h"
+#include "core/engine/engine_context.h"
 #include "lang/translation_table.h"
 
 namespace zarnik::cli {
-
-// Portion sizes as the terminal names them: 720K, 1.44M, 1.63M (the three floppy sizes of
-// the Config page), "free" (kFreeSpacePortion), a number of bytes, or a whole number with a
-// K, M or G suffix in powers of 1024 (25M is 26,214,400 bytes). Empty when unknown.
-std::optional<std::int64_t> ParsePortionSize(std::string_view text);
 
 // "en" gives 0, "fr" gives 1; empty when unknown.
 std::optional<int> ParseLanguage(std::string_view text);

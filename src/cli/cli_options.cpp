@@ -14,60 +14,8 @@
 namespace zarnik::cli {
 namespace {
 
-constexpr unsigned kSplit = Bit(Command::Split);
-constexpr unsigned kRebuild = Bit(Command::Rebuild);
-constexpr unsigned kChecksumReaders = Bit(Command::Rebuild) | Bit(Command::Compare) | Bit(Command::Verify);
-constexpr unsigned kPasswordReaders = Bit(Command::Rebuild) | Bit(Command::Compare) | Bit(Command::Verify);
-
-// Global options first: the help lists each command's own options, then these.
-constexpr OptionSpec kOptions[] = {
-    {"lang", Argument::Required, kOptLang, kEveryCommand, "LANG", "OptLang"},
-    {"quiet", Argument::None, kOptQuiet, kEveryCommand, nullptr, "OptQuiet"},
-    {"help", Argument::None, kOptHelp, kEveryCommand, nullptr, "OptHelp"},
-    {"version", Argument::None, kOptVersion, kEveryCommand, nullptr, "OptVersion"},
-    {"dest", Argument::Required, kOptDest, kSplit | kRebuild, "DIR", "OptDest"},
-    {"output", Argument::Required, kOptOutput, kRebuild, "FILE", "OptOutput"},
-    {"size", Argument::Required, kOptSize, kSplit, "SIZE", "OptSize"},
-    {"parts", Argument::Required, kOptParts, kSplit, "N", "OptParts"},
-    {"compress", Argument::Required, kOptCompress, kSplit, "LEVEL", "OptCompress"},
-    {"threads", Argument::Required, kOptThreads, kSplit, "N", "OptThreads"},
-    {"self-rebuilding", Argument::Optional, kOptSelfRebuilding, kSplit, "SYSTEM", "OptSelfRebuilding"},
-    {"checksum", Argument::None, kOptChecksum, kSplit, nullptr, "OptChecksum"},
-    {"recovery", Argument::Required, kOptRecovery, kSplit, "AMOUNT", "OptRecovery"},
-    {"name", Argument::Required, kOptName, kSplit, "NAME", "OptName"},
-    {"overwrite", Argument::None, kOptOverwrite, kSplit | kRebuild, nullptr, "OptOverwrite"},
-    {"ignore-checksum", Argument::None, kOptIgnoreChecksum, kChecksumReaders, nullptr, "OptIgnoreChecksum"},
-    // Password protection (cli/password_input.h): the password comes from the terminal, a file
-    // or a descriptor; --password is there only to refuse a password on the command line.
-    {"encrypt", Argument::None, kOptEncrypt, kSplit, nullptr, "OptEncrypt"},
-    {"password-file", Argument::Required, kOptPasswordFile, kSplit | kPasswordReaders, "FILE",
-     "OptPasswordFile"},
-    {"password-fd", Argument::Required, kOptPasswordFd, kSplit | kPasswordReaders, "N", "OptPasswordFd"},
-    {"password", Argument::Optional, kOptPassword, kSplit | kPasswordReaders, "PASSWORD", "OptPassword"},
-};
-
-struct CommandWord {
-    const char* word;
-    Command command;
-};
-constexpr CommandWord kCommands[] = {
-    {"split", Command::Split},     {"info", Command::Info},     {"rebuild", Command::Rebuild},
-    {"compare", Command::Compare}, {"verify", Command::Verify}, {"repair", Command::Repair},
-    {"list", Command::List},       {"search", Command::Search},
-};
-
-bool Takes(const OptionSpec& spec, Command command) {
-    return spec.commands == kEveryCommand ||
-           (command != Command::None && (spec.commands & Bit(command)) != 0);
-}
-
 const OptionSpec* FindById(int id) {
-    for (const OptionSpec& spec : kOptions) {
-        if (spec.id == id) {
-            return &spec;
-        }
-    }
-    return nullptr;
+    return options::Find(id);
 }
 
 // How the option is written in a message: "--size" for a long option, "-s" for a short one.
@@ -76,7 +24,7 @@ std::string OptionWord(int id, bool shortForm) {
     if (spec == nullptr) {
         return shortForm ? std::string("-") + static_cast<char>(id) : std::string("--");
     }
-    return shortForm ? std::string("-") + static_cast<char>(id) : std::string("--") + spec->name;
+    return shortForm ? std::string("-") + static_cast<char>(id) : "--" + std::string(spec->longName);
 }
 
 // The --lang given anywhere on the line, read before anything else so that every message
@@ -119,16 +67,17 @@ GetoptTables TablesFor(Command command) {
     GetoptTables tables;
     // "+": before the command, stop at its word; ":": a missing value is told apart.
     tables.shortOptions = command == Command::None ? "+:" : ":";
-    for (const OptionSpec& spec : kOptions) {
-        if (!Takes(spec, command)) {
+    for (const OptionSpec& spec : options::Table()) {
+        if (!options::Takes(spec, command)) {
             continue;
         }
         const int hasArg = spec.argument == Argument::Required   ? required_argument
                            : spec.argument == Argument::Optional ? optional_argument
                                                                  : no_argument;
-        tables.longOptions.push_back({spec.name, hasArg, nullptr, spec.id});
-        if (spec.id < 256) {
-            tables.shortOptions += static_cast<char>(spec.id);
+        // The table's names are literals: each ends in a NUL as getopt_long wants.
+        tables.longOptions.push_back({spec.longName.data(), hasArg, nullptr, spec.id});
+        if (spec.shortName != 0) {
+            tables.shortOptions += spec.shortName;
             if (spec.argument == Argument::Required) {
                 tables.shortOptions += ':';
             }
@@ -153,9 +102,9 @@ int Refused(int result, const std::string& word, Command command) {
     const std::string name = word.substr(2, word.find('=') - 2);
     std::string candidates;
     int count = 0;
-    for (const OptionSpec& spec : kOptions) {
-        if (Takes(spec, command) && std::string_view(spec.name).starts_with(name)) {
-            candidates += std::string(count == 0 ? "" : " ") + "'--" + spec.name + "'";
+    for (const OptionSpec& spec : options::Table()) {
+        if (options::Takes(spec, command) && spec.longName.starts_with(name)) {
+            candidates += std::string(count == 0 ? "" : " ") + "'--" + std::string(spec.longName) + "'";
             ++count;
         }
     }
@@ -177,7 +126,7 @@ std::string RefusedWord(const std::vector<char*>& words, int at) {
     }
     const OptionSpec* spec = FindById(optopt);
     if (previous.starts_with("--") && spec != nullptr &&
-        std::string_view(spec->name).starts_with(previous.substr(2, previous.find('=') - 2))) {
+        spec->longName.starts_with(previous.substr(2, previous.find('=') - 2))) {
         return previous;
     }
     return std::string("-") + static_cast<char>(optopt);
@@ -229,17 +178,8 @@ std::optional<int> Scan(std::vector<char*>& words, Command command, CommandLine&
 
 }  // namespace
 
-std::span<const OptionSpec> OptionTable() {
-    return kOptions;
-}
-
 const char* CommandName(Command command) {
-    for (const CommandWord& word : kCommands) {
-        if (word.command == command) {
-            return word.word;
-        }
-    }
-    return nullptr;
+    return options::CommandWord(command);
 }
 
 std::optional<int> ReadCommandLine(int argc, char** argv, CommandLine& line) {
@@ -258,12 +198,13 @@ std::optional<int> ReadCommandLine(int argc, char** argv, CommandLine& line) {
         return UsageError(Text("ErrNoCommand"), Command::None);
     }
     const std::string_view word = words[static_cast<std::size_t>(next)];
-    const auto found = std::find_if(std::begin(kCommands), std::end(kCommands),
-                                    [&](const CommandWord& c) { return word == c.word; });
-    if (found == std::end(kCommands)) {
+    const std::span<const Command> commands = options::Commands();
+    const auto found = std::find_if(commands.begin(), commands.end(),
+                                    [&](Command c) { return word == options::CommandWord(c); });
+    if (found == commands.end()) {
         return UsageError(Fill(Text("ErrUnknownCommand"), {std::string(word)}), Command::None);
     }
-    line.command = found->command;
+    line.command = *found;
     std::vector<char*> rest{program.data()};
     rest.insert(rest.end(), words.begin() + next + 1, words.end());  // with the final nullptr
     if (const auto code = Scan(rest, line.command, line, next)) {

@@ -6,56 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "commands/option_table.h"
+
 namespace zarnik::cli {
 
-enum class Command { None, Split, Info, Rebuild, Compare, Verify, Repair, List, Search };
-
-// The commands as bits of an option's `commands` mask.
-inline constexpr unsigned Bit(Command command) {
-    return 1u << static_cast<unsigned>(command);
-}
-inline constexpr unsigned kEveryCommand = ~0u;
-
-// An option's identity: its short letter when it has one, else a number above any letter.
-enum OptionId : int {
-    kOptCompress = 'c',
-    kOptDest = 'd',
-    kOptOverwrite = 'f',
-    kOptHelp = 'h',
-    kOptOutput = 'o',
-    kOptQuiet = 'q',
-    kOptSize = 's',
-    kOptThreads = 't',
-    kOptVersion = 256,
-    kOptLang,
-    kOptSelfRebuilding,
-    kOptChecksum,
-    kOptRecovery,
-    kOptIgnoreChecksum,
-    kOptName,
-    kOptParts,
-    // Password protection (cli/password_input.h).
-    kOptEncrypt,
-    kOptPasswordFile,
-    kOptPasswordFd,
-    kOptPassword,
-};
-
-enum class Argument { None, Required, Optional };
-
-// One option of the terminal program: its names, what it takes, the commands that take it
-// (kEveryCommand: a global option, given before or after the command) and its line in the
-// help. Every option lives in this one table; parsing, the help's option lists and the
-// abbreviation rules all read it.
-struct OptionSpec {
-    const char* name;  // the long name, without "--"
-    Argument argument;
-    int id;  // an OptionId
-    unsigned commands;
-    const char* valueName;  // "DIR" in "--dest=DIR"; nullptr without a value
-    const char* helpKey;    // the key of its help text in the terminal's texts
-};
-std::span<const OptionSpec> OptionTable();
+// The commands, the options' identities and their rows come from the one table of options.
+using options::Argument;
+using options::Bit;
+using options::Command;
+using options::kEveryCommand;
+using OptionSpec = options::OptionRow;
+using namespace options::option_ids;
 
 // The command's word and its option-free name for messages ("split"); nullptr for None.
 const char* CommandName(Command command);

@@ -198,9 +198,9 @@ std::string Wrap(std::string_view text, std::size_t indent, std::size_t first) {
 }
 
 // "  -s, --size=SIZE" and its text beside it (below it when the names are too long).
-std::string OptionRow(const OptionSpec& spec, Command command) {
-    std::string names = spec.id < 256 ? std::string("  -") + static_cast<char>(spec.id) + ", " : "      ";
-    names += std::string("--") + spec.name;
+std::string HelpRow(const OptionSpec& spec, Command command) {
+    std::string names = spec.shortName != 0 ? std::string("  -") + spec.shortName + ", " : "      ";
+    names += "--" + std::string(spec.longName);
     if (spec.valueName != nullptr) {
         const std::string value = Text(std::string("Value") + spec.valueName);
         names += spec.argument == Argument::Optional ? "[=" + value + "]" : "=" + value;
@@ -255,26 +255,11 @@ std::string CommandSuffix(Command command) {
 
 }  // namespace
 
-std::span<const std::string_view> CliTableWords() {
-    return kWords;
-}
-
 std::string Text(std::string_view key) {
     // The table is set to the run's language each time: it is chosen while the line is read.
     TranslationTable& table = Table();
     table.SetActiveLanguage(Language());
     return table.Translate(key);
-}
-
-std::string Fill(std::string text, std::initializer_list<std::string> values) {
-    int number = 1;
-    for (const std::string& value : values) {
-        const std::string mark = '%' + std::to_string(number++);
-        if (const std::size_t at = text.find(mark); at != std::string::npos) {
-            text.replace(at, mark.size(), value);
-        }
-    }
-    return text;
 }
 
 std::string HelpText(Command command) {
@@ -298,12 +283,11 @@ std::string HelpText(Command command) {
     }
     std::string own;
     std::string global;
-    for (const OptionSpec& spec : OptionTable()) {
-        if (spec.commands == kEveryCommand) {
-            global += OptionRow(spec, command);
-        } else if (command != Command::None && (spec.commands & Bit(command)) != 0) {
-            own += OptionRow(spec, command);
+    for (const OptionSpec& spec : options::Table()) {
+        if (!options::Takes(spec, command)) {
+            continue;
         }
+        (spec.commands == kEveryCommand ? global : own) += HelpRow(spec, command);
     }
     if (!own.empty()) {
         help += '\n' + Text("OptionsHeading") + '\n' + own;

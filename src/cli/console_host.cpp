@@ -14,18 +14,13 @@
 #include <iostream>
 #include <iterator>
 
-#include "core/cancel_signal.h"
+#include "core/engine/engine_messages.h"
+#include "core/io/cancel_signal.h"
 
 namespace zarnik::cli {
 
 bool ConsoleHost::CancelRequested() const {
     return CancelSignalled();
-}
-
-void ConsoleHost::ClearCancel() {
-    // Here a cancel is a signal, and it asks the whole command to stop: a step that starts
-    // afresh (a rebuild after its checks, a compare after the rebuild) must still see one
-    // that came before it.
 }
 
 void ConsoleHost::CatchInterrupt() {
@@ -81,60 +76,38 @@ void ConsoleHost::Print(const std::string& text, bool result, bool ends) {
     m_damageNext = false;
 }
 
-// The notices a finished split or rebuild shows; every other message is a failure, a refusal
-// or a question.
-bool ConsoleHost::IsSuccessNotice(const std::string& text) const {
-    return m_table != nullptr &&
-           (text.starts_with(m_table->Translate("SplitOK")) || text == m_table->Translate("RebuildOK") ||
-            text == m_table->Translate("RepairNothingToDo") ||
-            text.ends_with(m_table->Translate("RepairSetWhole")) ||
-            text.starts_with(m_table->Translate("RepairDone")));
-}
-
-// A first portion that ends inside its header, or whose header gives a size beyond what the
-// portions hold: the set's own bytes are at fault, as in the error dialogs.
-bool ConsoleHost::IsDamageNotice(const std::string& text) const {
-    return m_table != nullptr && (text.starts_with(m_table->Translate("UnexpEOF")) ||
-                                  text.starts_with(m_table->Translate("HeaderSizeBeyond")));
-}
-
 void ConsoleHost::SetProgressLine(bool wanted) {
     m_progressLine = wanted && ::isatty(STDERR_FILENO) != 0;
 }
 
-void ConsoleHost::ShowProgress() {
+void ConsoleHost::BeginWork(const WorkProgress& start, bool) {
     m_hidden = false;
     m_started = true;
     m_start = Clock::now();
     m_counted = 0;
     m_counter = 0;
     m_position = 0;
+    m_range = start.total;
 }
 
-void ConsoleHost::HideProgress() {
-    ClearLine();
-    m_hidden = true;
-}
-
-void ConsoleHost::SetBarRange(Bar bar, std::int64_t range) {
-    if (bar == Bar::First) {
-        m_range = range;
-    }
-}
-
-void ConsoleHost::SetBarPosition(Bar bar, std::int64_t position) {
-    if (bar == Bar::First) {
-        m_position = position;
-        DrawLine();
-    }
-}
-
-void ConsoleHost::SetProgressCounter(std::int64_t count) {
-    // The counter restarts with each portion of a rebuild: what it had counted is kept.
-    if (count < m_counter) {
+void ConsoleHost::ReportProgress(const WorkProgress& progress) {
+    // The count restarts with each portion of a rebuild: what it had counted is kept.
+    if (progress.bytes < m_counter) {
         m_counted += m_counter;
     }
-    m_counter = count;
+    m_counter = progress.bytes;
+    m_range = progress.total;
+    m_position = progress.done;
+    DrawLine();
+}
+
+void ConsoleHost::FinishWork() {
+    EndWork();
+}
+
+void ConsoleHost::EndWork() {
+    ClearLine();
+    m_hidden = true;
 }
 
 namespace {
@@ -208,11 +181,14 @@ void ConsoleHost::ClearLine() {
     }
 }
 
-Answer ConsoleHost::MessageBox(const std::string& text, const std::string&, Buttons buttons, BoxIcon) {
-    // Every message but the next-disk question ends the operation and its progress line.
-    Print(text, buttons == Buttons::Ok && IsSuccessNotice(text), buttons != Buttons::OkCancel);
-    if (buttons == Buttons::OkCancel) {
-        // The next-disk prompt: only a person at a terminal can change the disk.
+Answer ConsoleHost::Tell(const Message& message) {
+    // The next-disk question does not end the operation: the split goes on once it is answered.
+    const bool nextDisk =
+        message.id == MessageId{MessageSource::Engine, static_cast<int>(EngineMessage::NextDisk)};
+    m_damageNext = message.kind == MessageKind::Damage;
+    Print(message.text, message.kind == MessageKind::Success && message.buttons == Buttons::Ok, !nextDisk);
+    if (nextDisk) {
+        // Only a person at a terminal can change the disk.
         if (!::isatty(STDIN_FILENO)) {
             return Answer::Cancel;
         }
@@ -220,17 +196,7 @@ Answer ConsoleHost::MessageBox(const std::string& text, const std::string&, Butt
         std::string line;
         return std::getline(std::cin, line) ? Answer::Ok : Answer::Cancel;
     }
-    if (buttons == Buttons::AbortRetry) {
-        return Answer::Abort;
-    }
-    return Answer::Ok;
-}
-
-Answer ConsoleHost::MessageDialog(const std::string& text, DialogKind kind, Buttons buttons, int) {
-    // The messages about a set's own faults are the error dialogs, and those about its header.
-    m_damageNext = kind == DialogKind::Error || IsDamageNotice(text);
-    Print(text, buttons == Buttons::Ok && IsSuccessNotice(text));
-    return SafeAnswer(buttons);
+    return SafeAnswer(message.buttons);
 }
 
 FileExistsAnswer ConsoleHost::AskFileExists(const std::string& path, FileExistsMode mode) {
@@ -256,15 +222,18 @@ CompareResult ConsoleHost::ShowComparison(const std::filesystem::path& first,
                                           const std::filesystem::path& second) {
     CompareCallbacks callbacks;
     callbacks.cancelled = [this] { return CancelRequested(); };
-    // The comparison's own progress: the first file's bytes compared, on the overall bar.
-    ShowProgress();
-    callbacks.setMaximum = [this](std::int64_t size) { SetBarRange(Bar::First, size); };
-    callbacks.progress = [this](std::int64_t compared) {
-        SetProgressCounter(compared);
-        SetBarPosition(Bar::First, compared);
+    // The comparison's own progress: the first file's bytes compared, of the whole.
+    WorkProgress work;
+    work.phase = WorkPhase::Comparing;
+    BeginWork(work, true);
+    callbacks.setMaximum = [&work](std::int64_t size) { work.total = size; };
+    callbacks.progress = [this, &work](std::int64_t compared) {
+        work.bytes = compared;
+        work.done = compared;
+        ReportProgress(work);
     };
     const CompareResult result = CompareFiles(first, second, callbacks);
-    HideProgress();
+    EndWork();
     SayVerdict(first, second, {result, -1});
     return result;
 }

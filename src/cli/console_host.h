@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/host.h"
+#include "core/engine/host.h"
 #include "lang/translation_table.h"
 
 namespace zarnik::cli {
@@ -31,11 +31,11 @@ public:
     // --quiet, or results that must keep off stdout: the success notices are left out.
     void SetQuiet(bool quiet) { m_quiet = quiet; }
 
-    Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons,
-                      BoxIcon icon) override;
-    Answer MessageDialog(const std::string& text, DialogKind kind, Buttons buttons, int helpTopic) override;
+    // A success notice on stdout, anything else on stderr. Only the next-disk question waits
+    // for the person at a terminal; every other question gets its safe answer.
+    Answer Tell(const Message& message) override;
     FileExistsAnswer AskFileExists(const std::string& path, FileExistsMode mode) override;
-    EraseAnswer AskEraseDisk(const std::string& text, bool continueVisible, bool eraseOffered) override;
+    EraseAnswer AskEraseDisk(const std::string& text, bool continueOffered, bool eraseOffered) override;
     std::optional<std::filesystem::path> ChooseDestinationFolder(const std::string& fileName,
                                                                  std::int64_t fileSize) override;
     std::optional<std::filesystem::path> AskSaveName(const std::filesystem::path&) override {
@@ -52,22 +52,18 @@ public:
     void NoteFailureFolder(const std::filesystem::path& folder, int error);
     // The progress line: on a terminal (stderr), unless `wanted` is false (--quiet).
     void SetProgressLine(bool wanted);
-    void ShowProgress() override;
-    void HideProgress() override;
-    void StopProgressTimer() override {}
-    void SetProgressHeading(const std::string&) override {}
-    void SetBarLabels(const std::string&, const std::string&) override {}
-    void SetBarRange(Bar bar, std::int64_t range) override;
-    void SetBarPosition(Bar bar, std::int64_t position) override;
-    void SetPortionLine(const std::string&) override {}
-    void SetProgressCounter(std::int64_t count) override;
-    void SetStatusPanel(int, const std::string&) override {}
-    void SetMainWindowBusy(bool) override {}
-    void Pump() override {}
+    // The line follows the whole job: percent done, bytes, rate and time left; it goes once the
+    // work is finished.
+    void BeginWork(const WorkProgress& start, bool watched) override;
+    void ReportProgress(const WorkProgress& progress) override;
+    void FinishWork() override;
+    void EndWork() override;
     // Ctrl+C, SIGTERM and SIGHUP are the terminal's Cancel button once CatchInterrupt has run:
-    // the running split, rebuild or compare stops at its next block and cleans up.
+    // the running split, rebuild or compare stops at its next block and cleans up. A cancel
+    // asks the whole command to stop, so the host's ClearCancel leaves it: a step that starts
+    // afresh (a rebuild after its checks, a compare after the rebuild) must still see one that
+    // came before it.
     bool CancelRequested() const override;
-    void ClearCancel() override;
     void CatchInterrupt();
 
     // How many messages were shown; a command that showed one has failed or been cancelled
@@ -94,8 +90,6 @@ private:
     // A verdict of `first` against `second`: on stdout, or as trouble on stderr.
     void SayVerdict(const std::filesystem::path& first, const std::filesystem::path& second,
                     const CompareVerdict& verdict);
-    bool IsSuccessNotice(const std::string& text) const;
-    bool IsDamageNotice(const std::string& text) const;
     void DrawLine();
     void ClearLine();
 
@@ -107,8 +101,8 @@ private:
     bool m_started = false;
     Clock::time_point m_start;
     Clock::time_point m_lastDraw;
-    std::int64_t m_range = 0;     // of the overall bar
-    std::int64_t m_position = 0;  // of the overall bar
+    std::int64_t m_range = 0;     // of the whole job
+    std::int64_t m_position = 0;  // of the whole job
     std::int64_t m_counted = 0;   // bytes of the counters that were reset since the start
     std::int64_t m_counter = 0;   // the running counter
     const TranslationTable* m_table = nullptr;

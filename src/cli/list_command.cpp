@@ -19,8 +19,8 @@
 #include "cli/cli_common.h"
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
-#include "core/format.h"
-#include "core/system_drives.h"
+#include "core/format/format.h"
+#include "core/io/system_drives.h"
 #include "lang/translation_table.h"
 
 namespace zarnik::cli {

@@ -13,8 +13,8 @@
 
 #include "cli/cli_common.h"
 #include "cli/cli_texts.h"
-#include "core/file.h"
-#include "core/format.h"
+#include "core/format/format.h"
+#include "core/io/file.h"
 #include "core/sealed/sealed_set.h"
 #include "core/sealed/verify_sealed.h"
 

@@ -13,9 +13,9 @@
 #include "cli/password_input.h"
 #include "commands/rebuild_command.h"
 #include "commands/recovery_command.h"
-#include "core/engine_context.h"
-#include "core/system_drives.h"
-#include "core/temp_file.h"
+#include "core/engine/engine_context.h"
+#include "core/io/system_drives.h"
+#include "core/io/temp_file.h"
 #include "lang/translation_table.h"
 
 namespace zarnik::cli {
@@ -106,7 +106,7 @@ struct Session {
 bool SuggestRepair(Session& s, const RebuildRequest& request) {
     s.host.ClearCancel();
     const SetRecoveryStatus status = CheckSetRecovery(s.ctx, request.folder, request.entry);
-    s.host.HideProgress();
+    s.host.EndWork();
     // Recovery files that are not the set's own are said to be so, once, and the rebuild goes on
     // from the portions.
     if (status.NotUsed()) {

@@ -10,12 +10,12 @@
 #include "cli/commands.h"
 #include "cli/console_host.h"
 #include "commands/recovery_command.h"
-#include "core/engine_context.h"
-#include "core/engine_messages.h"
-#include "core/format.h"
+#include "core/engine/engine_context.h"
+#include "core/engine/engine_messages.h"
+#include "core/format/format.h"
+#include "core/io/system_drives.h"
+#include "core/io/temp_file.h"
 #include "core/recovery/recovery_set.h"
-#include "core/system_drives.h"
-#include "core/temp_file.h"
 #include "lang/translation_table.h"
 
 namespace zarnik::cli {

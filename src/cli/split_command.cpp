@@ -20,121 +20,41 @@
 #include "commands/messages.h"
 #include "commands/portion_size.h"
 #include "commands/split_command.h"
-#include "core/cancel_signal.h"
-#include "core/checksum_file.h"
-#include "core/engine_context.h"
-#include "core/engine_messages.h"
-#include "core/file.h"
-#include "core/format.h"
+#include "core/engine/engine_context.h"
+#include "core/engine/engine_messages.h"
+#include "core/format/checksum_file.h"
+#include "core/format/format.h"
+#include "core/io/cancel_signal.h"
+#include "core/io/file.h"
+#include "core/io/system_drives.h"
+#include "core/io/temp_file.h"
 #include "core/recovery/recovery_plan.h"
 #include "core/recovery/recovery_set.h"
 #include "core/sealed/rebuild_sealed.h"
-#include "core/system_drives.h"
-#include "core/temp_file.h"
 #include "lang/translation_table.h"
 
 namespace zarnik::cli {
 namespace {
 
-// The split as the options ask for it, and what only the terminal needs.
-struct SplitOptions {
-    SplitRequest request;  // threads 0: one per core
-    bool overwrite = false;
-    std::optional<std::string> name;  // with SOURCE -
-    bool sizeGiven = false;
-    std::optional<std::int64_t> parts;  // --parts N
+// The split as the options ask for it, and where its password comes from.
+struct SplitOptions : options::SplitOptions {
     PasswordSource password;
 };
 
-// One option of split and its value; empty when it was good, else the exit status.
-std::optional<int> TakeSplitOption(const GivenOption& option, SplitOptions& options) {
-    if (std::optional<int> exit; TakePasswordOption(option, Command::Split, options.password, exit)) {
+// One option of split and its value, read by its row's parser; empty when it was good, else
+// the exit status.
+std::optional<int> TakeSplitOption(const GivenOption& option, SplitOptions& split) {
+    if (std::optional<int> exit; TakePasswordOption(option, Command::Split, split.password, exit)) {
         return exit;
     }
-    const std::string value = option.value.value_or("");
-    const auto bad = [&](const char* key) { return UsageError(Fill(Text(key), {value}), Command::Split); };
-    switch (option.id) {
-        case kOptDest:
-            options.request.destination = value;
-            break;
-        case kOptSize: {
-            auto size = MediaPortionSize(value);
-            if (!size) {
-                size = ParsePortionSize(value);
-            }
-            if (!size) {
-                return bad("ErrSize");
-            }
-            options.request.portionSize = *size;
-            options.sizeGiven = true;
-            break;
-        }
-        case kOptParts: {
-            const bool digits =
-                !value.empty() && value.size() <= 18 &&
-                std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-            // One portion would be the file itself: a count below 2 is bad usage, whatever
-            // the file and its compression.
-            if (!digits || std::stoll(value) < 2) {
-                return bad("ErrParts");
-            }
-            options.parts = std::stoll(value);
-            break;
-        }
-        case kOptCompress:
-            options.request.compressed = true;
-            if (value == "fastest") {
-                options.request.level = CompressionLevel::Fastest;
-            } else if (value == "normal") {
-                options.request.level = CompressionLevel::Normal;
-            } else if (value == "best") {
-                options.request.level = CompressionLevel::Best;
-            } else {
-                return bad("ErrCompress");
-            }
-            break;
-        case kOptThreads: {
-            const bool digits =
-                !value.empty() && value.size() <= 4 &&
-                std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-            options.request.threads = digits ? std::stoi(value) : 0;
-            if (options.request.threads < 1) {
-                return bad("ErrThreads");
-            }
-            break;
-        }
-        case kOptSelfRebuilding:
-            options.request.selfRebuilding = true;
-            if (!option.value || value == "linux") {
-                options.request.stubSystem = StubSystem::Linux;
-            } else if (value == "windows") {
-                options.request.stubSystem = StubSystem::Windows;
-            } else {
-                return bad("ErrSystem");
-            }
-            break;
-        case kOptOverwrite:
-            options.overwrite = true;
-            break;
-        case kOptChecksum:
-            options.request.checksumFile = true;
-            break;
-        case kOptRecovery:
-            if (const auto amount = recovery::ParseRecoveryAmount(value)) {
-                options.request.recovery = *amount;
-            } else {
-                return bad("ErrRecovery");
-            }
-            break;
-        case kOptName:
-            // The name of a file in the destination, never a path to elsewhere.
-            if (value.empty() || value == "." || value == ".." || value.find('/') != std::string::npos) {
-                return bad("ErrBadName");
-            }
-            options.name = value;
-            break;
-        default:
-            break;
+    const options::OptionRow* row = options::Find(option.id);
+    if (row == nullptr || row->take == nullptr) {
+        return std::nullopt;
+    }
+    const std::optional<std::string_view> value =
+        option.value ? std::optional<std::string_view>(*option.value) : std::nullopt;
+    if (!row->take(*row, value, split)) {
+        return UsageError(Fill(Text(row->errorKey), {option.value.value_or("")}), Command::Split);
     }
     return std::nullopt;
 }
@@ -287,7 +207,8 @@ int RunSplit(const CommandLine& line) {
     request.progressBars = true;
     // Asked before any work, and wiped when the command ends.
     sealed::Password password;
-    if (options.password.Wanted()) {
+    request.sealed = options.password.Wanted();
+    if (request.sealed) {
         if (!ObtainPassword(options.password, PasswordUse::NewSet, password)) {
             return kExitTrouble;
         }
@@ -327,11 +248,11 @@ int RunSplit(const CommandLine& line) {
     const std::string base = SplitBaseName(request.NamedSource());
     if (outcome == CommandOutcome::Done && request.checksumFile) {
         // The split command wrote the file beside the last portion.
-        host.HideProgress();
+        host.EndWork();
         PrintSuccess(ctx.Tr("ChecksumWritten") + EscapeControls(ChecksumFileName(base)) + '\n');
     }
     if (outcome == CommandOutcome::Done && request.recovery.Wanted()) {
-        host.HideProgress();
+        host.EndWork();
         std::string names;
         for (const auto& path : recovery::FindRecoveryFiles(request.destination, base)) {
             names += (names.empty() ? "" : ", ") + EscapeControls(DisplayText(path.filename().string()));

@@ -13,12 +13,14 @@
 #include "cli/commands.h"
 #include "cli/console_host.h"
 #include "cli/password_input.h"
+#include "commands/messages.h"
 #include "commands/recovery_command.h"
-#include "core/engine_context.h"
+#include "core/engine/engine_context.h"
+#include "core/format/format.h"
+#include "core/io/system_drives.h"
+#include "core/io/temp_file.h"
 #include "core/sealed/verify_sealed.h"
-#include "core/system_drives.h"
-#include "core/temp_file.h"
-#include "core/verify_engine.h"
+#include "core/verify/verify_engine.h"
 #include "lang/translation_table.h"
 
 namespace zarnik::cli {
@@ -55,8 +57,7 @@ fs::path FaultPath(const fs::path& folder, const VerifyReport& report) {
             return portion.path;
         }
     }
-    const bool exe = report.faultPortion == 1 && report.selfRebuilding;
-    return folder / (report.baseName + (exe ? std::string("exe") : std::to_string(report.faultPortion)));
+    return PortionName(folder, report.baseName, report.faultPortion, report.selfRebuilding);
 }
 
 // Why the system will not open `file`: 0 when it opens. Without blocking: it may be a pipe.
@@ -88,10 +89,10 @@ int VerifySealed(const CommandLine& line, EngineContext& ctx, ConsoleHost& host,
     const bool withPassword = terminal && ObtainPassword(source, PasswordUse::OpenSet, password);
     const SealedVerifyReport sealedReport =
         VerifySealedSet(ctx, folder, entry, withPassword ? &password : nullptr, useChecksumFile);
-    host.HideProgress();
+    host.EndWork();
     const VerifyReport& report = sealedReport.report;
     const SetRecoveryStatus recovery = CheckSetRecovery(ctx, folder, entry, &report);
-    host.HideProgress();
+    host.EndWork();
     if (report.verdict == VerifyVerdict::Cancelled) {
         return kExitTrouble;
     }
@@ -100,7 +101,13 @@ int VerifySealed(const CommandLine& line, EngineContext& ctx, ConsoleHost& host,
     if (!report.portions.empty()) {
         text += EscapeControls(VerifyPortionsText(report, ctx.text)) + '\n';
     }
-    if (!sealedReport.faultShown) {
+    if (sealedReport.needsPassword && report.IsWhole()) {
+        // Without the password nothing vouches for the data's length or bytes: only what was
+        // checked is said.
+        text +=
+            EscapeControls(ctx.Tr(report.checksumPath.empty() ? "SealVerifyPresent" : "SealVerifyChecked")) +
+            '\n';
+    } else if (!sealedReport.faultShown) {
         text += EscapeControls(VerifyMessage(report, ctx.text)) + '\n';
     }
     if (sealedReport.needsPassword) {
@@ -142,9 +149,9 @@ int RunVerify(const CommandLine& line) {
         return VerifySealed(line, ctx, host, folder, path.filename().string(), !ignoreChecksum);
     }
     const VerifyReport report = VerifySet(ctx, folder, path.filename().string(), options);
-    host.HideProgress();
+    host.EndWork();
     const SetRecoveryStatus recovery = CheckSetRecovery(ctx, folder, path.filename().string(), &report);
-    host.HideProgress();
+    host.EndWork();
     if (IsTrouble(report, folder, recovery)) {
         if (!report.portions.empty() && !Quiet()) {
             PrintResult(EscapeControls(VerifyPortionsText(report, table)) + '\n');
@@ -153,7 +160,7 @@ int RunVerify(const CommandLine& line) {
             const fs::path file = FaultPath(folder, report);
             host.NoteFailureCause(file, report.fault == VerifyFault::NotSplitFile ? 0 : OpenError(file));
         }
-        host.MessageDialog(VerifyMessage(report, table), DialogKind::Information, Buttons::Ok, 0);
+        ShowMessage(host, table, CommandMessage::VerifyTrouble, VerifyMessage(report, table));
         return kExitTrouble;
     }
     const bool whole = report.IsWhole() && !recovery.NeedsRepair();

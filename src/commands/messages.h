@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/engine_context.h"
-#include "core/host.h"
-#include "core/message_catalogue.h"
+#include "core/engine/engine_context.h"
+#include "core/engine/host.h"
+#include "core/engine/message_catalogue.h"
 
 namespace zarnik {
 
@@ -61,6 +61,7 @@ enum class CommandMessage {
     RepairNotWhole,            // error 41: restored as described, but the set's own checks still fail
     RecoveryNotUsed,           // before a rebuild: the recovery files beside the set are not its own or stale
     SourceMissing,             // error 02 of a split whose source does not exist
+    VerifyTrouble,             // the terminal's verify that could not reach a verdict (composed: the reason)
     // Password-protected sets.
     SealEmptyPassword,    // a split with an empty password
     SealNoSelfRebuilder,  // a self-rebuilding first portion asked for with a password, no sealed stub built
@@ -73,9 +74,11 @@ enum class CommandMessage {
 // command supplies (a number, a drive-type name), then the text of `keyAfter` when there is one.
 using MessageEntry = MessageRow<CommandMessage>;
 
-// The one table of the commands' messages.
 // The row of a message; MessageText and ShowMessage (core/message_catalogue.h) take the id.
 const MessageEntry& EntryOf(CommandMessage id);
+constexpr MessageSource SourceOf(CommandMessage) {
+    return MessageSource::Command;
+}
 
 // How a command goes on past a checksum file that it cannot hold the set against: one that
 // cannot be used, one of another set, or one the rebuilt data does not match.

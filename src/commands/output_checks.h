@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/rebuild_job.h"
+#include "core/rebuild/rebuild_job.h"
 
 namespace zarnik {
 

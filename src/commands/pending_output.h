@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "core/file.h"
-#include "core/temp_file.h"
+#include "core/io/file.h"
+#include "core/io/temp_file.h"
 
 namespace zarnik {
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "commands/messages.h"
-#include "core/format.h"
-#include "core/split_cut.h"
-#include "core/split_engine.h"
+#include "core/format/format.h"
+#include "core/split/split_cut.h"
+#include "core/split/split_engine.h"
 
 namespace zarnik {
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string_view>
 
-#include "core/engine_context.h"
-#include "core/split_cut.h"
-#include "core/split_request.h"
+#include "core/engine/engine_context.h"
+#include "core/split/split_cut.h"
+#include "core/split/split_request.h"
 
 namespace zarnik {
 

@@ -14,11 +14,11 @@
 #include "commands/output_checks.h"
 #include "commands/pending_output.h"
 #include "commands/stray_portions.h"
-#include "core/checksum_file.h"
-#include "core/drive_utils.h"
-#include "core/format.h"
-#include "core/progress.h"
-#include "core/rebuild_engine.h"
+#include "core/engine/progress.h"
+#include "core/format/checksum_file.h"
+#include "core/format/format.h"
+#include "core/io/drive_utils.h"
+#include "core/rebuild/rebuild_engine.h"
 
 namespace zarnik {
 namespace {
@@ -124,16 +124,9 @@ mode_t RebuiltFileMode(const RebuildJob& job) {
 }
 
 void ShowProgressWindow(const RebuildRequest& request, EngineContext& ctx) {
-    Host& host = ctx.host;
-    host.SetStatusPanel(1, "1 " + ctx.Tr("PortionText"));
-    host.SetStatusPanel(0, ctx.Tr("InProgress"));
-    if (request.progressBars) {
-        host.SetBarLabels(ctx.Tr("Read"), ctx.Tr("Written"));
-        host.SetProgressHeading(ctx.Tr(request.mode == RebuildMode::Build ? "F5L6Rebuild" : "F5L6Compare"));
-        host.SetPortionLine(ctx.Tr("PortionsProcessed") + "1");
-        host.ShowProgress();
-    }
-    host.Pump();
+    ctx.BeginWork(request.mode == RebuildMode::Build ? WorkPhase::Rebuilding : WorkPhase::Comparing,
+                  request.progressBars);
+    ctx.host.Pump();
 }
 
 // Runs the engine into `file` (or into the job's comparison); shows the cancel message. Completed only when
@@ -148,15 +141,15 @@ RebuildOutcome Transfer(const RebuildRequest& request, RebuildJob& job, File fil
         // Nothing escapes to the caller: whatever broke the transfer ends it as a failure.
         outcome = RebuildOutcome::RebuildFailed;
     }
-    ctx.host.StopProgressTimer();
+    ctx.host.FinishWork();
     ctx.tempFile.RemoveLeftover();
     if (outcome == RebuildOutcome::RebuildCancelled || ctx.host.CancelRequested()) {
-        ResetProgress(ctx.host, ctx.text, 0, 0, 0, 0, 0);
+        ReportNothingDone(ctx);
         ShowMessage(ctx, CommandMessage::RebuildCancelled);
         return RebuildOutcome::RebuildCancelled;
     }
     if (outcome == RebuildOutcome::RebuildFailed) {
-        ResetProgress(ctx.host, ctx.text, 0, 0, 0, 0, 0);
+        ReportNothingDone(ctx);
     }
     return outcome;
 }
@@ -221,13 +214,13 @@ bool ChecksAfterTransfer(const RebuildRequest& request, const RebuildJob& job,
                          std::optional<SetChecksum>& checksum, bool removable, EngineContext& ctx) {
     const bool checkLater = removable && request.checksum != ChecksumChoice::Ignore;
     if (checkLater) {
-        ResetProgress(ctx.host, ctx.text, 0, 0, 0, 0, 0);
+        ReportNothingDone(ctx);
         if (!TakeChecksum(request, job, ctx, checksum)) {
             return false;
         }
     }
     if (checksum) {
-        ResetProgress(ctx.host, ctx.text, 0, 0, 0, 0, 0);
+        ReportNothingDone(ctx);
         if (!RebuiltMatches(request, job, *checksum, ctx)) {
             return false;
         }
@@ -262,7 +255,7 @@ RebuildReport Stream(const RebuildRequest& request, RebuildJob& job, std::option
         return Ended(CommandOutcome::Failed);
     }
     ShowMessage(ctx, CommandMessage::RebuildDone);
-    ResetProgress(ctx.host, ctx.text, 0, 0, 0, 0, 0);
+    ReportNothingDone(ctx);
     return Ended(CommandOutcome::Done);
 }
 
@@ -332,7 +325,7 @@ RebuildReport Build(const RebuildRequest& request, RebuildJob& job, std::optiona
     // Commit leaves the reason of the call that failed in errno.
     const int placeError = errno;
     if (placed != PlaceOutcome::Placed) {
-        ResetProgress(ctx.host, ctx.text, 0, 0, 0, 0, 0);
+        ReportNothingDone(ctx);
         const std::string name = DisplayText(output.string());
         switch (placed) {
             case PlaceOutcome::NameTaken:
@@ -349,9 +342,9 @@ RebuildReport Build(const RebuildRequest& request, RebuildJob& job, std::optiona
         return Ended(CommandOutcome::Failed);
     }
     // The work is over before it is announced: no progress window stands behind the box.
-    ctx.host.HideProgress();
+    ctx.host.EndWork();
     ShowMessage(ctx, CommandMessage::RebuildDone);
-    ResetProgress(ctx.host, ctx.text, 0, 0, 0, 0, 0);
+    ReportNothingDone(ctx);
     RebuildReport report = Ended(CommandOutcome::Done);
     report.output = output;
     return report;
@@ -380,8 +373,8 @@ RebuildReport Compare(const RebuildRequest& request, RebuildJob& job, bool remov
     }
     const CompareVerdict verdict = compare.Finish();
     // The rebuild is only the way there: the comparison's verdict is what a compare says.
-    ResetProgress(ctx.host, ctx.text, 0, 0, 0, 0, 0);
-    ctx.host.HideProgress();
+    ReportNothingDone(ctx);
+    ctx.host.EndWork();
     RebuildReport report = Ended(CommandOutcome::Done);
     report.comparison = verdict.result;
     report.firstDifference = verdict.firstDifference;

@@ -7,8 +7,8 @@
 
 #include "commands/command_outcome.h"
 #include "commands/messages.h"
-#include "core/compare_engine.h"
-#include "core/engine_context.h"
+#include "core/engine/engine_context.h"
+#include "core/rebuild/compare_engine.h"
 #include "core/sealed/secret.h"
 
 namespace zarnik {

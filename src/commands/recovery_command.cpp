@@ -11,14 +11,14 @@
 
 #include "commands/messages.h"
 #include "commands/recovery_promise.h"
-#include "core/checksum_file.h"
-#include "core/data_files.h"
-#include "core/file.h"
-#include "core/format.h"
-#include "core/positioned_io.h"
+#include "core/format/checksum_file.h"
+#include "core/format/data_files.h"
+#include "core/format/format.h"
+#include "core/format/sha256.h"
+#include "core/io/file.h"
+#include "core/io/positioned_io.h"
+#include "core/io/temp_file.h"
 #include "core/recovery/recovery_repair.h"
-#include "core/sha256.h"
-#include "core/temp_file.h"
 
 namespace zarnik {
 namespace {
@@ -216,23 +216,20 @@ std::function<bool(std::int64_t, std::int64_t)> RecoveryProgressOf(EngineContext
             Host& host = ctx.host;
             const std::int64_t part =
                 total > 0 ? std::clamp<std::int64_t>(done, 0, total) * (kScale - from) / total : 0;
-            if (shown < 0) {
-                host.SetBarRange(Bar::First, kScale);
-            }
             shown = std::max(shown, from + part);
-            host.SetBarPosition(Bar::First, shown);
+            ctx.work.total = kScale;
+            ctx.work.done = shown;
+            ctx.Report();
             host.Pump();
             return !host.CancelRequested();
         };
     }
-    return [&ctx, range = std::int64_t{-1}](std::int64_t done, std::int64_t total) mutable {
+    return [&ctx](std::int64_t done, std::int64_t total) {
         Host& host = ctx.host;
-        if (total != range) {
-            host.SetBarRange(Bar::First, total);
-            range = total;
-        }
-        host.SetBarPosition(Bar::First, done);
-        host.SetProgressCounter(done);
+        ctx.work.total = total;
+        ctx.work.done = done;
+        ctx.work.bytes = done;
+        ctx.Report();
         host.Pump();
         return !host.CancelRequested();
     };
@@ -391,11 +388,7 @@ CommandOutcome RunRepairCommand(const RepairCommandRequest& request, EngineConte
     }
     Host& host = ctx.host;
     host.ClearCancel();
-    host.SetMainWindowBusy(true);
-    if (request.progressBars) {
-        host.SetProgressHeading(ctx.Tr("RepairHeading"));
-        host.ShowProgress();
-    }
+    ctx.BeginWork(WorkPhase::Repairing, request.progressBars);
     return RepairChecked(request, CheckSetRecovery(ctx, request.folder, request.entry), ctx);
 }
 
@@ -405,12 +398,9 @@ RepairOffer OfferRepairBeforeRebuild(const RepairCommandRequest& request, Engine
     }
     Host& host = ctx.host;
     host.ClearCancel();
-    if (request.progressBars) {
-        host.SetProgressHeading(ctx.Tr("VerifyHeading"));
-        host.ShowProgress();
-    }
+    ctx.BeginWork(WorkPhase::Verifying, request.progressBars);
     const SetRecoveryStatus status = CheckSetRecovery(ctx, request.folder, request.entry);
-    host.HideProgress();
+    host.EndWork();
     if (status.cancelled) {
         ShowMessage(ctx, CommandMessage::RebuildCancelled);
         return RepairOffer::Declined;
@@ -433,11 +423,7 @@ RepairOffer OfferRepairBeforeRebuild(const RepairCommandRequest& request, Engine
         return RepairOffer::Declined;
     }
     host.ClearCancel();
-    host.SetMainWindowBusy(true);
-    if (request.progressBars) {
-        host.SetProgressHeading(ctx.Tr("RepairHeading"));
-        host.ShowProgress();
-    }
+    ctx.BeginWork(WorkPhase::Repairing, request.progressBars);
     return RepairChecked(request, status, ctx) == CommandOutcome::Done ? RepairOffer::Repaired
                                                                        : RepairOffer::Declined;
 }
@@ -450,8 +436,7 @@ CommandOutcome RepairChecked(const RepairCommandRequest& request, const SetRecov
     RemoveDeadLeftovers(request.folder);
     Host& host = ctx.host;
     const auto finish = [&](CommandMessage message, std::string_view detail, CommandOutcome outcome) {
-        host.HideProgress();
-        host.SetMainWindowBusy(false);
+        host.EndWork();
         ShowMessage(ctx, message, detail);
         return outcome;
     };

@@ -10,11 +10,11 @@
 
 #include "commands/command_outcome.h"
 #include "commands/recovery_companion.h"
-#include "core/engine_context.h"
+#include "core/engine/engine_context.h"
 #include "core/recovery/recovery_check.h"
 #include "core/recovery/recovery_set.h"
-#include "core/split_request.h"
-#include "core/verify_engine.h"
+#include "core/split/split_request.h"
+#include "core/verify/verify_engine.h"
 
 namespace zarnik {
 

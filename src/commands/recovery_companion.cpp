@@ -8,8 +8,8 @@
 #include "commands/messages.h"
 #include "commands/recovery_command.h"
 #include "commands/recovery_promise.h"
-#include "core/format.h"
-#include "core/positioned_io.h"
+#include "core/format/format.h"
+#include "core/io/positioned_io.h"
 #include "core/recovery/md5.h"
 
 namespace zarnik {
@@ -148,9 +148,8 @@ SetCompanion::Result RecoveryCompanion::Write(const fs::path& folder, const std:
     job.mode = outputs.PortionModeAt(folder / IndexFileName(job.base));
     job.progress = RecoveryProgressOf(m_ctx, 100 - ProgressShare());
     job.place = PlaceIn(folder, outputs);
-    if (m_request.progressBars) {
-        m_ctx.host.SetProgressHeading(m_ctx.Tr("RecoveryHeading"));
-    }
+    m_ctx.work.phase = WorkPhase::MakingRecovery;
+    m_ctx.Report();
     m_onePass = FollowedWhole(names);
     m_result = m_onePass ? m_accumulator->Write(job, m_written) : WriteRecoveryFiles(job, m_written);
     m_accumulator.reset();
@@ -174,9 +173,8 @@ SetCompanion::Result RecoveryCompanion::WriteSpanning(const fs::path& folder,
     job.roomFor = [&set](const std::string& name, std::uint64_t size) {
         return set.roomFor(name, static_cast<std::int64_t>(size));
     };
-    if (m_request.progressBars) {
-        m_ctx.host.SetProgressHeading(m_ctx.Tr("RecoveryHeading"));
-    }
+    m_ctx.work.phase = WorkPhase::MakingRecovery;
+    m_ctx.Report();
     // Portions of a fixed size on removable disks were taken as they were written.
     m_onePass = FollowedWhole(names);
     if (m_onePass) {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_context.h"
+#include "core/engine/engine_context.h"
 #include "core/recovery/recovery_accumulator.h"
 #include "core/recovery/recovery_writer.h"
-#include "core/set_companion.h"
-#include "core/split_request.h"
+#include "core/split/set_companion.h"
+#include "core/split/split_request.h"
 
 namespace zarnik {
 

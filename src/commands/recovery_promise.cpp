@@ -6,12 +6,13 @@
 #include <algorithm>
 
 #include "commands/portion_size.h"
-#include "core/format.h"
-#include "core/numbers.h"
+#include "core/format/format.h"
+#include "core/format/numbers.h"
 #include "core/recovery/gf16.h"
 #include "core/recovery/par2_packets.h"
 #include "core/recovery/recovery_layout.h"
-#include "core/split_engine.h"
+#include "core/split/split_engine.h"
+#include "lang/text_fill.h"
 
 namespace zarnik {
 
@@ -19,15 +20,7 @@ using namespace recovery;
 
 std::string FillText(const TranslationTable& table, std::string_view key,
                      const std::vector<std::string>& values) {
-    std::string text = table.Translate(key);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const std::string mark = '%' + std::to_string(i + 1);
-        for (std::size_t at = text.find(mark); at != std::string::npos;
-             at = text.find(mark, at + values[i].size())) {
-            text.replace(at, mark.size(), values[i]);
-        }
-    }
-    return text;
+    return Fill(table.Translate(key), values);
 }
 
 RecoveryPromise PromiseFor(const RecoveryAmount& amount, std::string_view base,

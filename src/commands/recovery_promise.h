@@ -6,14 +6,14 @@
 #include <string_view>
 #include <vector>
 
-#include "core/engine_context.h"
+#include "core/engine/engine_context.h"
 #include "core/recovery/recovery_plan.h"
-#include "core/split_request.h"
+#include "core/split/split_request.h"
 #include "lang/translation_table.h"
 
 namespace zarnik {
 
-// The text of `key` with every %1, %2 … replaced by `values`.
+// The text of `key` in the table's language, filled with `values` (lang/text_fill.h).
 std::string FillText(const TranslationTable& table, std::string_view key,
                      const std::vector<std::string>& values);
 

@@ -10,9 +10,9 @@
 #include "commands/messages.h"
 #include "commands/recovery_command.h"
 #include "commands/recovery_promise.h"
-#include "core/drive_utils.h"
-#include "core/split_engine.h"
-#include "core/stub_provision.h"
+#include "core/format/stub_provision.h"
+#include "core/io/drive_utils.h"
+#include "core/split/split_engine.h"
 
 namespace zarnik {
 

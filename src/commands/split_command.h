@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "commands/command_outcome.h"
-#include "core/engine_context.h"
-#include "core/split_request.h"
+#include "core/engine/engine_context.h"
+#include "core/split/split_request.h"
 
 namespace zarnik {
 

@@ -2,8 +2,8 @@
 #include "commands/stray_portions.h"
 
 #include "commands/messages.h"
-#include "core/progress.h"
-#include "core/verify_engine.h"
+#include "core/engine/progress.h"
+#include "core/verify/verify_engine.h"
 
 namespace zarnik {
 
@@ -17,8 +17,8 @@ bool NoStrayPortions(const RebuildJob& job, bool removable, EngineContext& ctx) 
         return true;
     }
     // The rebuild is over before its verdict: no progress window stands behind the box.
-    ctx.host.HideProgress();
-    ResetProgress(ctx.host, ctx.text, 0, 0, 0, 0, 0);
+    ctx.host.EndWork();
+    ReportNothingDone(ctx);
     ShowMessage(ctx, CommandMessage::StrayPortions, PortionNumbersText(strays, ctx.text));
     return false;
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/engine_context.h"
-#include "core/rebuild_job.h"
+#include "core/engine/engine_context.h"
+#include "core/rebuild/rebuild_job.h"
 
 namespace zarnik {
 

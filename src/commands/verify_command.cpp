@@ -23,11 +23,7 @@ struct Findings {
 Findings Run(const VerifyRequest& request, const VerifyOptions& options, EngineContext& ctx) {
     Host& host = ctx.host;
     host.ClearCancel();
-    host.SetMainWindowBusy(true);
-    if (request.progressBars) {
-        host.SetProgressHeading(ctx.Tr("VerifyHeading"));
-        host.ShowProgress();
-    }
+    ctx.BeginWork(WorkPhase::Verifying, request.progressBars);
     Findings findings;
     if (IsSealedSet(request.folder, request.entry, ctx.stubFolder)) {
         const SealedVerifyReport sealedReport =
@@ -41,8 +37,7 @@ Findings Run(const VerifyRequest& request, const VerifyOptions& options, EngineC
     if (findings.report.verdict != VerifyVerdict::Cancelled) {
         findings.recovery = CheckSetRecovery(ctx, request.folder, request.entry, &findings.report);
     }
-    host.HideProgress();
-    host.SetMainWindowBusy(false);
+    host.EndWork();
     return findings;
 }
 

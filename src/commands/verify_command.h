@@ -5,9 +5,9 @@
 #include <string>
 
 #include "commands/messages.h"
-#include "core/engine_context.h"
+#include "core/engine/engine_context.h"
 #include "core/sealed/secret.h"
-#include "core/verify_engine.h"
+#include "core/verify/verify_engine.h"
 
 namespace zarnik {
 

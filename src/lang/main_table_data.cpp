@@ -241,9 +241,6 @@ constexpr std::string_view kMainWords[] = {
     "AbtLb2Cap", "Physical memory available / used:", "Mémoire physique totale / utilisée:",
     "AbtLb3Cap", "Page file available / used:", "Fichier d'échange total / utilisé:",
     "AbtLb4Cap", "Virtual memory available / used:", "Mémoire virtuelle totale / utilisée:",
-    // Older wording of the rate line; shadowed by the groups above.
-    "BytesSec1", "Transfer rate: ", "Taux de transfert : ",
-    "BytesSec2", " bytes/Sec.", " octets/Sec.",
     // Verify and the checksum file.
     "VerifyHeading", "Verifying split file ...", "Vérification du fichier scindé ...",
     "VerifyPortionsRead", "Portions read: ", "Morceaux lus : ",
@@ -369,6 +366,8 @@ constexpr std::string_view kMainWords[] = {
     "SealEmptyPassword", "A password-protected split needs a password that is not empty.", "Une scission protégée par un mot de passe demande un mot de passe non vide.",
     "SealNoSelfRebuilder", "A self-rebuilding first portion cannot be password-protected yet: split without the self-rebuilder or without a password.  Nothing was written.", "Un premier morceau auto-reconstructible ne peut pas encore être protégé par un mot de passe : scindez sans l'auto-reconstructeur ou sans mot de passe.  Rien n'a été écrit.",
     "SealNoWindowsRebuilder", "A password-protected set has no Windows self-rebuilder: choose the Linux one (in zarnik-cli, --self-rebuilding=linux), or split without the self-rebuilder or without a password.  Nothing was written.", "Un jeu protégé par un mot de passe n'a pas d'auto-reconstructeur pour Windows : choisissez celui pour Linux (dans zarnik-cli, --self-rebuilding=linux), ou scindez sans l'auto-reconstructeur ou sans mot de passe.  Rien n'a été écrit.",
+    "SealVerifyChecked", "Verify completed: every portion is there and matches the checksum file.", "Vérification terminée : chaque morceau est là et correspond au fichier de sommes de contrôle.",
+    "SealVerifyPresent", "Verify completed: every portion is there, from the first to the one that ends the set.", "Vérification terminée : chaque morceau est là, du premier à celui qui termine le fichier scindé.",
     "SealVerifyRest", "This split file is password-protected: the data in its portions can only be checked with its password.", "Ce fichier scindé est protégé par un mot de passe : les données de ses morceaux ne peuvent être vérifiées qu'avec son mot de passe.",
     "SealPortionMissing", "A portion of this password-protected split file is missing.", "Un morceau de ce fichier scindé protégé par un mot de passe manque.",
     // clang-format on

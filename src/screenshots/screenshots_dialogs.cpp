@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
-#include "core/drives.h"
+#include "core/io/drives.h"
 #include "core/sealed/sealed_set.h"
 #include "core/sealed/secret.h"
 #include "lang/translation_table.h"

@@ -9,8 +9,11 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <span>
 #include <variant>
+#include <vector>
 
+#include "commands/option_table.h"
 #include "settings/stored_values.h"
 #include "settings/value_encoding.h"
 
@@ -129,8 +132,9 @@ QString FolderForTree(const QString& stored) {
     return stored;
 }
 
-int IndexInList(int index, int count) {
-    return index >= 0 && index < count ? index : 0;
+// A code the list does not hold reads as its first choice's.
+int CodeInList(int code, std::span<const options::Choice> choices) {
+    return options::ChoiceByCode(choices, code) != nullptr ? code : choices.front().storedCode;
 }
 
 MainOptions ReadMainOptions(QSettings& settings) {
@@ -151,33 +155,13 @@ MainOptions ReadMainOptions(QSettings& settings) {
 }
 
 // Each member of DriveSettings and the stored value it is read from and written to. A choice
-// from a list has the list's length: read, an index outside it is 0.
+// from a list has the option table's list: read, a code it does not hold is its first.
 struct DriveField {
     const StoredValue& value;
     std::variant<QString DriveSettings::*, bool DriveSettings::*, int DriveSettings::*,
                  std::int64_t DriveSettings::*>
         member;
-    int listLength = 0;
-};
-
-const DriveField kDriveFields[] = {
-    {stored::kSplitFolder, &DriveSettings::splitFolder},
-    {stored::kBuildFolder, &DriveSettings::buildFolder},
-    {stored::kDestFolder, &DriveSettings::destFolder},
-    {stored::kCompareFolder, &DriveSettings::compareFolder},
-    {stored::kRadio8, &DriveSettings::sameDirAsSource},
-    {stored::kRadio9, &DriveSettings::specifyDest},
-    {stored::kSelfExt, &DriveSettings::selfExt},
-    {stored::kSelfExtSystem, &DriveSettings::selfExtSystem, 2},
-    {stored::kFileSize, &DriveSettings::fileSize},
-    {stored::kCompression, &DriveSettings::compression},
-    {stored::kCompressionLevel, &DriveSettings::compressionLevel, 3},
-    {stored::kDiskSize, &DriveSettings::diskSize, kDiskSizeChoices},
-    {stored::kSplittableOnly, &DriveSettings::splittableOnly},
-    {stored::kChecksumFile, &DriveSettings::checksumFile},
-    {stored::kPortionCount, &DriveSettings::portionCount},
-    {stored::kRecoveryData, &DriveSettings::recoveryData},
-    {stored::kEncrypt, &DriveSettings::encrypt},
+    std::span<const options::Choice> choices = {};
 };
 
 template <typename... F>
@@ -187,9 +171,51 @@ struct Overloaded : F... {
 template <typename... F>
 Overloaded(F...) -> Overloaded<F...>;
 
+// The folders and the one destination choice without a row of its own, then the values the
+// table of options binds to the members of the split's choices.
+std::vector<DriveField> MakeDriveFields() {
+    std::vector<DriveField> fields = {
+        {stored::kSplitFolder, &DriveSettings::splitFolder},
+        {stored::kBuildFolder, &DriveSettings::buildFolder},
+        {stored::kDestFolder, &DriveSettings::destFolder},
+        {stored::kCompareFolder, &DriveSettings::compareFolder},
+        {stored::kSameDirAsSource, &DriveSettings::sameDirAsSource},
+        {stored::kFileSize, &DriveSettings::fileSize},
+    };
+    const auto bind = [&fields](const StoredValue* value, const options::StoredMember& member,
+                                std::span<const options::Choice> choices) {
+        if (value == nullptr) {
+            return;
+        }
+        std::visit(Overloaded{
+                       [](std::monostate) {},
+                       [&](bool options::StoredSplitChoices::*m) {
+                           fields.push_back({*value, static_cast<bool DriveSettings::*>(m), choices});
+                       },
+                       [&](int options::StoredSplitChoices::*m) {
+                           fields.push_back({*value, static_cast<int DriveSettings::*>(m), choices});
+                       },
+                       [&](std::int64_t options::StoredSplitChoices::*m) {
+                           fields.push_back({*value, static_cast<std::int64_t DriveSettings::*>(m), choices});
+                       },
+                   },
+                   member);
+    };
+    for (const options::OptionRow& row : options::Table()) {
+        bind(row.storedSwitch, row.switchMember, {});
+        bind(row.storedValue, row.valueMember, row.choices);
+    }
+    return fields;
+}
+
+const std::vector<DriveField>& DriveFields() {
+    static const std::vector<DriveField> fields = MakeDriveFields();
+    return fields;
+}
+
 DriveSettings ReadDriveSettings(QSettings& settings) {
     DriveSettings drives;
-    for (const DriveField& field : kDriveFields) {
+    for (const DriveField& field : DriveFields()) {
         std::visit(
             Overloaded{
                 [&](QString DriveSettings::*m) {
@@ -198,21 +224,18 @@ DriveSettings ReadDriveSettings(QSettings& settings) {
                 [&](bool DriveSettings::*m) { drives.*m = ReadBoolean(settings, field.value); },
                 [&](int DriveSettings::*m) {
                     const int n = ReadInt32(settings, field.value);
-                    drives.*m = field.listLength > 0 ? IndexInList(n, field.listLength) : n;
+                    drives.*m = field.choices.empty() ? n : CodeInList(n, field.choices);
                 },
                 [&](std::int64_t DriveSettings::*m) { drives.*m = ReadInteger(settings, field.value); },
             },
             field.member);
     }
     drives.portionCount = std::max<std::int64_t>(2, drives.portionCount);
-    if (!stored::IsRecoveryDataValue(drives.recoveryData)) {
-        drives.recoveryData = 0;
-    }
     return drives;
 }
 
 void WriteDriveSettings(QSettings& settings, const DriveSettings& drives) {
-    for (const DriveField& field : kDriveFields) {
+    for (const DriveField& field : DriveFields()) {
         std::visit(
             Overloaded{
                 [&](QString DriveSettings::*m) { WriteValue(settings, field.value, drives.*m); },

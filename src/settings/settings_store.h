@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "commands/option_table.h"
 #include "settings/stored_values.h"
 
 class QSettings;
@@ -33,33 +34,17 @@ struct MainOptions {
     bool operator==(const MainOptions&) const = default;
 };
 
-// The Drives key: one member per stored value (settings_store.cpp binds each to its entry of
-// stored_values.h), read at start-up and written at exit. Read, folders are ready for the
+// The Drives key: one member per stored value, read at start-up and written at exit. The split's
+// choices are bound to their stored values by the table of options, the folders by
+// settings_store.cpp. Read, folders are ready for the
 // trees: the root folder stands for the default "\" and for a stored "?"; any other text is
 // handed on as stored, and a folder the tree cannot show is the tree's to ignore. Written, each
 // folder is as its tree reports it, "?" for a tree without a folder.
-struct DriveSettings {
+struct DriveSettings : options::StoredSplitChoices {
     QString splitFolder;
     QString buildFolder;
     QString destFolder;
     QString compareFolder;
-    bool sameDirAsSource = stored::DefaultBoolean(stored::kRadio8);  // rbtnSameDirAsSource
-    bool specifyDest = stored::DefaultBoolean(stored::kRadio9);      // rbtnSpecifyDest
-    bool selfExt = stored::DefaultBoolean(stored::kSelfExt);
-    int selfExtSystem = stored::DefaultInt32(stored::kSelfExtSystem);  // 0 Linux, 1 Windows; others read as 0
-    std::int64_t fileSize = stored::DefaultInteger(stored::kFileSize);
-    bool compression = stored::DefaultBoolean(stored::kCompression);
-    bool splittableOnly = stored::DefaultBoolean(stored::kSplittableOnly);
-    // 0 Fastest, 1 Normal, 2 Best; read, an index outside the list is 0; written, −1 when none.
-    int compressionLevel = stored::DefaultInt32(stored::kCompressionLevel);
-    // 0..11 as in the disk size list; read, an index outside the list is 0; written, −1 when none.
-    int diskSize = stored::DefaultInt32(stored::kDiskSize);
-    bool checksumFile = stored::DefaultBoolean(stored::kChecksumFile);  // "Write a checksum file"
-    // "Number of portions"; a stored count below 2 reads as 2.
-    std::int64_t portionCount = stored::DefaultInteger(stored::kPortionCount);
-    // The recovery data choice (stored::RecoveryDataValue); read, any other value is 0.
-    int recoveryData = stored::DefaultInt32(stored::kRecoveryData);
-    bool encrypt = stored::DefaultBoolean(stored::kEncrypt);  // "Protect with a password"
 
     bool operator==(const DriveSettings&) const = default;
 };
@@ -74,10 +59,6 @@ struct WindowPlace {
 
     bool operator==(const WindowPlace&) const = default;
 };
-
-// The items of the disk size list: three floppies, "Other", "Use free disk space", six media
-// sizes and "Number of portions". The list stores the index of its choice.
-inline constexpr int kDiskSizeChoices = 12;
 
 // What start-up needs from the store. A section that was not read is absent, and the window
 // keeps the states it was created with.

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/memory_status.h"
+#include "core/io/memory_status.h"
 #include "lang/translation_table.h"
 
 class QLabel;

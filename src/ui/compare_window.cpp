@@ -17,8 +17,8 @@
 #include <chrono>
 #include <tuple>
 
-#include "core/format.h"
-#include "core/temp_file.h"
+#include "core/format/format.h"
+#include "core/io/temp_file.h"
 #include "lang/translation_table.h"
 #include "ui/bar_scale.h"
 

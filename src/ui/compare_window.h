@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "core/compare_engine.h"
+#include "core/rebuild/compare_engine.h"
 
 class QFrame;
 class QGroupBox;

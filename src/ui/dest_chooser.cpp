@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/drives.h"
-#include "core/host.h"
+#include "core/engine/host.h"
+#include "core/io/drives.h"
 #include "ui/dir_tree.h"
 
 namespace zarnik {
@@ -23,14 +23,10 @@ namespace {
 // between its two sentences is the detail of NoRoom.
 constexpr std::array<MessageRow<ChooserMessage>, static_cast<std::size_t>(ChooserMessage::Count)>
     kChooserMessages = {{
-        {ChooserMessage::NoFolderSelected, "SelFolder", "", MessageForm::Box, BoxCaption::Error,
-         BoxIcon::None, DialogKind::Information, HelpTopic::None, Cue::None},
-        {ChooserMessage::NoRoom, "NotEnoughSpace", "SelOtherFolder", MessageForm::Box, BoxCaption::Error,
-         BoxIcon::None, DialogKind::Information, HelpTopic::None, Cue::None},
-        {ChooserMessage::NoSuchFolder, "NoSuchFolder", "", MessageForm::Box, BoxCaption::Error, BoxIcon::None,
-         DialogKind::Information, HelpTopic::None, Cue::None},
-        {ChooserMessage::FolderNotMade, "NewFolderFailed", "", MessageForm::Box, BoxCaption::Error,
-         BoxIcon::None, DialogKind::Information, HelpTopic::None, Cue::None},
+        {ChooserMessage::NoFolderSelected, "SelFolder", "", MessageKind::Trouble},
+        {ChooserMessage::NoRoom, "NotEnoughSpace", "SelOtherFolder", MessageKind::Trouble},
+        {ChooserMessage::NoSuchFolder, "NoSuchFolder", "", MessageKind::Trouble},
+        {ChooserMessage::FolderNotMade, "NewFolderFailed", "", MessageKind::Trouble},
     }};
 static_assert(RowsInOrder(kChooserMessages), "every chooser message has its row, in the order of the enum");
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/message_catalogue.h"
 #include "lang/translation_table.h"
+#include "ui/window_messages.h"
 
 class QLabel;
 class QLineEdit;
@@ -19,18 +19,6 @@ class Host;
 
 class DirTree;
 class Drives;
-
-// Every message the destination chooser shows, in the chooser's own table's texts.
-enum class ChooserMessage {
-    NoFolderSelected,  // OK or New Folder with no folder selected
-    NoRoom,            // the selected folder's drive cannot hold the file
-    NoSuchFolder,      // the folder typed in the path field does not exist
-    FolderNotMade,     // the new folder could not be made
-    Count              // not a message: the number of messages above
-};
-
-// The row of a message; ShowMessage (core/message_catalogue.h) takes the id.
-const MessageRow<ChooserMessage>& EntryOf(ChooserMessage id);
 
 // The destination folder chooser of a rebuild, with its own small translation
 // table. A folder is accepted only when its drive has room for the file plus 8,096 bytes.

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/engine_context.h"
+#include "core/engine/engine_context.h"
 #include "lang/translation_table.h"
 
 namespace zarnik {

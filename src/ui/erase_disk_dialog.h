@@ -3,7 +3,7 @@
 
 #include <QDialog>
 
-#include "core/host.h"
+#include "core/engine/host.h"
 
 class QLabel;
 class QPushButton;

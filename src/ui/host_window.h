@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "core/compare_engine.h"
-#include "core/host.h"
+#include "core/engine/host.h"
+#include "core/rebuild/compare_engine.h"
+#include "ui/message_looks.h"
 
 namespace zarnik {
 

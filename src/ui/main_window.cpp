@@ -31,6 +31,7 @@
 #include "ui/pages/window_chrome.h"
 #include "ui/search_dialog.h"
 #include "ui/search_results_window.h"
+#include "ui/window_messages.h"
 #include "zarnik_version.h"
 
 namespace zarnik {
@@ -54,7 +55,7 @@ MainWindow::MainWindow(TranslationTable& table, Drives& drives, QWidget* parent)
     // A text missing from the table is reported in a box captioned "LangError".
     m_table.SetNotFoundHandler([this](const std::string& id, std::string&) {
         if (m_host) {
-            m_host->MessageBox(id, "LangError", Buttons::Ok, BoxIcon::None);
+            ShowMessage(*m_host, m_table, WindowMessage::MissingText, id);
         } else {
             m_waitingLangErrors << QString::fromStdString(id);
         }
@@ -106,7 +107,7 @@ void MainWindow::setHost(Host* host) {
     if (m_host) {
         const QStringList waiting = std::exchange(m_waitingLangErrors, {});
         for (const QString& id : waiting) {
-            m_host->MessageBox(id.toStdString(), "LangError", Buttons::Ok, BoxIcon::None);
+            ShowMessage(*m_host, m_table, WindowMessage::MissingText, id.toStdString());
         }
     }
 }
@@ -255,10 +256,6 @@ void MainWindow::stopCue() {
 
 bool MainWindow::cueBlanked(const QWidget* target) const {
     return m_cue->blanked(target);
-}
-
-void MainWindow::onCueTick() {
-    m_cue->tick();
 }
 
 void MainWindow::showCue(Cue cue) {

@@ -11,10 +11,10 @@
 #include <utility>
 
 #include "commands/rebuild_command.h"
-#include "core/drives.h"
-#include "core/engine_context.h"
-#include "core/host.h"
-#include "core/temp_file.h"
+#include "core/engine/engine_context.h"
+#include "core/engine/host.h"
+#include "core/io/drives.h"
+#include "core/io/temp_file.h"
 #include "lang/translation_table.h"
 #include "settings/settings_store.h"
 #include "ui/host_window.h"
@@ -169,12 +169,8 @@ public slots:
     // Says on the Config page what the recovery data chosen brings back for the file chosen on
     // the Split page.
     void updateRecoveryPromise();
-    void onSizeLabelClicked();
-    void onCustomSizeEdited();
     // Pages.
     void onPageChanged();
-    // One blink of the flashing cue.
-    void onCueTick();
 
 protected:
     bool event(QEvent* event) override;
@@ -194,12 +190,9 @@ private:
     bool fitsOnScreen(QEvent* event);
     // chooseFile's work once the folder and the name as the lists show it are known.
     bool chooseFileIn(const QString& folder, const QString& name, FileTarget target);
-    // What the settings store hands back for the creation steps to apply afterwards.
-    struct LoadedOptions {
-        bool toolBarOn = true;
-        bool wallpaperOn = false;
-    };
-    LoadedOptions LoadSettings();
+    // Applies what the store holds; hands it back for the creation steps that apply the tool
+    // bar and wallpaper choices afterwards.
+    LoadedSettings LoadSettings();
     void SaveExitSettings();
     void applyMainOptions(const MainOptions& options);
     void applyDriveSettings(const DriveSettings& drives);

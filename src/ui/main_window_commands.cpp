@@ -26,10 +26,10 @@
 #include "commands/recovery_promise.h"
 #include "commands/split_command.h"
 #include "commands/verify_command.h"
-#include "core/engine_context.h"
-#include "core/format.h"
+#include "core/engine/engine_context.h"
+#include "core/format/format.h"
 #include "core/sealed/secret.h"
-#include "core/split_request.h"
+#include "core/split/split_request.h"
 #include "ui/compare_window.h"
 #include "ui/dest_chooser.h"
 #include "ui/dir_tree.h"
@@ -136,7 +136,7 @@ void MainWindow::onSplitClicked() {
         show();
     }
     if (m_host) {
-        m_host->HideProgress();
+        m_host->EndWork();
     }
     // The folder now holds the portions (or no longer a set that was replaced).
     RefreshSourceList();
@@ -211,7 +211,7 @@ void MainWindow::runSplit() {
     }
     // The password is asked once the file is known, and wiped when the split ends.
     sealed::Password password;
-    if (m_config->passwordWanted() && !request.source.empty()) {
+    if (request.sealed && !request.source.empty()) {
         if (!PasswordDialog::Ask(m_table, PasswordDialog::Purpose::NewSet,
                                  QString::fromStdString(DisplayText(request.source.filename().string())),
                                  this, password)) {
@@ -270,7 +270,7 @@ void MainWindow::onVerifyClicked() {
     }
     runWithProgress([&request](EngineContext& ctx) { VerifySplitSet(request, ctx); });
     if (m_host) {
-        m_host->HideProgress();
+        m_host->EndWork();
     }
     setEnabled(true);
     showIdleStatus();
@@ -340,7 +340,7 @@ void MainWindow::rebuildCommand(RebuildMode mode) {
         m_progressWindow->setCancelEnabled(false);
     }
     if (m_host) {
-        m_host->HideProgress();
+        m_host->EndWork();
     }
     setEnabled(true);
     if (isHidden()) {

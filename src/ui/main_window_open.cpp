@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "core/format.h"
+#include "core/format/format.h"
 #include "ui/dir_tree.h"
 #include "ui/main_window.h"
 #include "ui/pages/file_list_page.h"
@@ -44,16 +44,18 @@ QStringList FirstPortionNames(const QString& name) {
     if (!PortionNumberOf(bytes)) {
         return {};
     }
-    const QString base = QFile::decodeName(PortionBaseName(bytes).c_str());
-    QStringList names = {base + QLatin1Char('1')};
-    for (int spelling = 0; spelling < 8; ++spelling) {
-        QString exe = QStringLiteral("exe");
-        for (int i = 0; i < 3; ++i) {
+    const std::string base = PortionBaseName(bytes);
+    QStringList names = {QFile::decodeName(PortionFileName(base, 1).c_str())};
+    const QString baseText = QFile::decodeName(base.c_str());
+    const QString exeSuffix = QString::fromLatin1(PortionSuffix(1, true).c_str());
+    for (int spelling = 0; spelling < (1 << exeSuffix.size()); ++spelling) {
+        QString exe = exeSuffix;
+        for (int i = 0; i < exe.size(); ++i) {
             if ((spelling >> i) & 1) {
                 exe[i] = exe[i].toUpper();
             }
         }
-        names << base + exe;
+        names << baseText + exe;
     }
     return names;
 }

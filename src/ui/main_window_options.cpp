@@ -207,14 +207,6 @@ void MainWindow::onPortionSizeChosen() {
     m_config->sizeChosen();
 }
 
-void MainWindow::onSizeLabelClicked() {
-    m_config->sizeLabelClicked();
-}
-
-void MainWindow::onCustomSizeEdited() {
-    m_config->customSizeEdited();
-}
-
 // ---- Pages, lists, help, about ----
 
 void MainWindow::onPageChanged() {

@@ -31,7 +31,7 @@ void SetPanelWidth(QFrame* panel, int width) {
 
 }  // namespace
 
-MainWindow::LoadedOptions MainWindow::LoadSettings() {
+LoadedSettings MainWindow::LoadSettings() {
     // Nothing stored yet: every tree starts at the user's home folder, as a stored default does.
     for (DirTree* tree :
          {m_split->tree(), m_rebuild->tree(), m_compare->tree(), m_config->destinationTree()}) {
@@ -72,7 +72,7 @@ MainWindow::LoadedOptions MainWindow::LoadSettings() {
     if (m_storedPlace) {
         resize(std::max(m_storedPlace->width, 640), std::max(m_storedPlace->height, 490));
     }
-    return {stored.toolBarOn, stored.toolBarWallpaper};
+    return stored;
 }
 
 void MainWindow::applyMainOptions(const MainOptions& options) {

@@ -27,7 +27,7 @@ void MainWindow::finishCreation() {
     resize(640, 480);
     layoutPages();
     m_languageName = QStringLiteral("English");
-    const LoadedOptions stored = LoadSettings();
+    const LoadedSettings stored = LoadSettings();
     // The help file follows the language in force and the help folder, whichever of the two
     // was read last (and on a first start, when neither was stored).
     m_helpFile = HelpFilePath(m_helpFolder, m_languageName == QStringLiteral("French"));
@@ -48,13 +48,13 @@ void MainWindow::finishCreation() {
     if (toolBarChanged) {
         onToolBarClicked(false);
     }
-    const bool wallpaperChanged = m_config->wallpaperOn() != stored.wallpaperOn;
-    m_config->setWallpaperOn(stored.wallpaperOn);
-    items.toolBarWallpaper->setChecked(stored.wallpaperOn);
+    const bool wallpaperChanged = m_config->wallpaperOn() != stored.toolBarWallpaper;
+    m_config->setWallpaperOn(stored.toolBarWallpaper);
+    items.toolBarWallpaper->setChecked(stored.toolBarWallpaper);
     if (wallpaperChanged) {
         onWallpaperClicked(false);
     }
-    m_chrome->applyWallpaper(stored.wallpaperOn);
+    m_chrome->applyWallpaper(stored.toolBarWallpaper);
     m_config->finishCreation();
     ApplyTexts();
     layoutPages();
@@ -171,7 +171,7 @@ void MainWindow::onClosing() {
         SaveExitSettings();
     }
     if (m_host) {
-        m_host->StopProgressTimer();
+        m_host->FinishWork();
     }
     emit closed();
 }

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <cstring>
 
-#include "core/engine_context.h"
+#include "core/engine/engine_context.h"
 #include "lang/translation_table.h"
 #include "ui/named_widget.h"
 

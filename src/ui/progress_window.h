@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/host.h"
+#include "core/engine/host.h"
 #include "ui/transfer_rate.h"
 
 class QLabel;
@@ -17,6 +17,9 @@ class QTimer;
 namespace zarnik {
 
 class TranslationTable;
+
+// The two bars of the progress window: the whole job, and the portion at hand.
+enum class Bar { First, Second };
 
 // The progress window of long operations: a heading, two bars with their labels,
 // the portion line, a speed line refreshed every 100 ms, and Cancel, which only raises a

@@ -72,7 +72,8 @@ QtHost::QtHost(const TranslationTable& table, HostWindow* window, ProgressWindow
       m_fileExists(fileExists),
       m_eraseDisk(eraseDisk),
       m_dialogParent(dialogParent),
-      m_openHelp(std::move(openHelp)) {}
+      m_openHelp(std::move(openHelp)),
+      m_display(table) {}
 
 QString QtHost::dialogCaption(DialogKind kind) const {
     switch (kind) {
@@ -86,26 +87,37 @@ QString QtHost::dialogCaption(DialogKind kind) const {
     return {};
 }
 
-Answer QtHost::MessageBox(const std::string& text, const std::string& caption, Buttons buttons,
-                          BoxIcon icon) {
+MessageRecord QtHost::recordOf(const Message& message, const MessageLook& look) const {
     MessageRecord record;
-    record.kind = MessageRecord::Kind::Box;
-    record.text = FromUtf8(text);
-    record.caption = FromUtf8(caption);
-    record.buttons = buttons;
-    record.icon = icon;
-    return showMessage(record);
+    record.text = FromUtf8(message.text);
+    record.buttons = message.buttons;
+    if (look.form == MessageForm::Box) {
+        record.kind = MessageRecord::Kind::Box;
+        record.caption = FromUtf8(CaptionText(look.caption, message.texts));
+        record.icon = look.icon;
+    } else {
+        record.kind = MessageRecord::Kind::Dialog;
+        record.caption = dialogCaption(look.kind);
+        record.dialogKind = look.kind;
+        record.helpTopic = static_cast<int>(look.helpTopic);
+    }
+    return record;
 }
 
-Answer QtHost::MessageDialog(const std::string& text, DialogKind kind, Buttons buttons, int helpTopic) {
-    MessageRecord record;
-    record.kind = MessageRecord::Kind::Dialog;
-    record.text = FromUtf8(text);
-    record.caption = dialogCaption(kind);
-    record.buttons = buttons;
-    record.dialogKind = kind;
-    record.helpTopic = helpTopic;
-    return showMessage(record);
+Answer QtHost::Tell(const Message& message) {
+    return tellAs(message, LookOf(message.id));
+}
+
+Answer QtHost::tellAs(const Message& message, const MessageLook& look) {
+    const bool cue = look.form == MessageForm::Dialog && look.cue != Cue::None && m_window;
+    if (cue) {
+        m_window->showCue(look.cue);
+    }
+    const Answer answer = showMessage(recordOf(message, look));
+    if (cue) {
+        m_window->showCue(Cue::None);
+    }
+    return answer;
 }
 
 std::unique_ptr<QMessageBox> QtHost::makeBox(const MessageRecord& record) const {
@@ -162,8 +174,8 @@ FileExistsAnswer QtHost::AskFileExists(const std::string& path, FileExistsMode m
     return m_fileExists ? m_fileExists->ask(FromUtf8(path), mode) : FileExistsAnswer::Cancel;
 }
 
-EraseAnswer QtHost::AskEraseDisk(const std::string& text, bool continueVisible, bool eraseOffered) {
-    return m_eraseDisk ? m_eraseDisk->ask(FromUtf8(text), continueVisible, eraseOffered)
+EraseAnswer QtHost::AskEraseDisk(const std::string& text, bool continueOffered, bool eraseOffered) {
+    return m_eraseDisk ? m_eraseDisk->ask(FromUtf8(text), continueOffered, eraseOffered)
                        : EraseAnswer::Cancel;
 }
 
@@ -196,82 +208,66 @@ void QtHost::ShowCompareVerdict(const std::filesystem::path& original, const std
     }
 }
 
-void QtHost::ShowCue(Cue cue) {
-    if (m_window) {
-        m_window->showCue(cue);
-    }
-}
-
-void QtHost::ShowProgress() {
-    if (m_progress) {
+void QtHost::BeginWork(const WorkProgress& start, bool watched) {
+    showWork(m_display.Begin(start, watched));
+    if (watched && m_progress) {
         m_progress->layoutProgress();
         m_progress->showProgress();
     }
     if (m_window) {
-        m_window->progressShown(true);
+        if (watched) {
+            m_window->progressShown(true);
+        }
+        m_window->setBusy(true);
     }
 }
 
-void QtHost::HideProgress() {
-    if (m_progress) {
-        m_progress->hideProgress();
-    }
-    if (m_window) {
-        m_window->progressShown(false);
-    }
+void QtHost::ReportProgress(const WorkProgress& progress) {
+    showWork(m_display.Report(progress));
 }
 
-void QtHost::StopProgressTimer() {
+void QtHost::showWork(unsigned changed) {
+    if (m_window && (changed & WorkDisplay::PortionCount) != 0) {
+        m_window->setStatusPanel(1, FromUtf8(m_display.portionCount));
+    }
+    if (m_window && (changed & WorkDisplay::StatusHint) != 0) {
+        m_window->setStatusPanel(0, FromUtf8(m_display.inProgress));
+    }
+    if (!m_progress) {
+        return;
+    }
+    if ((changed & WorkDisplay::Heading) != 0) {
+        m_progress->setHeading(FromUtf8(m_display.heading));
+    }
+    if ((changed & WorkDisplay::Labels) != 0) {
+        m_progress->setBarLabels(FromUtf8(m_display.firstLabel), FromUtf8(m_display.secondLabel));
+    }
+    if ((changed & WorkDisplay::PortionLine) != 0) {
+        m_progress->setPortionLine(FromUtf8(m_display.portionLine));
+    }
+    for (const Bar bar : {Bar::First, Bar::Second}) {
+        const int i = bar == Bar::First ? 0 : 1;
+        if (m_progress->barMaximum(bar) != m_display.range[i]) {
+            m_progress->setBarRange(bar, m_display.range[i]);
+        }
+        m_progress->setBarPosition(bar, m_display.position[i]);
+    }
+    m_progress->setCounter(m_display.bytes);
+}
+
+void QtHost::FinishWork() {
     if (m_progress) {
         m_progress->stopTimer();
     }
 }
 
-void QtHost::SetProgressHeading(const std::string& text) {
+void QtHost::EndWork() {
     if (m_progress) {
-        m_progress->setHeading(FromUtf8(text));
+        m_progress->hideProgress();
     }
-}
-
-void QtHost::SetBarLabels(const std::string& first, const std::string& second) {
-    if (m_progress) {
-        m_progress->setBarLabels(FromUtf8(first), FromUtf8(second));
-    }
-}
-
-void QtHost::SetBarRange(Bar bar, std::int64_t maximum) {
-    if (m_progress) {
-        m_progress->setBarRange(bar, maximum);
-    }
-}
-
-void QtHost::SetBarPosition(Bar bar, std::int64_t position) {
-    if (m_progress) {
-        m_progress->setBarPosition(bar, position);
-    }
-}
-
-void QtHost::SetPortionLine(const std::string& text) {
-    if (m_progress) {
-        m_progress->setPortionLine(FromUtf8(text));
-    }
-}
-
-void QtHost::SetProgressCounter(std::int64_t bytes) {
-    if (m_progress) {
-        m_progress->setCounter(bytes);
-    }
-}
-
-void QtHost::SetStatusPanel(int panel, const std::string& text) {
     if (m_window) {
-        m_window->setStatusPanel(panel, FromUtf8(text));
-    }
-}
-
-void QtHost::SetMainWindowBusy(bool busy) {
-    if (m_window) {
-        m_window->setBusy(busy);
+        m_window->progressShown(false);
+        m_window->setBusy(false);
     }
 }
 

@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 
-#include "core/host.h"
+#include "core/engine/host.h"
+#include "ui/message_looks.h"
+#include "ui/work_display.h"
 
 class QMessageBox;
 class QWidget;
@@ -48,29 +50,28 @@ public:
     // dialogs with a help topic carry a Help button ("HelpButton").
     std::unique_ptr<QMessageBox> makeBox(const MessageRecord& record) const;
 
-    Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons,
-                      BoxIcon icon) override;
-    Answer MessageDialog(const std::string& text, DialogKind kind, Buttons buttons, int helpTopic) override;
+    // The message as its look says (ui/message_looks.h): a box, or a typed dialog that points at
+    // its control while it is shown.
+    Answer Tell(const Message& message) override;
+    // The same with the look given.
+    Answer tellAs(const Message& message, const MessageLook& look);
+    // The record of `message` as it would be shown with `look`.
+    MessageRecord recordOf(const Message& message, const MessageLook& look) const;
     FileExistsAnswer AskFileExists(const std::string& path, FileExistsMode mode) override;
-    EraseAnswer AskEraseDisk(const std::string& text, bool continueVisible, bool eraseOffered) override;
+    EraseAnswer AskEraseDisk(const std::string& text, bool continueOffered, bool eraseOffered) override;
     std::optional<std::filesystem::path> ChooseDestinationFolder(const std::string& fileName,
                                                                  std::int64_t fileSize) override;
     std::optional<std::filesystem::path> AskSaveName(const std::filesystem::path& proposed) override;
     void ShowCompareVerdict(const std::filesystem::path& original, const std::filesystem::path& set,
                             const CompareVerdict& verdict) override;
-    void ShowCue(Cue cue) override;
 
-    void ShowProgress() override;
-    void HideProgress() override;
-    void StopProgressTimer() override;
-    void SetProgressHeading(const std::string& text) override;
-    void SetBarLabels(const std::string& first, const std::string& second) override;
-    void SetBarRange(Bar bar, std::int64_t maximum) override;
-    void SetBarPosition(Bar bar, std::int64_t position) override;
-    void SetPortionLine(const std::string& text) override;
-    void SetProgressCounter(std::int64_t bytes) override;
-    void SetStatusPanel(int panel, const std::string& text) override;
-    void SetMainWindowBusy(bool busy) override;
+    // A job disables the main window and stops its clock; a watched one shows the progress
+    // window, which stands in for the main window until the job ends.
+    void BeginWork(const WorkProgress& start, bool watched) override;
+    void ReportProgress(const WorkProgress& progress) override;
+    // The speed line stops; the progress window stays behind the job's last messages.
+    void FinishWork() override;
+    void EndWork() override;
 
     // Processes pending events, at most once every 30 ms, so that it never slows a job.
     void Pump() override;
@@ -83,6 +84,9 @@ protected:
     virtual Answer showMessage(const MessageRecord& record);
 
 private:
+    // Passes what a report `changed` on to the windows.
+    void showWork(unsigned changed);
+
     const TranslationTable& m_table;
     HostWindow* m_window;
     ProgressWindow* m_progress;
@@ -90,6 +94,7 @@ private:
     EraseDiskDialog* m_eraseDisk;
     QWidget* m_dialogParent;
     HelpOpener m_openHelp;
+    WorkDisplay m_display;
     bool m_cancel = false;  // used only when there is no progress window
     std::chrono::steady_clock::time_point m_lastPump{};
 };

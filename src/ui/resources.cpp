@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/resources.h"
 
-#include "core/data_files.h"
+#include "core/format/data_files.h"
 
 // The resource file is compiled into a static library: its registration must be pulled in by
 // hand, or the linker may drop it. Q_INIT_RESOURCE has to be used outside any namespace.

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/format.h"
+#include "core/format/format.h"
 
 class QComboBox;
 class QLabel;

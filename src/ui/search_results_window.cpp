@@ -16,7 +16,7 @@
 #include <string>
 
 #include "catalog/found_file_info.h"
-#include "core/host.h"
+#include "core/engine/host.h"
 #include "lang/translation_table.h"
 #include "ui/lock_icon.h"
 

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "core/format.h"
+#include "core/format/format.h"
 #include "ui/window_messages.h"
 
 class QLabel;

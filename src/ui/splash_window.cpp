@@ -9,7 +9,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-#include "core/engine_context.h"
+#include "core/engine/engine_context.h"
 #include "ui/resources.h"
 
 namespace zarnik {

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <memory>
 
-#include "core/drives.h"
+#include "core/io/drives.h"
 #include "lang/translation_table.h"
 
 namespace zarnik {

@@ -4,20 +4,14 @@
 namespace zarnik {
 namespace {
 
-using F = MessageForm;
-using C = BoxCaption;
-using I = BoxIcon;
-using K = DialogKind;
-using H = HelpTopic;
+using K = MessageKind;
 
 constexpr std::array<MessageRow<WindowMessage>, static_cast<std::size_t>(WindowMessage::Count)>
     kWindowMessages = {{
-        {WindowMessage::NoFileChosen, "SelAFile", "", F::Box, C::ErrorText, I::None, K::Information, H::None,
-         Cue::None},
-        {WindowMessage::FoundFileNotSplit, "UnableRebuild", "", F::Box, C::ErrorText, I::None, K::Information,
-         H::None, Cue::None},
-        {WindowMessage::NothingFound, "NoFilesFound", "", F::Box, C::AppTitle, I::None, K::Information,
-         H::None, Cue::None},
+        {WindowMessage::NoFileChosen, "SelAFile", "", K::Trouble},
+        {WindowMessage::FoundFileNotSplit, "UnableRebuild", "", K::Trouble},
+        {WindowMessage::NothingFound, "NoFilesFound", "", K::Trouble},
+        {WindowMessage::MissingText, "", "", K::Trouble, Buttons::Ok, true},
     }};
 static_assert(RowsInOrder(kWindowMessages), "every window message has its row, in the order of the enum");
 

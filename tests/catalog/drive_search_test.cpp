@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/format.h"
+#include "core/format/format.h"
 #include "fake_drives.h"
 #include "split_sets.h"
 #include "temp_dir.h"

@@ -8,7 +8,7 @@
 #include <array>
 #include <string>
 
-#include "core/format.h"
+#include "core/format/format.h"
 #include "lang/translation_table.h"
 #include "temp_dir.h"
 

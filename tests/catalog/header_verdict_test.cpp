@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "catalog/split_file_list.h"
-#include "core/engine_context.h"
-#include "core/format.h"
-#include "core/rebuild_engine.h"
+#include "core/engine/engine_context.h"
+#include "core/format/format.h"
+#include "core/rebuild/rebuild_engine.h"
 #include "fake_drives.h"
 #include "lang/translation_table.h"
 #include "scripted_host.h"

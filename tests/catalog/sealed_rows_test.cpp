@@ -11,7 +11,7 @@
 #include "catalog/found_file_info.h"
 #include "catalog/header_probe.h"
 #include "catalog/split_file_list.h"
-#include "core/format.h"
+#include "core/format/format.h"
 #include "core/sealed/sealed_set.h"
 #include "core/sealed/secret.h"
 #include "lang/translation_table.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/format.h"
+#include "core/format/format.h"
 #include "core/recovery/par2_packets.h"
 #include "fake_drives.h"
 #include "lang/translation_table.h"

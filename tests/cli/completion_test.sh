@@ -89,6 +89,12 @@ offers "" zarnik-cli split - --name ""
 offers "--ignore-checksum" zarnik-cli verify --i
 offers "--output --overwrite" zarnik-cli rebuild --o
 offers "--self-rebuilding --size" zarnik-cli split --s
+offers "--parts" zarnik-cli split --par
+offers "--parts" zarnik-cli split -f --par
+offers "--password --password-fd --password-file" zarnik-cli split --pas
+offers "" zarnik-cli split --parts ""
+offers "" zarnik-cli rebuild --par
+offers "--password --password-fd --password-file" zarnik-cli rebuild --pa
 offers "--lang" zarnik-cli --l
 offers "--help --lang --quiet --version -h -q" zarnik-cli -
 offers "--lang" zarnik-cli list --la

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/format.h"
+#include "core/format/format.h"
 #include "process_runner.h"
 #include "split_sets.h"
 #include "temp_dir.h"

@@ -14,7 +14,7 @@
 #include <ctime>
 #include <string>
 
-#include "core/format.h"
+#include "core/format/format.h"
 #include "lang/translation_table.h"
 #include "process_runner.h"
 #include "temp_dir.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "core/checksum_file.h"
-#include "core/format.h"
-#include "core/sha256.h"
+#include "core/format/checksum_file.h"
+#include "core/format/format.h"
+#include "core/format/sha256.h"
 #include "lang/translation_table.h"
 #include "process_runner.h"
 #include "split_sets.h"

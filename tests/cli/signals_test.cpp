@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "core/format.h"
+#include "core/format/format.h"
 #include "process_runner.h"
 #include "temp_dir.h"
 

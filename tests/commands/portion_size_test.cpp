@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "commands/split_command.h"
-#include "core/format.h"
-#include "core/split_cut.h"
+#include "core/format/format.h"
+#include "core/split/split_cut.h"
 #include "fake_drives.h"
 #include "lang/translation_table.h"
 #include "scripted_host.h"

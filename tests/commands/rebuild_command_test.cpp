@@ -11,9 +11,9 @@
 #include <map>
 #include <optional>
 
-#include "core/checksum_file.h"
-#include "core/format.h"
-#include "core/sha256.h"
+#include "core/format/checksum_file.h"
+#include "core/format/format.h"
+#include "core/format/sha256.h"
 #include "fake_drives.h"
 #include "file_size_limit.h"
 #include "lang/translation_table.h"

@@ -14,7 +14,7 @@
 #include "commands/recovery_command.h"
 #include "commands/recovery_promise.h"
 #include "commands/split_command.h"
-#include "core/format.h"
+#include "core/format/format.h"
 #include "fake_drives.h"
 #include "lang/translation_table.h"
 #include "noise.h"

@@ -12,7 +12,7 @@
 #include "commands/recovery_companion.h"
 #include "commands/recovery_promise.h"
 #include "commands/split_command.h"
-#include "core/format.h"
+#include "core/format/format.h"
 #include "core/recovery/gf16.h"
 #include "fake_drives.h"
 #include "lang/translation_table.h"

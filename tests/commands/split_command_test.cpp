@@ -9,8 +9,8 @@
 
 #include "commands/messages.h"
 #include "commands/rebuild_command.h"
-#include "core/checksum_file.h"
-#include "core/engine_messages.h"
+#include "core/engine/engine_messages.h"
+#include "core/format/checksum_file.h"
 #include "fake_drives.h"
 #include "lang/translation_table.h"
 #include "message_rows.h"

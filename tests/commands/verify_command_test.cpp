@@ -6,7 +6,7 @@
 #include <deque>
 #include <string>
 
-#include "core/checksum_file.h"
+#include "core/format/checksum_file.h"
 #include "fake_drives.h"
 #include "lang/translation_table.h"
 #include "scripted_host.h"

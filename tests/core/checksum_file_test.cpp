@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/checksum_file.h"
+#include "core/format/checksum_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "core/sha256.h"
+#include "core/format/sha256.h"
 #include "process_runner.h"
 #include "temp_dir.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/compare_engine.h"
+#include "core/rebuild/compare_engine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "core/data_files.h"
+#include "core/format/data_files.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "core/format.h"
+#include "core/format/format.h"
 #include "temp_dir.h"
 
 namespace zarnik {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/drive_utils.h"
-#include "core/system_drives.h"
+#include "core/io/drive_utils.h"
+#include "core/io/system_drives.h"
 #include "temp_dir.h"
 
 namespace zarnik {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/file.h"
+#include "core/io/file.h"
 #include "noise.h"
 #include "temp_dir.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/format.h"
+#include "core/format/format.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +163,12 @@ TEST(Format, NamesAndStubOffsets) {
 TEST(Format, PortionNamesMatchTheBaseExactly) {
     for (const test::PortionNameCase& c : test::kPortionNameCases) {
         EXPECT_EQ(ParsePortionName(c.name, c.base).value_or(0), c.number) << c.name;
+        if (c.number > 0) {
+            EXPECT_EQ(PortionBaseName(c.name), c.base) << c.name;
+        }
+        if (c.made) {
+            EXPECT_EQ(PortionFileName(c.base, c.number, HasExeExtension(c.name)), c.name) << c.name;
+        }
     }
     EXPECT_EQ(ParsePortionName("REPORT.DOC.3", "report.doc.", LetterCase::Any), 3);
     EXPECT_EQ(ParsePortionName("Report.Doc.EXE", "report.doc.", LetterCase::Any), 1);

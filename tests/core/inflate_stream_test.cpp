@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/deflate_stream.h"
+#include "core/deflate/deflate_stream.h"
 #include "rebuild_fixture.h"
 
 namespace zarnik {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/memory_status.h"
+#include "core/io/memory_status.h"
 
 #include <gtest/gtest.h>
 

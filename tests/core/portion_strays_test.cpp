@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/verify_engine.h"
+#include "core/verify/verify_engine.h"
 #include "split_sets.h"
 #include "temp_dir.h"
 

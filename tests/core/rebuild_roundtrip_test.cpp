@@ -4,8 +4,8 @@
 #include <stdlib.h>
 #include <sys/mount.h>
 
-#include "core/compare_engine.h"
-#include "core/split_engine.h"
+#include "core/rebuild/compare_engine.h"
+#include "core/split/split_engine.h"
 #include "rebuild_fixture.h"
 
 namespace zarnik {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/spliced_copy.h"
+#include "core/io/spliced_copy.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

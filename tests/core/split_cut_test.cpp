@@ -4,8 +4,8 @@
 #include <random>
 #include <vector>
 
-#include "core/format.h"
-#include "core/split_cut.h"
+#include "core/format/format.h"
+#include "core/split/split_cut.h"
 
 namespace zarnik {
 namespace {

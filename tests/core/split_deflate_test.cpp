@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/block_deflate.h"
-#include "core/block_encoder.h"
-#include "core/deflate_stream.h"
+#include "core/deflate/block_deflate.h"
+#include "core/deflate/block_encoder.h"
+#include "core/deflate/deflate_stream.h"
 #include "split_test_fixture.h"
 
 namespace zarnik {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/deflate_stream.h"
-#include "core/split_cut.h"
+#include "core/deflate/deflate_stream.h"
+#include "core/split/split_cut.h"
 #include "split_test_fixture.h"
 
 namespace zarnik::test {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/deflate_stream.h"
-#include "core/temp_file.h"
+#include "core/deflate/deflate_stream.h"
+#include "core/io/temp_file.h"
 #include "file_size_limit.h"
 #include "split_test_fixture.h"
 

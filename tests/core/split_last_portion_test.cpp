@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "core/block_deflate.h"
-#include "core/checksum_file.h"
-#include "core/deflate_stream.h"
-#include "core/rebuild_engine.h"
-#include "core/sha256.h"
-#include "core/split_cut.h"
-#include "core/verify_engine.h"
+#include "core/deflate/block_deflate.h"
+#include "core/deflate/deflate_stream.h"
+#include "core/format/checksum_file.h"
+#include "core/format/sha256.h"
+#include "core/rebuild/rebuild_engine.h"
+#include "core/split/split_cut.h"
+#include "core/verify/verify_engine.h"
 #include "process_runner.h"
 #include "split_test_fixture.h"
 

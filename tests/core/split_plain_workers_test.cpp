@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/rebuild_engine.h"
-#include "core/split_cut.h"
+#include "core/rebuild/rebuild_engine.h"
+#include "core/split/split_cut.h"
 #include "file_size_limit.h"
 #include "split_test_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/rebuild_engine.h"
+#include "core/rebuild/rebuild_engine.h"
 #include "split_test_fixture.h"
 
 namespace zarnik::test {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/file.h"
-#include "core/stub_provision.h"
+#include "core/format/stub_provision.h"
+#include "core/io/file.h"
 #include "split_test_fixture.h"
 
 namespace zarnik::test {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_context.h"
-#include "core/format.h"
-#include "core/split_engine.h"
+#include "core/engine/engine_context.h"
+#include "core/format/format.h"
+#include "core/split/split_engine.h"
 #include "fake_drives.h"
 #include "lang/translation_table.h"
 #include "scripted_host.h"

@@ -23,12 +23,11 @@ using Files = std::map<std::string, std::string>;
 class WatchingHost : public ScriptedHost {
 public:
     std::function<void(const std::string&)> onBox;
-    Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons,
-                      BoxIcon icon) override {
-        if (onBox) {
-            onBox(text);
+    Answer Tell(const Message& message) override {
+        if (onBox && LookOf(message.id).form == MessageForm::Box) {
+            onBox(message.text);
         }
-        return ScriptedHost::MessageBox(text, caption, buttons, icon);
+        return ScriptedHost::Tell(message);
     }
 };
 

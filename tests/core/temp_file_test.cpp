@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/temp_file.h"
+#include "core/io/temp_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/unnamed_file.h"
+#include "core/io/unnamed_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/verify_engine.h"
+#include "core/verify/verify_engine.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/checksum_file.h"
-#include "core/sha256.h"
+#include "core/format/checksum_file.h"
+#include "core/format/sha256.h"
 #include "rebuild_fixture.h"
 
 namespace zarnik {

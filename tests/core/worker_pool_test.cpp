@@ -2,7 +2,7 @@
 // The pool's threads follow the CPUs the process may use, every task runs once, and the
 // caller answers every tick of the tasks until it says stop.
 
-#include "core/worker_pool.h"
+#include "core/io/worker_pool.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -33,6 +33,7 @@ struct Pinned {
     int usable = 0;
     int poolThreads = 0;
     int askedForMany = 0;
+    int jobDefault = 0;
 };
 
 // On a thread of its own (the mask is the thread's), pinned to the first `count` CPUs.
@@ -48,6 +49,7 @@ Pinned PinnedTo(const std::vector<int>& cpus, std::size_t count) {
         seen.usable = UsableCores();
         seen.poolThreads = WorkerPool().Threads();
         seen.askedForMany = WorkerPool(1000).Threads();
+        seen.jobDefault = WorkerThreads(0);
     }).join();
     return seen;
 }
@@ -65,8 +67,11 @@ TEST(WorkerPool, FollowsTheAffinityMask) {
         EXPECT_EQ(seen.usable, static_cast<int>(count));
         EXPECT_EQ(seen.poolThreads, static_cast<int>(count));
         EXPECT_EQ(seen.askedForMany, static_cast<int>(count)) << "never more threads than CPUs";
+        EXPECT_EQ(seen.jobDefault, static_cast<int>(count));
     }
     EXPECT_EQ(WorkerPool(1).Threads(), 1);
+    // A count asked for is kept beyond the CPUs: a split's stream depends on it.
+    EXPECT_EQ(WorkerThreads(1000), 1000);
 }
 
 TEST(WorkerPool, RunsEveryTaskOnce) {

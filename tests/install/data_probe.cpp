@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "core/data_files.h"
-#include "core/format.h"
+#include "core/format/data_files.h"
+#include "core/format/format.h"
 #include "ui/help_window.h"
 #include "ui/resources.h"
 

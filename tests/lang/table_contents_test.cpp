@@ -23,7 +23,7 @@ namespace {
 // the text is needed.
 std::set<std::string> KeysTheSourcesUse() {
     static const std::regex call(R"re(\b(?:Tr|T|t|Translate|text|label)\(([^()]*)\))re");
-    static const std::regex row(R"re(::\w+,\s*("\w*"),\s*("\w*"),\s*(?:F|MessageForm)::)re");
+    static const std::regex row(R"re(::\w+,\s*("\w*"),\s*("\w*"),\s*(?:K|MessageKind)::)re");
     static const std::regex literal(R"re("(\w+)")re");
     std::set<std::string> keys;
     const auto take = [&](const std::string& text) {
@@ -95,10 +95,9 @@ TEST(MainTableContents, GroupsAreCompleteAndKeysArePlainAscii) {
         }
         ++seen[key];
     }
-    // The rate line's pieces are held twice; nothing else is.
+    // Every key is held once: a second group under a key would never be shown.
     for (const auto& [key, count] : seen) {
-        const bool duplicated = key == "BytesSec1" || key == "BytesSec2";
-        EXPECT_EQ(count, duplicated ? 2 : 1) << key;
+        EXPECT_EQ(count, 1) << key;
     }
 }
 

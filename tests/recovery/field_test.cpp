@@ -8,7 +8,7 @@
 
 #include "core/recovery/gf16.h"
 #include "core/recovery/recovery_plan.h"
-#include "core/split_request.h"
+#include "core/split/split_request.h"
 
 namespace zarnik::recovery {
 namespace {

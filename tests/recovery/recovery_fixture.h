@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/format.h"
+#include "core/format/format.h"
 #include "core/recovery/recovery_check.h"
 #include "core/recovery/recovery_repair.h"
 #include "core/recovery/recovery_set.h"

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "commands/recovery_companion.h"
-#include "core/format.h"
+#include "core/format/format.h"
 #include "core/recovery/recovery_check.h"
 #include "core/recovery/recovery_repair.h"
 #include "core/recovery/recovery_set.h"
 #include "core/recovery/recovery_writer.h"
-#include "core/split_engine.h"
+#include "core/split/split_engine.h"
 #include "fake_drives.h"
 #include "lang/translation_table.h"
 #include "noise.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/file.h"
-#include "core/format.h"
+#include "core/format/format.h"
+#include "core/io/file.h"
 #include "core/sealed/sealed_set.h"
 #include "temp_dir.h"
 

@@ -220,7 +220,16 @@ TEST_F(SealedCli, RecoveryRepairsWithoutThePasswordAndVerifyTellsWhatNeedsIt) {
 
     run = Cli("verify sets/payroll.ods.1");
     EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find(Tr("SealVerifyChecked")), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(Tr("SealVerifyRest")), std::string::npos) << run.out;
+    // A changed portion is found by its checksum line without the password.
+    const std::string kept = ReadFile(dir / "sets/payroll.ods.3");
+    std::string changed = kept;
+    changed[100] = static_cast<char>(changed[100] ^ 1);
+    WriteFile(dir / "sets/payroll.ods.3", changed);
+    run = Cli("verify sets/payroll.ods.1");
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    WriteFile(dir / "sets/payroll.ods.3", kept);
     run = Cli("verify sets/payroll.ods.1 --password-file=pw");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find(Tr("VerifyWhole")), std::string::npos) << run.out;

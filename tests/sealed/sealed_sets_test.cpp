@@ -12,8 +12,8 @@
 
 #include "commands/rebuild_command.h"
 #include "commands/split_command.h"
-#include "core/checksum_file.h"
-#include "core/format.h"
+#include "core/format/checksum_file.h"
+#include "core/format/format.h"
 #include "fake_drives.h"
 #include "lang/translation_table.h"
 #include "noise.h"

@@ -15,7 +15,7 @@
 
 #include <string>
 
-#include "core/format.h"
+#include "core/format/format.h"
 #include "process_runner.h"
 #include "temp_dir.h"
 

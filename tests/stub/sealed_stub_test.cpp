@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/format.h"
+#include "core/format/format.h"
 #include "noise.h"
 #include "process_runner.h"
 #include "temp_dir.h"
@@ -152,7 +152,8 @@ TEST_F(SealedStub, RebuildsStoredAndCompressedSetsInEitherLanguage) {
 
 TEST_F(SealedStub, AsksOnItsTerminalWithoutEcho) {
     Split("");
-    const auto [shown, code] = OnTerminal(dir / "set" / "ledger.ods.exe", "Password: ", std::string(kPassword) + "\n");
+    const auto [shown, code] =
+        OnTerminal(dir / "set" / "ledger.ods.exe", "Password: ", std::string(kPassword) + "\n");
     EXPECT_EQ(code, 0) << shown;
     EXPECT_EQ(shown.find(kPassword), std::string::npos) << shown;
     EXPECT_TRUE(ReadFile(dir / "set" / "ledger.ods") == data);
@@ -220,8 +221,8 @@ TEST_F(SealedStub, AFaultNamesItsPortionAndWritesNothing) {
 // No Windows self-rebuilder is made for a password-protected set: the split says so, names
 // the Linux one, and writes nothing.
 TEST_F(SealedStub, AWindowsSelfRebuilderIsRefusedBeforeAnythingIsWritten) {
-    const test::ProcessResult run =
-        test::RunCli("split ledger.ods -d set --size=400000 --password-file=pw --self-rebuilding=windows", Options());
+    const test::ProcessResult run = test::RunCli(
+        "split ledger.ods -d set --size=400000 --password-file=pw --self-rebuilding=windows", Options());
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.err.find("--self-rebuilding=linux"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Nothing was written"), std::string::npos) << run.err;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/format.h"
+#include "core/format/format.h"
 #include "process_runner.h"
 #include "split_sets.h"
 #include "temp_dir.h"

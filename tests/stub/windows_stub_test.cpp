@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/format.h"
+#include "core/format/format.h"
 #include "process_runner.h"
 #include "temp_dir.h"
 

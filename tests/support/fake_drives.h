@@ -8,8 +8,8 @@
 #include <string>
 #include <system_error>
 
-#include "core/drive_utils.h"
-#include "core/drives.h"
+#include "core/io/drive_utils.h"
+#include "core/io/drives.h"
 
 namespace zarnik::test {
 

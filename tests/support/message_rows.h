@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/message_catalogue.h"
+#include "core/engine/message_catalogue.h"
 #include "lang/translation_table.h"
 
 namespace zarnik::test {

@@ -9,8 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/compare_engine.h"
-#include "core/host.h"
+#include "core/engine/host.h"
+#include "core/rebuild/compare_engine.h"
+#include "lang/translation_table.h"
+#include "ui/message_looks.h"
+#include "ui/work_display.h"
 
 namespace zarnik::test {
 
@@ -72,27 +75,28 @@ public:
     std::string status[2];
     bool busy = false;
 
-    Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons,
-                      BoxIcon icon) override {
-        Event e{Kind::Box, text, caption};
-        e.buttons = buttons;
-        e.icon = icon;
-        TakeCause(e);
-        events.push_back(e);
-        if (onMessage) {
-            onMessage(e);
+    // A message is recorded as the windows would show it (ui/message_looks.h).
+    Answer Tell(const Message& message) override {
+        const MessageLook& look = LookOf(message.id);
+        if (look.form == MessageForm::Box) {
+            Event e{Kind::Box, message.text, CaptionText(look.caption, message.texts)};
+            e.buttons = message.buttons;
+            e.icon = look.icon;
+            TakeCause(e);
+            events.push_back(e);
+            if (onMessage) {
+                onMessage(e);
+            }
+            return Next(message.buttons);
         }
-        return Next(buttons);
-    }
-    Answer MessageDialog(const std::string& text, DialogKind kind, Buttons buttons, int helpTopic) override {
-        Event e{Kind::Dialog, text, {}};
-        e.cue = m_cue;
-        e.buttons = buttons;
-        e.dialogKind = kind;
-        e.helpTopic = helpTopic;
+        Event e{Kind::Dialog, message.text, {}};
+        e.cue = look.cue;
+        e.buttons = message.buttons;
+        e.dialogKind = look.kind;
+        e.helpTopic = static_cast<int>(look.helpTopic);
         TakeCause(e);
         events.push_back(e);
-        return Next(buttons);
+        return Next(message.buttons);
     }
     FileExistsAnswer AskFileExists(const std::string& path, FileExistsMode mode) override {
         Event e{Kind::FileExists, path, {}};
@@ -105,9 +109,9 @@ public:
         fileExistsAnswers.pop_front();
         return a;
     }
-    EraseAnswer AskEraseDisk(const std::string& text, bool continueVisible, bool eraseOffered) override {
+    EraseAnswer AskEraseDisk(const std::string& text, bool continueOffered, bool eraseOffered) override {
         Event e{Kind::EraseDisk, text, {}};
-        e.continueVisible = continueVisible;
+        e.continueVisible = continueOffered;
         e.eraseOffered = eraseOffered;
         events.push_back(e);
         if (onMessage) {
@@ -136,31 +140,22 @@ public:
         comparisons.emplace_back(original, set);
         verdicts.push_back(verdict);
     }
-    void ShowCue(Cue cue) override { m_cue = cue; }
     void NoteFailureCause(const std::filesystem::path& file, int error) override {
         m_causeFile = file;
         m_causeError = error;
     }
 
-    void ShowProgress() override { progressShown = true; }
-    void HideProgress() override { progressShown = false; }
-    void StopProgressTimer() override {}
-    void SetProgressHeading(const std::string& text) override { heading = text; }
-    void SetBarLabels(const std::string& first, const std::string& second) override {
-        barLabel1 = first;
-        barLabel2 = second;
+    void BeginWork(const WorkProgress& start, bool watched) override {
+        Show(m_display.Begin(start, watched));
+        progressShown = progressShown || watched;
+        busy = true;
     }
-    void SetBarRange(Bar bar, std::int64_t maximum) override { barMax[Index(bar)] = maximum; }
-    void SetBarPosition(Bar bar, std::int64_t position) override {
-        barPos[Index(bar)] = position;
-        if (bar == Bar::First && barMax[0] > 0) {
-            firstBarFractions.push_back(static_cast<double>(position) / static_cast<double>(barMax[0]));
-        }
+    void ReportProgress(const WorkProgress& progress) override { Show(m_display.Report(progress)); }
+    void FinishWork() override {}
+    void EndWork() override {
+        progressShown = false;
+        busy = false;
     }
-    void SetPortionLine(const std::string& text) override { portionLine = text; }
-    void SetProgressCounter(std::int64_t bytes) override { counter = bytes; }
-    void SetStatusPanel(int panel, const std::string& text) override { status[panel == 0 ? 0 : 1] = text; }
-    void SetMainWindowBusy(bool b) override { busy = b; }
 
     void Pump() override {
         if (onPump) {
@@ -196,10 +191,40 @@ private:
         queue.pop_front();
         return a;
     }
-    Cue m_cue = Cue::None;
+    // The display as the windows would show it, in the main table's English texts.
+    void Show(unsigned changed) {
+        if ((changed & WorkDisplay::Heading) != 0) {
+            heading = m_display.heading;
+        }
+        if ((changed & WorkDisplay::Labels) != 0) {
+            barLabel1 = m_display.firstLabel;
+            barLabel2 = m_display.secondLabel;
+        }
+        if ((changed & WorkDisplay::PortionLine) != 0) {
+            portionLine = m_display.portionLine;
+        }
+        if ((changed & WorkDisplay::PortionCount) != 0) {
+            status[1] = m_display.portionCount;
+        }
+        if ((changed & WorkDisplay::StatusHint) != 0) {
+            status[0] = m_display.inProgress;
+        }
+        for (int i = 0; i < 2; ++i) {
+            barMax[i] = m_display.range[i];
+            barPos[i] = m_display.position[i];
+        }
+        if (barMax[0] > 0) {
+            firstBarFractions.push_back(static_cast<double>(barPos[0]) / static_cast<double>(barMax[0]));
+        }
+        counter = m_display.bytes;
+    }
+    static const TranslationTable& Texts() {
+        static const TranslationTable texts{MainTableWords()};
+        return texts;
+    }
+    WorkDisplay m_display{Texts()};
     std::filesystem::path m_causeFile;
     int m_causeError = 0;
-    static int Index(Bar bar) { return bar == Bar::First ? 0 : 1; }
     Answer Next(Buttons buttons) {
         if (!answers.empty()) {
             const Answer a = answers.front();

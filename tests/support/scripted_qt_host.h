@@ -45,8 +45,8 @@ public:
         fileExistsQuestions.push_back({QString::fromStdString(path), mode});
         return Pop(fileExistsAnswers, FileExistsAnswer::Cancel);
     }
-    EraseAnswer AskEraseDisk(const std::string& text, bool continueVisible, bool eraseOffered) override {
-        eraseQuestions.push_back({QString::fromStdString(text), continueVisible, eraseOffered});
+    EraseAnswer AskEraseDisk(const std::string& text, bool continueOffered, bool eraseOffered) override {
+        eraseQuestions.push_back({QString::fromStdString(text), continueOffered, eraseOffered});
         return Pop(eraseAnswers, EraseAnswer::Cancel);
     }
 

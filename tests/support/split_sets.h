@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/format.h"
+#include "core/format/format.h"
 #include "temp_dir.h"
 
 namespace zarnik::test {

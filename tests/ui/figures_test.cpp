@@ -11,8 +11,8 @@
 #include <chrono>
 
 #include "commands/portion_size.h"
-#include "core/numbers.h"
-#include "core/split_request.h"
+#include "core/format/numbers.h"
+#include "core/split/split_request.h"
 #include "main_window_fixture.h"
 #include "ui/compare_window.h"
 #include "ui/dir_tree.h"

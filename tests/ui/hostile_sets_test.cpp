@@ -14,7 +14,7 @@
 #include <map>
 #include <sstream>
 
-#include "core/format.h"
+#include "core/format/format.h"
 #include "main_window_commands_fixture.h"
 #include "process_runner.h"
 #include "split_sets.h"

@@ -13,8 +13,8 @@
 
 #include "answer_dialog.h"
 #include "commands/split_command.h"
-#include "core/engine_context.h"
-#include "core/split_request.h"
+#include "core/engine/engine_context.h"
+#include "core/split/split_request.h"
 #include "main_window_commands_fixture.h"
 #include "ui/compare_window.h"
 #include "ui/dest_chooser.h"

@@ -13,7 +13,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "core/format.h"
+#include "core/format/format.h"
 #include "main_window_fixture.h"
 #include "ui/dir_tree.h"
 #include "ui/pages/file_page_parts.h"

@@ -14,7 +14,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "core/format.h"
+#include "core/format/format.h"
 #include "main_window_commands_fixture.h"
 #include "ui/pages/file_list_page.h"
 #include "ui/pages/set_listing.h"

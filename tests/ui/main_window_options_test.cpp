@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -76,9 +77,12 @@ private slots:
         auto* group = f.find<QGroupBox>("GroupBox4");
         auto* splitter = list->parentWidget();
         const QRect listPlace = list->geometry();
+        // One blink: the cue's own timer going off.
+        auto* cueTimer = f.window->findChild<QTimer*>("Timer1", Qt::FindDirectChildrenOnly);
+        QVERIFY(cueTimer != nullptr);
         auto blink = [&](const char* target) {
             f.window->startCue(QString::fromLatin1(target));
-            f.window->onCueTick();
+            QVERIFY(QMetaObject::invokeMethod(cueTimer, "timeout"));
         };
         // Flashing Cues off: nothing blinks.
         blink("ListView1");

@@ -9,10 +9,10 @@
 #include <QTabWidget>
 #include <QtTest>
 
-#include "core/checksum_file.h"
-#include "core/engine_context.h"
-#include "core/split_engine.h"
-#include "core/split_request.h"
+#include "core/engine/engine_context.h"
+#include "core/format/checksum_file.h"
+#include "core/split/split_engine.h"
+#include "core/split/split_request.h"
 #include "main_window_commands_fixture.h"
 #include "ui/compare_window.h"
 #include "ui/dest_chooser.h"

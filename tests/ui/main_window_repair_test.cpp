@@ -10,8 +10,8 @@
 
 #include "commands/recovery_command.h"
 #include "commands/split_command.h"
-#include "core/engine_context.h"
-#include "core/split_request.h"
+#include "core/engine/engine_context.h"
+#include "core/split/split_request.h"
 #include "main_window_commands_fixture.h"
 #include "ui/dest_chooser.h"
 #include "ui/pages/config_page.h"

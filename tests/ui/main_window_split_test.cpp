@@ -12,9 +12,9 @@
 #include <QtTest>
 #include <cstdlib>
 
-#include "core/engine_context.h"
-#include "core/split_engine.h"
-#include "core/split_request.h"
+#include "core/engine/engine_context.h"
+#include "core/split/split_engine.h"
+#include "core/split/split_request.h"
 #include "main_window_commands_fixture.h"
 
 using namespace zarnik;
@@ -382,11 +382,12 @@ private slots:
 
     void labelClickAndSpinExit() {
         SplitFixture s;
-        s.f.window->onSizeLabelClicked();
+        QTest::mouseClick(s.f.find<QLabel>("Label1"), Qt::LeftButton);
         QCOMPARE(s.f.find<QComboBox>("ComboBox1")->currentIndex(), 3);
         QVERIFY(!s.f.find<QSpinBox>("spnDiskSize")->isHidden());
         s.f.find<QSpinBox>("spnDiskSize")->setValue(75000);
-        s.f.window->onCustomSizeEdited();
+        // Leaving the editor, as Enter or a click elsewhere does.
+        emit s.f.find<QSpinBox>("spnDiskSize")->editingFinished();
         QCOMPARE(s.f.window->portionSize(), 75000);
         QCOMPARE(s.f.find<QLabel>("Label1")->text(), QStringLiteral("75000"));
         s.choose(3);

@@ -15,11 +15,11 @@
 #include <QtTest>
 
 #include "answer_dialog.h"
-#include "core/engine_context.h"
+#include "core/engine/engine_context.h"
 #include "core/sealed/seal_format.h"
 #include "core/sealed/secret.h"
-#include "core/split_engine.h"
-#include "core/split_request.h"
+#include "core/split/split_engine.h"
+#include "core/split/split_request.h"
 #include "main_window_commands_fixture.h"
 #include "ui/compare_window.h"
 #include "ui/password_dialog.h"

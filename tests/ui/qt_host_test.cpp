@@ -36,13 +36,29 @@ private slots:
         const std::vector<MessageRecord>& records = host.messages;
         host.answers = {Answer::Cancel, Answer::Retry, Answer::Ok};
 
+        const auto message = [this](const char* text, Buttons buttons) {
+            return Message{{MessageSource::Engine, 0}, text, MessageKind::Trouble, buttons, &m_table};
+        };
+        const auto box = [](BoxIcon icon) {
+            return MessageLook{MessageForm::Box,        BoxCaption::AppTitle, icon,
+                               DialogKind::Information, HelpTopic::None,      Cue::None};
+        };
+        const auto dialog = [](DialogKind kind, int topic) {
+            return MessageLook{MessageForm::Dialog,
+                               BoxCaption::AppTitle,
+                               BoxIcon::None,
+                               kind,
+                               static_cast<HelpTopic>(topic),
+                               Cue::None};
+        };
         QCOMPARE(
-            host.MessageBox("Please insert next disk", "Zarnik 1.5", Buttons::OkCancel, BoxIcon::Information),
+            host.tellAs(message("Please insert next disk", Buttons::OkCancel), box(BoxIcon::Information)),
             Answer::Cancel);
-        QCOMPARE(host.MessageDialog("Zarnik Error 19 : é", DialogKind::Warning, Buttons::AbortRetry, 250),
+        QCOMPARE(host.tellAs(message("Zarnik Error 19 : é", Buttons::AbortRetry),
+                             dialog(DialogKind::Warning, 250)),
                  Answer::Retry);
         m_table.SetActiveLanguage(1);
-        QCOMPARE(host.MessageDialog("Erreur", DialogKind::Error, Buttons::Ok, 42), Answer::Ok);
+        QCOMPARE(host.tellAs(message("Erreur", Buttons::Ok), dialog(DialogKind::Error, 42)), Answer::Ok);
         m_table.SetActiveLanguage(0);
 
         QCOMPARE(records.size(), std::size_t{3});
@@ -134,17 +150,18 @@ private slots:
         ProgressWindow progress(m_table);
         FakeHostWindow window;
         QtHost host(m_table, &window, &progress, nullptr, nullptr, nullptr, {});
-        host.SetProgressHeading("Splitting file ...");
-        host.SetBarRange(Bar::First, 3'000'000'000);
-        host.SetBarPosition(Bar::First, 1'500'000'000);
-        host.SetProgressCounter(42);
-        host.ShowProgress();
+        WorkProgress work;
+        work.phase = WorkPhase::Splitting;
+        work.total = 3'000'000'000;
+        work.portion = 1;
+        host.BeginWork(work, true);
+        work.done = 1'500'000'000;
+        work.bytes = 42;
+        host.ReportProgress(work);
         QVERIFY(progress.isVisible());
         QVERIFY(progress.timerActive());
         QCOMPARE(progress.barPosition(Bar::First), std::int64_t{1'500'000'000});
         QCOMPARE(progress.counter(), std::int64_t{42});
-        host.SetStatusPanel(1, "1 portions");
-        host.SetMainWindowBusy(true);
         QCOMPARE(window.status[1], QStringLiteral("1 portions"));
         QVERIFY(window.busy);
 
@@ -154,7 +171,7 @@ private slots:
         QVERIFY(host.CancelRequested());
         host.ClearCancel();
         QVERIFY(!host.CancelRequested());
-        host.HideProgress();
+        host.EndWork();
         QVERIFY(!progress.isVisible());
         QVERIFY(!progress.timerActive());
     }

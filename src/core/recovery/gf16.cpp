@@ -79,16 +79,6 @@ std::uint16_t Gf16::Divide(std::uint16_t a, std::uint16_t b) const {
     return m_exp[(std::uint32_t{m_log[a]} + 65535 - m_log[b]) % 65535];
 }
 
-std::uint16_t Gf16::Power(std::uint16_t base, std::uint64_t exponent) const {
-    if (exponent == 0) {
-        return 1;
-    }
-    if (base == 0) {
-        return 0;
-    }
-    return m_exp[(std::uint64_t{m_log[base]} * (exponent % 65535)) % 65535];
-}
-
 void Gf16::MultiplyAdd(const void* src, void* dest, std::uint16_t factor, std::size_t bytes,
                        std::endian machine) const {
     if (factor == 0 || bytes == 0) {

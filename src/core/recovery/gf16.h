@@ -27,7 +27,6 @@ public:
     std::uint16_t Divide(std::uint16_t a, std::uint16_t b) const;
     // 2 raised to `exponent` (any non-negative number; the group has order 65535).
     std::uint16_t PowerOfTwo(std::uint64_t exponent) const { return m_exp[exponent % 65535]; }
-    std::uint16_t Power(std::uint16_t base, std::uint64_t exponent) const;
 
     // dest ^= src * factor, word by word, over `bytes` bytes (an even count) of little-endian
     // words. Both regions should start on a 64-byte boundary for the library's fast path.

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/positioned_io.h"
+#include "core/io/positioned_io.h"
 
 namespace zarnik::recovery {
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "core/temp_file.h"
-#include "core/unnamed_file.h"
+#include "core/io/temp_file.h"
+#include "core/io/unnamed_file.h"
 
 namespace zarnik::recovery {
 

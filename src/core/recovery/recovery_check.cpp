@@ -7,9 +7,9 @@
 #include <atomic>
 #include <cerrno>
 
-#include "core/file.h"
+#include "core/io/file.h"
+#include "core/io/worker_pool.h"
 #include "core/recovery/slice_work.h"
-#include "core/worker_pool.h"
 
 namespace zarnik::recovery {
 namespace {
@@ -109,7 +109,7 @@ bool CheckProtectedFiles(const RecoverySet& set, const std::filesystem::path& fo
     // The files side by side, each read in order by one thread; the progress is shown here.
     std::atomic<std::int64_t> done{0};
     check.files.resize(set.files.size());
-    WorkerPool pool(std::min<int>(threads <= 0 ? UsableCores() : threads,
+    WorkerPool pool(std::min<int>(WorkerThreads(threads),
                                   static_cast<int>(std::min<std::size_t>(set.files.size(), 1024))));
     const bool whole = pool.RunTicked(
         set.files.size(),

@@ -7,23 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/split/recovery_amount.h"
+
 namespace zarnik::recovery {
-
-// A file's id is taken over its first bytes, this many at most.
-inline constexpr std::size_t kFirstBytes = 16384;
-
-// How much recovery data a split writes: none, a percentage of the set's slices, or enough to
-// rebuild any N lost portions.
-struct RecoveryAmount {
-    enum class Kind { None, Percent, Portions };
-    Kind kind = Kind::None;
-    std::uint32_t value = 0;
-
-    bool Wanted() const { return kind != Kind::None && value > 0; }
-};
-
-// "0" (none), "10" or "10%" (percent, 1 to 100), "2p" (two portions' worth, 1 to 99999).
-std::optional<RecoveryAmount> ParseRecoveryAmount(std::string_view text);
 
 // The slice-size rule. A portion is cut into m slices of equal size (the size a multiple of 4,
 // so the portion is a whole number of slices but for at most 3 bytes of the last), m chosen

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <optional>
 
-#include "core/file.h"
+#include "core/io/file.h"
+#include "core/io/worker_pool.h"
 #include "core/recovery/gf16.h"
 #include "core/recovery/pending_file.h"
 #include "core/recovery/slice_work.h"
-#include "core/worker_pool.h"
 
 namespace zarnik::recovery {
 namespace {

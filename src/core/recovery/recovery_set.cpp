@@ -10,9 +10,9 @@
 #include <optional>
 #include <system_error>
 
-#include "core/file.h"
-#include "core/format.h"
-#include "core/positioned_io.h"
+#include "core/format/format.h"
+#include "core/io/file.h"
+#include "core/io/positioned_io.h"
 #include "core/recovery/gf16.h"
 
 namespace zarnik::recovery {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/file.h"
+#include "core/io/file.h"
 #include "core/recovery/md5.h"
 #include "core/recovery/par2_packets.h"
 

@@ -9,7 +9,8 @@
 #include <mutex>
 #include <numeric>
 
-#include "core/file.h"
+#include "core/io/file.h"
+#include "core/io/worker_pool.h"
 #include "core/recovery/gf16.h"
 #include "core/recovery/md5.h"
 #include "core/recovery/par2_packets.h"
@@ -17,7 +18,7 @@
 #include "core/recovery/recovery_layout.h"
 #include "core/recovery/recovery_volumes.h"
 #include "core/recovery/slice_work.h"
-#include "core/worker_pool.h"
+#include "zarnik_version.h"
 
 namespace zarnik::recovery {
 namespace {
@@ -289,6 +290,10 @@ RecoveryWriteResult RecoveryJob::Run() {
 }
 
 }  // namespace
+
+std::string ProgramCreator() {
+    return "Zarnik " ZARNIK_VERSION;
+}
 
 RecoveryWriteResult WriteRecoveryFiles(const RecoveryWriteRequest& request, RecoveryWriteReport& report) {
     report = {};

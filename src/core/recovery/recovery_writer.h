@@ -14,6 +14,9 @@
 
 namespace zarnik::recovery {
 
+// The creator packet's text of the files this program writes: its name and version.
+std::string ProgramCreator();
+
 struct RecoveryWriteRequest {
     std::filesystem::path folder;
     std::string base;                // portion base name, ending with a dot
@@ -27,7 +30,7 @@ struct RecoveryWriteRequest {
     // whatever the number.
     int threads = 0;
     // Text of the creator packet.
-    std::string creator = "Zarnik 1.5";
+    std::string creator = ProgramCreator();
     // Names a whole recovery file (`name` in `folder`) for a caller that keeps the rules of
     // its own set of files; without it a file under the name is replaced and the base's
     // stale recovery files are removed.

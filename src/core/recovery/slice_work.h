@@ -8,10 +8,10 @@
 #include <map>
 #include <vector>
 
-#include "core/file.h"
+#include "core/io/file.h"
+#include "core/io/worker_pool.h"
 #include "core/recovery/md5.h"
 #include "core/recovery/par2_packets.h"
-#include "core/worker_pool.h"
 
 namespace zarnik::recovery {
 

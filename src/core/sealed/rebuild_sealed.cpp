@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "core/compare_engine.h"
-#include "core/deflate_stream.h"
-#include "core/engine_messages.h"
-#include "core/format.h"
-#include "core/progress.h"
-#include "core/sha256.h"
-#include "core/worker_pool.h"
+#include "core/deflate/deflate_stream.h"
+#include "core/engine/engine_messages.h"
+#include "core/engine/progress.h"
+#include "core/format/format.h"
+#include "core/format/sha256.h"
+#include "core/io/worker_pool.h"
+#include "core/rebuild/compare_engine.h"
 
 namespace zarnik {
 
@@ -295,7 +295,8 @@ std::optional<RebuildOutcome> RebuildSideBySide(EngineContext& ctx, RebuildJob& 
     };
     std::int64_t ticks = 0;
     const bool finished = pool.RunTicked(portions.size(), task, [&] {
-        ctx.host.SetProgressCounter(++ticks);
+        ctx.work.bytes = ++ticks;
+        ctx.Report();
         ctx.host.Pump();
         return !ctx.host.CancelRequested();
     });
@@ -338,7 +339,8 @@ std::optional<RebuildOutcome> RebuildSideBySide(EngineContext& ctx, RebuildJob& 
                 ShowMessage(ctx, EngineMessage::RebuiltNotWritten);
                 return RebuildOutcome::RebuildFailed;
             }
-            ctx.host.SetBarPosition(Bar::First, job.header.originalSize);
+            ctx.work.done = job.header.originalSize;
+            ctx.Report();
             return RebuildOutcome::RebuildCompleted;
         }
     }
@@ -373,12 +375,14 @@ RebuildOutcome RebuildSealed(EngineContext& ctx, RebuildJob& job, File output) {
     std::int64_t counter = 0;
     const auto keepGoing = [&](std::int64_t bytes) {
         counter += bytes;
-        host.SetProgressCounter(counter);
-        host.SetBarPosition(Bar::First, outlet.Written());
+        ctx.work.bytes = counter;
+        ctx.work.done = outlet.Written();
+        ctx.Report();
         host.Pump();
         return !host.CancelRequested();
     };
-    host.SetBarRange(Bar::First, job.header.originalSize);
+    ctx.work.total = job.header.originalSize;
+    ctx.Report();
     std::filesystem::path path = job.firstPortionPath;
     const auto fail = [&](EngineMessage id, const std::string& detail) {
         job.portion.Close();
@@ -390,7 +394,8 @@ RebuildOutcome RebuildSealed(EngineContext& ctx, RebuildJob& job, File output) {
         job.portionNumber = number;
         if (number > 1) {
             path = PortionName(job.portionFolder, job.baseName, number);
-            host.SetPortionLine(ctx.Tr("PortionsProcessed") + std::to_string(number));
+            ctx.work.portion = number;
+            ctx.Report();
             if (!job.portion.Open(path, File::Mode::Read)) {
                 host.NoteFailureCause(path, job.portion.Error());
                 return fail(job.portion.Error() == ENOENT ? EngineMessage::SealedPortionMissingAt
@@ -452,7 +457,8 @@ RebuildOutcome RebuildSealed(EngineContext& ctx, RebuildJob& job, File output) {
         return RebuildOutcome::RebuildFailed;
     }
     job.outputSha256 = outlet.Digest();
-    host.SetBarPosition(Bar::First, job.header.originalSize);
+    ctx.work.done = job.header.originalSize;
+    ctx.Report();
     return RebuildOutcome::RebuildCompleted;
 }
 

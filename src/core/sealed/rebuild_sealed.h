@@ -5,9 +5,9 @@
 #include <memory>
 #include <optional>
 
-#include "core/engine_context.h"
-#include "core/file.h"
-#include "core/rebuild_job.h"
+#include "core/engine/engine_context.h"
+#include "core/io/file.h"
+#include "core/rebuild/rebuild_job.h"
 #include "core/sealed/sealed_set.h"
 
 namespace zarnik {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/format.h"
+#include "core/format/format.h"
 
 // The format of a password-protected ("sealed") set.
 //

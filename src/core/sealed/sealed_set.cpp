@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "core/format.h"
+#include "core/format/format.h"
 
 namespace zarnik::sealed {
 

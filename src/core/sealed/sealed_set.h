@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "core/deflate_stream.h"
-#include "core/file.h"
+#include "core/deflate/deflate_stream.h"
+#include "core/io/file.h"
 #include "core/sealed/seal_format.h"
 #include "core/sealed/set_keys.h"
 

@@ -6,17 +6,24 @@
 // marked the set's last.
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
-#include "core/block_deflate.h"
-#include "core/format.h"
+#include "core/deflate/block_deflate.h"
+#include "core/format/format.h"
+#include "core/io/worker_pool.h"
 #include "core/sealed/sealed_set.h"
 #include "core/sealed/split_sealing.h"
-#include "core/split_writer.h"
-#include "core/worker_pool.h"
+#include "core/split/split_writer.h"
 
 namespace zarnik {
 namespace {
@@ -43,8 +50,25 @@ public:
         : m_writer(writer), m_job(writer.m_job), m_sealer(*writer.m_job.sealing), m_pool(pool) {
         const std::uint32_t chunk = m_sealer.Header().chunkSize;
         m_batchChunks = BatchChunks(pool.Threads(), chunk);
-        m_plain.resize(m_batchChunks * chunk);
+        for (std::vector<unsigned char>& buffer : m_buffers) {
+            buffer.resize(m_batchChunks * chunk);
+        }
         m_sealed.resize(m_batchChunks * (chunk + sealed::kTagBytes));
+        // The batches are sealed and written on a thread of their own while the next one fills;
+        // it blocks the process's signals, which reach the driver thread as a cancel.
+        sigset_t block;
+        sigset_t old;
+        sigfillset(&block);
+        for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP}) {
+            sigdelset(&block, fault);
+        }
+        ::pthread_sigmask(SIG_BLOCK, &block, &old);
+        try {
+            m_thread = std::thread([this] { SealInTurn(); });
+        } catch (const std::system_error&) {
+            // Without it every batch is sealed and written on the driver thread.
+        }
+        ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
         // The first portion holds its first bytes already; every portion keeps room for the
         // end marker, since which one is the last is known only at the end.
         m_capacity =
@@ -52,14 +76,27 @@ public:
         m_portionOpen = true;
     }
 
+    ~SealedSink() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+    SealedSink(const SealedSink&) = delete;
+    SealedSink& operator=(const SealedSink&) = delete;
+
     bool Put(const unsigned char* data, std::size_t size) {
         m_produced += static_cast<std::int64_t>(size);
         while (size > 0) {
-            if (m_fill == m_plain.size() && !Flush(false)) {
+            if (m_fill == Capacity() && !Flush(false)) {
                 return false;
             }
-            const std::size_t n = std::min(m_plain.size() - m_fill, size);
-            std::copy_n(data, n, m_plain.data() + m_fill);
+            const std::size_t n = std::min(Capacity() - m_fill, size);
+            std::copy_n(data, n, Plain() + m_fill);
             m_fill += n;
             data += n;
             size -= n;
@@ -68,16 +105,69 @@ public:
     }
 
     // The stream has ended: what is held goes out, its last chunk marked the set's last.
-    bool End() { return Flush(true); }
+    bool End() { return Flush(true) && WaitSealed(); }
+
+    // Waits for the batch in flight, whatever becomes of the split: nothing may write to a
+    // portion once it is closed or removed.
+    void Drain() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_busy; });
+    }
 
     std::int64_t Produced() const { return m_produced; }
-    std::int64_t Written() const { return m_written; }
+    std::int64_t Written() const { return m_written.load(std::memory_order_relaxed); }
     Stop stop = Stop::None;
 
 private:
+    unsigned char* Plain() { return m_buffers[m_current].data(); }
+    std::size_t Capacity() const { return m_buffers[0].size(); }
+
+    // The sealing thread: one batch at a time, sealed on the pool's threads and written to the
+    // open portion. The driver thread touches neither the portion nor the batch's buffer until
+    // WaitSealed has seen it done.
+    void SealInTurn() {
+        for (;;) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_quit || m_busy; });
+            if (!m_busy) {
+                return;
+            }
+            lock.unlock();
+            const bool written = SealAndWrite(m_inFlight, m_inFlightPlain);
+            lock.lock();
+            m_sealedOk = m_sealedOk && written;
+            m_busy = false;
+            lock.unlock();
+            m_changed.notify_all();
+        }
+    }
+
+    bool SealAndWrite(const std::vector<sealed::BatchChunk>& chunks, const unsigned char* plain) {
+        sealed::SealBatch(m_sealer, chunks, plain, m_sealed.data(),
+                          [this](std::size_t count, const std::function<void(std::size_t)>& task) {
+                              m_pool.Run(count, task);
+                          });
+        const sealed::BatchChunk& last = chunks.back();
+        return WriteBytes(m_sealed.data(), last.sealedOffset + last.size + sealed::kTagBytes);
+    }
+
+    // Waits until the batch in flight is written; false (stop set) when it could not be.
+    bool WaitSealed() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_busy; });
+        if (!m_sealedOk) {
+            stop = Stop::WriteFailed;
+            return false;
+        }
+        return true;
+    }
+
     // Opens the next portion and measures its room (in free-space mode: what the disk has
     // once the empty file exists).
     bool StartPortion() {
+        if (!WaitSealed()) {
+            return false;
+        }
         if (!m_job.portion.Close()) {
             stop = Stop::WriteFailed;
             return false;
@@ -104,32 +194,46 @@ private:
         return true;
     }
 
+    // Writes to the open portion; the driver thread's prefixes, and the sealing thread's
+    // batches (WaitSealed turns a failure of theirs into `stop`).
     bool WriteBytes(const unsigned char* data, std::size_t size) {
         if (size > 0 && !m_job.portion.Write(data, size)) {
-            stop = Stop::WriteFailed;
             return false;
         }
         if (m_job.digests) {
             m_job.digests->AddPortionBytes(data, size);
         }
-        m_written += static_cast<std::int64_t>(size);
+        m_written.fetch_add(static_cast<std::int64_t>(size), std::memory_order_relaxed);
         return true;
     }
 
-    // Seals the chunks planned so far and writes them to the open portion.
+    // Hands the chunks planned so far to the sealing thread, once the batch before them is
+    // written (or seals and writes them here without that thread).
     bool SealPlanned() {
         if (m_planned.empty()) {
             return true;
         }
-        sealed::SealBatch(m_sealer, m_planned, m_plain.data(), m_sealed.data(),
-                          [this](std::size_t count, const std::function<void(std::size_t)>& task) {
-                              m_pool.Run(count, task);
-                          });
-        const sealed::BatchChunk& last = m_planned.back();
-        const std::size_t bytes = last.sealedOffset + last.size + sealed::kTagBytes;
-        m_planned.clear();
+        if (!WaitSealed()) {
+            return false;
+        }
         m_sealedFill = 0;
-        return WriteBytes(m_sealed.data(), bytes);
+        if (!m_thread.joinable()) {
+            const bool written = SealAndWrite(m_planned, Plain());
+            m_planned.clear();
+            if (!written) {
+                stop = Stop::WriteFailed;
+            }
+            return written;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_inFlight.swap(m_planned);
+            m_inFlightPlain = Plain();
+            m_busy = true;
+        }
+        m_planned.clear();
+        m_changed.notify_all();
+        return true;
     }
 
     bool Flush(bool final) {
@@ -183,8 +287,11 @@ private:
         if (!SealPlanned()) {
             return false;
         }
-        std::copy(m_plain.begin() + static_cast<std::ptrdiff_t>(offset),
-                  m_plain.begin() + static_cast<std::ptrdiff_t>(m_fill), m_plain.begin());
+        // The bytes not yet in a chunk begin the other buffer: this one may still be sealed
+        // meanwhile, and the other is free (the batch before the one just handed over is written).
+        const unsigned char* from = Plain();
+        m_current ^= 1;
+        std::copy(from + offset, from + m_fill, Plain());
         m_fill -= offset;
         return true;
     }
@@ -194,7 +301,9 @@ private:
     const sealed::SetSealer& m_sealer;
     WorkerPool& m_pool;
     std::size_t m_batchChunks = 0;
-    std::vector<unsigned char> m_plain;
+    // The batch being filled (m_buffers[m_current]) and the one that may be in flight.
+    std::vector<unsigned char> m_buffers[2];
+    int m_current = 0;
     std::vector<unsigned char> m_sealed;
     std::vector<sealed::BatchChunk> m_planned;
     std::size_t m_fill = 0;
@@ -203,7 +312,16 @@ private:
     std::uint64_t m_index = 0;    // of the next chunk in the open portion
     bool m_portionOpen = false;
     std::int64_t m_produced = 0;
-    std::int64_t m_written = 0;
+    std::atomic<std::int64_t> m_written{0};
+    // The sealing thread and the batch it has.
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<sealed::BatchChunk> m_inFlight;
+    const unsigned char* m_inFlightPlain = nullptr;
+    bool m_busy = false;
+    bool m_sealedOk = true;
+    bool m_quit = false;
 };
 
 void SplitWriter::WriteSealed() {
@@ -221,7 +339,7 @@ void SplitWriter::WriteSealed() {
     SealedSink out(*this, pool);
     std::unique_ptr<SplitDeflate> deflate;
     if (request.compressed) {
-        const int threads = request.threads > 0 ? request.threads : DefaultDeflateThreads();
+        const int threads = WorkerThreads(request.threads);
         m_job.deflateThreads = threads;
         deflate = std::make_unique<SplitDeflate>(
             request.level, threads, request.deflateBlock,
@@ -275,6 +393,7 @@ void SplitWriter::WriteSealed() {
     if (ending == Ending::Source && !out.End()) {
         ending = Ending::Sink;
     }
+    out.Drain();
     switch (ending) {
         case Ending::ReadFailed:
             Fail(EngineMessage::SourceEndedEarly);

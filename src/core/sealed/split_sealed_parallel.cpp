@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "core/sealed/sealed_set.h"
-#include "core/split_writer.h"
+#include "core/split/split_writer.h"
 
 namespace zarnik {
 namespace {

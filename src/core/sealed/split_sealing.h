@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/split_job.h"
+#include "core/split/split_job.h"
 
 namespace zarnik {
 

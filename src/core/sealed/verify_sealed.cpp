@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "core/sealed/verify_sealed.h"
 
-#include "core/checksum_file.h"
-#include "core/format.h"
-#include "core/rebuild_engine.h"
+#include "core/format/checksum_file.h"
+#include "core/format/format.h"
+#include "core/format/sha256.h"
+#include "core/rebuild/rebuild_engine.h"
 #include "core/sealed/rebuild_sealed.h"
-#include "core/sha256.h"
 
 namespace zarnik {
 namespace {

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string_view>
 
-#include "core/engine_context.h"
+#include "core/engine/engine_context.h"
 #include "core/sealed/secret.h"
-#include "core/verify_engine.h"
+#include "core/verify/verify_engine.h"
 
 namespace zarnik {
 

@@ -13,11 +13,12 @@
 #include <QSpinBox>
 #include <algorithm>
 #include <climits>
+#include <span>
 
 #include "commands/portion_size.h"
-#include "core/format.h"
-#include "core/numbers.h"
-#include "core/split_request.h"
+#include "core/format/format.h"
+#include "core/format/numbers.h"
+#include "core/split/split_request.h"
 #include "lang/translation_table.h"
 #include "settings/settings_store.h"
 #include "ui/dir_tree.h"
@@ -34,8 +35,7 @@ ConfigPage::ConfigPage(const TranslationTable& table, QWidget* parent) : QWidget
     // Portion size.
     m_sizeGroup = MakeNamed<QGroupBox>(page, "GroupBox2");
     m_sizeList = MakeNamed<QComboBox>(m_sizeGroup, "ComboBox1");
-    static_assert(kPortionCountIndex + 1 == kDiskSizeChoices);
-    for (int i = 0; i < kDiskSizeChoices; ++i) {
+    for (std::size_t i = 0; i < options::SizeChoices().size(); ++i) {
         m_sizeList->addItem(QString());
     }
     m_sizeList->setCurrentIndex(0);
@@ -73,18 +73,21 @@ ConfigPage::ConfigPage(const TranslationTable& table, QWidget* parent) : QWidget
     m_folderPanel = MakeNamed<QFrame>(m_destinationGroup, "Panel6");
     m_folderPanel->setFrameShape(QFrame::StyledPanel);
     m_folderLabel = MakeNamed<QLabel>(m_folderPanel, "Label5");
-    // Whether a split asks for a password and seals its set (never the password itself).
-    m_passwordBox = MakeNamed<QCheckBox>(m_destinationGroup, "chkPassword");
-    // A split also writes NAME.sha256 beside its portions; off unless stored on.
-    m_checksumFileBox = MakeNamed<QCheckBox>(m_destinationGroup, "chkChecksumFile");
+    // The files a split may also write beside its portions, each off unless stored on.
+    for (const options::OptionRow& row : options::Table()) {
+        if (row.place == options::ConfigPlace::BesidePortions) {
+            m_besidePortionBoxes.emplace_back(&row, MakeNamed<QCheckBox>(m_destinationGroup, row.widgetName));
+        }
+    }
     createRecoveryChoice();
 
     // Self-rebuilder.
     m_selfRebuildGroup = MakeNamed<QGroupBox>(page, "GroupBox5");
     m_selfRebuildBox = MakeNamed<QCheckBox>(m_selfRebuildGroup, "CheckBox1");
     m_stubSystemList = MakeNamed<QComboBox>(m_selfRebuildGroup, "cmbStubSystem");
-    m_stubSystemList->addItem(QString());
-    m_stubSystemList->addItem(QString());
+    for (std::size_t i = 0; i < options::SystemChoices().size(); ++i) {
+        m_stubSystemList->addItem(QString());
+    }
 
     // User interface.
     m_interfaceGroup = MakeNamed<QGroupBox>(page, "GroupBox10");
@@ -104,10 +107,12 @@ ConfigPage::ConfigPage(const TranslationTable& table, QWidget* parent) : QWidget
     m_compressBox = MakeNamed<QCheckBox>(m_compressGroup, "CheckBox4");
     m_levelLabel = MakeNamed<QLabel>(m_compressGroup, "Label4");
     m_levelList = MakeNamed<QComboBox>(m_compressGroup, "ComboBox2");
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < options::LevelChoices().size(); ++i) {
         m_levelList->addItem(QString());
     }
-    m_levelList->setCurrentIndex(1);
+    m_levelList->setCurrentIndex(options::IndexOf(
+        options::LevelChoices(),
+        options::ChoiceByWord(options::LevelChoices(), options::Find(options::kOptCompress)->defaultValue)));
 
     // Performance: the faster method is the only one; the box shows it and cannot change it.
     m_performanceGroup = MakeNamed<QGroupBox>(page, "gbPerformance");
@@ -180,15 +185,14 @@ QString ConfigPage::sizeCaption() const {
 }
 
 QString ConfigPage::sizeLabelText() const {
-    static constexpr std::int64_t kFloppies[3] = {kFloppy720K, kFloppy144M, kFloppy163M};
     const int index = m_sizeList->currentIndex();
+    const std::span<const options::Choice> sizes = options::SizeChoices();
     std::string digits;
-    if (index >= 0 && index < 3) {
-        digits = std::to_string(kFloppies[index]);
-    } else if (index == kFreeSpaceIndex) {
+    if (index == kFreeSpaceIndex) {
         return T("FreeSpaceSize");
-    } else if (index >= kFirstMediaSizeIndex && index < kPortionCountIndex) {
-        digits = std::to_string(kMediaSizes[static_cast<std::size_t>(index - kFirstMediaSizeIndex)].bytes);
+    } else if (index >= 0 && index < static_cast<int>(sizes.size()) &&
+               sizes[static_cast<std::size_t>(index)].value > 0) {
+        digits = std::to_string(sizes[static_cast<std::size_t>(index)].value);
     } else {
         digits = m_customSizeEdit->text().toStdString();
     }
@@ -203,11 +207,11 @@ std::optional<std::int64_t> ConfigPage::portionCount() const {
 }
 
 void ConfigPage::sizeChosen() {
-    static constexpr std::int64_t kSizes[5] = {kFloppy720K, kFloppy144M, kFloppy163M, 0, kFreeSpacePortion};
     const int index = m_sizeList->currentIndex();
+    const std::span<const options::Choice> sizes = options::SizeChoices();
     m_spnPortionCount->setVisible(index == kPortionCountIndex);
     m_customSizeCaption->setText(sizeCaption());
-    if (index == 3) {
+    if (index == kCustomSizeIndex) {
         if (m_customSizeEdit->value() < 0) {
             m_customSizeEdit->setValue(0);
         }
@@ -215,14 +219,10 @@ void ConfigPage::sizeChosen() {
         m_customSizeEdit->show();
     } else {
         m_customSizeEdit->hide();
-        if (index >= 0 && index < 5) {
-            m_portionSize = kSizes[index];
-        } else if (index >= kFirstMediaSizeIndex && index < kPortionCountIndex) {
-            m_portionSize = kMediaSizes[static_cast<std::size_t>(index - kFirstMediaSizeIndex)].bytes;
-        } else if (index == kPortionCountIndex) {
-            // The size follows from the file chosen when the split starts; the Split list
-            // shows no estimate meanwhile.
-            m_portionSize = kFreeSpacePortion;
+        // With "Number of portions" the size follows from the file chosen when the split
+        // starts; the Split list shows no estimate meanwhile.
+        if (index >= 0 && index < static_cast<int>(sizes.size())) {
+            m_portionSize = sizes[static_cast<std::size_t>(index)].value;
         }
     }
     // The editor takes the place of the label that shows the size.
@@ -232,7 +232,7 @@ void ConfigPage::sizeChosen() {
 }
 
 void ConfigPage::sizeLabelClicked() {
-    m_sizeList->setCurrentIndex(3);
+    m_sizeList->setCurrentIndex(kCustomSizeIndex);
     sizeChosen();
 }
 
@@ -275,10 +275,6 @@ bool ConfigPage::onlySplittable() const {
     return m_onlySplittableBox->isChecked();
 }
 
-bool ConfigPage::passwordWanted() const {
-    return m_passwordBox->isChecked();
-}
-
 void ConfigPage::compressionClicked() {
     const bool on = m_compressBox->isChecked();
     m_levelLabel->setEnabled(on);
@@ -310,7 +306,7 @@ void ConfigPage::finishCreation() {
         m_levelLabel->setEnabled(false);
         m_levelList->setEnabled(false);
     }
-    if (m_sizeList->currentIndex() == 3) {
+    if (m_sizeList->currentIndex() == kCustomSizeIndex) {
         m_customSizeEdit->show();
         m_sizeLabel->hide();
     }

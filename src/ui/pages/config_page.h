@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <utility>
+#include <vector>
 
-#include "core/split_request.h"
+#include "commands/option_table.h"
+#include "core/split/split_request.h"
 
 class QCheckBox;
 class QComboBox;
@@ -33,8 +36,8 @@ struct SplitRequest;
 // It keeps the state of its own controls; what the rest of the window acts on (the language,
 // the tool bar, the About box, a new portion size) it announces by a signal.
 // Where the custom size and the free space stand in the portion size list.
-inline constexpr int kCustomSizeIndex = 3;
-inline constexpr int kFreeSpaceIndex = 4;
+inline constexpr int kCustomSizeIndex = options::kCustomSizeChoice;
+inline constexpr int kFreeSpaceIndex = options::kFreeSpaceChoice;
 
 class ConfigPage : public QWidget {
     Q_OBJECT
@@ -63,8 +66,6 @@ public:
     bool saveOnExit() const;
     void setSaveOnExit(bool on);
     bool onlySplittable() const;
-    // "Protect with a password": the split asks for one before it starts.
-    bool passwordWanted() const;
 
     // The Config page's part of a split: self-rebuilder, its system, compression and level,
     // the checksum file and the recovery data.
@@ -172,8 +173,9 @@ private:
     // Performance.
     QGroupBox* m_performanceGroup = nullptr;
     QCheckBox* m_splitMethodBox = nullptr;
-    QCheckBox* m_checksumFileBox = nullptr;  // "Write a checksum file"
-    QCheckBox* m_passwordBox = nullptr;      // "Protect with a password"
+    // The check boxes of the table's options that a split writes beside its portions ("Write a
+    // checksum file", ...), in the table's order.
+    std::vector<std::pair<const options::OptionRow*, QCheckBox*>> m_besidePortionBoxes;
     // "Recovery data": none, 5, 10, 20, 30, 50 %.
     QLabel* m_recoveryLabel = nullptr;
     QComboBox* m_recoveryList = nullptr;

@@ -2,6 +2,7 @@
 // The texts and the layouts of the Config page. Every control takes the room its caption
 // needs, in every font and language; the page only decides where the right-hand column goes.
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,8 +17,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <span>
 
-#include "commands/portion_size.h"
+#include "commands/option_table.h"
 #include "lang/translation_table.h"
 #include "ui/dir_tree.h"
 #include "ui/pages/config_page.h"
@@ -107,8 +109,9 @@ void ConfigPage::buildLayout() {
     // A caption and its list that do not fit side by side (a larger font, longer words) go one
     // above the other rather than past the group's edge.
     m_outputFiles->setRowWrapPolicy(QFormLayout::WrapLongRows);
-    m_outputFiles->addRow(m_passwordBox);
-    m_outputFiles->addRow(m_checksumFileBox);
+    for (const auto& [row, box] : m_besidePortionBoxes) {
+        m_outputFiles->addRow(box);
+    }
     m_outputFiles->addRow(m_recoveryLabel, m_recoveryList);
     m_outputFiles->addRow(m_recoveryPromise);
     destination->addLayout(m_outputFiles);
@@ -227,41 +230,36 @@ void ConfigPage::applyTexts() {
         SetHint(g.box, T(g.hint));
     }
 
-    m_selfRebuildBox->setText(T("CB1Caption"));
-    m_stubSystemList->setItemText(0, T("StubSystemLinux"));
-    m_stubSystemList->setItemText(1, T("StubSystemWindows"));
+    // The controls of the table's options: their captions and their own hints.
+    for (const options::OptionRow& row : options::Table()) {
+        QWidget* control =
+            row.widgetName != nullptr ? findChild<QWidget*>(QLatin1String(row.widgetName)) : nullptr;
+        if (auto* button = qobject_cast<QAbstractButton*>(control);
+            button != nullptr && row.captionKey != nullptr) {
+            button->setText(T(row.captionKey));
+        }
+        if (control != nullptr && row.hintKey != nullptr) {
+            SetHint(control, T(row.hintKey));
+        }
+    }
+    // The lists of values: each item's caption from its choice.
+    const auto fillList = [this](QComboBox* list, std::span<const options::Choice> choices) {
+        for (std::size_t i = 0; i < choices.size(); ++i) {
+            list->setItemText(static_cast<int>(i), T(choices[i].captionKey));
+        }
+    };
+    fillList(m_stubSystemList, options::SystemChoices());
     SetHint(m_stubSystemList, T("StubSystemHint"));
-    m_passwordBox->setText(T("chkPasswordCap"));
-    SetHint(m_passwordBox, T("chkPasswordHint"));
-    m_toolBarBox->setText(T("CB2Caption"));
-    m_wallpaperBox->setText(T("CB3Caption"));
-    m_saveOnExitBox->setText(T("chkSSOECaption"));
-    m_compressBox->setText(T("UseCompression"));
     m_splitMethodBox->setText(T("chkSplitMethodCap"));
-    m_checksumFileBox->setText(T("chkChecksumFileCap"));
-    SetHint(m_checksumFileBox, T("chkChecksumFileHint"));
     applyRecoveryTexts();
-    m_onlySplittableBox->setText(T("chkOnlySplittableFilesCap"));
     m_aboutButton->setText(T("B2Caption"));
     SetHint(m_aboutButton, T("B2Hint"));
 
-    static const char* const kDiskSizes[5] = {"Radio2", "Radio4", "Radio1", "RB5Text", "Radio7"};
-    for (int i = 0; i < 5; ++i) {
-        m_sizeList->setItemText(i, T(kDiskSizes[i]));
-    }
-    for (std::size_t i = 0; i < kMediaSizes.size(); ++i) {
-        m_sizeList->setItemText(kFirstMediaSizeIndex + static_cast<int>(i), T(kMediaSizes[i].textKey));
-    }
-    m_sizeList->setItemText(kPortionCountIndex, T("SizeParts"));
-    SetHint(m_spnPortionCount, T("PartsHint"));
+    fillList(m_sizeList, options::SizeChoices());
     // The open list is as wide as its longest text, however narrow the closed box.
     m_sizeList->view()->setMinimumWidth(m_sizeList->view()->sizeHintForColumn(0) + 8);
-    static const char* const kLevels[3] = {"Fastest", "Normal", "Best"};
-    for (int i = 0; i < 3; ++i) {
-        m_levelList->setItemText(i, T(kLevels[i]));
-    }
+    fillList(m_levelList, options::LevelChoices());
     m_sameFolderButton->setText(T("RB8Caption"));
-    m_otherFolderButton->setText(T("RB9Caption"));
     m_englishButton->setText(T("EnglishCaption"));
     m_frenchButton->setText(T("FrenchCaption"));
 

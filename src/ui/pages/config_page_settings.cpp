@@ -11,9 +11,10 @@
 #include <QStandardItemModel>
 #include <algorithm>
 #include <climits>
-#include <iterator>
+#include <span>
 
-#include "core/split_request.h"
+#include "commands/option_table.h"
+#include "core/split/split_request.h"
 #include "lang/translation_table.h"
 #include "settings/settings_store.h"
 #include "ui/dir_tree.h"
@@ -25,31 +26,22 @@
 namespace zarnik {
 namespace {
 
-// The "Recovery data" list, in its order: none, the lost portions any of which can be rebuilt,
-// then the percentages for scattered damage.
-struct RecoveryChoice {
-    recovery::RecoveryAmount::Kind kind;
-    std::uint32_t value;
-};
-constexpr RecoveryChoice kRecoveryChoices[] = {
-    {recovery::RecoveryAmount::Kind::None, 0},     {recovery::RecoveryAmount::Kind::Portions, 1},
-    {recovery::RecoveryAmount::Kind::Portions, 2}, {recovery::RecoveryAmount::Kind::Portions, 3},
-    {recovery::RecoveryAmount::Kind::Percent, 5},  {recovery::RecoveryAmount::Kind::Percent, 10},
-    {recovery::RecoveryAmount::Kind::Percent, 20}, {recovery::RecoveryAmount::Kind::Percent, 30},
-    {recovery::RecoveryAmount::Kind::Percent, 50},
-};
+// The choice of `list` in `choices`; nullptr when none is chosen.
+const options::Choice* Chosen(const QComboBox* list, std::span<const options::Choice> choices) {
+    const int index = list->currentIndex();
+    return index >= 0 && index < static_cast<int>(choices.size()) ? &choices[static_cast<std::size_t>(index)]
+                                                                  : nullptr;
+}
 
-int StoredValueOf(const RecoveryChoice& choice) {
-    const int value = static_cast<int>(choice.value);
-    switch (choice.kind) {
-        case recovery::RecoveryAmount::Kind::None:
-            return 0;
-        case recovery::RecoveryAmount::Kind::Percent:
-            return stored::RecoveryDataValue(value, 0);
-        case recovery::RecoveryAmount::Kind::Portions:
-            return stored::RecoveryDataValue(0, value);
-    }
-    return 0;
+// The place of the choice stored as `code`; -1 when the list holds none.
+int PlaceOfCode(std::span<const options::Choice> choices, int code) {
+    return options::IndexOf(choices, options::ChoiceByCode(choices, code));
+}
+
+// The stored code of the choice of `list`; -1 when none is chosen.
+int CodeOf(const QComboBox* list, std::span<const options::Choice> choices) {
+    const options::Choice* choice = Chosen(list, choices);
+    return choice != nullptr ? choice->storedCode : -1;
 }
 
 // Checks or unchecks a radio button of a pair; a stored state may leave both unchecked.
@@ -64,13 +56,21 @@ void SetRadio(QRadioButton* button, bool on) {
 // ---- Split ----
 
 void ConfigPage::fillSplitRequest(SplitRequest& request) const {
-    request.selfRebuilding = m_selfRebuildBox->isChecked();
-    request.stubSystem = m_stubSystemList->currentIndex() == 1 ? StubSystem::Windows : StubSystem::Linux;
-    request.compressed = m_compressBox->isChecked();
-    static constexpr CompressionLevel kLevels[3] = {CompressionLevel::Fastest, CompressionLevel::Normal,
-                                                    CompressionLevel::Best};
-    request.level = kLevels[std::clamp(m_levelList->currentIndex(), 0, 2)];
-    request.checksumFile = m_checksumFileBox->isChecked();
+    // The on/off options of the request (compression and the self-rebuilder among them), each
+    // from its box.
+    for (const options::OptionRow& row : options::Table()) {
+        if (row.requestFlag == nullptr || row.widgetName == nullptr) {
+            continue;
+        }
+        if (const auto* box = findChild<QCheckBox*>(QLatin1String(row.widgetName))) {
+            request.*row.requestFlag = box->isChecked();
+        }
+    }
+    const options::Choice* system = Chosen(m_stubSystemList, options::SystemChoices());
+    request.stubSystem = system != nullptr ? static_cast<StubSystem>(system->value) : StubSystem::Linux;
+    const options::Choice* level = Chosen(m_levelList, options::LevelChoices());
+    request.level =
+        static_cast<CompressionLevel>((level != nullptr ? *level : options::LevelChoices().front()).value);
     request.recovery = recoveryAmount();
 }
 
@@ -79,7 +79,7 @@ void ConfigPage::fillSplitRequest(SplitRequest& request) const {
 void ConfigPage::createRecoveryChoice() {
     m_recoveryLabel = MakeNamed<QLabel>(m_destinationGroup, "lblRecoveryData");
     m_recoveryList = MakeNamed<QComboBox>(m_destinationGroup, "cmbRecoveryData");
-    for (std::size_t i = 0; i < std::size(kRecoveryChoices); ++i) {
+    for (std::size_t i = 0; i < options::RecoveryChoices().size(); ++i) {
         m_recoveryList->addItem(QString());
     }
     m_recoveryList->setCurrentIndex(0);
@@ -97,33 +97,20 @@ void ConfigPage::setRecoveryPromise(const QString& text) {
 
 void ConfigPage::applyRecoveryTexts() {
     m_recoveryLabel->setText(T("lblRecoveryDataCap"));
-    SetHint(m_recoveryList, T("RecoveryDataHint"));
-    for (std::size_t i = 0; i < std::size(kRecoveryChoices); ++i) {
-        const RecoveryChoice& choice = kRecoveryChoices[i];
-        QString text;
-        switch (choice.kind) {
-            case recovery::RecoveryAmount::Kind::None:
-                text = T("RecoveryDataNone");
-                break;
-            case recovery::RecoveryAmount::Kind::Portions:
-                text = choice.value == 1 ? T("RecoveryDataPortionOne")
-                                         : T("RecoveryDataPortions").arg(choice.value);
-                break;
-            case recovery::RecoveryAmount::Kind::Percent:
-                // French puts a space before the percent sign, English does not; the table says which.
-                text = T("RecoveryDataPercent").arg(choice.value);
-                break;
+    const std::span<const options::Choice> choices = options::RecoveryChoices();
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        // The captions with a number take the choice's; French puts a space before the
+        // percent sign, English does not: the table says which.
+        QString text = T(choices[i].captionKey);
+        if (text.contains(QLatin1String("%1"))) {
+            text = text.arg(choices[i].value);
         }
         m_recoveryList->setItemText(static_cast<int>(i), text);
     }
 }
 
 recovery::RecoveryAmount ConfigPage::recoveryAmount() const {
-    const int index = m_recoveryList->currentIndex();
-    if (index <= 0 || index >= static_cast<int>(std::size(kRecoveryChoices))) {
-        return {};
-    }
-    return {kRecoveryChoices[index].kind, kRecoveryChoices[index].value};
+    return options::RecoveryAmountOf(CodeOf(m_recoveryList, options::RecoveryChoices()));
 }
 
 std::optional<std::filesystem::path> ConfigPage::chosenDestination() const {
@@ -146,13 +133,16 @@ void ConfigPage::updateStubSystemChoice() {
     const bool windows =
         !m_programFolder.isEmpty() &&
         HaveStubFiles(std::filesystem::path(m_programFolder.toStdString()), StubSystem::Windows);
+    const std::span<const options::Choice> systems = options::SystemChoices();
+    const int windowsPlace = options::IndexOf(systems, options::ChoiceByWord(systems, "windows"));
+    const int linuxPlace = options::IndexOf(systems, options::ChoiceByWord(systems, "linux"));
     if (auto* model = qobject_cast<QStandardItemModel*>(m_stubSystemList->model())) {
-        if (QStandardItem* item = model->item(1)) {
+        if (QStandardItem* item = model->item(windowsPlace)) {
             item->setEnabled(windows);
         }
     }
-    if (!windows && m_stubSystemList->currentIndex() == 1) {
-        m_stubSystemList->setCurrentIndex(0);
+    if (!windows && m_stubSystemList->currentIndex() == windowsPlace) {
+        m_stubSystemList->setCurrentIndex(linuxPlace);
     }
 }
 
@@ -162,29 +152,20 @@ void ConfigPage::applyDriveSettings(const DriveSettings& drives) {
     SetRadio(m_sameFolderButton, drives.sameDirAsSource);
     SetRadio(m_otherFolderButton, drives.specifyDest);
     m_selfRebuildBox->setChecked(drives.selfExt);
-    m_stubSystemList->setCurrentIndex(drives.selfExtSystem == 1 ? 1 : 0);
+    m_stubSystemList->setCurrentIndex(
+        std::max(0, PlaceOfCode(options::SystemChoices(), drives.selfExtSystem)));
     updateStubSystemChoice();
     m_customSizeEdit->setValue(static_cast<int>(std::clamp<std::int64_t>(drives.fileSize, INT_MIN, INT_MAX)));
     m_compressBox->setChecked(drives.compression);
     m_onlySplittableBox->setChecked(drives.splittableOnly);
-    m_checksumFileBox->setChecked(drives.checksumFile);
-    m_passwordBox->setChecked(drives.encrypt);
-    int recoveryIndex = 0;
-    for (std::size_t i = 0; i < std::size(kRecoveryChoices); ++i) {
-        if (StoredValueOf(kRecoveryChoices[i]) == drives.recoveryData) {
-            recoveryIndex = static_cast<int>(i);
-        }
+    for (const auto& [row, box] : m_besidePortionBoxes) {
+        box->setChecked(drives.*std::get<bool options::StoredSplitChoices::*>(row->valueMember));
     }
-    m_recoveryList->setCurrentIndex(recoveryIndex);
+    m_recoveryList->setCurrentIndex(
+        std::max(0, PlaceOfCode(options::RecoveryChoices(), drives.recoveryData)));
     m_spnPortionCount->setValue(static_cast<int>(std::clamp<std::int64_t>(drives.portionCount, 2, 999999)));
-    m_levelList->setCurrentIndex(drives.compressionLevel);
-    if (m_levelList->currentIndex() < 0) {
-        m_levelList->setCurrentIndex(0);
-    }
-    m_sizeList->setCurrentIndex(drives.diskSize);
-    if (m_sizeList->currentIndex() < 0) {
-        m_sizeList->setCurrentIndex(0);
-    }
+    m_levelList->setCurrentIndex(std::max(0, PlaceOfCode(options::LevelChoices(), drives.compressionLevel)));
+    m_sizeList->setCurrentIndex(std::max(0, PlaceOfCode(options::SizeChoices(), drives.diskSize)));
     sizeChosen();
     if (m_sameFolderButton->isChecked()) {
         sameFolderChosen();
@@ -198,19 +179,17 @@ void ConfigPage::fillDriveSettings(DriveSettings& drives) const {
     drives.sameDirAsSource = m_sameFolderButton->isChecked();
     drives.specifyDest = m_otherFolderButton->isChecked();
     drives.selfExt = m_selfRebuildBox->isChecked();
-    drives.selfExtSystem = m_stubSystemList->currentIndex() == 1 ? 1 : 0;
+    drives.selfExtSystem = std::max(0, CodeOf(m_stubSystemList, options::SystemChoices()));
     drives.fileSize = m_customSizeEdit->value();
     drives.compression = m_compressBox->isChecked();
-    drives.compressionLevel = m_levelList->currentIndex();
-    drives.diskSize = m_sizeList->currentIndex();
+    drives.compressionLevel = CodeOf(m_levelList, options::LevelChoices());
+    drives.diskSize = CodeOf(m_sizeList, options::SizeChoices());
     drives.splittableOnly = m_onlySplittableBox->isChecked();
-    drives.checksumFile = m_checksumFileBox->isChecked();
-    drives.encrypt = m_passwordBox->isChecked();
+    for (const auto& [row, box] : m_besidePortionBoxes) {
+        drives.*std::get<bool options::StoredSplitChoices::*>(row->valueMember) = box->isChecked();
+    }
     drives.portionCount = m_spnPortionCount->value();
-    const int recoveryIndex = m_recoveryList->currentIndex();
-    drives.recoveryData = recoveryIndex > 0 && recoveryIndex < static_cast<int>(std::size(kRecoveryChoices))
-                              ? StoredValueOf(kRecoveryChoices[recoveryIndex])
-                              : 0;
+    drives.recoveryData = std::max(0, CodeOf(m_recoveryList, options::RecoveryChoices()));
 }
 
 }  // namespace zarnik

@@ -11,7 +11,7 @@
 #include <algorithm>
 
 #include "catalog/folder_listing.h"
-#include "core/format.h"
+#include "core/format/format.h"
 #include "core/recovery/recovery_plan.h"
 
 #include "lang/translation_table.h"

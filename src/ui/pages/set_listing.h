@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "catalog/split_file_list.h"
-#include "core/drives.h"
+#include "core/io/drives.h"
 #include "lang/translation_table.h"
 
 class QThread;

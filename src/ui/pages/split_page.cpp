@@ -9,7 +9,7 @@
 #include <QTreeWidget>
 
 #include "commands/portion_size.h"
-#include "core/format.h"
+#include "core/format/format.h"
 #include "lang/translation_table.h"
 #include "ui/dir_tree.h"
 #include "ui/pages/hints.h"
