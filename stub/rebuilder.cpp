@@ -824,6 +824,9 @@ int main(int argc, char** argv) {
                 }
             }
             std::printf(kUsage, Shown(name));
+#if STUB_SEALED
+            std::fputs(kPasswordUsage, stdout);
+#endif
         } else {
             std::fputs(kVersion, stdout);
         }

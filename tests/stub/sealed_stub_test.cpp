@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -157,6 +158,43 @@ TEST_F(SealedStub, AsksOnItsTerminalWithoutEcho) {
     EXPECT_EQ(code, 0) << shown;
     EXPECT_EQ(shown.find(kPassword), std::string::npos) << shown;
     EXPECT_TRUE(ReadFile(dir / "set" / "ledger.ods") == data);
+}
+
+// Ctrl+C at the question ends the program with the terminal's echo given back, and nothing
+// written.
+TEST_F(SealedStub, AnInterruptedQuestionGivesTheEchoBack) {
+    Split("");
+    const std::vector<std::string> before = Names(dir / "set");
+    int terminal = -1;
+    const std::string program = (dir / "set" / "ledger.ods.exe").string();
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::string shown;
+    char buffer[256];
+    while (shown.find("Password: ") == std::string::npos) {
+        const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+        ASSERT_GT(n, 0) << shown;
+        shown.append(buffer, static_cast<std::size_t>(n));
+    }
+    // The echo is off by the time the question shows.
+    termios asked{};
+    ASSERT_EQ(::tcgetattr(terminal, &asked), 0);
+    EXPECT_EQ(asked.c_lflag & ECHO, 0u);
+    const char interrupt = '\x03';
+    EXPECT_EQ(::write(terminal, &interrupt, 1), 1);
+    while (::read(terminal, buffer, sizeof buffer) > 0) {
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    termios after{};
+    ASSERT_EQ(::tcgetattr(terminal, &after), 0);
+    ::close(terminal);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGINT) << status;
+    EXPECT_NE(after.c_lflag & ECHO, 0u);
+    EXPECT_EQ(Names(dir / "set"), before);
 }
 
 TEST_F(SealedStub, AWrongOrEmptyPasswordWritesNothing) {
