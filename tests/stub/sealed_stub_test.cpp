@@ -148,6 +148,7 @@ TEST_F(SealedStub, RebuildsStoredAndCompressedSetsInEitherLanguage) {
         ASSERT_EQ(cli.exitCode, 0) << cli.err;
         EXPECT_TRUE(ReadFile(dir / "again") == data);
         fs::remove(dir / "again");
+        EXPECT_EQ(test::RunCli("verify set/ledger.ods.exe --password-file=pw", Options()).exitCode, 0);
     }
 }
 
@@ -215,35 +216,68 @@ TEST_F(SealedStub, AWrongOrEmptyPasswordWritesNothing) {
     }
 }
 
-// A changed byte in the first (behind the stub), a middle or the last portion, and a missing
-// middle one: each is named, and nothing is written.
+// The faults of a set, each in the portion where it stands: a changed byte in the first
+// (behind the stub), a middle or the last portion, a missing one, two swapped, one from another
+// split with the same password, and a last one cut short. Each is named, and nothing is written.
 TEST_F(SealedStub, AFaultNamesItsPortionAndWritesNothing) {
+    // Another split of the same file with the same password: its portions are foreign here.
+    fs::create_directories(dir / "other");
+    ASSERT_EQ(test::RunCli(std::string("split ledger.ods -d other --size=") + kPortionSize +
+                               " --password-file=pw --self-rebuilding",
+                           Options())
+                  .exitCode,
+              0);
     for (const char* options : {"", " --compress=fastest"}) {
         SCOPED_TRACE(options);
         fs::remove_all(dir / "set");
         fs::create_directories(dir / "set");
         Split(options);
+        std::string last = "ledger.ods.3";
+        for (int n = 4; fs::exists(dir / "set" / ("ledger.ods." + std::to_string(n))); ++n) {
+            last = "ledger.ods." + std::to_string(n);
+        }
+        enum class Fault { Change, Remove, Swap, Foreign, Cut };
         struct Case {
-            const char* portion;
-            bool remove;
+            std::string portion;
+            Fault fault;
             const char* said;
         };
-        const Case cases[] = {{"ledger.ods.exe", false, "damaged or changed"},
-                              {"ledger.ods.2", false, "damaged or changed"},
-                              {"ledger.ods.3", false, "damaged or changed"},
-                              {"ledger.ods.2", true, "cannot open portion"}};
+        const Case cases[] = {{"ledger.ods.exe", Fault::Change, "damaged or changed"},
+                              {"ledger.ods.2", Fault::Change, "damaged or changed"},
+                              {last, Fault::Change, "damaged or changed"},
+                              {"ledger.ods.2", Fault::Remove, "cannot open portion"},
+                              {"ledger.ods.2", Fault::Swap, "not in its place"},
+                              {"ledger.ods.2", Fault::Foreign, "belongs to another set"},
+                              {last, Fault::Cut, "damaged or changed"}};
         for (const Case& c : cases) {
             SCOPED_TRACE(c.portion);
             const fs::path path = dir / "set" / c.portion;
+            const fs::path third = dir / "set" / "ledger.ods.3";
             const std::string kept = ReadFile(path);
-            if (c.remove) {
-                fs::remove(path);
-            } else {
-                std::string changed = kept;
-                // Well inside the portion's data: past the stub and header of the first.
-                const std::size_t at = c.portion == std::string("ledger.ods.exe") ? 340000 : 2000;
-                changed[at] = static_cast<char>(changed[at] ^ 0x40);
-                WriteFile(path, changed);
+            const std::string keptThird = ReadFile(third);
+            std::string changed = kept;
+            switch (c.fault) {
+                case Fault::Change: {
+                    // Well inside the portion's data: past the stub and header of the first.
+                    const std::size_t at = c.portion == "ledger.ods.exe" ? 340000 : 2000;
+                    changed[at] = static_cast<char>(changed[at] ^ 0x40);
+                    WriteFile(path, changed);
+                    break;
+                }
+                case Fault::Remove:
+                    fs::remove(path);
+                    break;
+                case Fault::Swap:
+                    WriteFile(path, keptThird);
+                    WriteFile(third, kept);
+                    break;
+                case Fault::Foreign:
+                    WriteFile(path, ReadFile(dir / "other" / c.portion));
+                    break;
+                case Fault::Cut:
+                    changed.resize(changed.size() - 10);
+                    WriteFile(path, changed);
+                    break;
             }
             const std::vector<std::string> before = Names(dir / "set");
             const test::ProcessResult run = RunStub(kPassword);
@@ -252,7 +286,11 @@ TEST_F(SealedStub, AFaultNamesItsPortionAndWritesNothing) {
             EXPECT_NE(run.err.find(path.string()), std::string::npos) << run.err;
             EXPECT_EQ(Names(dir / "set"), before);
             WriteFile(path, kept);
+            WriteFile(third, keptThird);
         }
+        // Put back, the set rebuilds.
+        ASSERT_EQ(RunStub(kPassword).exitCode, 0);
+        EXPECT_TRUE(ReadFile(dir / "set" / "ledger.ods") == data);
     }
 }
 
