@@ -27,6 +27,9 @@ install(FILES
         ${ZARNIK_BIN_DIR}/Zarnikce.dat
         ${ZARNIK_BIN_DIR}/Zarnikcf.dat
         DESTINATION ${ZARNIK_STUB_DESTINATION})
+# The self-rebuilders of password-protected sets, where this build makes them.
+install(FILES ${ZARNIK_BIN_DIR}/Zarnikse.dat ${ZARNIK_BIN_DIR}/Zarniksf.dat
+        DESTINATION ${ZARNIK_STUB_DESTINATION} OPTIONAL)
 if(ZARNIK_WITH_WINDOWS_STUBS)
     install(FILES
             ${ZARNIK_BIN_DIR}/Zarnikwue.dat

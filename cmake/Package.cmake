@@ -31,7 +31,8 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # The static libraries inside the self-rebuilders, whose source packages the Built-Using field
 # names (cmake/BuiltUsing.cmake, run on the package once it is made): zlib, the MinGW-w64
-# runtime and the GCC runtime in the Windows ones; musl and zlib in static Linux ones.
+# runtime and the GCC runtime in the Windows ones; musl and zlib in static Linux ones, and
+# libsodium in the static ones of password-protected sets.
 set(CPACK_ZARNIK_STATIC_LIBRARIES)
 if(ZARNIK_WITH_WINDOWS_STUBS)
     foreach(option -print-libgcc-file-name -print-file-name=libstdc++.a -print-file-name=libmsvcrt.a)
@@ -45,6 +46,9 @@ if(ZARNIK_WITH_WINDOWS_STUBS)
 endif()
 if(ZARNIK_WITH_STATIC_STUBS)
     list(APPEND CPACK_ZARNIK_STATIC_LIBRARIES ${ZARNIK_MUSL_LIBC} ${ZARNIK_STATIC_ZLIB})
+    if(ZARNIK_STATIC_SODIUM_FOUND)
+        list(APPEND CPACK_ZARNIK_STATIC_LIBRARIES ${ZARNIK_STATIC_SODIUM})
+    endif()
 endif()
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/BuiltUsing.cmake)
 

@@ -55,3 +55,16 @@ else()
         set(static_stubs_missing "a C++ program built with musl-gcc (${probe_error})")
     endif()
 endif()
+
+# The self-rebuilder of password-protected sets links libsodium's static library too
+# (libsodium-dev), with its headers in a folder of their own as zlib's are. Without it that
+# one program is left out, and a split asks for it in vain (the split says so).
+set(ZARNIK_STATIC_SODIUM_FOUND OFF)
+find_library(ZARNIK_STATIC_SODIUM NAMES libsodium.a)
+find_path(ZARNIK_SODIUM_HEADER_DIR sodium.h)
+if(static_stubs_found AND ZARNIK_STATIC_SODIUM AND ZARNIK_SODIUM_HEADER_DIR)
+    set(ZARNIK_MUSL_SODIUM_INCLUDE ${CMAKE_BINARY_DIR}/musl-sodium)
+    file(COPY ${ZARNIK_SODIUM_HEADER_DIR}/sodium.h ${ZARNIK_SODIUM_HEADER_DIR}/sodium DESTINATION
+         ${ZARNIK_MUSL_SODIUM_INCLUDE})
+    set(ZARNIK_STATIC_SODIUM_FOUND ON)
+endif()

@@ -44,6 +44,11 @@ static int renameat2(int fromFolder, const char* from, int toFolder, const char*
 #include <zlib.h>
 #endif
 
+#if STUB_SEALED
+#include <sodium.h>
+#include <termios.h>
+#endif
+
 #if STUB_COMPRESSED && defined(_WIN32)
 // zlib's inflate refers to crc32 for gzip streams, which this program never reads (it asks for
 // a zlib stream). Linked statically, zlib's table-driven crc32 would bring some 12 KB of code
@@ -61,6 +66,13 @@ extern "C" uLong ZEXPORT crc32(uLong crc, const Bytef* buf, uInt len) {
     }
     return ~crc & 0xFFFFFFFFul;
 }
+#endif
+
+#ifndef STUB_SEALED
+#define STUB_SEALED 0
+#endif
+#if STUB_SEALED && (defined(_WIN32) || !STUB_COMPRESSED)
+#error "the sealed self-rebuilder is for Linux, and inflates"
 #endif
 
 #ifndef STUB_SIZE
@@ -769,6 +781,7 @@ bool PortionPathIn(const char* folder, const char* base, long long number, char*
     return n > 0 && static_cast<size_t>(n) < room;
 }
 
+#if !STUB_SEALED
 bool ReadField(FILE* f, char* field, size_t room) {
     size_t n = 0;
     for (;;) {
@@ -786,12 +799,19 @@ bool ReadField(FILE* f, char* field, size_t room) {
         field[n++] = static_cast<char>(c);
     }
 }
+#endif
+
+#if STUB_SEALED
+#include "sealed_portions.inc"
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
     static State s;
+#if !STUB_SEALED
     static unsigned char buffer[kBlock + kMarkerSize];
+#endif
     static char self[kPathMax];
     // --help and --version are answered, never taken for a rebuild; anything else given (a
     // file dropped on the program) is left alone, as it always was.
@@ -804,6 +824,9 @@ int main(int argc, char** argv) {
                 }
             }
             std::printf(kUsage, Shown(name));
+#if STUB_SEALED
+            std::fputs(kPasswordUsage, stdout);
+#endif
         } else {
             std::fputs(kVersion, stdout);
         }
@@ -828,6 +851,28 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, kNoSelf, Shown(self));
         return 1;
     }
+#if STUB_SEALED
+    static Sealed set;
+    if (std::fseek(in, STUB_SIZE, SEEK_SET) != 0 || std::fgetc(in) != kSealedMarker ||
+        std::fseek(in, STUB_SIZE, SEEK_SET) != 0) {
+        std::fclose(in);
+        std::fputs(kNotSet, stderr);
+        return 1;
+    }
+    static char stored[kPathMax];
+    if (const char* fault = OpenSealedSet(in, set, s, stored, sizeof stored)) {
+        std::fclose(in);
+        sodium_memzero(set.key, sizeof set.key);
+        std::fputs(fault, stderr);
+        return 1;
+    }
+    const long long firstData = STUB_SIZE + static_cast<long long>(kHeaderBytes + set.contentsLength);
+    if (s.compressed && inflateInit(&s.z) != Z_OK) {
+        std::fclose(in);
+        std::fputs(kNoMemory, stderr);
+        return 1;
+    }
+#else
     if (std::fseek(in, STUB_SIZE, SEEK_SET) != 0 || std::fgetc(in) != 0xED) {
         std::fclose(in);
         std::fputs(kNotSet, stderr);
@@ -864,6 +909,7 @@ int main(int argc, char** argv) {
     }
 #endif
 
+#endif
     static char name[kPathMax];
     OutputName(stored, s.base, name, sizeof name);
     const int outLength = std::snprintf(s.outPath, sizeof s.outPath, "%s%s", s.folder, name);
@@ -903,6 +949,30 @@ int main(int argc, char** argv) {
 
     static char portionName[kPathMax];
     std::snprintf(portionName, sizeof portionName, "%s", self);
+#if STUB_SEALED
+    for (long long number = 1;; ++number) {
+        if (number > 1) {
+            in = PortionPathIn(s.folder, s.base, number, portionName, sizeof portionName)
+                     ? OpenForReading(portionName)
+                     : nullptr;
+            if (in == nullptr) {
+                sodium_memzero(set.key, sizeof set.key);
+                return Fail(s, kMissing, portionName);
+            }
+        }
+        bool last = false;
+        const char* fault = ReadSealedPortion(s, set, in, number, firstData, last);
+        std::fclose(in);
+        if (fault != nullptr) {
+            sodium_memzero(set.key, sizeof set.key);
+            return Fail(s, fault, fault == kWriteFail ? s.outPath : fault == kDamaged ? "" : portionName);
+        }
+        if (last) {
+            break;
+        }
+    }
+    sodium_memzero(set.key, sizeof set.key);
+#else
     for (long long number = 1;; ++number) {
         if (number > 1) {
             in = PortionPathIn(s.folder, s.base, number, portionName, sizeof portionName)
@@ -959,10 +1029,14 @@ int main(int argc, char** argv) {
             return s.damaged ? Fail(s, kDamaged, "") : Fail(s, kWriteFail, s.outPath);
         }
     }
+#endif
 #if STUB_COMPRESSED
-    const bool ended = s.zEnded;
+    // (The sealed program rebuilds stored sets too: they have no stream to end.)
+    const bool ended = s.zEnded || !s.compressed;
     const bool damaged = s.zFailed;
-    inflateEnd(&s.z);
+    if (s.compressed) {
+        inflateEnd(&s.z);
+    }
     if (damaged) {
         return Fail(s, kDamaged, "");
     }

@@ -16,6 +16,7 @@
 #include "core/format/format.h"
 #include "core/io/file.h"
 #include "core/sealed/sealed_set.h"
+#include "core/sealed/verify_sealed.h"
 
 namespace zarnik::cli {
 namespace {
@@ -158,13 +159,7 @@ bool ObtainPassword(const PasswordSource& source, PasswordUse use, sealed::Passw
 
 bool SetIsSealed(const std::filesystem::path& portion) {
     const std::filesystem::path folder = portion.has_parent_path() ? portion.parent_path() : ".";
-    const FirstPortionLocation first = LocateFirstPortion(folder, portion.filename().string());
-    if (first.selfRebuilding) {
-        return false;
-    }
-    File in;
-    unsigned char byte = 0;
-    return in.Open(first.path, File::Mode::Read) && in.Read(&byte, 1) == 1 && sealed::IsSealedFirstByte(byte);
+    return IsSealedSet(folder, portion.filename().string(), ProgramFolder());
 }
 
 }  // namespace zarnik::cli

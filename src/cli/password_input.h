@@ -37,7 +37,8 @@ enum class PasswordUse { NewSet, OpenSet };
 bool ObtainPassword(const PasswordSource& source, PasswordUse use, sealed::Password& password);
 
 // Whether the set that `portion` belongs to is password-protected: its first portion starts
-// with the sealed marker. False when it cannot be read (the command then says why).
+// with the sealed marker, or holds it behind its stub. False when it cannot be read (the
+// command then says why).
 bool SetIsSealed(const std::filesystem::path& portion);
 
 }  // namespace zarnik::cli

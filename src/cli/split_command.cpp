@@ -279,7 +279,7 @@ int RunInfo(const CommandLine& line) {
         return kExitTrouble;
     }
     const bool selfRebuilding = HasExeExtension(std::filesystem::path(portionPath).filename().string());
-    if (!selfRebuilding && StartsSealed(in, 0)) {
+    if (SealedHeaderOffset(in, selfRebuilding, ProgramFolder())) {
         return PrintSealedInfo(in, portionPath, host, table);
     }
     SplitHeader header;

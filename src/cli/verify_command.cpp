@@ -145,7 +145,7 @@ int RunVerify(const CommandLine& line) {
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     VerifyOptions options;
     options.useChecksumFile = !ignoreChecksum;
-    if (IsSealedSet(folder, path.filename().string())) {
+    if (IsSealedSet(folder, path.filename().string(), ctx.stubFolder)) {
         return VerifySealed(line, ctx, host, folder, path.filename().string(), !ignoreChecksum);
     }
     const VerifyReport report = VerifySet(ctx, folder, path.filename().string(), options);

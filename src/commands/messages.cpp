@@ -59,6 +59,7 @@ constexpr std::array<MessageEntry, static_cast<std::size_t>(CommandMessage::Coun
     {CommandMessage::VerifyTrouble, "", "", MessageKind::Trouble, Buttons::Ok, true},
     {CommandMessage::SealEmptyPassword, "SealEmptyPassword", "", MessageKind::Trouble},
     {CommandMessage::SealNoSelfRebuilder, "SealNoSelfRebuilder", "", MessageKind::Trouble},
+    {CommandMessage::SealNoWindowsRebuilder, "SealNoWindowsRebuilder", "", MessageKind::Trouble},
     {CommandMessage::SealVerifyNeedsPassword, "", "SealVerifyRest", MessageKind::Trouble, Buttons::Ok, true},
 }};
 static_assert(RowsInOrder(kMessages), "every command message has its row, in the order of the enum");

@@ -63,8 +63,9 @@ enum class CommandMessage {
     SourceMissing,             // error 02 of a split whose source does not exist
     VerifyTrouble,             // the terminal's verify that could not reach a verdict (composed: the reason)
     // Password-protected sets.
-    SealEmptyPassword,        // a split with an empty password
-    SealNoSelfRebuilder,      // a self-rebuilding first portion asked for with a password
+    SealEmptyPassword,    // a split with an empty password
+    SealNoSelfRebuilder,  // a self-rebuilding first portion asked for with a password, no sealed stub built
+    SealNoWindowsRebuilder,   // a Windows self-rebuilding first portion asked for with a password
     SealVerifyNeedsPassword,  // a verify without the password: what it checked, and the rest
     Count                     // not a message: the number of messages above
 };

@@ -10,6 +10,7 @@
 #include "commands/messages.h"
 #include "commands/recovery_command.h"
 #include "commands/recovery_promise.h"
+#include "core/format/stub_provision.h"
 #include "core/io/drive_utils.h"
 #include "core/split/split_engine.h"
 
@@ -40,9 +41,19 @@ CommandOutcome RunSplitCommand(const SplitRequest& request, EngineContext& ctx) 
         ShowMessage(ctx, CommandMessage::SealEmptyPassword);
         return CommandOutcome::Refused;
     }
+    // A sealed set's self-rebuilder is the Linux one of password-protected sets: none is made
+    // for Windows, and a build without it has none at all.
     if (request.password != nullptr && request.selfRebuilding) {
-        ShowMessage(ctx, CommandMessage::SealNoSelfRebuilder);
-        return CommandOutcome::Refused;
+        if (request.stubSystem == StubSystem::Windows) {
+            ShowMessage(ctx, CommandMessage::SealNoWindowsRebuilder);
+            return CommandOutcome::Refused;
+        }
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(StubDataPath(ctx, request.compressed, StubSystem::Linux, true),
+                                              ec)) {
+            ShowMessage(ctx, CommandMessage::SealNoSelfRebuilder);
+            return CommandOutcome::Refused;
+        }
     }
     // Recovery files that could not describe the set are refused before anything is written. A
     // compressed or sealed split's portions are known only once made: the recovery files say

@@ -25,7 +25,7 @@ Findings Run(const VerifyRequest& request, const VerifyOptions& options, EngineC
     host.ClearCancel();
     ctx.BeginWork(WorkPhase::Verifying, request.progressBars);
     Findings findings;
-    if (IsSealedSet(request.folder, request.entry)) {
+    if (IsSealedSet(request.folder, request.entry, ctx.stubFolder)) {
         const SealedVerifyReport sealedReport =
             VerifySealedSet(ctx, request.folder, request.entry, request.password, options.useChecksumFile);
         findings.report = sealedReport.report;

@@ -180,6 +180,7 @@ inline constexpr Rows<CommandMessage> kCommand = {{
     {CommandMessage::VerifyTrouble, Dialog(K::Information)},
     {CommandMessage::SealEmptyPassword, Dialog(K::Information)},
     {CommandMessage::SealNoSelfRebuilder, Dialog(K::Information)},
+    {CommandMessage::SealNoWindowsRebuilder, Dialog(K::Information)},
     {CommandMessage::SealVerifyNeedsPassword, Dialog(K::Information)},
 }};
 inline constexpr Rows<WindowMessage> kWindow = {{

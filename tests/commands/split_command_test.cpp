@@ -11,6 +11,7 @@
 #include "commands/rebuild_command.h"
 #include "core/engine/engine_messages.h"
 #include "core/format/checksum_file.h"
+#include "core/sealed/secret.h"
 #include "fake_drives.h"
 #include "lang/translation_table.h"
 #include "message_rows.h"
@@ -97,6 +98,38 @@ TEST_F(SplitCommand, RefusalsInTheirOrder) {
         }
         EXPECT_FALSE(std::filesystem::exists(dir / "REPORT.DOC.1"));
     }
+}
+
+// A password-protected set's self-rebuilder is the Linux one of such sets: a Windows one, or
+// any where the build made none, is refused before anything is written, with the message
+// that says which to choose.
+TEST_F(SplitCommand, SealedSelfRebuildersThatCannotBeMadeAreRefused) {
+    WriteFile(dir / "REPORT.DOC", std::string(100000, 'x'));
+    std::filesystem::create_directories(dir / "nostubs");
+    sealed::Password password;
+    password.Append("pw", 2);
+    EngineContext bare{host, drives, table, dir / "nostubs", record};
+    struct Row {
+        StubSystem system;
+        EngineContext* context;
+        const char* text;
+    };
+    const Row rows[] = {{StubSystem::Windows, &ctx, "SealNoWindowsRebuilder"},
+                        {StubSystem::Linux, &bare, "SealNoSelfRebuilder"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        host.events.clear();
+        SplitRequest request = Request();
+        request.password = &password;
+        request.selfRebuilding = true;
+        request.stubSystem = row.system;
+        EXPECT_EQ(RunSplitCommand(request, *row.context), CommandOutcome::Refused);
+        ASSERT_EQ(host.Messages().size(), 1u);
+        EXPECT_EQ(host.Messages()[0].text, Tr(row.text));
+        EXPECT_FALSE(std::filesystem::exists(dir / "REPORT.DOC.exe"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "REPORT.DOC.1"));
+    }
+    EXPECT_NE(Tr("SealNoWindowsRebuilder").find("--self-rebuilding=linux"), std::string::npos);
 }
 
 TEST_F(SplitCommand, OutcomesOfTheDriver) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The Linux self-rebuilders ask nothing of the recipient's system: no program interpreter and
-# no shared library in any of the four data files, and each one runs. Skipped (77) when the
+# no shared library in any of the six data files (two of them for password-protected sets),
+# and each one runs. Skipped (77) when the
 # build linked them dynamically, for want of musl.
 # Arguments: BIN_DIR STATIC (ON or OFF, how the build linked them)
 set -euo pipefail
@@ -17,7 +18,7 @@ fail() {
 }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for name in Zarnikue Zarnikuf Zarnikce Zarnikcf; do
+for name in Zarnikue Zarnikuf Zarnikce Zarnikcf Zarnikse Zarniksf; do
     data=$bin/$name.dat
     [ -f "$data" ] || fail "$data is missing"
     header=$(readelf -hW "$data") || fail "$name.dat is no ELF program"

@@ -139,6 +139,7 @@ TEST(Stub, NoStubHoldsTheMarkerWhereASmallerStubEnds) {
     const StubSizeList sizes = StubSizes(bin);
     EXPECT_EQ(sizes[0], sizes[1]);
     EXPECT_EQ(sizes[2], sizes[3]);
+    EXPECT_EQ(sizes[SealedStubFileIndex(false)], sizes[SealedStubFileIndex(true)]);
     std::vector<std::int64_t> known(sizes.begin(), sizes.end());
     known.insert(known.end(), kEarlierStubSizes.begin(), kEarlierStubSizes.end());
     for (std::size_t i = 0; i < kStubCount; ++i) {
@@ -153,6 +154,9 @@ TEST(Stub, NoStubHoldsTheMarkerWhereASmallerStubEnds) {
         for (const std::int64_t offset : known) {
             if (offset > 0 && offset < sizes[i]) {
                 EXPECT_NE(static_cast<unsigned char>(stub[static_cast<std::size_t>(offset)]), kMarker15)
+                    << kStubFileNames[i] << " at " << offset;
+                EXPECT_NE(static_cast<unsigned char>(stub[static_cast<std::size_t>(offset)]),
+                          kSealedStubMarker)
                     << kStubFileNames[i] << " at " << offset;
             }
         }

@@ -57,7 +57,8 @@ TEST(WindowsStub, SplitSetsRebuildUnderWineAndWithZarnik) {
     if (!HaveStubFiles(kBin, StubSystem::Windows)) {
         GTEST_SKIP() << "this build has no Windows self-rebuilders (no MinGW-w64 cross compiler)";
     }
-    for (std::size_t i = 4; i < kStubCount; ++i) {
+    for (std::size_t i = StubFileIndex(StubSystem::Windows, false, false); i < SealedStubFileIndex(false);
+         ++i) {
         EXPECT_LT(std::filesystem::file_size(kBin / std::string(kStubFileNames[i])), 65536u)
             << kStubFileNames[i];
     }

@@ -154,8 +154,11 @@ std::optional<std::int64_t> FindStubHeader(File& in, const StubSizeList& stubSiz
         if (offset >= fileSize || offset < 0 || (i > 0 && sizes[i - 1] == offset)) {
             continue;
         }
+        // A sealed header only ever stands behind a stub: offset 0 (a missing data file's size)
+        // finds a plain header alone, as it always has.
         unsigned char byte = 0;
-        if (in.Seek(offset) && in.Read(&byte, 1) == 1 && byte == kMarker15) {
+        if (in.Seek(offset) && in.Read(&byte, 1) == 1 &&
+            (byte == kMarker15 || (byte == kSealedStubMarker && offset > 0))) {
             in.Seek(offset);
             return offset;
         }

@@ -15,6 +15,9 @@ namespace zarnik {
 
 // The split-file format: names of the portions, the first portion's header, the end marker.
 inline constexpr unsigned char kMarker15 = 0xED;  // current format, "1.5"
+// The first byte of a password-protected set's header (sealed::kSealedMarker), which a
+// self-rebuilding first portion may hold behind its stub too.
+inline constexpr unsigned char kSealedStubMarker = 0xEE;
 inline constexpr unsigned char kMarker10 = 0xEC;  // older format "1.0 - 1.02", read only
 inline constexpr unsigned char kFieldEnd = 0x1A;
 // The longest header field any reader accepts, in bytes. A path the system can open is far
@@ -26,16 +29,17 @@ inline constexpr std::string_view kEndMarker = "Zarnik, End of File";
 inline constexpr std::int64_t kEndMarkerLength = 19;
 
 // The stub data files beside the program: the four Linux self-rebuilders ("u" stored, "c"
-// compressed data; "e" English, "f" French), then their four Windows counterparts ("w"). The
+// compressed data; "e" English, "f" French), then their four Windows counterparts ("w"), then
+// the two Linux self-rebuilders of password-protected sets ("s", stored or compressed). The
 // build gives each kind a size of its own (the two languages of a kind share it) and no size
 // any other stub has or had. Readers try the sizes from the smallest up, those of the data
 // files and every earlier one (kEarlierStubSizes), and the build makes sure that no stub holds
-// the byte 0xED at the offset of a smaller one: the first offset that holds the marker is the
-// header of a set made with any of them.
-inline constexpr std::size_t kStubCount = 8;
+// the byte 0xED or 0xEE (a sealed header) at the offset of a smaller one: the first offset that
+// holds a marker is the header of a set made with any of them.
+inline constexpr std::size_t kStubCount = 10;
 inline constexpr std::array<std::string_view, kStubCount> kStubFileNames = {
-    "Zarnikue.dat",  "Zarnikuf.dat",  "Zarnikce.dat",  "Zarnikcf.dat",
-    "Zarnikwue.dat", "Zarnikwuf.dat", "Zarnikwce.dat", "Zarnikwcf.dat"};
+    "Zarnikue.dat",  "Zarnikuf.dat",  "Zarnikce.dat",  "Zarnikcf.dat", "Zarnikwue.dat",
+    "Zarnikwuf.dat", "Zarnikwce.dat", "Zarnikwcf.dat", "Zarnikse.dat", "Zarniksf.dat"};
 // The stub sizes of earlier versions that no data file of this one has: the header of a set
 // made with one of them is found all the same. 16,384 bytes: all four Linux self-rebuilders
 // while they were linked against the system's C library. The build reads this list too.
@@ -49,8 +53,12 @@ enum class StubSystem { Linux, Windows };
 constexpr std::size_t StubFileIndex(StubSystem system, bool compressed, bool french) {
     return (system == StubSystem::Windows ? 4 : 0) + (compressed ? 2 : 0) + (french ? 1 : 0);
 }
+// The stub data file of a password-protected set's self-rebuilder (Linux only).
+constexpr std::size_t SealedStubFileIndex(bool french) {
+    return 8 + (french ? 1 : 0);
+}
 
-// Whether `folder` holds all four stub data files of `system`.
+// Whether `folder` holds all four stub data files of `system` (the sealed ones aside).
 bool HaveStubFiles(const std::filesystem::path& folder, StubSystem system);
 
 enum class SplitFormat { V15, V10 };

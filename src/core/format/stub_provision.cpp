@@ -12,19 +12,21 @@
 
 namespace zarnik {
 
-std::filesystem::path StubDataPath(const EngineContext& ctx, bool compressed, StubSystem system) {
+std::filesystem::path StubDataPath(const EngineContext& ctx, bool compressed, StubSystem system,
+                                   bool sealed) {
     const bool french = ctx.text.ActiveLanguage() == 1;
-    return DataFilePath(ctx.stubFolder,
-                        std::string(kStubFileNames[StubFileIndex(system, compressed, french)]));
+    const std::size_t index =
+        sealed ? SealedStubFileIndex(french) : StubFileIndex(system, compressed, french);
+    return DataFilePath(ctx.stubFolder, std::string(kStubFileNames[index]));
 }
 
 StubResult ProvideStub(const std::filesystem::path& target, bool selfRebuilding, bool compressed,
                        EngineContext& ctx, StubSystem system, SplitDigests* digests, SplitOutputs& outputs,
-                       File& out) {
+                       File& out, bool sealed) {
     if (!selfRebuilding) {
         return {};
     }
-    const std::filesystem::path stubPath = StubDataPath(ctx, compressed, system);
+    const std::filesystem::path stubPath = StubDataPath(ctx, compressed, system, sealed);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(stubPath, ec)) {
         ShowMessage(ctx, EngineMessage::StubMissing);

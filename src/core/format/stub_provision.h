@@ -27,18 +27,20 @@ struct StubResult {
 };
 
 // The stub data file a split would use: by the system it runs on, data kind and the active
-// language, found from the program's folder by DataFilePath. It may not exist.
+// language, found from the program's folder by DataFilePath. It may not exist. A sealed set's
+// (`sealed`) is the Linux one of password-protected sets, whatever its compression: there is
+// no other.
 std::filesystem::path StubDataPath(const EngineContext& ctx, bool compressed,
-                                   StubSystem system = StubSystem::Linux);
+                                   StubSystem system = StubSystem::Linux, bool sealed = false);
 
 // Copies the stub data file to `target` (destination + base + "exe"), making room first. The
 // target is created through `outputs` as the set's executable first portion and left open in
 // `out` after the stub, where the header follows; a target it created but could not fill is
 // left for the caller to remove with the split's other files. Shows errors 15, 19 and 07 and a
 // taken name itself. The bytes copied go to `digests` as the first portion's first bytes when
-// it is given.
+// it is given. `sealed` chooses the stub of password-protected sets (see StubDataPath).
 StubResult ProvideStub(const std::filesystem::path& target, bool selfRebuilding, bool compressed,
                        EngineContext& ctx, StubSystem system, SplitDigests* digests, SplitOutputs& outputs,
-                       File& out);
+                       File& out, bool sealed = false);
 
 }  // namespace zarnik

@@ -76,7 +76,7 @@ std::optional<RebuildJob> OpenSplitFile(EngineContext& ctx, const std::filesyste
     job.baseName = PortionBaseName(job.firstPortionPath.filename().string());
     job.firstPortionSize = job.portion.Size();
 
-    if (!job.selfRebuilding && StartsSealed(job.portion, 0)) {
+    if (SealedHeaderOffset(job.portion, job.selfRebuilding, ctx.stubFolder)) {
         if (!OpenSealedJob(ctx, job, password)) {
             return std::nullopt;
         }

@@ -28,6 +28,23 @@ bool StartsSealed(File& file, std::int64_t offset) {
     return sealed;
 }
 
+std::optional<std::int64_t> SealedHeaderOffset(File& file, bool selfRebuilding,
+                                               const std::filesystem::path& stubFolder) {
+    std::int64_t offset = 0;
+    if (selfRebuilding) {
+        const std::optional<std::int64_t> stubOffset = FindStubHeader(file, StubSizes(stubFolder));
+        if (!stubOffset) {
+            return std::nullopt;
+        }
+        offset = *stubOffset;
+    }
+    if (!StartsSealed(file, offset)) {
+        file.Seek(0);
+        return std::nullopt;
+    }
+    return offset;
+}
+
 bool OpenSealedJob(EngineContext& ctx, RebuildJob& job, const sealed::Password* password) {
     auto set = std::make_shared<sealed::OpenedSet>();
     sealed::OpenStatus status = sealed::OpenStatus::OutOfMemory;

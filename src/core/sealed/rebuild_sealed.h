@@ -22,6 +22,12 @@ bool OpenSealedJob(EngineContext& ctx, RebuildJob& job, const sealed::Password* 
 // afterwards.
 bool StartsSealed(File& file, std::int64_t offset);
 
+// Where the sealed header of an open first portion is: at its start, or for a self-rebuilding
+// one behind its stub (found by the sizes of the stub data files in `stubFolder`). Empty when
+// the portion is no sealed one; otherwise the file stands at the header.
+std::optional<std::int64_t> SealedHeaderOffset(File& file, bool selfRebuilding,
+                                               const std::filesystem::path& stubFolder);
+
 // Reads every portion of a sealed set, authenticates each chunk before its bytes go on, and
 // gives the plain data (inflated when the set is compressed) to the job's comparison or to
 // `output` (none: the data is checked only, as a verify does). The first fault is shown,

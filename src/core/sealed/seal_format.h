@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/format/format.h"
+
 // The format of a password-protected ("sealed") set.
 //
 // First portion: the readable header (kSealedHeaderBytes), the sealed contents (name, size,
@@ -29,6 +31,7 @@ namespace zarnik::sealed {
 // The first byte of a sealed first portion. Readers of plain sets know only 0xED (current)
 // and 0xEC (older), so they refuse it as no split file; it is neither of those by design.
 inline constexpr unsigned char kSealedMarker = 0xEE;
+static_assert(kSealedMarker == kSealedStubMarker);
 inline constexpr std::string_view kHeaderMagic = "ZSL1";
 inline constexpr std::string_view kPortionMagic = "ZSP1";
 inline constexpr std::uint8_t kFormatVersion = 1;

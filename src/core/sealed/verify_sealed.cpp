@@ -80,10 +80,11 @@ bool CheckPortions(const fs::path& folder, const FirstPortionLocation& first, co
 
 }  // namespace
 
-bool IsSealedSet(const fs::path& folder, std::string_view entryName) {
+bool IsSealedSet(const fs::path& folder, std::string_view entryName, const fs::path& stubFolder) {
     const FirstPortionLocation first = LocateFirstPortion(folder, entryName);
     File in;
-    return !first.selfRebuilding && in.Open(first.path, File::Mode::Read) && StartsSealed(in, 0);
+    return in.Open(first.path, File::Mode::Read) &&
+           SealedHeaderOffset(in, first.selfRebuilding, stubFolder).has_value();
 }
 
 SealedVerifyReport VerifySealedSet(EngineContext& ctx, const fs::path& folder, std::string_view entryName,

@@ -25,7 +25,9 @@ SealedVerifyReport VerifySealedSet(EngineContext& ctx, const std::filesystem::pa
                                    std::string_view entryName, const sealed::Password* password,
                                    bool useChecksumFile);
 
-// Whether the set that `entryName` in `folder` belongs to is password-protected.
-bool IsSealedSet(const std::filesystem::path& folder, std::string_view entryName);
+// Whether the set that `entryName` in `folder` belongs to is password-protected (a
+// self-rebuilding first portion's stub sizes are those of the data files in `stubFolder`).
+bool IsSealedSet(const std::filesystem::path& folder, std::string_view entryName,
+                 const std::filesystem::path& stubFolder);
 
 }  // namespace zarnik

@@ -110,9 +110,9 @@ SplitOutcome RunSplit(SplitJob& job) {
     }
     if (request.selfRebuilding) {
         ShowProgressStart(job);
-        const StubResult stub =
-            ProvideStub(PortionName(job.destination, job.base, 1, true), true, request.compressed, ctx,
-                        request.stubSystem, job.digests.get(), job.outputs, job.portion);
+        const StubResult stub = ProvideStub(PortionName(job.destination, job.base, 1, true), true,
+                                            request.compressed, ctx, request.stubSystem, job.digests.get(),
+                                            job.outputs, job.portion, request.password != nullptr);
         switch (stub.kind) {
             case StubResult::Kind::Copied:
                 job.selfRebuildingFirst = true;
@@ -179,8 +179,8 @@ std::int64_t ExpectedStubBytes(const SplitRequest& request, const EngineContext&
         return 0;
     }
     std::error_code ec;
-    const auto size =
-        std::filesystem::file_size(StubDataPath(ctx, request.compressed, request.stubSystem), ec);
+    const auto size = std::filesystem::file_size(
+        StubDataPath(ctx, request.compressed, request.stubSystem, request.password != nullptr), ec);
     return ec ? 0 : static_cast<std::int64_t>(size) + kStubReserve;
 }
 

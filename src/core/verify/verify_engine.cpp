@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 VerifyReport VerifySet(EngineContext& ctx, const fs::path& folder, std::string_view entryName,
                        const VerifyOptions& options) {
     // A password-protected set, verified without its password: what can be checked is.
-    if (IsSealedSet(folder, entryName)) {
+    if (IsSealedSet(folder, entryName, ctx.stubFolder)) {
         return VerifySealedSet(ctx, folder, entryName, nullptr, options.useChecksumFile).report;
     }
     VerifyScan scan(ctx, folder, entryName, options);
