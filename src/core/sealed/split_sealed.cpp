@@ -26,10 +26,6 @@
 namespace zarnik {
 namespace {
 
-std::int64_t Percent(std::int64_t part, std::int64_t whole) {
-    return whole > 0 ? (part * 100 + whole / 2) / whole : 0;
-}
-
 // Chunks per batch: a few per core keeps every core busy while the batch is written.
 std::size_t BatchChunks(int threads, std::uint32_t chunkSize) {
     const std::size_t perCore = 4;
@@ -362,7 +358,8 @@ void SplitWriter::WriteSealed() {
             ending = Ending::Sink;
             break;
         }
-        Progress(Percent(read, m_job.originalSize), Percent(read, m_job.originalSize), out.Written());
+        Progress(RoundedPercent(read, m_job.originalSize), RoundedPercent(read, m_job.originalSize),
+                 out.Written());
         ctx.host.Pump();
     }
     if (ending == Ending::Source && read != m_job.originalSize) {

@@ -56,7 +56,8 @@ std::size_t PortionTaskPool::Pending() {
 void PortionTaskPool::Wait() {
     std::unique_lock<std::mutex> lock(m_mutex);
     const std::size_t pending = m_pending;
-    m_changed.wait_for(lock, kServeInterval, [&] { return m_pending != pending || m_failure != CopyStatus::Ok; });
+    m_changed.wait_for(lock, kServeInterval,
+                       [&] { return m_pending != pending || m_failure != CopyStatus::Ok; });
 }
 
 CopyStatus PortionTaskPool::Failure() {

@@ -21,13 +21,6 @@
 #include "core/split/split_writer.h"
 
 namespace zarnik {
-namespace {
-
-std::int64_t Percent(std::int64_t part, std::int64_t whole) {
-    return whole > 0 ? (part * 100 + whole / 2) / whole : 0;
-}
-
-}  // namespace
 
 // Takes the data stream in pieces as the compressor makes them and places every byte in its
 // portion: the first bytes of a portion, up to its room less the end marker, go straight in;
@@ -185,7 +178,7 @@ void SplitWriter::WriteCompressed() {
             ending = Ending::Compressor;
             break;
         }
-        Progress(Percent(read, m_job.originalSize), Percent(out.Produced(), m_job.originalSize),
+        Progress(RoundedPercent(read, m_job.originalSize), RoundedPercent(out.Produced(), m_job.originalSize),
                  out.Produced());
         ctx.host.Pump();
     }

@@ -8,13 +8,6 @@
 #include "core/split/split_writer.h"
 
 namespace zarnik {
-namespace {
-
-std::int64_t Percent(std::int64_t part, std::int64_t whole) {
-    return whole > 0 ? (part * 100 + whole / 2) / whole : 0;
-}
-
-}  // namespace
 
 std::optional<SplitWriter::PortionTasksEnd> SplitWriter::RunPortionTasks(
     int workers, PortionTaskPool::Work work, const std::function<PortionTake(std::int64_t, bool)>& take,
@@ -33,7 +26,7 @@ std::optional<SplitWriter::PortionTasksEnd> SplitWriter::RunPortionTasks(
     // Shows the progress, serves the window and reads the cancel flag: false on a cancel.
     const auto serve = [&] {
         const std::int64_t done = pool.Done();
-        Progress(Percent(done, total), Percent(done, total), done);
+        Progress(RoundedPercent(done, total), RoundedPercent(done, total), done);
         host.Pump();
         return !host.CancelRequested();
     };

@@ -17,10 +17,6 @@
 namespace zarnik {
 namespace {
 
-std::int64_t Percent(std::int64_t part, std::int64_t whole) {
-    return whole > 0 ? (part * 100 + whole / 2) / whole : 0;
-}
-
 bool Exists(const std::filesystem::path& path) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
@@ -203,9 +199,9 @@ bool SplitWriter::CopyData(File& data, std::int64_t total, std::int64_t& cursor,
         cursor += n;
         count -= n;
         if (phase == Phase::Plain) {
-            Progress(Percent(cursor, total), Percent(cursor, total), cursor);
+            Progress(RoundedPercent(cursor, total), RoundedPercent(cursor, total), cursor);
         } else {
-            Progress(50 + (total > 0 ? cursor * 50 / total : 0), Percent(cursor, total), cursor);
+            Progress(50 + (total > 0 ? cursor * 50 / total : 0), RoundedPercent(cursor, total), cursor);
         }
         host.Pump();
     }

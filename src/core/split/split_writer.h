@@ -14,6 +14,11 @@
 
 namespace zarnik {
 
+// What a split's bars show of `part` done of `whole`: on a scale of a hundred, rounded.
+inline std::int64_t RoundedPercent(std::int64_t part, std::int64_t whole) {
+    return whole > 0 ? (part * 100 + whole / 2) / whole : 0;
+}
+
 // The space loop of the driver and of every later portion: while the destination has less
 // free space than the portion size, ask (Continue, Cancel, and Erase Disk on removable drives
 // only). False when the user cancelled.
