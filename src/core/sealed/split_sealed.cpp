@@ -6,8 +6,6 @@
 // marked the set's last.
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
@@ -27,10 +25,6 @@
 
 namespace zarnik {
 namespace {
-
-std::int64_t Percent(std::int64_t part, std::int64_t whole) {
-    return whole > 0 ? (part * 100 + whole / 2) / whole : 0;
-}
 
 // Chunks per batch: a few per core keeps every core busy while the batch is written.
 std::size_t BatchChunks(int threads, std::uint32_t chunkSize) {
@@ -56,19 +50,14 @@ public:
         m_sealed.resize(m_batchChunks * (chunk + sealed::kTagBytes));
         // The batches are sealed and written on a thread of their own while the next one fills;
         // it blocks the process's signals, which reach the driver thread as a cancel.
-        sigset_t block;
-        sigset_t old;
-        sigfillset(&block);
-        for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP}) {
-            sigdelset(&block, fault);
+        {
+            const WorkerSignalMask mask;
+            try {
+                m_thread = std::thread([this] { SealInTurn(); });
+            } catch (const std::system_error&) {
+                // Without it every batch is sealed and written on the driver thread.
+            }
         }
-        ::pthread_sigmask(SIG_BLOCK, &block, &old);
-        try {
-            m_thread = std::thread([this] { SealInTurn(); });
-        } catch (const std::system_error&) {
-            // Without it every batch is sealed and written on the driver thread.
-        }
-        ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
         // The first portion holds its first bytes already; every portion keeps room for the
         // end marker, since which one is the last is known only at the end.
         m_capacity =
@@ -168,20 +157,11 @@ private:
         if (!WaitSealed()) {
             return false;
         }
-        if (!m_job.portion.Close()) {
-            stop = Stop::WriteFailed;
+        std::int64_t room = 0;
+        const NextPortion next = m_writer.CloseAndStartNextPortion(room);
+        if (next != NextPortion::Started) {
+            stop = next == NextPortion::Refused ? Stop::Prompt : Stop::WriteFailed;
             return false;
-        }
-        m_writer.EndPortionDigest();
-        m_job.firstPortionBytes = 0;
-        if (!m_writer.StartNextPortion()) {
-            stop = Stop::Prompt;
-            return false;
-        }
-        std::int64_t room = m_job.portionSize;
-        if (m_job.freeSpaceMode) {
-            const std::int64_t free = m_job.ctx.drives.FreeSpace(m_job.destination);
-            room = free > 0 ? free : m_job.portionSize;
         }
         const std::string prefix = m_sealer.PortionPrefix(static_cast<std::uint64_t>(m_job.portionNumber));
         if (!WriteBytes(reinterpret_cast<const unsigned char*>(prefix.data()), prefix.size())) {
@@ -378,7 +358,8 @@ void SplitWriter::WriteSealed() {
             ending = Ending::Sink;
             break;
         }
-        Progress(Percent(read, m_job.originalSize), Percent(read, m_job.originalSize), out.Written());
+        Progress(RoundedPercent(read, m_job.originalSize), RoundedPercent(read, m_job.originalSize),
+                 out.Written());
         ctx.host.Pump();
     }
     if (ending == Ending::Source && read != m_job.originalSize) {

@@ -21,13 +21,6 @@
 #include "core/split/split_writer.h"
 
 namespace zarnik {
-namespace {
-
-std::int64_t Percent(std::int64_t part, std::int64_t whole) {
-    return whole > 0 ? (part * 100 + whole / 2) / whole : 0;
-}
-
-}  // namespace
 
 // Takes the data stream in pieces as the compressor makes them and places every byte in its
 // portion: the first bytes of a portion, up to its room less the end marker, go straight in;
@@ -121,23 +114,11 @@ private:
         }
         std::vector<unsigned char> carry(m_held.begin() + static_cast<std::ptrdiff_t>(in), m_held.end());
         m_held.clear();
-        if (!m_job.portion.Close()) {
-            stop = Stop::WriteFailed;
+        std::int64_t room = 0;
+        const NextPortion next = m_writer.CloseAndStartNextPortion(room);
+        if (next != NextPortion::Started) {
+            stop = next == NextPortion::Refused ? Stop::Prompt : Stop::WriteFailed;
             return false;
-        }
-        m_writer.EndPortionDigest();
-        m_job.firstPortionBytes = 0;
-        if (!m_writer.StartNextPortion()) {
-            stop = Stop::Prompt;
-            return false;
-        }
-        // As in the plain writer: in free-space mode the room is what the disk has once the
-        // empty file exists, and a disk with none gets the portion size, so that the write
-        // fails rather than empty portions follow one another.
-        std::int64_t room = m_job.portionSize;
-        if (m_job.freeSpaceMode) {
-            const std::int64_t free = m_job.ctx.drives.FreeSpace(m_job.destination);
-            room = free > 0 ? free : m_job.portionSize;
         }
         StartRoom(room);
         return Place(carry.data(), carry.size());
@@ -197,7 +178,7 @@ void SplitWriter::WriteCompressed() {
             ending = Ending::Compressor;
             break;
         }
-        Progress(Percent(read, m_job.originalSize), Percent(out.Produced(), m_job.originalSize),
+        Progress(RoundedPercent(read, m_job.originalSize), RoundedPercent(out.Produced(), m_job.originalSize),
                  out.Produced());
         ctx.host.Pump();
     }

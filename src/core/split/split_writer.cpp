@@ -17,10 +17,6 @@
 namespace zarnik {
 namespace {
 
-std::int64_t Percent(std::int64_t part, std::int64_t whole) {
-    return whole > 0 ? (part * 100 + whole / 2) / whole : 0;
-}
-
 bool Exists(const std::filesystem::path& path) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
@@ -142,26 +138,38 @@ void SplitWriter::Cut(File& data, std::int64_t total, CutWriter writer, Phase ph
             }
             return;
         }
-        if (!m_job.portion.Close()) {
-            FailToWrite();
-            return;
-        }
-        EndPortionDigest();
-        m_job.firstPortionBytes = 0;
-        if (!StartNextPortion()) {
-            StopAtPrompt();
-            return;
-        }
-        // In free-space mode the room is what the disk has once the empty file exists. A disk
-        // with no room at all (the user chose Continue) gets the portion size instead, as in
-        // the fixed-size mode, so that the write fails there rather than empty portions follow
-        // one another without end.
-        room = m_job.portionSize;
-        if (m_job.freeSpaceMode) {
-            const std::int64_t free = m_job.ctx.drives.FreeSpace(m_job.destination);
-            room = free > 0 ? free : m_job.portionSize;
+        switch (CloseAndStartNextPortion(room)) {
+            case NextPortion::Started:
+                break;
+            case NextPortion::CloseFailed:
+                FailToWrite();
+                return;
+            case NextPortion::Refused:
+                StopAtPrompt();
+                return;
         }
     }
+}
+
+SplitWriter::NextPortion SplitWriter::CloseAndStartNextPortion(std::int64_t& room) {
+    if (!m_job.portion.Close()) {
+        return NextPortion::CloseFailed;
+    }
+    EndPortionDigest();
+    m_job.firstPortionBytes = 0;
+    if (!StartNextPortion()) {
+        return NextPortion::Refused;
+    }
+    // In free-space mode the room is what the disk has once the empty file exists. A disk
+    // with no room at all (the user chose Continue) gets the portion size instead, as in
+    // the fixed-size mode, so that the write fails there rather than empty portions follow
+    // one another without end.
+    room = m_job.portionSize;
+    if (m_job.freeSpaceMode) {
+        const std::int64_t free = m_job.ctx.drives.FreeSpace(m_job.destination);
+        room = free > 0 ? free : m_job.portionSize;
+    }
+    return NextPortion::Started;
 }
 
 bool SplitWriter::CopyData(File& data, std::int64_t total, std::int64_t& cursor, std::int64_t count,
@@ -191,9 +199,9 @@ bool SplitWriter::CopyData(File& data, std::int64_t total, std::int64_t& cursor,
         cursor += n;
         count -= n;
         if (phase == Phase::Plain) {
-            Progress(Percent(cursor, total), Percent(cursor, total), cursor);
+            Progress(RoundedPercent(cursor, total), RoundedPercent(cursor, total), cursor);
         } else {
-            Progress(50 + (total > 0 ? cursor * 50 / total : 0), Percent(cursor, total), cursor);
+            Progress(50 + (total > 0 ? cursor * 50 / total : 0), RoundedPercent(cursor, total), cursor);
         }
         host.Pump();
     }

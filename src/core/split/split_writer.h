@@ -2,14 +2,22 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "core/deflate/deflate_stream.h"
 #include "core/engine/engine_messages.h"
+#include "core/split/portion_task_pool.h"
 #include "core/split/split_cut.h"
 #include "core/split/split_io.h"
 #include "core/split/split_job.h"
 
 namespace zarnik {
+
+// What a split's bars show of `part` done of `whole`: on a scale of a hundred, rounded.
+inline std::int64_t RoundedPercent(std::int64_t part, std::int64_t whole) {
+    return whole > 0 ? (part * 100 + whole / 2) / whole : 0;
+}
 
 // The space loop of the driver and of every later portion: while the destination has less
 // free space than the portion size, ask (Continue, Cancel, and Erase Disk on removable drives
@@ -55,6 +63,34 @@ private:
     // Copies the portions side by side on `workers` threads and ends the split as Cut does;
     // false (and nothing done) when no worker could be started.
     bool WritePlainParallel(int workers);
+
+    // A split whose portions are independent files, written side by side (split_portion_tasks.cpp).
+    struct PortionTake {
+        std::int64_t count = 0;  // bytes of the source
+        bool last = false;       // the set's last portion
+    };
+    struct PortionTasksEnd {
+        enum class Ending { Written, Cancelled, Prompt };
+        Ending ending = Ending::Written;
+        CopyStatus failure = CopyStatus::Ok;
+    };
+    // Creates the portions in order on this thread (every prompt and clash check stays on it)
+    // and hands each to one of `workers` threads, which writes it with `work`. `take` says what
+    // the next portion takes of the `remaining` source bytes; `begin` writes a later portion's
+    // first bytes once it is created. Shows the progress and serves the window meanwhile; the
+    // workers have ended when it returns. Nothing (and nothing done) when no worker started.
+    std::optional<PortionTasksEnd> RunPortionTasks(
+        int workers, PortionTaskPool::Work work,
+        const std::function<PortionTake(std::int64_t remaining, bool first)>& take,
+        const std::function<CopyStatus()>& begin);
+    // Ends the split as RunPortionTasks left it: the message is said once, and whatever stops
+    // the split removes every file it wrote.
+    void EndPortionTasks(const PortionTasksEnd& end);
+    // The portion just written is complete: closes it, takes its digest and starts the next.
+    // Its room is the portion size, or in free-space mode what the disk has once the empty
+    // file exists.
+    enum class NextPortion { Started, CloseFailed, Refused };
+    NextPortion CloseAndStartNextPortion(std::int64_t& room);
     void Cut(File& data, std::int64_t total, CutWriter writer, Phase phase);
     bool CopyData(File& data, std::int64_t total, std::int64_t& cursor, std::int64_t count, Phase phase);
     // The copy of a split with the checksum file option: through the digests' buffers in
