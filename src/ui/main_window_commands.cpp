@@ -209,6 +209,18 @@ void MainWindow::runSplit() {
         }
         return;
     }
+    // There is no Windows self-rebuilder of a password-protected set: the Linux one is offered
+    // before anything is asked or written.
+    if (request.sealed && request.selfRebuilding && request.stubSystem == StubSystem::Windows &&
+        !request.source.empty()) {
+        if (ShowMessage(*m_host, m_table, WindowMessage::OfferLinuxRebuilder) != Answer::Ok) {
+            if (m_progressWindow) {
+                m_progressWindow->setCancelEnabled(false);
+            }
+            return;
+        }
+        request.stubSystem = StubSystem::Linux;
+    }
     // The password is asked once the file is known, and wiped when the split ends.
     sealed::Password password;
     if (request.sealed && !request.source.empty()) {

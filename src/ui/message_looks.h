@@ -188,6 +188,7 @@ inline constexpr Rows<WindowMessage> kWindow = {{
     {WindowMessage::FoundFileNotSplit, Box(C::ErrorText)},
     {WindowMessage::NothingFound, Box(C::AppTitle)},
     {WindowMessage::MissingText, Box(C::LangError)},
+    {WindowMessage::OfferLinuxRebuilder, Box(C::AppTitle)},
 }};
 inline constexpr Rows<ChooserMessage> kChooser = {{
     {ChooserMessage::NoFolderSelected, Box(C::Error)},

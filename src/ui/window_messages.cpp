@@ -12,6 +12,7 @@ constexpr std::array<MessageRow<WindowMessage>, static_cast<std::size_t>(WindowM
         {WindowMessage::FoundFileNotSplit, "UnableRebuild", "", K::Trouble},
         {WindowMessage::NothingFound, "NoFilesFound", "", K::Trouble},
         {WindowMessage::MissingText, "", "", K::Trouble, Buttons::Ok, true},
+        {WindowMessage::OfferLinuxRebuilder, "SealOfferLinuxRebuilder", "", K::Trouble, Buttons::OkCancel},
     }};
 static_assert(RowsInOrder(kWindowMessages), "every window message has its row, in the order of the enum");
 

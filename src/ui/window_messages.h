@@ -9,11 +9,12 @@ namespace zarnik {
 // made in a window before any command runs. (The destination chooser, with its own table,
 // has its own: ChooserMessage.)
 enum class WindowMessage {
-    NoFileChosen,       // the search results' OK with no file selected
-    FoundFileNotSplit,  // error 18: the chosen file is no first portion
-    NothingFound,       // error 12: the drive search found no split file
-    MissingText,        // a text the table lacks (composed: its key)
-    Count               // not a message: the number of messages above
+    NoFileChosen,         // the search results' OK with no file selected
+    FoundFileNotSplit,    // error 18: the chosen file is no first portion
+    NothingFound,         // error 12: the drive search found no split file
+    MissingText,          // a text the table lacks (composed: its key)
+    OfferLinuxRebuilder,  // a password-protected split with a Windows self-rebuilder: the Linux one instead?
+    Count                 // not a message: the number of messages above
 };
 
 // The row of a message; ShowMessage (core/message_catalogue.h) takes the id.

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -286,6 +287,61 @@ private slots:
             MainWindow again(s.f.table, s.f.drives);
             again.finishCreation();
             QVERIFY(again.findChild<QCheckBox*>(QStringLiteral("chkPassword"))->isChecked());
+        }
+    }
+
+    // A password-protected split with a Windows self-rebuilder offers the Linux one before the
+    // password is asked: Cancel writes nothing; OK makes the set with a Linux NAME.exe. In both
+    // languages.
+    void windowsSelfRebuilderOffersTheLinuxOne() {
+        for (const int language : {0, 1}) {
+            for (const Answer answer : {Answer::Cancel, Answer::Ok}) {
+                SealedSplitFixture s;
+                if (language == 1) {
+                    s.f.window->onFrenchChosen();
+                }
+                s.f.window->setProgramFolder(QStringLiteral(ZARNIK_BIN_DIR));
+                auto* systems = s.f.find<QComboBox>("cmbStubSystem");
+                auto* model = qobject_cast<QStandardItemModel*>(systems->model());
+                QVERIFY(model != nullptr);
+                if (!model->item(1)->isEnabled()) {
+                    QSKIP("this build has no Windows self-rebuilders to choose");
+                }
+                // A sealed NAME.exe takes some 330,000 bytes: floppy portions of a larger file.
+                WriteFile(s.dir / "REPORT.DOC", std::string(900000, 'r'));
+                s.f.find<QComboBox>("ComboBox1")->setCurrentIndex(0);
+                s.f.window->onPortionSizeChosen();
+                s.f.find<QCheckBox>("CheckBox1")->click();
+                systems->setCurrentIndex(1);
+                s.f.find<QCheckBox>("chkPassword")->click();
+                QVERIFY(s.SelectRow(s.f.find<QTreeWidget>("ListView1"), QStringLiteral("REPORT.DOC")));
+                s.host.answers.push_back(answer);
+                {
+                    DialogAnswers answers;
+                    if (answer == Answer::Ok) {
+                        answers.expect<PasswordDialog>([&](PasswordDialog& dialog) {
+                            TypeAndAccept(dialog, QString::fromLatin1(kKeyed), true);
+                        });
+                    }
+                    s.f.window->onSplitClicked();
+                }
+                QVERIFY(!s.messages.empty());
+                QCOMPARE(s.messages[0].text.toStdString(), s.f.table.Translate("SealOfferLinuxRebuilder"));
+                if (answer == Answer::Cancel) {
+                    QCOMPARE(int(s.messages.size()), 1);
+                    QVERIFY(!std::filesystem::exists(s.dir / "REPORT.DOC.exe"));
+                    QVERIFY(!std::filesystem::exists(s.dir / "REPORT.DOC.1"));
+                    continue;
+                }
+                QCOMPARE(int(s.messages.size()), 2);
+                QCOMPARE(s.messages[1].text.toStdString(), s.f.table.Translate("SplitOK"));
+                const std::string first = ReadFile(s.dir / "REPORT.DOC.exe");
+                QVERIFY(
+                    first.starts_with("\x7f"
+                                      "ELF"));
+                QVERIFY(first.find(static_cast<char>(sealed::kSealedMarker)) != std::string::npos);
+                QVERIFY(first.find(std::string(70000, 'r').substr(0, 64)) == std::string::npos);
+            }
         }
     }
 
