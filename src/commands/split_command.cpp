@@ -37,7 +37,9 @@ CommandOutcome RunSplitCommand(const SplitRequest& request, EngineContext& ctx) 
         return CommandOutcome::Refused;
     }
 
-    if (request.password != nullptr && request.password->Empty()) {
+    // A set asked to be password-protected is never written without its password.
+    if ((request.sealed && request.password == nullptr) ||
+        (request.password != nullptr && request.password->Empty())) {
         ShowMessage(ctx, CommandMessage::SealEmptyPassword);
         return CommandOutcome::Refused;
     }

@@ -132,6 +132,24 @@ TEST_F(SplitCommand, SealedSelfRebuildersThatCannotBeMadeAreRefused) {
     EXPECT_NE(Tr("SealNoWindowsRebuilder").find("--self-rebuilding=linux"), std::string::npos);
 }
 
+// A split asked to be password-protected is refused, not written in the clear, when its
+// password is missing or empty.
+TEST_F(SplitCommand, ASealedSplitWithoutItsPasswordIsRefused) {
+    WriteFile(dir / "REPORT.DOC", std::string(100000, 'x'));
+    sealed::Password empty;
+    const sealed::Password* const passwords[] = {nullptr, &empty};
+    for (const sealed::Password* password : passwords) {
+        host.events.clear();
+        SplitRequest request = Request();
+        request.sealed = true;
+        request.password = password;
+        EXPECT_EQ(RunSplitCommand(request, ctx), CommandOutcome::Refused);
+        ASSERT_EQ(host.Messages().size(), 1u);
+        EXPECT_EQ(host.Messages()[0].text, Tr("SealEmptyPassword"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "REPORT.DOC.1"));
+    }
+}
+
 TEST_F(SplitCommand, OutcomesOfTheDriver) {
     SplitRequest request = Request();
     EXPECT_EQ(RunSplitCommand(request, ctx), CommandOutcome::Failed);
