@@ -15,6 +15,7 @@
 #include "lang/translation_table.h"
 #include "noise.h"
 #include "process_runner.h"
+#include "pseudo_terminal.h"
 #include "temp_dir.h"
 
 namespace zarnik {
@@ -125,41 +126,9 @@ TEST_F(SealedCli, PasswordFromADescriptorNeverShowsInTheProcessList) {
 // prompts it waits for; everything it showed, and its exit status.
 std::pair<std::string, int> OnTerminal(const fs::path& workDir, const std::vector<std::string>& args,
                                        const std::vector<std::pair<std::string, std::string>>& dialogue) {
-    const std::string program = std::string(ZARNIK_BIN_DIR) + "/zarnik-cli";
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    int terminal = -1;
-    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
-    if (pid == 0) {
-        if (::chdir(workDir.c_str()) == 0) {
-            ::execv(argv[0], argv.data());
-        }
-        ::_exit(127);
-    }
-    std::string shown;
-    char buffer[256];
-    const auto readSome = [&] {
-        const ssize_t n = ::read(terminal, buffer, sizeof buffer);
-        if (n > 0) {
-            shown.append(buffer, static_cast<std::size_t>(n));
-        }
-        return n > 0;
-    };
-    for (const auto& [prompt, line] : dialogue) {
-        while (shown.find(prompt) == std::string::npos && readSome()) {
-        }
-        shown.clear();
-        EXPECT_EQ(::write(terminal, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-    }
-    while (readSome()) {
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(terminal);
-    return {shown, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    std::vector<std::string> command{std::string(ZARNIK_BIN_DIR) + "/zarnik-cli"};
+    command.insert(command.end(), args.begin(), args.end());
+    return test::RunOnTerminal(command, workDir, dialogue);
 }
 
 TEST_F(SealedCli, AsksTwiceOnTheTerminalWithoutEcho) {

@@ -18,6 +18,7 @@
 #include "core/format/format.h"
 #include "noise.h"
 #include "process_runner.h"
+#include "pseudo_terminal.h"
 #include "temp_dir.h"
 
 namespace zarnik {
@@ -85,33 +86,10 @@ protected:
 };
 
 // NAME.exe on a pseudo-terminal of its own: types `line` once the prompt is shown; everything
-// shown, and the exit status.
+// shown after it, and the exit status.
 std::pair<std::string, int> OnTerminal(const fs::path& program, const std::string& prompt,
                                        const std::string& line) {
-    int terminal = -1;
-    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
-    if (pid == 0) {
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    std::string shown;
-    char buffer[256];
-    const auto readSome = [&] {
-        const ssize_t n = ::read(terminal, buffer, sizeof buffer);
-        if (n > 0) {
-            shown.append(buffer, static_cast<std::size_t>(n));
-        }
-        return n > 0;
-    };
-    while (shown.find(prompt) == std::string::npos && readSome()) {
-    }
-    EXPECT_EQ(::write(terminal, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-    while (readSome()) {
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(terminal);
-    return {shown, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    return test::RunOnTerminal({program.string()}, {}, {{prompt, line}});
 }
 
 TEST_F(SealedStub, RebuildsStoredAndCompressedSetsInEitherLanguage) {
