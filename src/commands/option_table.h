@@ -209,7 +209,8 @@ using StoredMember = std::variant<std::monostate, bool StoredSplitChoices::*, in
 // Where the Config page shows an option's control.
 enum class ConfigPlace {
     None,            // nowhere, or a control the page builds and places itself
-    BesidePortions,  // a check box among the files a split writes beside its portions
+    BesidePortions,  // a check box under the destination: how a split protects its portions and the
+                     // files it writes beside them
 };
 
 struct OptionRow;

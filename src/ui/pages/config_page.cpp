@@ -73,7 +73,8 @@ ConfigPage::ConfigPage(const TranslationTable& table, QWidget* parent) : QWidget
     m_folderPanel = MakeNamed<QFrame>(m_destinationGroup, "Panel6");
     m_folderPanel->setFrameShape(QFrame::StyledPanel);
     m_folderLabel = MakeNamed<QLabel>(m_folderPanel, "Label5");
-    // The files a split may also write beside its portions, each off unless stored on.
+    // Under the destination: the password option and the files a split may also write beside
+    // its portions, each off unless stored on.
     for (const options::OptionRow& row : options::Table()) {
         if (row.place == options::ConfigPlace::BesidePortions) {
             m_besidePortionBoxes.emplace_back(&row, MakeNamed<QCheckBox>(m_destinationGroup, row.widgetName));
