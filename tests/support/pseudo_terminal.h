@@ -17,9 +17,9 @@ namespace zarnik::test {
 // the test's own folder), as a person at a terminal would: after each prompt of `dialogue` is
 // shown it types that prompt's line. Everything the program showed after the last prompt
 // typed to (all of it without prompts), and its exit status (-1 when it did not exit).
-inline std::pair<std::string, int> RunOnTerminal(const std::vector<std::string>& args,
-                                                 const std::filesystem::path& workDir,
-                                                 const std::vector<std::pair<std::string, std::string>>& dialogue) {
+inline std::pair<std::string, int> RunOnTerminal(
+    const std::vector<std::string>& args, const std::filesystem::path& workDir,
+    const std::vector<std::pair<std::string, std::string>>& dialogue) {
     std::vector<char*> argv;
     for (const std::string& a : args) {
         argv.push_back(const_cast<char*>(a.c_str()));

@@ -365,7 +365,10 @@ private slots:
         for (int n = 2; n <= 6; ++n) {
             QCOMPARE(std::filesystem::file_size(s.dir / ("REPORT.DOC." + std::to_string(n))), first);
         }
-        QVERIFY(std::filesystem::file_size(s.dir / "REPORT.DOC.7") < first);
+        // The last holds what is left: as much as the others at most (as much when the set's
+        // bytes divide evenly, which the header's length, the folder's path, decides).
+        const auto last = std::filesystem::file_size(s.dir / "REPORT.DOC.7");
+        QVERIFY(last > 0 && last <= first);
         QVERIFY(s.restored());
 
         // More portions than 60,000-byte portions give: refused before anything is written.
