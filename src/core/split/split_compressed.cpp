@@ -76,7 +76,7 @@ private:
         if (m_job.digests) {
             m_job.digests->AddPortionBytes(data, size);
         }
-        m_writer.SpanBytes(data, size);
+        m_writer.m_feed.SpanBytes(data, size);
         return true;
     }
 
@@ -137,7 +137,7 @@ private:
 void SplitWriter::WriteCompressed() {
     EngineContext& ctx = m_job.ctx;
     const SplitRequest& request = m_job.request;
-    BeginSpan();
+    m_feed.BeginSpan();
     CompressedSink out(*this);
     const ByteSink sink = [&out](const unsigned char* data, std::size_t size) { return out.Put(data, size); };
     // As many as asked, even beyond the cores: one thread's stream differs from several's.

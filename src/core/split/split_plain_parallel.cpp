@@ -63,7 +63,7 @@ bool SplitWriter::WritePlainParallel(int workers) {
             const std::int64_t n = std::min(task.count - done, kWorkerStep);
             status = copiers[worker].Copy(m_job.source, task.offset + done, task.out, n);
             // Told of each range once it is copied; a companion that cannot take it fails the copy.
-            if (status == CopyStatus::Ok && !TellWritten(task.index, task.offset + done, n)) {
+            if (status == CopyStatus::Ok && !m_feed.TellWritten(task.index, task.offset + done, n)) {
                 status = CopyStatus::ReadFailed;
             }
             if (status != CopyStatus::Ok) {

@@ -59,12 +59,31 @@ bool MakeRoom(SplitJob& job, std::int64_t size) {
     return true;
 }
 
+bool SettleLaterDiskClash(SplitJob& job, const std::filesystem::path& path) {
+    // Each portion goes on another disk, which the check of the whole set before the first
+    // byte could not see: a clash there is asked about as it comes, unless the answer was All.
+    if (!job.removable || !Exists(path) || job.outputs.AgreedAt(path)) {
+        return true;
+    }
+    if (job.askOnClash) {
+        const FileExistsAnswer answer = job.ctx.host.AskFileExists(path.string(), FileExistsMode::Split);
+        if (answer == FileExistsAnswer::Cancel || answer == FileExistsAnswer::Rename) {
+            return false;
+        }
+        if (answer == FileExistsAnswer::All) {
+            job.askOnClash = false;
+        }
+    }
+    job.outputs.AgreeToReplace(path);
+    return true;
+}
+
 void RemoveCreatedPortions(SplitJob& job) {
     job.portion.Close();
     job.outputs.RemoveCreated();
 }
 
-SplitWriter::SplitWriter(SplitJob& job) : m_job(job), m_copier(job.request.ioChunk) {}
+SplitWriter::SplitWriter(SplitJob& job) : m_job(job), m_copier(job.request.ioChunk), m_feed(job) {}
 
 void SplitWriter::Progress(std::int64_t bar1, std::int64_t bar2, std::int64_t counter) {
     // The companion's files come after the portions on the same bar.
@@ -111,8 +130,8 @@ void SplitWriter::StopAtPrompt() {
 }
 
 void SplitWriter::WritePlain() {
-    FollowPortions();
-    BeginSpan();
+    m_feed.FollowPortions();
+    m_feed.BeginSpan();
     const int workers = PlainWorkers();
     if (workers <= 1 || !WritePlainParallel(workers)) {
         ::posix_fadvise(m_job.source.Descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -126,7 +145,7 @@ void SplitWriter::Cut(File& data, std::int64_t total, CutWriter writer, Phase ph
     std::int64_t room = m_job.portionSize - m_job.firstPortionBytes;
     for (;;) {
         const CutDecision cut = DecideCut(total - cursor, room, writer);
-        SpanRange(cursor, cut.last ? total - cursor : cut.take);
+        m_feed.SpanRange(cursor, cut.last ? total - cursor : cut.take);
         if (!CopyData(data, total, cursor, cut.last ? total - cursor : cut.take, phase)) {
             return;
         }
@@ -192,7 +211,7 @@ bool SplitWriter::CopyData(File& data, std::int64_t total, std::int64_t& cursor,
             FailToWrite();
             return false;
         }
-        if (!TellWritten(static_cast<std::size_t>(m_job.portionNumber - 1), cursor, n)) {
+        if (!m_feed.TellWritten(static_cast<std::size_t>(m_job.portionNumber - 1), cursor, n)) {
             Fail(EngineMessage::SourceEndedEarly);
             return false;
         }
@@ -243,25 +262,6 @@ void SplitWriter::EndPortionDigest() {
     }
 }
 
-bool SplitWriter::SettleLaterDiskClash(const std::filesystem::path& path) {
-    // Each portion goes on another disk, which the check of the whole set before the first
-    // byte could not see: a clash there is asked about as it comes, unless the answer was All.
-    if (!m_job.removable || !Exists(path) || m_job.outputs.AgreedAt(path)) {
-        return true;
-    }
-    if (m_job.askOnClash) {
-        const FileExistsAnswer answer = m_job.ctx.host.AskFileExists(path.string(), FileExistsMode::Split);
-        if (answer == FileExistsAnswer::Cancel || answer == FileExistsAnswer::Rename) {
-            return false;
-        }
-        if (answer == FileExistsAnswer::All) {
-            m_job.askOnClash = false;
-        }
-    }
-    m_job.outputs.AgreeToReplace(path);
-    return true;
-}
-
 bool SplitWriter::StartNextPortion() {
     EngineContext& ctx = m_job.ctx;
     ++m_job.portionNumber;
@@ -279,7 +279,7 @@ bool SplitWriter::StartNextPortion() {
         }
     }
     const std::filesystem::path path = m_job.PortionPath();
-    if (!SettleLaterDiskClash(path) || !MakeRoom(m_job)) {
+    if (!SettleLaterDiskClash(m_job, path) || !MakeRoom(m_job)) {
         m_job.stop = SplitJob::Stop::CancelledAtPrompt;
         return false;
     }
@@ -297,7 +297,7 @@ bool SplitWriter::StartNextPortion() {
     }
     ctx.work.portion = m_job.portionNumber;
     ctx.Report();
-    BeginSpan();
+    m_feed.BeginSpan();
     return true;
 }
 
@@ -348,7 +348,7 @@ void SplitWriter::FinishSplit() {
 
 bool SplitWriter::WriteChecksums() {
     const std::filesystem::path path = m_job.destination / ChecksumFileName(m_job.base);
-    if (!SettleLaterDiskClash(path)) {
+    if (!SettleLaterDiskClash(m_job, path)) {
         Cancel();
         return false;
     }
@@ -374,6 +374,28 @@ bool SplitWriter::WriteChecksums() {
         // Error 31 is the split command's to show.
         m_job.outcome = SplitOutcome::ChecksumNotWritten;
     }
+    return false;
+}
+
+bool SplitWriter::WriteCompanion() {
+    std::vector<std::string> names;
+    for (std::int64_t n = 1; n <= m_job.portionNumber; ++n) {
+        names.push_back(PortionFileName(m_job.base, n, m_job.selfRebuildingFirst));
+    }
+    const SetCompanion::Result result = m_job.spanning
+                                            ? m_feed.WriteSpanning(names)
+                                            : m_job.companion->Write(m_job.destination, names, m_job.outputs);
+    switch (result) {
+        case SetCompanion::Result::Written:
+            return true;
+        case SetCompanion::Result::Cancelled:
+            CancelPortion();
+            return false;
+        case SetCompanion::Result::Failed:
+            break;
+    }
+    RemoveCreatedPortions(m_job);
+    m_job.outcome = SplitOutcome::CompanionFailed;
     return false;
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/deflate/deflate_stream.h"
 #include "core/engine/engine_messages.h"
+#include "core/split/companion_feed.h"
 #include "core/split/portion_task_pool.h"
 #include "core/split/split_cut.h"
 #include "core/split/split_io.h"
@@ -25,6 +26,9 @@ inline std::int64_t RoundedPercent(std::int64_t part, std::int64_t whole) {
 bool MakeRoom(SplitJob& job);
 // The same for a file of `size` bytes.
 bool MakeRoom(SplitJob& job, std::int64_t size);
+
+// A later disk's clash: false when the person cancelled.
+bool SettleLaterDiskClash(SplitJob& job, const std::filesystem::path& path);
 
 // Closes the portion and removes every file this split created (on this disk) that is still
 // the same file.
@@ -99,8 +103,6 @@ private:
     // The portion just closed is complete: its digest is taken under its name.
     void EndPortionDigest();
     bool StartNextPortion();
-    // A later disk's clash: false when the person cancelled.
-    bool SettleLaterDiskClash(const std::filesystem::path& path);
     // The set is complete: the checksum file, the older set's leftovers, then success.
     void FinishSplit();
     // NAME.sha256 beside the last portion; false (shown, or error 31 left for the command)
@@ -109,22 +111,6 @@ private:
     // The companion's files beside the last portion; false when they were not made, and the
     // split's files are gone (a cancel shown here, a failure left for the command).
     bool WriteCompanion();
-    // Tells the companion, if it can take them, where the portions' bytes come from
-    // (split_follow.cpp); TellWritten then passes on each range once it is in its portion,
-    // false when the companion could not take it.
-    void FollowPortions();
-    bool TellWritten(std::size_t index, std::int64_t offset, std::int64_t count);
-    // Of a spanning split whose companion does not follow the writes (split_spanning.cpp):
-    // the portion just begun, once; the source range a plain portion takes; the bytes of the
-    // deflated stream a compressed one takes.
-    void BeginSpan();
-    void SpanRange(std::int64_t offset, std::int64_t count);
-    void SpanBytes(const unsigned char* data, std::size_t size);
-    // The companion's files of a spanning split, made from the source again.
-    SetCompanion::Result WriteSpanningCompanion(const std::vector<std::string>& names);
-    bool ReplayStream(const ByteSink& sink);
-    bool SourceUnchanged() const;
-    bool RoomForCompanionFile(const std::string& name, std::int64_t size);
     void StopAtPrompt();
     void CancelPortion();
     // Removes every file this split wrote, then shows the failure `id`.
@@ -138,7 +124,7 @@ private:
 
     SplitJob& m_job;
     RangeCopier m_copier;
-    bool m_following = false;
+    CompanionFeed m_feed;
 };
 
 }  // namespace zarnik
