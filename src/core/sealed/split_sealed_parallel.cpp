@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/sealed/sealed_set.h"
+#include "core/split/portion_tasks.h"
 #include "core/split/split_writer.h"
 
 namespace zarnik {
@@ -99,18 +100,19 @@ bool SplitWriter::WriteSealedParallel(int workers) {
     // Each portion holds as many whole chunks as its room takes.
     const auto take = [&](std::int64_t remaining, bool first) {
         const std::int64_t count = std::min(first ? firstCapacity : laterCapacity, remaining);
-        return PortionTake{count, count == remaining};
+        return PortionTasks::PortionTake{count, count == remaining};
     };
     const auto begin = [&] {
         const std::string bytes = sealer.PortionPrefix(static_cast<std::uint64_t>(m_job.portionNumber));
         return m_job.portion.Write(bytes.data(), bytes.size()) ? CopyStatus::Ok : CopyStatus::WriteFailed;
     };
-    const std::optional<PortionTasksEnd> end = RunPortionTasks(workers, seal, take, begin);
+    PortionTasks tasks(*this);
+    const std::optional<PortionTasks::PortionTasksEnd> end = tasks.Run(workers, seal, take, begin);
     if (!end) {
         return false;
     }
     m_job.source.Close();
-    EndPortionTasks(*end);
+    tasks.Finish(*end);
     return true;
 }
 

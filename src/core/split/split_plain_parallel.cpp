@@ -10,6 +10,7 @@
 
 #include "core/deflate/block_deflate.h"
 #include "core/io/worker_pool.h"
+#include "core/split/portion_tasks.h"
 #include "core/split/split_cut.h"
 #include "core/split/split_writer.h"
 
@@ -77,14 +78,15 @@ bool SplitWriter::WritePlainParallel(int workers) {
     const auto take = [this](std::int64_t remaining, bool first) {
         const std::int64_t room = first ? m_job.portionSize - m_job.firstPortionBytes : m_job.portionSize;
         const CutDecision cut = DecideCut(remaining, room, CutWriter::Plain);
-        return PortionTake{cut.last ? remaining : cut.take, cut.last};
+        return PortionTasks::PortionTake{cut.last ? remaining : cut.take, cut.last};
     };
-    const std::optional<PortionTasksEnd> end =
-        RunPortionTasks(workers, copy, take, [] { return CopyStatus::Ok; });
+    PortionTasks tasks(*this);
+    const std::optional<PortionTasks::PortionTasksEnd> end =
+        tasks.Run(workers, copy, take, [] { return CopyStatus::Ok; });
     if (!end) {
         return false;
     }
-    EndPortionTasks(*end);
+    tasks.Finish(*end);
     return true;
 }
 

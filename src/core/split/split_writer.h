@@ -57,6 +57,25 @@ public:
     // worker could be started.
     bool WriteSealedParallel(int workers);
 
+    // What the writers of each mode work through: the job, the companion's feed, the bars,
+    // the step from one portion to the next and the split's end, however it comes.
+    SplitJob& Job() { return m_job; }
+    CompanionFeed& Feed() { return m_feed; }
+    void Progress(std::int64_t bar1, std::int64_t bar2, std::int64_t counter);
+    // The portion just written is complete: closes it, takes its digest and starts the next.
+    // Its room is the portion size, or in free-space mode what the disk has once the empty
+    // file exists.
+    enum class NextPortion { Started, CloseFailed, Refused };
+    NextPortion CloseAndStartNextPortion(std::int64_t& room);
+    bool StartNextPortion();
+    // The set is complete: the checksum file, the older set's leftovers, then success.
+    void FinishSplit();
+    void StopAtPrompt();
+    void CancelPortion();
+    // Removes every file this split wrote, then shows the failure `id`.
+    void Fail(EngineMessage id);
+    void FailToWrite();
+
 private:
     enum class Phase { Plain, Compressed };
     class CompressedSink;  // split_compressed.cpp
@@ -68,33 +87,6 @@ private:
     // false (and nothing done) when no worker could be started.
     bool WritePlainParallel(int workers);
 
-    // A split whose portions are independent files, written side by side (split_portion_tasks.cpp).
-    struct PortionTake {
-        std::int64_t count = 0;  // bytes of the source
-        bool last = false;       // the set's last portion
-    };
-    struct PortionTasksEnd {
-        enum class Ending { Written, Cancelled, Prompt };
-        Ending ending = Ending::Written;
-        CopyStatus failure = CopyStatus::Ok;
-    };
-    // Creates the portions in order on this thread (every prompt and clash check stays on it)
-    // and hands each to one of `workers` threads, which writes it with `work`. `take` says what
-    // the next portion takes of the `remaining` source bytes; `begin` writes a later portion's
-    // first bytes once it is created. Shows the progress and serves the window meanwhile; the
-    // workers have ended when it returns. Nothing (and nothing done) when no worker started.
-    std::optional<PortionTasksEnd> RunPortionTasks(
-        int workers, PortionTaskPool::Work work,
-        const std::function<PortionTake(std::int64_t remaining, bool first)>& take,
-        const std::function<CopyStatus()>& begin);
-    // Ends the split as RunPortionTasks left it: the message is said once, and whatever stops
-    // the split removes every file it wrote.
-    void EndPortionTasks(const PortionTasksEnd& end);
-    // The portion just written is complete: closes it, takes its digest and starts the next.
-    // Its room is the portion size, or in free-space mode what the disk has once the empty
-    // file exists.
-    enum class NextPortion { Started, CloseFailed, Refused };
-    NextPortion CloseAndStartNextPortion(std::int64_t& room);
     void Cut(File& data, std::int64_t total, CutWriter writer, Phase phase);
     bool CopyData(File& data, std::int64_t total, std::int64_t& cursor, std::int64_t count, Phase phase);
     // The copy of a split with the checksum file option: through the digests' buffers in
@@ -102,25 +94,16 @@ private:
     CopyStatus CopyHashed(File& in, std::int64_t offset, File& out, std::int64_t count);
     // The portion just closed is complete: its digest is taken under its name.
     void EndPortionDigest();
-    bool StartNextPortion();
-    // The set is complete: the checksum file, the older set's leftovers, then success.
-    void FinishSplit();
     // NAME.sha256 beside the last portion; false (shown, or error 31 left for the command)
     // when it could not be written, and the split's files are gone.
     bool WriteChecksums();
     // The companion's files beside the last portion; false when they were not made, and the
     // split's files are gone (a cancel shown here, a failure left for the command).
     bool WriteCompanion();
-    void StopAtPrompt();
-    void CancelPortion();
-    // Removes every file this split wrote, then shows the failure `id`.
-    void Fail(EngineMessage id);
     // Removes every file this split wrote; the command says "Operation Cancelled".
     void Cancel();
-    void FailToWrite();
     bool HeaderReadsBack();
     bool SealedHeaderReadsBack();
-    void Progress(std::int64_t bar1, std::int64_t bar2, std::int64_t counter);
 
     SplitJob& m_job;
     RangeCopier m_copier;
