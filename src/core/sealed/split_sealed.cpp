@@ -21,6 +21,7 @@
 #include "core/io/worker_pool.h"
 #include "core/sealed/sealed_set.h"
 #include "core/sealed/split_sealing.h"
+#include "core/split/plain_parallel_split.h"
 #include "core/split/split_writer.h"
 
 namespace zarnik {
@@ -310,7 +311,7 @@ void SplitWriter::WriteSealed() {
     // A stored split's portions are ranges of the source known in advance: they are sealed
     // side by side where the plain writer would copy them so.
     if (!request.compressed) {
-        const int workers = PlainWorkers();
+        const int workers = PlainParallelSplit::Workers(m_job);
         if (workers > 1 && WriteSealedParallel(workers)) {
             return;
         }

@@ -13,6 +13,7 @@
 #include "core/engine/engine_messages.h"
 #include "core/format/format.h"
 #include "core/io/erase_guard.h"
+#include "core/split/plain_parallel_split.h"
 
 namespace zarnik {
 namespace {
@@ -132,8 +133,8 @@ void SplitWriter::StopAtPrompt() {
 void SplitWriter::WritePlain() {
     m_feed.FollowPortions();
     m_feed.BeginSpan();
-    const int workers = PlainWorkers();
-    if (workers <= 1 || !WritePlainParallel(workers)) {
+    const int workers = PlainParallelSplit::Workers(m_job);
+    if (workers <= 1 || !PlainParallelSplit(*this).Write(workers)) {
         ::posix_fadvise(m_job.source.Descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
         Cut(m_job.source, m_job.originalSize, CutWriter::Plain, Phase::Plain);
     }

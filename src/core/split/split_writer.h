@@ -81,12 +81,6 @@ private:
     class CompressedSink;  // split_compressed.cpp
     class SealedSink;      // sealed/split_sealed.cpp
 
-    // The workers that copy the portions of a plain split: 1 where they go one after another.
-    int PlainWorkers() const;
-    // Copies the portions side by side on `workers` threads and ends the split as Cut does;
-    // false (and nothing done) when no worker could be started.
-    bool WritePlainParallel(int workers);
-
     void Cut(File& data, std::int64_t total, CutWriter writer, Phase phase);
     bool CopyData(File& data, std::int64_t total, std::int64_t& cursor, std::int64_t count, Phase phase);
     // The copy of a split with the checksum file option: through the digests' buffers in
