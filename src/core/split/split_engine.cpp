@@ -12,6 +12,7 @@
 #include "core/format/numbers.h"
 #include "core/format/stub_provision.h"
 #include "core/sealed/split_sealing.h"
+#include "core/split/compressed_split.h"
 #include "core/split/split_io.h"
 #include "core/split/split_job.h"
 #include "core/split/split_writer.h"
@@ -164,7 +165,7 @@ SplitOutcome RunSplit(SplitJob& job) {
     if (job.sealing) {
         writer.WriteSealed();
     } else if (request.compressed) {
-        writer.WriteCompressed();
+        CompressedSplit(writer).Write();
     } else {
         writer.WritePlain();
     }

@@ -46,9 +46,6 @@ public:
     // Portions of a fixed size are copied side by side on the request's threads; the bytes
     // are the same for any number of them.
     void WritePlain();
-    // Deflates the source (on one thread or several) straight into the portions, cutting the
-    // stream as it comes; nothing goes to the temporary folder.
-    void WriteCompressed();
     // Seals the data stream (the source, or its zlib stream when compressed) into chunks on
     // the request's threads and gives each portion whole chunks (sealed/split_sealed.cpp).
     void WriteSealed();
@@ -78,8 +75,7 @@ public:
 
 private:
     enum class Phase { Plain, Compressed };
-    class CompressedSink;  // split_compressed.cpp
-    class SealedSink;      // sealed/split_sealed.cpp
+    class SealedSink;  // sealed/split_sealed.cpp
 
     void Cut(File& data, std::int64_t total, CutWriter writer, Phase phase);
     bool CopyData(File& data, std::int64_t total, std::int64_t& cursor, std::int64_t count, Phase phase);
