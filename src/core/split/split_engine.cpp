@@ -11,6 +11,7 @@
 #include "core/format/format.h"
 #include "core/format/numbers.h"
 #include "core/format/stub_provision.h"
+#include "core/sealed/sealed_split.h"
 #include "core/sealed/split_sealing.h"
 #include "core/split/compressed_split.h"
 #include "core/split/split_io.h"
@@ -163,7 +164,7 @@ SplitOutcome RunSplit(SplitJob& job) {
 
     SplitWriter writer(job);
     if (job.sealing) {
-        writer.WriteSealed();
+        SealedSplit(writer).Write();
     } else if (request.compressed) {
         CompressedSplit(writer).Write();
     } else {

@@ -13,6 +13,7 @@
 #include "core/engine/engine_messages.h"
 #include "core/format/format.h"
 #include "core/io/erase_guard.h"
+#include "core/sealed/split_sealing.h"
 #include "core/split/plain_parallel_split.h"
 
 namespace zarnik {
@@ -412,7 +413,7 @@ bool SplitWriter::HeaderReadsBack() {
         return true;
     }
     if (m_job.sealing) {
-        return SealedHeaderReadsBack();
+        return SealedHeaderReadsBack(m_job);
     }
     File in;
     if (!in.Open(first, File::Mode::Read)) {

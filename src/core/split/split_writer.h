@@ -46,9 +46,6 @@ public:
     // Portions of a fixed size are copied side by side on the request's threads; the bytes
     // are the same for any number of them.
     void WritePlain();
-    // Seals the data stream (the source, or its zlib stream when compressed) into chunks on
-    // the request's threads and gives each portion whole chunks (sealed/split_sealed.cpp).
-    void WriteSealed();
     // A stored sealed split into portions of a fixed size: the portions sealed side by side on
     // `workers` threads (sealed/split_sealed_parallel.cpp); false (and nothing done) when no
     // worker could be started.
@@ -93,7 +90,6 @@ private:
     // Removes every file this split wrote; the command says "Operation Cancelled".
     void Cancel();
     bool HeaderReadsBack();
-    bool SealedHeaderReadsBack();
 
     SplitJob& m_job;
     RangeCopier m_copier;
