@@ -19,6 +19,7 @@
 #include "core/deflate/block_deflate.h"
 #include "core/format/format.h"
 #include "core/io/worker_pool.h"
+#include "core/sealed/sealed_parallel_split.h"
 #include "core/sealed/sealed_set.h"
 #include "core/sealed/sealed_split.h"
 #include "core/split/plain_parallel_split.h"
@@ -314,7 +315,7 @@ void SealedSplit::Write() {
     // side by side where the plain writer would copy them so.
     if (!request.compressed) {
         const int workers = PlainParallelSplit::Workers(m_job);
-        if (workers > 1 && m_writer.WriteSealedParallel(workers)) {
+        if (workers > 1 && SealedParallelSplit(m_writer).Write(workers)) {
             return;
         }
     }

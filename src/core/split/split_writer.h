@@ -46,10 +46,6 @@ public:
     // Portions of a fixed size are copied side by side on the request's threads; the bytes
     // are the same for any number of them.
     void WritePlain();
-    // A stored sealed split into portions of a fixed size: the portions sealed side by side on
-    // `workers` threads (sealed/split_sealed_parallel.cpp); false (and nothing done) when no
-    // worker could be started.
-    bool WriteSealedParallel(int workers);
 
     // What the writers of each mode work through: the job, the companion's feed, the bars,
     // the step from one portion to the next and the split's end, however it comes.

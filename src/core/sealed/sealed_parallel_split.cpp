@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/sealed/sealed_parallel_split.h"
 #include "core/sealed/sealed_set.h"
 #include "core/split/portion_tasks.h"
 #include "core/split/split_writer.h"
@@ -77,7 +78,9 @@ CopyStatus SealPortion(PortionTaskPool& pool, File& source, const sealed::SetSea
 
 }  // namespace
 
-bool SplitWriter::WriteSealedParallel(int workers) {
+SealedParallelSplit::SealedParallelSplit(SplitWriter& writer) : m_writer(writer), m_job(writer.Job()) {}
+
+bool SealedParallelSplit::Write(int workers) {
     const sealed::SetSealer& sealer = *m_job.sealing;
     const std::uint32_t chunk = sealer.Header().chunkSize;
     const std::int64_t prefix = static_cast<std::int64_t>(sealed::kPortionPrefixBytes);
@@ -106,7 +109,7 @@ bool SplitWriter::WriteSealedParallel(int workers) {
         const std::string bytes = sealer.PortionPrefix(static_cast<std::uint64_t>(m_job.portionNumber));
         return m_job.portion.Write(bytes.data(), bytes.size()) ? CopyStatus::Ok : CopyStatus::WriteFailed;
     };
-    PortionTasks tasks(*this);
+    PortionTasks tasks(m_writer);
     const std::optional<PortionTasks::PortionTasksEnd> end = tasks.Run(workers, seal, take, begin);
     if (!end) {
         return false;
