@@ -2,13 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <optional>
 
-#include "core/deflate/deflate_stream.h"
 #include "core/engine/engine_messages.h"
 #include "core/split/companion_feed.h"
-#include "core/split/portion_task_pool.h"
 #include "core/split/split_cut.h"
 #include "core/split/split_io.h"
 #include "core/split/split_job.h"
@@ -34,10 +30,12 @@ bool SettleLaterDiskClash(SplitJob& job, const std::filesystem::path& path);
 // the same file.
 void RemoveCreatedPortions(SplitJob& job);
 
-// Portion writing: produces every byte after the first portion's header, cuts the data
-// stream into portions by the cut rule, starts each next portion and ends the split with the
-// end marker, the checksum file and the success message. Every failure is shown here, once,
-// and leaves none of the files the split wrote.
+// The portion sequence every way of writing a split shares: the cut rule, the start of each
+// next portion, the end marker, the checksum file, the companion's files and the success
+// message; every failure is shown here, once, and leaves none of the files the split wrote.
+// It writes a plain split itself; the other writers (CompressedSplit, PlainParallelSplit,
+// SealedSplit, SealedParallelSplit) produce the bytes after the first portion's header and
+// work through its services.
 class SplitWriter {
 public:
     explicit SplitWriter(SplitJob& job);
@@ -68,7 +66,6 @@ public:
 
 private:
     enum class Phase { Plain, Compressed };
-    class SealedSink;  // sealed/split_sealed.cpp
 
     void Cut(File& data, std::int64_t total, CutWriter writer, Phase phase);
     bool CopyData(File& data, std::int64_t total, std::int64_t& cursor, std::int64_t count, Phase phase);
