@@ -10,5 +10,7 @@ namespace zarnik {
 // job.storedPath becomes the file name, which only the sealed contents hold. False, with the
 // message shown, when the key derivation could not run.
 bool BeginSealing(SplitJob& job);
+// The first portion's first bytes read back as the sealing made them.
+bool SealedHeaderReadsBack(const SplitJob& job);
 
 }  // namespace zarnik

@@ -11,7 +11,9 @@
 #include "core/format/format.h"
 #include "core/format/numbers.h"
 #include "core/format/stub_provision.h"
+#include "core/sealed/sealed_split.h"
 #include "core/sealed/split_sealing.h"
+#include "core/split/compressed_split.h"
 #include "core/split/split_io.h"
 #include "core/split/split_job.h"
 #include "core/split/split_writer.h"
@@ -162,9 +164,9 @@ SplitOutcome RunSplit(SplitJob& job) {
 
     SplitWriter writer(job);
     if (job.sealing) {
-        writer.WriteSealed();
+        SealedSplit(writer).Write();
     } else if (request.compressed) {
-        writer.WriteCompressed();
+        CompressedSplit(writer).Write();
     } else {
         writer.WritePlain();
     }

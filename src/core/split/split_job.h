@@ -66,7 +66,7 @@ struct SplitJob {
     // Writes the set's files made from its finished portions (the recovery files), if any.
     SetCompanion* companion = nullptr;
     // With a companion, where the portions may go on several disks or into the room each
-    // disk has: what each portion holds is kept as it is written (split_spanning.cpp), and
+    // disk has: what each portion holds is kept as it is written (companion_feed.cpp), and
     // of a compressed split the deflated stream's length and CRC-32, against which it is
     // made again.
     bool spanning = false;

@@ -13,6 +13,8 @@
 #include "core/engine/engine_messages.h"
 #include "core/format/format.h"
 #include "core/io/erase_guard.h"
+#include "core/sealed/split_sealing.h"
+#include "core/split/plain_parallel_split.h"
 
 namespace zarnik {
 namespace {
@@ -59,12 +61,31 @@ bool MakeRoom(SplitJob& job, std::int64_t size) {
     return true;
 }
 
+bool SettleLaterDiskClash(SplitJob& job, const std::filesystem::path& path) {
+    // Each portion goes on another disk, which the check of the whole set before the first
+    // byte could not see: a clash there is asked about as it comes, unless the answer was All.
+    if (!job.removable || !Exists(path) || job.outputs.AgreedAt(path)) {
+        return true;
+    }
+    if (job.askOnClash) {
+        const FileExistsAnswer answer = job.ctx.host.AskFileExists(path.string(), FileExistsMode::Split);
+        if (answer == FileExistsAnswer::Cancel || answer == FileExistsAnswer::Rename) {
+            return false;
+        }
+        if (answer == FileExistsAnswer::All) {
+            job.askOnClash = false;
+        }
+    }
+    job.outputs.AgreeToReplace(path);
+    return true;
+}
+
 void RemoveCreatedPortions(SplitJob& job) {
     job.portion.Close();
     job.outputs.RemoveCreated();
 }
 
-SplitWriter::SplitWriter(SplitJob& job) : m_job(job), m_copier(job.request.ioChunk) {}
+SplitWriter::SplitWriter(SplitJob& job) : m_job(job), m_copier(job.request.ioChunk), m_feed(job) {}
 
 void SplitWriter::Progress(std::int64_t bar1, std::int64_t bar2, std::int64_t counter) {
     // The companion's files come after the portions on the same bar.
@@ -111,10 +132,10 @@ void SplitWriter::StopAtPrompt() {
 }
 
 void SplitWriter::WritePlain() {
-    FollowPortions();
-    BeginSpan();
-    const int workers = PlainWorkers();
-    if (workers <= 1 || !WritePlainParallel(workers)) {
+    m_feed.FollowPortions();
+    m_feed.BeginSpan();
+    const int workers = PlainParallelSplit::Workers(m_job);
+    if (workers <= 1 || !PlainParallelSplit(*this).Write(workers)) {
         ::posix_fadvise(m_job.source.Descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
         Cut(m_job.source, m_job.originalSize, CutWriter::Plain, Phase::Plain);
     }
@@ -126,7 +147,7 @@ void SplitWriter::Cut(File& data, std::int64_t total, CutWriter writer, Phase ph
     std::int64_t room = m_job.portionSize - m_job.firstPortionBytes;
     for (;;) {
         const CutDecision cut = DecideCut(total - cursor, room, writer);
-        SpanRange(cursor, cut.last ? total - cursor : cut.take);
+        m_feed.SpanRange(cursor, cut.last ? total - cursor : cut.take);
         if (!CopyData(data, total, cursor, cut.last ? total - cursor : cut.take, phase)) {
             return;
         }
@@ -192,7 +213,7 @@ bool SplitWriter::CopyData(File& data, std::int64_t total, std::int64_t& cursor,
             FailToWrite();
             return false;
         }
-        if (!TellWritten(static_cast<std::size_t>(m_job.portionNumber - 1), cursor, n)) {
+        if (!m_feed.TellWritten(static_cast<std::size_t>(m_job.portionNumber - 1), cursor, n)) {
             Fail(EngineMessage::SourceEndedEarly);
             return false;
         }
@@ -243,25 +264,6 @@ void SplitWriter::EndPortionDigest() {
     }
 }
 
-bool SplitWriter::SettleLaterDiskClash(const std::filesystem::path& path) {
-    // Each portion goes on another disk, which the check of the whole set before the first
-    // byte could not see: a clash there is asked about as it comes, unless the answer was All.
-    if (!m_job.removable || !Exists(path) || m_job.outputs.AgreedAt(path)) {
-        return true;
-    }
-    if (m_job.askOnClash) {
-        const FileExistsAnswer answer = m_job.ctx.host.AskFileExists(path.string(), FileExistsMode::Split);
-        if (answer == FileExistsAnswer::Cancel || answer == FileExistsAnswer::Rename) {
-            return false;
-        }
-        if (answer == FileExistsAnswer::All) {
-            m_job.askOnClash = false;
-        }
-    }
-    m_job.outputs.AgreeToReplace(path);
-    return true;
-}
-
 bool SplitWriter::StartNextPortion() {
     EngineContext& ctx = m_job.ctx;
     ++m_job.portionNumber;
@@ -279,7 +281,7 @@ bool SplitWriter::StartNextPortion() {
         }
     }
     const std::filesystem::path path = m_job.PortionPath();
-    if (!SettleLaterDiskClash(path) || !MakeRoom(m_job)) {
+    if (!SettleLaterDiskClash(m_job, path) || !MakeRoom(m_job)) {
         m_job.stop = SplitJob::Stop::CancelledAtPrompt;
         return false;
     }
@@ -297,7 +299,7 @@ bool SplitWriter::StartNextPortion() {
     }
     ctx.work.portion = m_job.portionNumber;
     ctx.Report();
-    BeginSpan();
+    m_feed.BeginSpan();
     return true;
 }
 
@@ -348,7 +350,7 @@ void SplitWriter::FinishSplit() {
 
 bool SplitWriter::WriteChecksums() {
     const std::filesystem::path path = m_job.destination / ChecksumFileName(m_job.base);
-    if (!SettleLaterDiskClash(path)) {
+    if (!SettleLaterDiskClash(m_job, path)) {
         Cancel();
         return false;
     }
@@ -377,6 +379,28 @@ bool SplitWriter::WriteChecksums() {
     return false;
 }
 
+bool SplitWriter::WriteCompanion() {
+    std::vector<std::string> names;
+    for (std::int64_t n = 1; n <= m_job.portionNumber; ++n) {
+        names.push_back(PortionFileName(m_job.base, n, m_job.selfRebuildingFirst));
+    }
+    const SetCompanion::Result result = m_job.spanning
+                                            ? m_feed.WriteSpanning(names)
+                                            : m_job.companion->Write(m_job.destination, names, m_job.outputs);
+    switch (result) {
+        case SetCompanion::Result::Written:
+            return true;
+        case SetCompanion::Result::Cancelled:
+            CancelPortion();
+            return false;
+        case SetCompanion::Result::Failed:
+            break;
+    }
+    RemoveCreatedPortions(m_job);
+    m_job.outcome = SplitOutcome::CompanionFailed;
+    return false;
+}
+
 // Reads the first portion's header back as a reader would (behind the stub, found by the
 // stub sizes). A set whose first disk is no longer in the drive, or whose first portion the
 // person moved away to make room for the next, cannot be read back here; its header bytes
@@ -389,7 +413,7 @@ bool SplitWriter::HeaderReadsBack() {
         return true;
     }
     if (m_job.sealing) {
-        return SealedHeaderReadsBack();
+        return SealedHeaderReadsBack(m_job);
     }
     File in;
     if (!in.Open(first, File::Mode::Read)) {

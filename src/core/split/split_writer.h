@@ -2,12 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <optional>
 
-#include "core/deflate/deflate_stream.h"
 #include "core/engine/engine_messages.h"
-#include "core/split/portion_task_pool.h"
+#include "core/split/companion_feed.h"
 #include "core/split/split_cut.h"
 #include "core/split/split_io.h"
 #include "core/split/split_job.h"
@@ -26,14 +23,19 @@ bool MakeRoom(SplitJob& job);
 // The same for a file of `size` bytes.
 bool MakeRoom(SplitJob& job, std::int64_t size);
 
+// A later disk's clash: false when the person cancelled.
+bool SettleLaterDiskClash(SplitJob& job, const std::filesystem::path& path);
+
 // Closes the portion and removes every file this split created (on this disk) that is still
 // the same file.
 void RemoveCreatedPortions(SplitJob& job);
 
-// Portion writing: produces every byte after the first portion's header, cuts the data
-// stream into portions by the cut rule, starts each next portion and ends the split with the
-// end marker, the checksum file and the success message. Every failure is shown here, once,
-// and leaves none of the files the split wrote.
+// The portion sequence every way of writing a split shares: the cut rule, the start of each
+// next portion, the end marker, the checksum file, the companion's files and the success
+// message; every failure is shown here, once, and leaves none of the files the split wrote.
+// It writes a plain split itself; the other writers (CompressedSplit, PlainParallelSplit,
+// SealedSplit, SealedParallelSplit) produce the bytes after the first portion's header and
+// work through its services.
 class SplitWriter {
 public:
     explicit SplitWriter(SplitJob& job);
@@ -42,55 +44,29 @@ public:
     // Portions of a fixed size are copied side by side on the request's threads; the bytes
     // are the same for any number of them.
     void WritePlain();
-    // Deflates the source (on one thread or several) straight into the portions, cutting the
-    // stream as it comes; nothing goes to the temporary folder.
-    void WriteCompressed();
-    // Seals the data stream (the source, or its zlib stream when compressed) into chunks on
-    // the request's threads and gives each portion whole chunks (sealed/split_sealed.cpp).
-    void WriteSealed();
-    // A stored sealed split into portions of a fixed size: the portions sealed side by side on
-    // `workers` threads (sealed/split_sealed_parallel.cpp); false (and nothing done) when no
-    // worker could be started.
-    bool WriteSealedParallel(int workers);
 
-private:
-    enum class Phase { Plain, Compressed };
-    class CompressedSink;  // split_compressed.cpp
-    class SealedSink;      // sealed/split_sealed.cpp
-
-    // The workers that copy the portions of a plain split: 1 where they go one after another.
-    int PlainWorkers() const;
-    // Copies the portions side by side on `workers` threads and ends the split as Cut does;
-    // false (and nothing done) when no worker could be started.
-    bool WritePlainParallel(int workers);
-
-    // A split whose portions are independent files, written side by side (split_portion_tasks.cpp).
-    struct PortionTake {
-        std::int64_t count = 0;  // bytes of the source
-        bool last = false;       // the set's last portion
-    };
-    struct PortionTasksEnd {
-        enum class Ending { Written, Cancelled, Prompt };
-        Ending ending = Ending::Written;
-        CopyStatus failure = CopyStatus::Ok;
-    };
-    // Creates the portions in order on this thread (every prompt and clash check stays on it)
-    // and hands each to one of `workers` threads, which writes it with `work`. `take` says what
-    // the next portion takes of the `remaining` source bytes; `begin` writes a later portion's
-    // first bytes once it is created. Shows the progress and serves the window meanwhile; the
-    // workers have ended when it returns. Nothing (and nothing done) when no worker started.
-    std::optional<PortionTasksEnd> RunPortionTasks(
-        int workers, PortionTaskPool::Work work,
-        const std::function<PortionTake(std::int64_t remaining, bool first)>& take,
-        const std::function<CopyStatus()>& begin);
-    // Ends the split as RunPortionTasks left it: the message is said once, and whatever stops
-    // the split removes every file it wrote.
-    void EndPortionTasks(const PortionTasksEnd& end);
+    // What the writers of each mode work through: the job, the companion's feed, the bars,
+    // the step from one portion to the next and the split's end, however it comes.
+    SplitJob& Job() { return m_job; }
+    CompanionFeed& Feed() { return m_feed; }
+    void Progress(std::int64_t bar1, std::int64_t bar2, std::int64_t counter);
     // The portion just written is complete: closes it, takes its digest and starts the next.
     // Its room is the portion size, or in free-space mode what the disk has once the empty
     // file exists.
     enum class NextPortion { Started, CloseFailed, Refused };
     NextPortion CloseAndStartNextPortion(std::int64_t& room);
+    bool StartNextPortion();
+    // The set is complete: the checksum file, the older set's leftovers, then success.
+    void FinishSplit();
+    void StopAtPrompt();
+    void CancelPortion();
+    // Removes every file this split wrote, then shows the failure `id`.
+    void Fail(EngineMessage id);
+    void FailToWrite();
+
+private:
+    enum class Phase { Plain, Compressed };
+
     void Cut(File& data, std::int64_t total, CutWriter writer, Phase phase);
     bool CopyData(File& data, std::int64_t total, std::int64_t& cursor, std::int64_t count, Phase phase);
     // The copy of a split with the checksum file option: through the digests' buffers in
@@ -98,47 +74,19 @@ private:
     CopyStatus CopyHashed(File& in, std::int64_t offset, File& out, std::int64_t count);
     // The portion just closed is complete: its digest is taken under its name.
     void EndPortionDigest();
-    bool StartNextPortion();
-    // A later disk's clash: false when the person cancelled.
-    bool SettleLaterDiskClash(const std::filesystem::path& path);
-    // The set is complete: the checksum file, the older set's leftovers, then success.
-    void FinishSplit();
     // NAME.sha256 beside the last portion; false (shown, or error 31 left for the command)
     // when it could not be written, and the split's files are gone.
     bool WriteChecksums();
     // The companion's files beside the last portion; false when they were not made, and the
     // split's files are gone (a cancel shown here, a failure left for the command).
     bool WriteCompanion();
-    // Tells the companion, if it can take them, where the portions' bytes come from
-    // (split_follow.cpp); TellWritten then passes on each range once it is in its portion,
-    // false when the companion could not take it.
-    void FollowPortions();
-    bool TellWritten(std::size_t index, std::int64_t offset, std::int64_t count);
-    // Of a spanning split whose companion does not follow the writes (split_spanning.cpp):
-    // the portion just begun, once; the source range a plain portion takes; the bytes of the
-    // deflated stream a compressed one takes.
-    void BeginSpan();
-    void SpanRange(std::int64_t offset, std::int64_t count);
-    void SpanBytes(const unsigned char* data, std::size_t size);
-    // The companion's files of a spanning split, made from the source again.
-    SetCompanion::Result WriteSpanningCompanion(const std::vector<std::string>& names);
-    bool ReplayStream(const ByteSink& sink);
-    bool SourceUnchanged() const;
-    bool RoomForCompanionFile(const std::string& name, std::int64_t size);
-    void StopAtPrompt();
-    void CancelPortion();
-    // Removes every file this split wrote, then shows the failure `id`.
-    void Fail(EngineMessage id);
     // Removes every file this split wrote; the command says "Operation Cancelled".
     void Cancel();
-    void FailToWrite();
     bool HeaderReadsBack();
-    bool SealedHeaderReadsBack();
-    void Progress(std::int64_t bar1, std::int64_t bar2, std::int64_t counter);
 
     SplitJob& m_job;
     RangeCopier m_copier;
-    bool m_following = false;
+    CompanionFeed m_feed;
 };
 
 }  // namespace zarnik

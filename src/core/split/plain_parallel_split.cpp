@@ -10,6 +10,8 @@
 
 #include "core/deflate/block_deflate.h"
 #include "core/io/worker_pool.h"
+#include "core/split/plain_parallel_split.h"
+#include "core/split/portion_tasks.h"
 #include "core/split/split_cut.h"
 #include "core/split/split_writer.h"
 
@@ -23,15 +25,17 @@ constexpr std::int64_t kWorkerStep = std::int64_t{32} << 20;
 
 }  // namespace
 
-int SplitWriter::PlainWorkers() const {
+PlainParallelSplit::PlainParallelSplit(SplitWriter& writer) : m_writer(writer), m_job(writer.Job()) {}
+
+int PlainParallelSplit::Workers(const SplitJob& job) {
     // In free-space mode each portion's room is measured once its file exists, on a removable
     // drive each portion waits for its disk, and the checksum file hashes the source in order:
     // those splits copy one portion after another.
-    if (m_job.freeSpaceMode || m_job.removable || m_job.digests) {
+    if (job.freeSpaceMode || job.removable || job.digests) {
         return 1;
     }
-    const int threads = WorkerThreads(m_job.request.threads);
-    const std::int64_t portions = m_job.originalSize / std::max<std::int64_t>(m_job.portionSize, 1) + 1;
+    const int threads = WorkerThreads(job.request.threads);
+    const std::int64_t portions = job.originalSize / std::max<std::int64_t>(job.portionSize, 1) + 1;
     const int workers =
         static_cast<int>(std::min<std::int64_t>({threads, MaxDeflateThreads(kDeflateBlock), portions}));
     if (workers <= 1) {
@@ -41,14 +45,14 @@ int SplitWriter::PlainWorkers() const {
     // room the copies in flight are about to take. With room for the whole set and one portion
     // more, the portion-by-portion space question would never be asked; without it the split
     // copies in order and asks it as it comes.
-    const std::int64_t free = m_job.ctx.drives.FreeSpace(m_job.destination);
-    if (free < m_job.originalSize + kEndMarkerLength + m_job.portionSize) {
+    const std::int64_t free = job.ctx.drives.FreeSpace(job.destination);
+    if (free < job.originalSize + kEndMarkerLength + job.portionSize) {
         return 1;
     }
     return workers;
 }
 
-bool SplitWriter::WritePlainParallel(int workers) {
+bool PlainParallelSplit::Write(int workers) {
     // Each worker's buffer (for a copy the kernel refuses) is made here, where a lack of memory
     // reaches the split's own handling.
     std::vector<RangeCopier> copiers;
@@ -63,7 +67,7 @@ bool SplitWriter::WritePlainParallel(int workers) {
             const std::int64_t n = std::min(task.count - done, kWorkerStep);
             status = copiers[worker].Copy(m_job.source, task.offset + done, task.out, n);
             // Told of each range once it is copied; a companion that cannot take it fails the copy.
-            if (status == CopyStatus::Ok && !TellWritten(task.index, task.offset + done, n)) {
+            if (status == CopyStatus::Ok && !m_writer.Feed().TellWritten(task.index, task.offset + done, n)) {
                 status = CopyStatus::ReadFailed;
             }
             if (status != CopyStatus::Ok) {
@@ -77,14 +81,15 @@ bool SplitWriter::WritePlainParallel(int workers) {
     const auto take = [this](std::int64_t remaining, bool first) {
         const std::int64_t room = first ? m_job.portionSize - m_job.firstPortionBytes : m_job.portionSize;
         const CutDecision cut = DecideCut(remaining, room, CutWriter::Plain);
-        return PortionTake{cut.last ? remaining : cut.take, cut.last};
+        return PortionTasks::PortionTake{cut.last ? remaining : cut.take, cut.last};
     };
-    const std::optional<PortionTasksEnd> end =
-        RunPortionTasks(workers, copy, take, [] { return CopyStatus::Ok; });
+    PortionTasks tasks(m_writer);
+    const std::optional<PortionTasks::PortionTasksEnd> end =
+        tasks.Run(workers, copy, take, [] { return CopyStatus::Ok; });
     if (!end) {
         return false;
     }
-    EndPortionTasks(*end);
+    tasks.Finish(*end);
     return true;
 }
 

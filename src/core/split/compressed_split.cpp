@@ -17,21 +17,23 @@
 #include "core/deflate/deflate_stream.h"
 #include "core/format/format.h"
 #include "core/io/worker_pool.h"
+#include "core/split/compressed_split.h"
 #include "core/split/split_cut.h"
 #include "core/split/split_writer.h"
 
 namespace zarnik {
+namespace {
 
 // Takes the data stream in pieces as the compressor makes them and places every byte in its
 // portion: the first bytes of a portion, up to its room less the end marker, go straight in;
 // the bytes after them wait until the threshold decides that the portion is full (the room's
 // worth goes in, the rest begins the next portion) or the stream ends (the portion is the last
 // and keeps what fits with the marker).
-class SplitWriter::CompressedSink {
+class CompressedSink {
 public:
     enum class Stop { None, WriteFailed, Prompt };
 
-    explicit CompressedSink(SplitWriter& writer) : m_writer(writer), m_job(writer.m_job) {
+    explicit CompressedSink(SplitWriter& writer) : m_writer(writer), m_job(writer.Job()) {
         StartRoom(m_job.portionSize - m_job.firstPortionBytes);
     }
 
@@ -76,7 +78,7 @@ private:
         if (m_job.digests) {
             m_job.digests->AddPortionBytes(data, size);
         }
-        m_writer.SpanBytes(data, size);
+        m_writer.Feed().SpanBytes(data, size);
         return true;
     }
 
@@ -115,9 +117,9 @@ private:
         std::vector<unsigned char> carry(m_held.begin() + static_cast<std::ptrdiff_t>(in), m_held.end());
         m_held.clear();
         std::int64_t room = 0;
-        const NextPortion next = m_writer.CloseAndStartNextPortion(room);
-        if (next != NextPortion::Started) {
-            stop = next == NextPortion::Refused ? Stop::Prompt : Stop::WriteFailed;
+        const SplitWriter::NextPortion next = m_writer.CloseAndStartNextPortion(room);
+        if (next != SplitWriter::NextPortion::Started) {
+            stop = next == SplitWriter::NextPortion::Refused ? Stop::Prompt : Stop::WriteFailed;
             return false;
         }
         StartRoom(room);
@@ -134,11 +136,15 @@ private:
     std::int64_t m_produced = 0;
 };
 
-void SplitWriter::WriteCompressed() {
+}  // namespace
+
+CompressedSplit::CompressedSplit(SplitWriter& writer) : m_writer(writer), m_job(writer.Job()) {}
+
+void CompressedSplit::Write() {
     EngineContext& ctx = m_job.ctx;
     const SplitRequest& request = m_job.request;
-    BeginSpan();
-    CompressedSink out(*this);
+    m_writer.Feed().BeginSpan();
+    CompressedSink out(m_writer);
     const ByteSink sink = [&out](const unsigned char* data, std::size_t size) { return out.Put(data, size); };
     // As many as asked, even beyond the cores: one thread's stream differs from several's.
     const int threads = WorkerThreads(request.threads);
@@ -178,8 +184,8 @@ void SplitWriter::WriteCompressed() {
             ending = Ending::Compressor;
             break;
         }
-        Progress(RoundedPercent(read, m_job.originalSize), RoundedPercent(out.Produced(), m_job.originalSize),
-                 out.Produced());
+        m_writer.Progress(RoundedPercent(read, m_job.originalSize),
+                          RoundedPercent(out.Produced(), m_job.originalSize), out.Produced());
         ctx.host.Pump();
     }
     if (ending == Ending::Source) {
@@ -198,16 +204,16 @@ void SplitWriter::WriteCompressed() {
     // Whatever stops the split removes every file it wrote on this disk.
     switch (ending) {
         case Ending::Cancelled:
-            CancelPortion();
+            m_writer.CancelPortion();
             return;
         case Ending::ReadFailed:
-            Fail(EngineMessage::SourceEndedEarly);
+            m_writer.Fail(EngineMessage::SourceEndedEarly);
             return;
         case Ending::Compressor:
             if (out.stop == CompressedSink::Stop::Prompt) {
-                StopAtPrompt();
+                m_writer.StopAtPrompt();
             } else {
-                FailToWrite();
+                m_writer.FailToWrite();
             }
             return;
         case Ending::Source:
@@ -217,13 +223,13 @@ void SplitWriter::WriteCompressed() {
         // The extra portion of a last one that had no room for the marker can be refused at
         // its prompt like any other.
         if (out.stop == CompressedSink::Stop::Prompt) {
-            StopAtPrompt();
+            m_writer.StopAtPrompt();
         } else {
-            FailToWrite();
+            m_writer.FailToWrite();
         }
         return;
     }
-    FinishSplit();
+    m_writer.FinishSplit();
 }
 
 }  // namespace zarnik

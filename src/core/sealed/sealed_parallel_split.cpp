@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "core/sealed/sealed_parallel_split.h"
 #include "core/sealed/sealed_set.h"
+#include "core/split/portion_tasks.h"
 #include "core/split/split_writer.h"
 
 namespace zarnik {
@@ -76,7 +78,9 @@ CopyStatus SealPortion(PortionTaskPool& pool, File& source, const sealed::SetSea
 
 }  // namespace
 
-bool SplitWriter::WriteSealedParallel(int workers) {
+SealedParallelSplit::SealedParallelSplit(SplitWriter& writer) : m_writer(writer), m_job(writer.Job()) {}
+
+bool SealedParallelSplit::Write(int workers) {
     const sealed::SetSealer& sealer = *m_job.sealing;
     const std::uint32_t chunk = sealer.Header().chunkSize;
     const std::int64_t prefix = static_cast<std::int64_t>(sealed::kPortionPrefixBytes);
@@ -99,18 +103,19 @@ bool SplitWriter::WriteSealedParallel(int workers) {
     // Each portion holds as many whole chunks as its room takes.
     const auto take = [&](std::int64_t remaining, bool first) {
         const std::int64_t count = std::min(first ? firstCapacity : laterCapacity, remaining);
-        return PortionTake{count, count == remaining};
+        return PortionTasks::PortionTake{count, count == remaining};
     };
     const auto begin = [&] {
         const std::string bytes = sealer.PortionPrefix(static_cast<std::uint64_t>(m_job.portionNumber));
         return m_job.portion.Write(bytes.data(), bytes.size()) ? CopyStatus::Ok : CopyStatus::WriteFailed;
     };
-    const std::optional<PortionTasksEnd> end = RunPortionTasks(workers, seal, take, begin);
+    PortionTasks tasks(m_writer);
+    const std::optional<PortionTasks::PortionTasksEnd> end = tasks.Run(workers, seal, take, begin);
     if (!end) {
         return false;
     }
     m_job.source.Close();
-    EndPortionTasks(*end);
+    tasks.Finish(*end);
     return true;
 }
 

@@ -19,8 +19,10 @@
 #include "core/deflate/block_deflate.h"
 #include "core/format/format.h"
 #include "core/io/worker_pool.h"
+#include "core/sealed/sealed_parallel_split.h"
 #include "core/sealed/sealed_set.h"
-#include "core/sealed/split_sealing.h"
+#include "core/sealed/sealed_split.h"
+#include "core/split/plain_parallel_split.h"
 #include "core/split/split_writer.h"
 
 namespace zarnik {
@@ -34,14 +36,12 @@ std::size_t BatchChunks(int threads, std::uint32_t chunkSize) {
                                    std::max<std::size_t>(most, 4));
 }
 
-}  // namespace
-
-class SplitWriter::SealedSink {
+class SealedSink {
 public:
     enum class Stop { None, WriteFailed, Prompt, Cancelled, NoRoom };
 
     SealedSink(SplitWriter& writer, WorkerPool& pool)
-        : m_writer(writer), m_job(writer.m_job), m_sealer(*writer.m_job.sealing), m_pool(pool) {
+        : m_writer(writer), m_job(writer.Job()), m_sealer(*writer.Job().sealing), m_pool(pool) {
         const std::uint32_t chunk = m_sealer.Header().chunkSize;
         m_batchChunks = BatchChunks(pool.Threads(), chunk);
         for (std::vector<unsigned char>& buffer : m_buffers) {
@@ -158,9 +158,9 @@ private:
             return false;
         }
         std::int64_t room = 0;
-        const NextPortion next = m_writer.CloseAndStartNextPortion(room);
-        if (next != NextPortion::Started) {
-            stop = next == NextPortion::Refused ? Stop::Prompt : Stop::WriteFailed;
+        const SplitWriter::NextPortion next = m_writer.CloseAndStartNextPortion(room);
+        if (next != SplitWriter::NextPortion::Started) {
+            stop = next == SplitWriter::NextPortion::Refused ? Stop::Prompt : Stop::WriteFailed;
             return false;
         }
         const std::string prefix = m_sealer.PortionPrefix(static_cast<std::uint64_t>(m_job.portionNumber));
@@ -304,19 +304,23 @@ private:
     bool m_quit = false;
 };
 
-void SplitWriter::WriteSealed() {
+}  // namespace
+
+SealedSplit::SealedSplit(SplitWriter& writer) : m_writer(writer), m_job(writer.Job()) {}
+
+void SealedSplit::Write() {
     EngineContext& ctx = m_job.ctx;
     const SplitRequest& request = m_job.request;
     // A stored split's portions are ranges of the source known in advance: they are sealed
     // side by side where the plain writer would copy them so.
     if (!request.compressed) {
-        const int workers = PlainWorkers();
-        if (workers > 1 && WriteSealedParallel(workers)) {
+        const int workers = PlainParallelSplit::Workers(m_job);
+        if (workers > 1 && SealedParallelSplit(m_writer).Write(workers)) {
             return;
         }
     }
     WorkerPool pool(request.threads);
-    SealedSink out(*this, pool);
+    SealedSink out(m_writer, pool);
     std::unique_ptr<SplitDeflate> deflate;
     if (request.compressed) {
         const int threads = WorkerThreads(request.threads);
@@ -358,8 +362,8 @@ void SplitWriter::WriteSealed() {
             ending = Ending::Sink;
             break;
         }
-        Progress(RoundedPercent(read, m_job.originalSize), RoundedPercent(read, m_job.originalSize),
-                 out.Written());
+        m_writer.Progress(RoundedPercent(read, m_job.originalSize), RoundedPercent(read, m_job.originalSize),
+                          out.Written());
         ctx.host.Pump();
     }
     if (ending == Ending::Source && read != m_job.originalSize) {
@@ -377,66 +381,29 @@ void SplitWriter::WriteSealed() {
     out.Drain();
     switch (ending) {
         case Ending::ReadFailed:
-            Fail(EngineMessage::SourceEndedEarly);
+            m_writer.Fail(EngineMessage::SourceEndedEarly);
             return;
         case Ending::Sink:
             switch (out.stop) {
                 case SealedSink::Stop::Cancelled:
-                    CancelPortion();
+                    m_writer.CancelPortion();
                     return;
                 case SealedSink::Stop::Prompt:
-                    StopAtPrompt();
+                    m_writer.StopAtPrompt();
                     return;
                 case SealedSink::Stop::NoRoom:
-                    Fail(EngineMessage::DiskFull);
+                    m_writer.Fail(EngineMessage::DiskFull);
                     return;
                 case SealedSink::Stop::None:
                 case SealedSink::Stop::WriteFailed:
-                    FailToWrite();
+                    m_writer.FailToWrite();
                     return;
             }
             return;
         case Ending::Source:
             break;
     }
-    FinishSplit();
-}
-
-bool SplitWriter::SealedHeaderReadsBack() {
-    const std::filesystem::path first =
-        PortionName(m_job.destination, m_job.base, 1, m_job.selfRebuildingFirst);
-    const std::string& expected = m_job.sealing->FirstBytes();
-    File in;
-    std::string bytes(expected.size(), '\0');
-    return in.Open(first, File::Mode::Read) && in.Seek(m_job.headerOffset) &&
-           in.ReadFull(bytes.data(), bytes.size()) == static_cast<std::int64_t>(bytes.size()) &&
-           bytes == expected;
-}
-
-}  // namespace zarnik
-
-namespace zarnik {
-
-bool BeginSealing(SplitJob& job) {
-    const SplitRequest& request = job.request;
-    sealed::SealedContents contents;
-    contents.name = request.NamedSource().filename().string();
-    contents.originalSize = job.originalSize;
-    contents.compressed = request.compressed;
-    auto sealer = std::make_unique<sealed::SetSealer>();
-    sealed::SetSealer::Start start = sealed::SetSealer::Start::OutOfMemory;
-    try {
-        start = sealer->Begin(*request.password, request.kdfCost, contents, request.sealChunk);
-    } catch (const std::bad_alloc&) {
-        start = sealed::SetSealer::Start::OutOfMemory;
-    }
-    if (start != sealed::SetSealer::Start::Ok) {
-        ShowMessage(job.ctx, EngineMessage::SealingNotStarted);
-        return false;
-    }
-    job.storedPath = contents.name;
-    job.sealing = std::move(sealer);
-    return true;
+    m_writer.FinishSplit();
 }
 
 }  // namespace zarnik

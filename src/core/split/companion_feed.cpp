@@ -3,9 +3,13 @@
 // its portions back once they are written: the disks before the last one are out of the
 // drive, and on one disk the person may have moved the portions away to make room. The
 // companion's files (the recovery files) are made from the source again instead. Here the
-// writer keeps what each portion holds as it writes it, gives the data stream again, and
+// feed keeps what each portion holds as it is written, gives the data stream again, and
 // makes room for each of the companion's files as for a portion. Where the portions all lie
 // in one folder, the companion is simply told their names.
+//
+// A plain split into portions of a fixed size knows, before its first data byte, which bytes
+// every portion holds: the companion (the recovery files) may then take them as they are
+// written, and need not read the portions again once they are complete.
 
 #include <sys/stat.h>
 #include <zlib.h>
@@ -17,6 +21,7 @@
 #include "core/deflate/block_deflate.h"
 #include "core/format/format.h"
 #include "core/io/positioned_io.h"
+#include "core/split/companion_feed.h"
 #include "core/split/recovery_amount.h"
 #include "core/split/split_writer.h"
 
@@ -39,7 +44,55 @@ bool SameTime(const timespec& a, const timespec& b) {
 
 }  // namespace
 
-void SplitWriter::BeginSpan() {
+CompanionFeed::CompanionFeed(SplitJob& job) : m_job(job) {}
+
+void CompanionFeed::FollowPortions() {
+    m_following = false;
+    if (m_job.companion == nullptr || m_job.freeSpaceMode) {
+        return;
+    }
+    // The first portion's stub and header are in its file already. (The room they take,
+    // firstPortionBytes, counts more than the stub's bytes.)
+    const std::int64_t written = m_job.portion.Position();
+    if (written < 0) {
+        return;
+    }
+    std::string prefix(static_cast<std::size_t>(written), '\0');
+    if (!ReadFullAt(m_job.portion.Descriptor(), prefix.data(), prefix.size(), 0)) {
+        return;
+    }
+    // The cut the writers make, ahead of them.
+    std::vector<SetCompanion::PortionSource> portions;
+    const std::int64_t total = m_job.originalSize;
+    std::int64_t cursor = 0;
+    std::int64_t room = m_job.portionSize - m_job.firstPortionBytes;
+    for (std::int64_t number = m_job.portionNumber;; ++number) {
+        const CutDecision cut = DecideCut(total - cursor, room, CutWriter::Plain);
+        SetCompanion::PortionSource portion;
+        portion.name = PortionFileName(m_job.base, number, m_job.selfRebuildingFirst && number == 1);
+        portion.sourceOffset = cursor;
+        portion.sourceCount = cut.last ? total - cursor : cut.take;
+        if (portions.empty()) {
+            portion.prefix = prefix;
+        }
+        if (cut.last) {
+            portion.suffix = std::string(kEndMarker);
+        }
+        cursor += portion.sourceCount;
+        portions.push_back(std::move(portion));
+        if (cut.last) {
+            break;
+        }
+        room = m_job.portionSize;
+    }
+    m_following = m_job.companion->Follow(m_job.source, portions);
+}
+
+bool CompanionFeed::TellWritten(std::size_t index, std::int64_t offset, std::int64_t count) {
+    return !m_following || m_job.companion->Written(index, offset, count);
+}
+
+void CompanionFeed::BeginSpan() {
     if (!m_job.spanning || m_following ||
         static_cast<std::int64_t>(m_job.spans.size()) >= m_job.portionNumber) {
         return;
@@ -63,7 +116,7 @@ void SplitWriter::BeginSpan() {
     m_job.spans.push_back(std::move(span));
 }
 
-void SplitWriter::SpanRange(std::int64_t offset, std::int64_t count) {
+void CompanionFeed::SpanRange(std::int64_t offset, std::int64_t count) {
     if (!m_job.spanning || m_following || m_job.spans.empty()) {
         return;
     }
@@ -79,7 +132,7 @@ void SplitWriter::SpanRange(std::int64_t offset, std::int64_t count) {
     }
 }
 
-void SplitWriter::SpanBytes(const unsigned char* data, std::size_t size) {
+void CompanionFeed::SpanBytes(const unsigned char* data, std::size_t size) {
     if (!m_job.spanning || m_job.spans.empty()) {
         return;
     }
@@ -90,7 +143,7 @@ void SplitWriter::SpanBytes(const unsigned char* data, std::size_t size) {
     m_job.streamLength += static_cast<std::int64_t>(size);
 }
 
-bool SplitWriter::SourceUnchanged() const {
+bool CompanionFeed::SourceUnchanged() const {
     struct stat now {};
     const struct stat& then = m_job.sourceInfo;
     return ::fstat(m_job.source.Descriptor(), &now) == 0 && now.st_dev == then.st_dev &&
@@ -98,7 +151,7 @@ bool SplitWriter::SourceUnchanged() const {
            SameTime(now.st_ctim, then.st_ctim);
 }
 
-bool SplitWriter::ReplayStream(const ByteSink& sink) {
+bool CompanionFeed::ReplayStream(const ByteSink& sink) {
     if (!SourceUnchanged()) {
         return false;
     }
@@ -143,7 +196,7 @@ bool SplitWriter::ReplayStream(const ByteSink& sink) {
            SourceUnchanged();
 }
 
-bool SplitWriter::RoomForCompanionFile(const std::string& name, std::int64_t size) {
+bool CompanionFeed::RoomForCompanionFile(const std::string& name, std::int64_t size) {
     EngineContext& ctx = m_job.ctx;
     if (m_job.removable && ctx.drives.FreeSpace(m_job.destination) < size) {
         // The disk in the drive is full: the file goes on the next one, as a portion would.
@@ -152,32 +205,10 @@ bool SplitWriter::RoomForCompanionFile(const std::string& name, std::int64_t siz
             return false;
         }
     }
-    return SettleLaterDiskClash(m_job.destination / name) && MakeRoom(m_job, size);
+    return SettleLaterDiskClash(m_job, m_job.destination / name) && MakeRoom(m_job, size);
 }
 
-bool SplitWriter::WriteCompanion() {
-    std::vector<std::string> names;
-    for (std::int64_t n = 1; n <= m_job.portionNumber; ++n) {
-        names.push_back(PortionFileName(m_job.base, n, m_job.selfRebuildingFirst));
-    }
-    const SetCompanion::Result result = m_job.spanning
-                                            ? WriteSpanningCompanion(names)
-                                            : m_job.companion->Write(m_job.destination, names, m_job.outputs);
-    switch (result) {
-        case SetCompanion::Result::Written:
-            return true;
-        case SetCompanion::Result::Cancelled:
-            CancelPortion();
-            return false;
-        case SetCompanion::Result::Failed:
-            break;
-    }
-    RemoveCreatedPortions(m_job);
-    m_job.outcome = SplitOutcome::CompanionFailed;
-    return false;
-}
-
-SetCompanion::Result SplitWriter::WriteSpanningCompanion(const std::vector<std::string>& names) {
+SetCompanion::Result CompanionFeed::WriteSpanning(const std::vector<std::string>& names) {
     SetCompanion::SpanningSet set;
     // A companion that took the bytes as they were written needs no description of them.
     if (!m_following) {

@@ -5,11 +5,14 @@
 
 #include <utility>
 
+#include "core/split/portion_tasks.h"
 #include "core/split/split_writer.h"
 
 namespace zarnik {
 
-std::optional<SplitWriter::PortionTasksEnd> SplitWriter::RunPortionTasks(
+PortionTasks::PortionTasks(SplitWriter& writer) : m_writer(writer), m_job(writer.Job()) {}
+
+std::optional<PortionTasks::PortionTasksEnd> PortionTasks::Run(
     int workers, PortionTaskPool::Work work, const std::function<PortionTake(std::int64_t, bool)>& take,
     const std::function<CopyStatus()>& begin) {
     using Ending = PortionTasksEnd::Ending;
@@ -26,7 +29,7 @@ std::optional<SplitWriter::PortionTasksEnd> SplitWriter::RunPortionTasks(
     // Shows the progress, serves the window and reads the cancel flag: false on a cancel.
     const auto serve = [&] {
         const std::int64_t done = pool.Done();
-        Progress(RoundedPercent(done, total), RoundedPercent(done, total), done);
+        m_writer.Progress(RoundedPercent(done, total), RoundedPercent(done, total), done);
         host.Pump();
         return !host.CancelRequested();
     };
@@ -54,7 +57,7 @@ std::optional<SplitWriter::PortionTasksEnd> SplitWriter::RunPortionTasks(
             break;
         }
         m_job.firstPortionBytes = 0;
-        if (!StartNextPortion()) {
+        if (!m_writer.StartNextPortion()) {
             end.ending = Ending::Prompt;
             break;
         }
@@ -81,19 +84,19 @@ std::optional<SplitWriter::PortionTasksEnd> SplitWriter::RunPortionTasks(
     return end;
 }
 
-void SplitWriter::EndPortionTasks(const PortionTasksEnd& end) {
+void PortionTasks::Finish(const PortionTasksEnd& end) {
     using Ending = PortionTasksEnd::Ending;
     if (end.ending == Ending::Prompt) {
-        StopAtPrompt();
+        m_writer.StopAtPrompt();
     } else if (end.failure == CopyStatus::ReadFailed) {
-        Fail(EngineMessage::SourceEndedEarly);
+        m_writer.Fail(EngineMessage::SourceEndedEarly);
     } else if (end.failure == CopyStatus::WriteFailed) {
-        FailToWrite();
+        m_writer.FailToWrite();
     } else if (end.ending == Ending::Cancelled || m_job.ctx.host.CancelRequested()) {
-        CancelPortion();
+        m_writer.CancelPortion();
     } else {
-        Progress(100, 100, m_job.originalSize);
-        FinishSplit();
+        m_writer.Progress(100, 100, m_job.originalSize);
+        m_writer.FinishSplit();
     }
 }
 
