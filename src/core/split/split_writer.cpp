@@ -137,18 +137,18 @@ void SplitWriter::WritePlain() {
     const int workers = PlainParallelSplit::Workers(m_job);
     if (workers <= 1 || !PlainParallelSplit(*this).Write(workers)) {
         ::posix_fadvise(m_job.source.Descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
-        Cut(m_job.source, m_job.originalSize, CutWriter::Plain, Phase::Plain);
+        Cut(m_job.source, m_job.originalSize, CutWriter::Plain);
     }
     m_job.source.Close();
 }
 
-void SplitWriter::Cut(File& data, std::int64_t total, CutWriter writer, Phase phase) {
+void SplitWriter::Cut(File& data, std::int64_t total, CutWriter writer) {
     std::int64_t cursor = 0;
     std::int64_t room = m_job.portionSize - m_job.firstPortionBytes;
     for (;;) {
         const CutDecision cut = DecideCut(total - cursor, room, writer);
         m_feed.SpanRange(cursor, cut.last ? total - cursor : cut.take);
-        if (!CopyData(data, total, cursor, cut.last ? total - cursor : cut.take, phase)) {
+        if (!CopyData(data, total, cursor, cut.last ? total - cursor : cut.take)) {
             return;
         }
         if (cut.last) {
@@ -193,8 +193,7 @@ SplitWriter::NextPortion SplitWriter::CloseAndStartNextPortion(std::int64_t& roo
     return NextPortion::Started;
 }
 
-bool SplitWriter::CopyData(File& data, std::int64_t total, std::int64_t& cursor, std::int64_t count,
-                           Phase phase) {
+bool SplitWriter::CopyData(File& data, std::int64_t total, std::int64_t& cursor, std::int64_t count) {
     Host& host = m_job.ctx.host;
     const std::int64_t chunk = static_cast<std::int64_t>(m_job.request.ioChunk);
     while (count > 0) {
@@ -219,11 +218,7 @@ bool SplitWriter::CopyData(File& data, std::int64_t total, std::int64_t& cursor,
         }
         cursor += n;
         count -= n;
-        if (phase == Phase::Plain) {
-            Progress(RoundedPercent(cursor, total), RoundedPercent(cursor, total), cursor);
-        } else {
-            Progress(50 + (total > 0 ? cursor * 50 / total : 0), RoundedPercent(cursor, total), cursor);
-        }
+        Progress(RoundedPercent(cursor, total), RoundedPercent(cursor, total), cursor);
         host.Pump();
     }
     return true;

@@ -65,10 +65,8 @@ public:
     void FailToWrite();
 
 private:
-    enum class Phase { Plain, Compressed };
-
-    void Cut(File& data, std::int64_t total, CutWriter writer, Phase phase);
-    bool CopyData(File& data, std::int64_t total, std::int64_t& cursor, std::int64_t count, Phase phase);
+    void Cut(File& data, std::int64_t total, CutWriter writer);
+    bool CopyData(File& data, std::int64_t total, std::int64_t& cursor, std::int64_t count);
     // The copy of a split with the checksum file option: through the digests' buffers in
     // user space, so that the bytes are hashed as they pass.
     CopyStatus CopyHashed(File& in, std::int64_t offset, File& out, std::int64_t count);
