@@ -25,9 +25,8 @@ namespace {
 // dropped). The terminal's settings come back whatever happens.
 bool ReadHiddenLine(int fd, const std::string& prompt, sealed::Password& password) {
     password.Clear();
-    if (::write(fd, prompt.data(), prompt.size()) < 0) {
-        return false;
-    }
+    // The echo goes off before the question shows: what is typed once it shows is never
+    // echoed, nor thrown away by the change.
     termios saved{};
     const bool isTerminal = ::tcgetattr(fd, &saved) == 0;
     if (isTerminal) {
@@ -35,6 +34,12 @@ bool ReadHiddenLine(int fd, const std::string& prompt, sealed::Password& passwor
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         quiet.c_lflag |= ECHONL;
         ::tcsetattr(fd, TCSAFLUSH, &quiet);
+    }
+    if (::write(fd, prompt.data(), prompt.size()) < 0) {
+        if (isTerminal) {
+            ::tcsetattr(fd, TCSAFLUSH, &saved);
+        }
+        return false;
     }
     bool ok = true;
     for (;;) {

@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -128,7 +129,12 @@ std::pair<std::string, int> OnTerminal(const fs::path& workDir, const std::vecto
                                        const std::vector<std::pair<std::string, std::string>>& dialogue) {
     std::vector<std::string> command{std::string(ZARNIK_BIN_DIR) + "/zarnik-cli"};
     command.insert(command.end(), args.begin(), args.end());
-    return test::RunOnTerminal(command, workDir, dialogue);
+    // The echo is off by the time each question shows: nothing typed after it is echoed or lost.
+    return test::RunOnTerminal(command, workDir, dialogue, [](int terminal) {
+        termios asked{};
+        ASSERT_EQ(::tcgetattr(terminal, &asked), 0);
+        EXPECT_EQ(asked.c_lflag & ECHO, 0u);
+    });
 }
 
 TEST_F(SealedCli, AsksTwiceOnTheTerminalWithoutEcho) {

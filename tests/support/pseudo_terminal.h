@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,9 +19,12 @@ namespace zarnik::test {
 // the test's own folder), as a person at a terminal would: after each prompt of `dialogue` is
 // shown it types that prompt's line. Everything the program showed after the last prompt
 // typed to (all of it without prompts), and its exit status (-1 when it did not exit).
+// `atPrompt`, when given, is called with the terminal each time a prompt shows, before its line
+// is typed.
 inline std::pair<std::string, int> RunOnTerminal(
     const std::vector<std::string>& args, const std::filesystem::path& workDir,
-    const std::vector<std::pair<std::string, std::string>>& dialogue) {
+    const std::vector<std::pair<std::string, std::string>>& dialogue,
+    const std::function<void(int terminal)>& atPrompt = {}) {
     std::vector<char*> argv;
     for (const std::string& a : args) {
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -46,6 +51,9 @@ inline std::pair<std::string, int> RunOnTerminal(
         while (shown.find(prompt) == std::string::npos && readSome()) {
         }
         shown.clear();
+        if (atPrompt) {
+            atPrompt(terminal);
+        }
         EXPECT_EQ(::write(terminal, line.data(), line.size()), static_cast<ssize_t>(line.size()));
     }
     while (readSome()) {
