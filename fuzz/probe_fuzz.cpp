@@ -39,6 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // The header the list shows is one the rebuild can name a file after.
             File file;
             FUZZ_CHECK(file.Open(path, File::Mode::Read));
+            if (row.sealed) {
+                // A password-protected set shows no name and no size, and its first portion is
+                // one the list's own test takes for such a set.
+                FUZZ_CHECK(row.sizeDigits.empty());
+                FUZZ_CHECK(IsSealedFirstPortion(path, StubSizes(space.Stubs())));
+                continue;
+            }
             if (row.selfRebuilding) {
                 FUZZ_CHECK(FindStubHeader(file, StubSizes(space.Stubs())).has_value());
             }
@@ -54,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     File file;
     FUZZ_CHECK(OpenRegularFile(path, file));
     const HeaderProbe probe = ProbeHeader(file);
-    FUZZ_CHECK(info.splitFile == (probe.status == HeaderProbe::Status::SplitFile));
+    const bool sealedSet = probe.status == HeaderProbe::Status::Sealed;
+    FUZZ_CHECK(info.splitFile == (probe.status == HeaderProbe::Status::SplitFile || sealedSet));
+    FUZZ_CHECK((info.status == FoundFileInfo::Status::Sealed) == sealedSet);
     if (name == "NAME.1") {
         // A ".1" candidate is a row of the list: a split file exactly when the results window
         // says so.
